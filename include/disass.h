@@ -1,0 +1,11 @@
+// The value printer: listing form and source form.
+#pragma once
+
+#include <cstdio>
+
+#include "ostrel.h"
+
+void disass(FILE *stream, const char *prefix, point *p, int indent, int source);
+void dump(FILE *stream, const char *title, point *p);
+void dumpstack(FILE *stream, point *first, point *last);
+void initinstrlens();

@@ -1,0 +1,42 @@
+// Global state of the interpreter: contexts, stacks, counters and switches.
+#pragma once
+
+#include <atomic>
+#include <csetjmp>
+#include <cstdint>
+
+#include "ostrel.h"
+
+struct entry;
+struct symtab;
+
+constexpr int CONTEXTS = 2;
+constexpr int STACKSLOTS = 16584; // slot 0 is the empty position
+constexpr int QUADPOINTS = 8;
+constexpr int QUAD_IO = 2; // "#IO", the index origin
+constexpr int QUAD_CT = 6; // "#CT", the comparison tolerance
+constexpr int64_t MAXINT = 2147483647;
+
+extern point *stack[CONTEXTS];     // each context's stack area
+extern point *stacktops[CONTEXTS]; // each context's last slot
+extern point *stacktop;            // the running context's last slot
+extern point *quads[CONTEXTS];     // each context's quad block of 8 points
+extern entry **memory[CONTEXTS];   // each context's global (large) table
+extern symtab *variables[CONTEXTS]; // each context's base scope record
+extern point summation;            // template of a scalar point
+
+extern int64_t operators;  // instructions executed in this run
+extern double operations;  // scalar operations
+extern double flopos;      // floating-point operations of the instruction being run
+extern double verbs;       // instructions executed over all runs
+extern int endprocess;
+extern int64_t prngs_seed; // the main thread's random state
+extern int constraindirectories;
+
+// Index of the processor the calling thread is (0: the main thread).
+extern thread_local int thisprocessor;
+
+struct opstat {
+    double time, sumsq, ops, fpops;
+};
+extern opstat InstructionTiming[OPCODES];

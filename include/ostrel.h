@@ -1,0 +1,210 @@
+// The data element, the point and the counted block: the value model every unit shares.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "opcodes.h"
+
+// ---- element types -------------------------------------------------------
+namespace ET {
+constexpr int32_t SUBARRAY = 1;
+constexpr int32_t ASCII = 2;
+constexpr int32_t UNICODE = 3;
+constexpr int32_t INTEGER = 4;
+constexpr int32_t REAL = 5;
+constexpr int32_t COMPLEX = 6;
+constexpr int32_t QUATERNION = 7;
+constexpr int32_t OCTONION = 8;
+constexpr int32_t CONTINUATION = 9;
+constexpr int32_t FILLER = 10;
+constexpr int32_t FILE = 11;
+} // namespace ET
+
+// ---- form tags (a bit set) -----------------------------------------------
+namespace Form {
+constexpr uint16_t BOOLEAN = 0x1;
+constexpr uint16_t LOGICAL = 0x2;
+constexpr uint16_t BINARY = 0x4;
+constexpr uint16_t NUMBER = 0x8;
+constexpr uint16_t CARTESIAN = 0x10;
+constexpr uint16_t POLAR = 0x40;
+constexpr uint16_t TIME = 0x200;    // the values TIME delivers
+constexpr uint16_t CIRCLE = 0x1000; // a circle number selecting a CIRCULAR function
+} // namespace Form
+
+// ---- element attributes --------------------------------------------------
+constexpr uint16_t RANDOMISED = 0x1;
+constexpr uint16_t DEGREES = 0x20;
+constexpr uint16_t RPREFIX = 0x100;
+constexpr uint16_t NAMED = 0x4000;
+constexpr uint16_t HIDDEN = 0x8000;
+
+// ---- point flags ---------------------------------------------------------
+constexpr uint32_t ISVARIABLE = 0x1;
+constexpr uint32_t ISLOCAL = 0x2;
+constexpr uint32_t ISADDRESS = 0x4;
+constexpr uint32_t ISFUNCTION = 0x8;
+constexpr uint32_t ISOPERATOR = 0x10;
+constexpr uint32_t INOUT = 0x20;
+constexpr uint32_t COMPLEXED = 0x40;
+constexpr uint32_t STRUCTURED = 0x80;
+constexpr uint32_t HASASCII = 0x100;
+constexpr uint32_t HASUNICODE = 0x200;
+constexpr uint32_t HASINTEGER = 0x400;
+constexpr uint32_t HASREAL = 0x800;
+constexpr uint32_t HASCOMPLEX = 0x1000;
+constexpr uint32_t HASQUATERNION = 0x2000;
+constexpr uint32_t HASOCTONION = 0x4000;
+constexpr uint32_t HASFUNCTION = 0x8000;
+constexpr uint32_t ISSCALAR = 0x10000;
+constexpr uint32_t ISONEELEMENT = 0x20000;
+constexpr uint32_t ISVECTOR = 0x40000;
+constexpr uint32_t ISARRAY = 0x80000;
+constexpr uint32_t ISSTRUCTURE = 0x100000;
+constexpr uint32_t ISEMPTY = 0x200000;
+constexpr uint32_t HASFILE = 0x400000;
+constexpr uint32_t ISPROBABLE = 0x800000;
+constexpr uint32_t SAMERANK = 0x1000000;
+constexpr uint32_t LEFTSCALAR = 0x2000000;
+constexpr uint32_t CONDITIONAL = 0x10000000;
+constexpr uint32_t YES = 0x20000000;
+constexpr uint32_t GLOBAL = 0x40000000;
+constexpr uint32_t GLOBALCHANGE = 0x80000000;
+
+// The HAS bits of element types 2 (ascii) to 8 (octonion).
+constexpr uint32_t HASTYPES = 0x7F00;
+constexpr uint32_t hasbit(int32_t element_type) { return 0x40u << element_type; }
+
+// ---- rank kinds ----------------------------------------------------------
+namespace Rank {
+constexpr int32_t END = -10;
+constexpr int32_t LOCALVARIABLE = -9;
+constexpr int32_t LOCALADDRESS = -8;
+constexpr int32_t ADDRESS = -7;
+constexpr int32_t OPERATOR = -6;
+constexpr int32_t FUNCTION = -5;
+constexpr int32_t VARIABLE = -4;
+constexpr int32_t LABEL = -3;
+constexpr int32_t UNUSED = -2;
+constexpr int32_t INVALID = -1;
+constexpr int32_t SCALAR = 0;
+constexpr int32_t ARRAY = 1;
+} // namespace Rank
+
+// Names of the rank kinds, indexed by rank + 10 (-10 .. 1).
+extern const char *const Ranks[12];
+
+struct point;
+
+// ---- the data element ----------------------------------------------------
+struct fileparts {
+    FILE *stream;
+    void *extra;      // a counted pointer, null
+    point *parameter; // the counted point OPEN took from above the name
+};
+
+struct element {
+    int32_t element_type;
+    uint16_t form;
+    uint16_t attributes;
+    union {
+        char *name;  // a counted string when NAMED; an octonion's or file's name
+        double real; // a quaternion's real part
+    };
+    union {
+        char ascii;
+        uint16_t unicode;
+        int64_t integer;
+        double real;
+        double complex_[2];
+        double quaternion[3]; // i, j, k; the real part lies in the name slot
+        double *octonion;     // counted block of eight doubles
+        point *subarray;      // counted block holding one point
+        fileparts file;
+        unsigned char bytes[24];
+    } value;
+    uint64_t pad;
+};
+static_assert(sizeof(element) == 48, "an element is 48 bytes");
+static_assert(offsetof(element, name) == 8 && offsetof(element, value) == 16);
+
+// ---- the point: stack entry, instruction record, value -------------------
+struct point {
+    int32_t rank;
+    uint32_t flags;
+    union {
+        element *shape_pointer; // data block of `rank` integer elements
+        char *name;           // counted string of a record's text or name
+    };
+    union {
+        int16_t depth;
+        uint16_t opcode;
+        int16_t arguments;
+    };
+    union {
+        uint16_t modifier;
+        uint16_t locals;
+    };
+    uint32_t elements;
+    union {
+        struct {
+            int32_t first;
+            int32_t last;
+        };
+        void *link;
+    };
+    void *data_pointer;
+    unsigned char spare[8];
+};
+static_assert(sizeof(point) == 48, "a point is 48 bytes");
+static_assert(offsetof(point, depth) == 16 && offsetof(point, elements) == 20 &&
+              offsetof(point, link) == 24 && offsetof(point, data_pointer) == 32);
+
+// The element records of a point's data block.
+inline element *elems(const point *p) { return static_cast<element *>(p->data_pointer); }
+
+// ---- counted blocks ------------------------------------------------------
+// 16-byte header in front of the payload; the payload address is what is stored.
+struct blockheader {
+    int64_t refcount;
+    uint64_t size; // payload bytes, so that copies know how much to take
+};
+static_assert(sizeof(blockheader) == 16);
+
+inline blockheader *header(const void *payload) {
+    return reinterpret_cast<blockheader *>(const_cast<char *>(static_cast<const char *>(payload)) - 16);
+}
+
+// A fresh counted block of `size` payload bytes, zeroed, count 1. On failure:
+// 27 through exceptionjump on the main thread; null on a coprocessor thread.
+void *newblock(size_t size);
+// A fresh data block of n zeroed elements.
+element *newelements(size_t n);
+// Take one reference (no change for a negative count).
+void reference(const void *block);
+// Drop one reference held in `field`; frees the block at 0 and nulls the field.
+void release(void *&field);
+template <class T> inline void releasefield(T *&field) {
+    void *v = const_cast<void *>(static_cast<const void *>(field));
+    release(v);
+    field = static_cast<T *>(v);
+}
+int64_t refr(const void *block);
+void *refer(const void *block);
+void *Reallocate(void *block, size_t size);
+char *stringdup(const char *text);
+char *stringcat(const char *first, const char *second);
+
+// ---- reference walkers ---------------------------------------------------
+void referencepoint(point *p);
+void dereferencepoint(point *p);
+void referencefun(point *body);
+void dereferencefun(point *body);
+void referencedataelems(void *cells, uint32_t count);
+void dereferencedataelems(void *cells, uint32_t count);
+void cleanup(point *sequence);
+point *copyfun(point *function);
+void referencestructa(point *counted);
+void referencestruct(point *p);

@@ -1,0 +1,43 @@
+// Hash tables of names and the scope chain.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "ostrel.h"
+
+struct entry {
+    char *name;   // counted string
+    point *value; // counted point
+    entry *next;
+    uint16_t marker; // 4 in a small table, 0 in a large one
+};
+
+struct symtab {
+    entry **table;
+    int64_t pushes;
+    symtab *outer;
+    symtab *inner;
+    symtab *bottom;
+};
+
+constexpr int LARGETABLE = 65536;
+constexpr int SMALLTABLE = 256;
+
+extern entry fixedsyms[8];
+
+entry **makehashtab();
+entry **makesmallhashtab();
+symtab *makemeaning(entry **globaltable);
+entry *hashtab(entry **table, char *name);
+entry *smallhashtab(entry **table, char *name);
+entry *meaning(symtab *scope, char *name, entry ***table);
+entry *checkmeaning(symtab *scope, const char *name);
+entry *checksym_until(symtab *scope, const char *name, entry **stop);
+symtab *pushtable(symtab *scope, entry **table);
+symtab *popsymtabs(symtab *scope);
+void forgethash(entry *e);
+void subwipe(entry *e);
+void hashwipe(entry **table);
+void list_symbols(point **sp, symtab *scope, char c);
+void remember(FILE *stream, symtab *scope);

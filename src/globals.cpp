@@ -1,0 +1,33 @@
+// The interpreter's named globals.
+#include "globals.h"
+#include "coprocessor.h"
+
+const char *const Ranks[12] = {"END",      "LOCAL VARIABLE", "LOCAL ADDRESS", "ADDRESS", "OPERATOR", "FUNCTION",
+                               "VARIABLE", "LABEL",          "UNUSED",        "INVALID", "SCALAR",   "ARRAY"};
+
+point *stack[CONTEXTS];
+point *stacktops[CONTEXTS];
+point *stacktop;
+point *quads[CONTEXTS];
+entry **memory[CONTEXTS];
+symtab *variables[CONTEXTS];
+point summation;
+
+int64_t operators;
+double operations;
+double flopos;
+double verbs;
+int endprocess;
+int64_t prngs_seed;
+int constraindirectories = 1;
+thread_local int thisprocessor;
+opstat InstructionTiming[OPCODES];
+
+int processors = 1;
+int started = 1;
+int64_t MIN_PARALLEL = 1001;
+job to_coprocessors;
+cpustate from_coprocessor[MAXPROCESSORS];
+sem_t *coprocess;
+sem_t *mainprocess;
+element **scalaricus;

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Run one case file against the interpreter binary.
+
+A case file is a sequence of sections, each begun by a line "--- NAME":
+  options   command-line arguments, split on blanks (default: -q)
+  stdin     bytes fed to standard input
+  stdout    expected standard output
+  stderr    expected standard error
+  status    expected exit status (default 0)
+Lines before the first section are comments. A section's text ends at the
+newline that precedes the next marker line. In expected texts "{{*}}" stands
+for any run of characters within one line. A missing stdout or stderr section
+is not checked. The case runs in a fresh scratch directory.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+
+def parse(path):
+    data = open(path, 'rb').read()
+    sections = {}
+    name = None
+    buf = []
+    for line in data.split(b'\n'):
+        m = re.match(rb'^--- ([a-z]+)\s*$', line)
+        if m:
+            if name is not None:
+                sections[name] = b'\n'.join(buf)
+            name = m.group(1).decode()
+            buf = []
+        elif name is not None:
+            buf.append(line)
+    if name is not None:
+        text = b'\n'.join(buf)
+        if text.endswith(b'\n'):
+            text = text[:-1]
+        sections[name] = text
+    return sections
+
+
+def matches(expected, actual):
+    parts = expected.split(b'{{*}}')
+    pattern = b'[^\n]*'.join(re.escape(p) for p in parts)
+    return re.fullmatch(pattern, actual, re.S) is not None
+
+
+def main():
+    binary, case = os.path.abspath(sys.argv[1]), sys.argv[2]
+    s = parse(case)
+    opts = s.get('options', b'-q').split()
+    with tempfile.TemporaryDirectory() as scratch:
+        try:
+            p = subprocess.run([binary] + [o.decode() for o in opts], input=s.get('stdin', b''),
+                               capture_output=True, cwd=scratch, timeout=120)
+        except subprocess.TimeoutExpired:
+            print('timed out')
+            return 1
+    ok = True
+    want_status = int(s.get('status', b'0').strip() or b'0')
+    if p.returncode != want_status:
+        print('exit status %d, expected %d' % (p.returncode, want_status))
+        ok = False
+    for stream, got in (('stdout', p.stdout), ('stderr', p.stderr)):
+        if stream in s and not matches(s[stream], got):
+            ok = False
+            print('--- %s expected:\n%r\n--- %s got:\n%r' % (stream, s[stream], stream, got))
+    return 0 if ok else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
