@@ -47,3 +47,4 @@ extern element **scalaricus; // one permanent one-element block per processor
 uint32_t LOWER(uint32_t n, uint32_t P, uint32_t k);
 uint32_t UPPER(uint32_t n, uint32_t P, uint32_t k);
 void wait_for_coprocessors(point *p, int number);
+void *vector_coprocessor_thread(void *index);

@@ -1,0 +1,12 @@
+// Address keys: the compact text by which any value serves as an address.
+#pragma once
+
+#include <cstdint>
+
+#include "ostrel.h"
+
+char *TOAddr(point *p, int depth);
+int64_t TOAddr1(point *p, int depth, char **buffer, int64_t *size, int64_t position);
+int itox(char *text, int64_t v);
+int rtox(char *text, double x);
+int realtox(char *text, double x);
