@@ -189,7 +189,8 @@ void release(void *&field);
 template <class T> inline void releasefield(T *&field) {
     void *v = const_cast<void *>(static_cast<const void *>(field));
     release(v);
-    field = static_cast<T *>(v);
+    if (!v) // written only when freed: other holders may be reading the field
+        field = nullptr;
 }
 int64_t refr(const void *block);
 void *refer(const void *block);

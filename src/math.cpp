@@ -1,0 +1,600 @@
+// Numeric routines (Parts 1.103 and 1.104): the random generator and its seeding,
+// polar and cartesian forms of complex, quaternion and octonion values, the
+// hypercomplex sign, the contradiction measures, NaN, and factorial, gamma and
+// binomial. They raise no errors: factor, binom, gammax and binomC leave a code
+// in the calling thread's `aplerr`. Floating-point operations are counted into
+// the calling thread's own processor record, so no lock is needed.
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "coprocessor.h"
+#include "globals.h"
+#include "mathroutines.h"
+
+thread_local int aplerr;
+
+const int64_t factorials[13] = {1,     1,      2,       6,        24,        120,      720,
+                                5040,  40320,  362880,  3628800,  39916800,  479001600};
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+constexpr double TRIM = 1e-15; // a cosine or sine below this counts as 0
+constexpr int64_t MODULUS = 2147483647;
+
+inline void count(double n) {
+    int k = thisprocessor;
+    if (k >= 0 && k < MAXPROCESSORS)
+        from_coprocessor[k].opflops += n;
+}
+
+inline double trimmed(double v) { return std::fabs(v) < TRIM ? 0.0 : v; }
+
+// The angle of (re, im) by the rule of the polar conversions: atan2 when the
+// imaginary side is not 0 (NaN counts as not 0), else pi or 0 by the sign of re.
+inline double angle(double im, double re) {
+    if (im != 0)
+        return std::atan2(im, re);
+    return re < 0 ? PI : 0.0;
+}
+
+} // namespace
+
+// ---- random generator ----------------------------------------------------
+
+int64_t PRNGS(int64_t *state) {
+    constexpr int64_t A = 48271, Q = 44488, R = 3399;
+    int64_t s = *state;
+    int64_t next = A * (s % Q) - R * (s / Q);
+    if (next <= 0)
+        next += MODULUS;
+    *state = next;
+    return next;
+}
+
+int64_t *SEED_PRNGS(int k, int64_t *state, int64_t seed) {
+    int64_t base;
+    if (seed > 0)
+        base = seed % MODULUS;
+    else if (seed < 0)
+        base = static_cast<int64_t>(time(nullptr)) % MODULUS;
+    else
+        base = 123456789;
+    uint32_t offset = static_cast<uint32_t>(static_cast<int64_t>(k) * 22925);
+    *state = base + static_cast<int64_t>(offset);
+    return state;
+}
+
+void GetSeed(int64_t *destination, const int64_t *source) { *destination = *source; }
+
+// ---- complex -------------------------------------------------------------
+
+void polarcomplex(double *destination, const double *source) {
+    double a = source[0], b = source[1];
+    destination[0] = std::sqrt(a * a + b * b);
+    destination[1] = angle(b, a);
+    count(6);
+}
+
+void cartesiancomplex(double *destination, const double *source) {
+    double m = source[0], t = source[1];
+    double c = trimmed(std::cos(t)), s = trimmed(std::sin(t));
+    destination[0] = m * c;
+    destination[1] = m * s;
+    count(4);
+}
+
+// ---- quaternion ----------------------------------------------------------
+
+void polarquat(double *destination, const double *source) {
+    double x0 = source[0], x1 = source[1], x2 = source[2], x3 = source[3];
+    double r2 = x0 * x0 + x1 * x1 + x2 * x2;
+    double rho = std::sqrt(r2);
+    double m = std::sqrt(r2 + x3 * x3);
+    double flops = 9;
+    double t1 = angle(x1, x0);
+    flops += 2;
+    double t2 = 0;
+    if (rho != 0) {
+        t2 = std::asin(x2 / rho);
+        flops += 2;
+    }
+    double t3 = 0;
+    if (x3 != 0) {
+        t3 = std::asin(x3 / m);
+        flops += 2;
+    }
+    destination[0] = m;
+    destination[1] = t1;
+    destination[2] = t2;
+    destination[3] = t3;
+    count(flops);
+}
+
+void cartesianquat(double *destination, const double *source) {
+    double m = source[0], t1 = source[1], t2 = source[2], t3 = source[3];
+    double c1 = trimmed(std::cos(t1)), s1 = trimmed(std::sin(t1));
+    double c2 = trimmed(std::cos(t2)), s2 = trimmed(std::sin(t2));
+    double x0, x1, x2, x3;
+    if (t3 == 0) {
+        x0 = m * c1 * c2;
+        x1 = m * s1 * c2;
+        x2 = m * s2;
+        x3 = 0;
+        count(9);
+    } else {
+        double c3 = trimmed(std::cos(t3)), s3 = trimmed(std::sin(t3));
+        x0 = m * c1 * c2 * c3;
+        x1 = m * s1 * c2 * c3;
+        x2 = m * s2 * c3;
+        x3 = m * s3;
+        count(15);
+    }
+    destination[0] = x0;
+    destination[1] = x1;
+    destination[2] = x2;
+    destination[3] = x3;
+}
+
+// ---- octonion ------------------------------------------------------------
+
+namespace {
+// Components in use: 8 when x7 is not 0, else 7, 6, or at least 5 (NaN counts as not 0).
+inline int inuse(const double *x) {
+    if (x[7] != 0)
+        return 8;
+    if (x[6] != 0)
+        return 7;
+    if (x[5] != 0)
+        return 6;
+    return 5;
+}
+} // namespace
+
+void polarocto(double *destination, const double *source) {
+    double x[8];
+    for (int i = 0; i < 8; i++)
+        x[i] = source[i];
+    int n = inuse(x);
+    // tail[k] = x(k)^2 + ... + x(n-1)^2
+    double tail[9];
+    tail[n] = 0;
+    for (int k = n - 1; k >= 0; k--)
+        tail[k] = tail[k + 1] + x[k] * x[k];
+    double flops = 2.0 * n; // squares and sums
+    double out[8];
+    out[0] = std::sqrt(tail[0]);
+    flops += 1;
+    for (int k = 1; k <= n - 2; k++) {
+        double rho = std::sqrt(tail[k]);
+        out[k] = angle(rho, x[k - 1]);
+        flops += 3;
+    }
+    out[n - 1] = angle(x[n - 1], x[n - 2]);
+    flops += 2;
+    for (int k = n; k < 8; k++)
+        out[k] = 0;
+    for (int i = 0; i < 8; i++)
+        destination[i] = out[i];
+    count(flops);
+}
+
+void cartesianocto(double *destination, const double *source) {
+    double m = source[0];
+    double a[8];
+    for (int i = 0; i < 8; i++)
+        a[i] = source[i];
+    int n = inuse(a);
+    double c[8], s[8];
+    for (int k = 1; k <= n - 1; k++) {
+        c[k] = trimmed(std::cos(a[k]));
+        s[k] = trimmed(std::sin(a[k]));
+    }
+    double flops = 2.0 * (n - 1);
+    double out[8];
+    out[0] = m * c[1];
+    double product = m; // m s1 ... sk
+    for (int k = 1; k <= n - 2; k++) {
+        product *= s[k];
+        out[k] = product * c[k + 1];
+        flops += 2;
+    }
+    out[n - 1] = product * s[n - 1];
+    flops += 2;
+    for (int k = n; k < 8; k++)
+        out[k] = 0;
+    for (int i = 0; i < 8; i++)
+        destination[i] = out[i];
+    count(flops);
+}
+
+// ---- sign ----------------------------------------------------------------
+
+namespace {
+double hypersign(const double *x, int n) {
+    for (int k = 1; k <= n; k++) {
+        double v = x[k - 1];
+        if (v < 0) {
+            count(2 * k - 1);
+            return -1;
+        }
+        if (v != 0) {
+            count(2 * k);
+            return 1;
+        }
+    }
+    count(2 * n);
+    return 0;
+}
+} // namespace
+
+double csgnquat(const double *x) { return hypersign(x, 4); }
+double csgnocto(const double *x) { return hypersign(x, 8); }
+
+// ---- contradiction -------------------------------------------------------
+
+namespace {
+double measure(const double *v, int n) {
+    double sum = 0;
+    for (int i = 0; i < n; i++) {
+        double c = v[i];
+        if (c > 1)
+            c = 1;
+        else if (c < 0)
+            c = 0;
+        sum += c;
+    }
+    double half = n / 2.0;
+    return std::fabs(sum - half) / half;
+}
+} // namespace
+
+double contradict_c(const element *e) {
+    count(5);
+    return measure(e->value.complex_, 2);
+}
+
+double contradict_q(const element *e) {
+    double v[4] = {e->real, e->value.quaternion[0], e->value.quaternion[1], e->value.quaternion[2]};
+    if (std::isnan(v[3])) {
+        count(8);
+        return measure(v, 3);
+    }
+    count(11);
+    return measure(v, 4);
+}
+
+double contradict_o(const element *e) {
+    const double *v = e->value.octonion;
+    if (!v)
+        return NaN();
+    int n = 8;
+    if (std::isnan(v[7]))
+        n = !std::isnan(v[6]) ? 7 : !std::isnan(v[5]) ? 6 : 5;
+    count(2.0 * n + 2);
+    return measure(v, n);
+}
+
+double NaN() { return std::strtod("nan", nullptr); }
+
+// ---- factorial -----------------------------------------------------------
+
+double factor(double x) {
+    aplerr = 0;
+    if (x == 0 || x == 1)
+        return 1;
+    if (std::isnan(x))
+        return x;
+    double m, y;
+    if (x < 0) {
+        if (x == std::floor(x)) { // a pole (infinity and every value beyond 2^52 included)
+            aplerr = 36;
+            return -0.0;
+        }
+        double b = 1;
+        y = x + 1;
+        for (;;) {
+            b *= y;
+            if (std::isinf(b)) {
+                // The true value underflows: give 0 with the sign of gamma(x + 1),
+                // which is (-1)^(k+1) on (-(k+1), -k).
+                double k = std::floor(-(x + 1));
+                return std::fmod(k, 2.0) == 0 ? -0.0 : 0.0;
+            }
+            if (y < 0)
+                y += 1;
+            else
+                break;
+        }
+        m = 1 / b;
+    } else {
+        if (x > 171) // beyond the range of doubles
+            return HUGE_VAL;
+        double p = x;
+        y = x - 1;
+        while (y > 1) {
+            p *= y;
+            y -= 1;
+        }
+        if (y == 1)
+            return p;
+        m = p;
+    }
+    static const double a[7] = {-0.7567002385928,  11.2029121505218,  5.2381653641874,  -62.7275543027149,
+                                1089.094443338165, 3132.869061049572, 232.6453044878145};
+    static const double bb[7] = {-10.3125739380508,   14.3853048828456,  201.4965441739693, -629.3447351061687,
+                                 -1421.6453534644902, 4597.142440656356, 7194.088849193596};
+    double t = y - 0.5;
+    double num = a[0], den = 1;
+    for (int i = 1; i < 7; i++)
+        num = num * t + a[i];
+    num *= t;
+    for (int i = 0; i < 7; i++)
+        den = den * t + bb[i];
+    return m * (0.886226925452758 + num / den);
+}
+
+// ---- binomial ------------------------------------------------------------
+
+namespace {
+
+inline bool integral(double v) { return !std::isnan(v) && (std::fabs(v) >= 4503599627370496.0 || v == std::floor(v)); }
+
+constexpr double PRODUCTLIMIT = 1030; // beyond it the other side of the coefficient is taken
+
+// b (b - 1) ... (b - a + 1) / a!, for an integer a >= 1.
+double productform(double a, double b) {
+    double num = 1;
+    for (double f = b; f > b - a; f -= 1)
+        num *= f;
+    if (a <= 2)
+        return num / a;
+    double den = 1;
+    for (double f = a; f > 1; f -= 1)
+        den *= f;
+    return num / den;
+}
+
+// The product form, bounded: a huge `a` (whose loop would not end) is turned
+// into the coefficient of the other side; when both sides are beyond the bound
+// the coefficient exceeds every double.
+double boundedproduct(double a, double b) {
+    if (a <= PRODUCTLIMIT)
+        return productform(a, b);
+    if (b >= 0) { // 0 < a < b
+        double other = b - a;
+        return other <= PRODUCTLIMIT ? (other == 0 ? 1.0 : productform(other, b)) : HUGE_VAL;
+    }
+    // b < 0 <= a: b over a = (-1)^a (a - b - 1 over -b - 1)
+    double other = -b - 1;
+    double sign = std::fmod(a, 2.0) == 0 ? 1.0 : -1.0;
+    if (other > PRODUCTLIMIT)
+        return sign * HUGE_VAL;
+    return sign * (other == 0 ? 1.0 : productform(other, a - b - 1));
+}
+
+} // namespace
+
+double binom(double a, double b) {
+    aplerr = 0;
+    bool ai = integral(a), bi = integral(b);
+    if (ai && bi) {
+        if (a == b || a == 0)
+            return 1;
+        if (b >= 0) {
+            if (a > b || a < 0)
+                return 0;
+            return boundedproduct(a, b);
+        }
+        if (a < b) {
+            double r = binom(-(b + 1), -(a + 1));
+            count(6);
+            double d = b - a;
+            return d - 2 * std::floor(d / 2) == 0 ? r : -r;
+        }
+        if (a < 0) // b < a < 0
+            return 0;
+        return boundedproduct(a, b);
+    }
+    if (!ai && bi && b < 0) {
+        aplerr = 40;
+        return 0;
+    }
+    if (ai && a < 0) // 1 / a! is 0 at a pole of the factorial
+        return 0;
+    double fb = factor(b);
+    double fa = factor(a);
+    double fd = factor(b - a);
+    return fb / (fa * fd);
+}
+
+// ---- complex gamma -------------------------------------------------------
+
+namespace {
+
+struct cplx {
+    double re, im;
+};
+inline cplx mul(cplx a, cplx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline cplx dvd(cplx a, cplx b) {
+    double d = b.re * b.re + b.im * b.im;
+    return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
+}
+inline cplx expc(cplx a) {
+    double e = std::exp(a.re);
+    return {e * std::cos(a.im), e * std::sin(a.im)};
+}
+
+} // namespace
+
+void gammax(const double *z, double *result, int form, double tolerance) {
+    aplerr = 0;
+    double x = z[0], y = z[1];
+    double flops = 0;
+    cplx out{0, 0};
+    auto finish = [&](cplx r) {
+        result[0] = r.re;
+        result[1] = r.im;
+        count(flops);
+    };
+    if (std::fabs(y) < tolerance) {
+        double f = factor(x);
+        int code = aplerr;
+        finish({f, 0});
+        aplerr = code;
+        return;
+    }
+    bool negative = y < 0;
+    y = std::fabs(y);
+    double u = x + 1;        // real part of w = z + 1
+    const double u0 = u;     // before any reflection
+    bool reflected = false;
+    double C = 0, S = 0;
+    if (u < 0 || std::isnan(u)) {
+        double v = -2 * PI * y;
+        double e;
+        if (v >= -0.1054) {
+            double v2 = v * v;
+            double q = -v * (20.0012308218942 * v2 + 840.0738529605262);
+            e = 1 - 2 * q / ((v2 + 180.01477047052043) * v2 + 1680.1477059210524 + q);
+            flops += 14;
+        } else if (v > -39.15) {
+            e = std::exp(v);
+            flops += 1;
+        } else {
+            e = 0;
+        }
+        double n = std::trunc(u - 0.5);
+        double f = u - n;
+        double sp = std::sin(PI * f);
+        S = e * std::sin(2 * PI * f);
+        C = (1 - e) + 2 * e * sp * sp;
+        flops += 14;
+        if (!(std::fabs(S) + C - 2 * PI * e * tolerance > 0)) {
+            aplerr = 130;
+            finish(out);
+            aplerr = 130;
+            return;
+        }
+        u = 1 - u;
+        reflected = true;
+    }
+    cplx w{u, y};
+    // Shift the argument up so that Stirling's series converges.
+    double L = 14.142 - y;
+    if (L < 0.1)
+        L = 0.1;
+    if (L > 10)
+        L = 10;
+    cplx P{1, 0};
+    cplx ws = w;
+    bool shifted = false;
+    if (L - u > 0) {
+        double N = std::trunc(L - u) + 1;
+        ws = {u + N, y};
+        double direct = std::trunc(6 - 0.6 * y - u);
+        if (direct < 0)
+            direct = 0;
+        for (double k = 0; k < N; k += 1) {
+            cplx factor_;
+            if (k < direct)
+                factor_ = dvd({u + k, y}, ws);
+            else
+                factor_ = {1 - (N - k) * ws.re / (ws.re * ws.re + ws.im * ws.im),
+                           (N - k) * ws.im / (ws.re * ws.re + ws.im * ws.im)};
+            P = mul(P, factor_);
+            flops += 17;
+        }
+        shifted = true;
+        if ((direct >= 1 && !(u + y - tolerance > 0)) || P.re * P.re + P.im * P.im == 0) {
+            aplerr = 130;
+            finish(out);
+            aplerr = 130;
+            return;
+        }
+    }
+    // Stirling: (w - 1/2) ln w' - w' + ln sqrt(2 pi) + T
+    double absw2 = ws.re * ws.re + ws.im * ws.im;
+    cplx lnw{0.5 * std::log(absw2), ws.im == 0 ? (ws.re < 0 ? PI : 0.0) : std::atan2(ws.im, ws.re)};
+    cplx first = mul({w.re - 0.5, w.im}, lnw);
+    cplx lg{first.re - ws.re + 0.9189385332046728, first.im - ws.im};
+    flops += 14;
+    if (absw2 <= 1e18) {
+        cplx inv = dvd({1, 0}, ws);
+        cplx s = mul(inv, inv);
+        static const double c[7] = {0.08333333333333333,    -0.002777777777777778, 0.0007936507936507937,
+                                    -0.0005952380952380953, 0.0008417508417508417, -0.0019175269175269176,
+                                    0.00641025641025641};
+        cplx series{c[6], 0};
+        for (int i = 5; i >= 0; i--) {
+            series = mul(series, s);
+            series.re += c[i];
+        }
+        cplx T = mul(inv, series);
+        lg.re += T.re;
+        lg.im += T.im;
+        flops += 70;
+    }
+    if (form == 0) {
+        double angleP = std::atan2(P.im, P.re);
+        if (angleP < 0)
+            angleP += 2 * PI;
+        lg.re -= 0.5 * std::log(P.re * P.re + P.im * P.im);
+        lg.im -= angleP;
+        flops += 8;
+    }
+    if (!reflected) {
+        if (form == 0)
+            out = lg;
+        else
+            out = dvd(expc(lg), P);
+        flops += 12;
+    } else {
+        double CS2 = C * C + S * S;
+        if (CS2 == 0) {
+            aplerr = 130;
+            finish({0, 0});
+            aplerr = 130;
+            return;
+        }
+        double argCS = std::atan2(S, C);
+        if (form == 0) {
+            out.re = 1.8378770664093456 - PI * y - 0.5 * std::log(CS2) - lg.re;
+            out.im = PI * (0.5 - u0) - argCS - lg.im;
+        } else {
+            out = expc({1.8378770664093456 - PI * y - lg.re, PI * (0.5 - u0) - lg.im});
+            out = dvd(out, {C, S});
+            if (shifted)
+                out = mul(out, P);
+        }
+        flops += 24;
+    }
+    if (negative != reflected)
+        out.im = -out.im;
+    finish(out);
+}
+
+void binomC(const double *a, const double *b, double *result, double tolerance) {
+    const double A0[2] = {a[0], a[1]};
+    const double B0[2] = {b[0], b[1]};
+    double d[2] = {B0[0] - A0[0], B0[1] - A0[1]};
+    double G1[2], A[2], B[2];
+    gammax(d, G1, 1, tolerance);
+    gammax(A0, A, 1, tolerance);
+    double Q[2] = {A[0] * G1[0] - A[1] * G1[1], A[0] * G1[1] + A[1] * G1[0]};
+    gammax(B0, B, 1, tolerance);
+    int code = aplerr;
+    count(8);
+    if (Q[0] == 0 && Q[1] == 0) {
+        result[0] = 0;
+        result[1] = 0;
+        aplerr = code;
+        return;
+    }
+    double q2 = Q[0] * Q[0] + Q[1] * Q[1];
+    result[0] = (B[0] * Q[0] + B[1] * Q[1]) / q2;
+    result[1] = (B[1] * Q[0] - B[0] * Q[1]) / q2;
+    count(11);
+    aplerr = code;
+}

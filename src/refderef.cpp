@@ -1,0 +1,435 @@
+// Reference walkers: take or drop every reference that one stored
+// copy of a point, a function body or a run of cells owns.
+//
+// The ownership model, one for the whole interpreter:
+// - A point owns its shape or name, its `link` block when it is a named record
+//   or a FUNCTION point, and its data block.
+// - A value of any rank other than 0 whose flags have STRUCTURED, HASOCTONION or
+//   HASFILE owns, for every stored copy, the references its elements own (the
+//   nested point and its block, the octonion's name and block, the file's name,
+//   `extra` and the references of its `parameter` point).
+// - A scalar owns, per stored copy, the name of its element when that element is
+//   NAMED (never a quaternion's name slot, which holds its real part). What else
+//   the element holds (nested point, octonion block, file parts) belongs to the
+//   scalar's data block: the walkers do not take it per copy, and it is dropped
+//   once, when the data block itself is freed by `dereferencepoint`.
+// - A FUNCTION point owns, per stored copy, the references of its body's
+//   records as referencefun takes them; a nested FUNCTION record's name, link
+//   and body block belong to the body block that holds the record, and go when
+//   that block is freed by dereferencepoint.
+// - A file element's `parameter` block and its stream belong to the element as a
+//   whole: they are given up by the drop of the element's last holder, known by
+//   its name's count reaching 0. An array's last holder closes the stream; a
+//   scalar file value closes nothing (CLOSE does that).
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "exception.h"
+#include "globals.h"
+#include "ostrel.h"
+
+extern std::mutex mp1; // support.cpp
+
+namespace {
+
+constexpr uint32_t OWNSELEMENTS = STRUCTURED | HASOCTONION | HASFILE;
+
+// Drop one reference on a non-null block and tell whether its count reached 0.
+// The block is not freed: the caller empties it and then calls freeblock.
+bool droplast(void *block) {
+    std::lock_guard<std::mutex> lock(mp1);
+    blockheader *h = header(block);
+    if (h->refcount > 0)
+        h->refcount--;
+    return h->refcount == 0;
+}
+
+template <class T> void freeblock(T *&field) {
+    free(header(field));
+    field = nullptr;
+}
+
+// Release a field and tell whether this drop was its last holder's.
+template <class T> bool releaselast(T *&field) {
+    if (!field)
+        return false;
+    if (!droplast(field))
+        return false;
+    freeblock(field);
+    return true;
+}
+
+// How many whole elements a counted data block can hold.
+inline uint32_t capacity(const void *block, uint32_t elements) {
+    uint64_t fit = header(block)->size / sizeof(element);
+    return fit < elements ? static_cast<uint32_t>(fit) : elements;
+}
+
+// Error 991: on the main thread jump to the recovery point; elsewhere return
+// (the caller stops walking).
+void impossible() {
+    exception(991, nullptr, nullptr);
+    if (thisprocessor == 0)
+        siglongjmp(error_jump, -1);
+}
+
+inline bool namedslot(const element *e) {
+    return (e->attributes & NAMED) && e->element_type != ET::QUATERNION;
+}
+
+bool isnamedrecord(int32_t rank) {
+    switch (rank) {
+    case Rank::LOCALVARIABLE:
+    case Rank::LOCALADDRESS:
+    case Rank::ADDRESS:
+    case Rank::OPERATOR:
+    case Rank::VARIABLE:
+    case Rank::LABEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a scalar's element holds besides a NAMED name: dropped when the scalar's
+// data block is freed. `namelast` tells whether the holder's drop of the name
+// was the last one (for a file element: its parameter block goes with it).
+void dropscalarelement(element *e, bool namelast) {
+    switch (e->element_type) {
+    case ET::SUBARRAY:
+        dereferencepoint(e->value.subarray);
+        releasefield(e->value.subarray);
+        break;
+    case ET::OCTONION:
+        if (!(e->attributes & NAMED))
+            releasefield(e->name);
+        releasefield(e->value.octonion);
+        break;
+    case ET::FILE: {
+        bool last = namelast;
+        if (!(e->attributes & NAMED))
+            last = releaselast(e->name);
+        releasefield(e->value.file.extra);
+        dereferencepoint(e->value.file.parameter);
+        if (last)
+            releasefield(e->value.file.parameter);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The records of a body whose block is being freed: a nested FUNCTION record's
+// name, link and body block belong to the containing body block (the walkers
+// pass them by), so they go with it.
+void bodyfreed(point *body) {
+    uint64_t records = header(body)->size / sizeof(point);
+    for (uint64_t i = 1; i < records && body[i].flags != 0; i++) {
+        point *r = &body[i];
+        if (r->rank != Rank::FUNCTION)
+            continue;
+        releasefield(r->link);
+        releasefield(r->name);
+        if (r->data_pointer && droplast(r->data_pointer)) {
+            bodyfreed(static_cast<point *>(r->data_pointer));
+            freeblock(r->data_pointer);
+        }
+    }
+}
+
+// A fresh copy of a body block takes the references its block owns.
+void bodycopied(point *body) {
+    uint64_t records = header(body)->size / sizeof(point);
+    for (uint64_t i = 1; i < records && body[i].flags != 0; i++) {
+        point *r = &body[i];
+        if (r->rank != Rank::FUNCTION)
+            continue;
+        reference(r->link);
+        reference(r->name);
+        reference(r->data_pointer);
+    }
+}
+
+} // namespace
+
+// ---- points --------------------------------------------------------------
+
+void referencepoint(point *p) {
+    if (!p)
+        return;
+    if (!p->data_pointer) {
+        reference(p->name);
+        return;
+    }
+    if (p->rank == Rank::FUNCTION) {
+        referencefun(static_cast<point *>(p->data_pointer));
+        reference(p->link);
+        reference(p->name);
+        reference(p->data_pointer);
+        return;
+    }
+    if (isnamedrecord(p->rank)) {
+        reference(p->link);
+        reference(p->name);
+        reference(p->data_pointer);
+        return;
+    }
+    if (p->rank == Rank::SCALAR) {
+        if (capacity(p->data_pointer, 1)) {
+            element *e = elems(p);
+            if (namedslot(e))
+                reference(e->name);
+        }
+        reference(p->shape_pointer);
+        reference(p->data_pointer);
+        return;
+    }
+    if (p->flags & OWNSELEMENTS)
+        referencedataelems(p->data_pointer, capacity(p->data_pointer, p->elements));
+    reference(p->shape_pointer);
+    reference(p->data_pointer);
+}
+
+void dereferencepoint(point *p) {
+    if (!p)
+        return;
+    if (!p->data_pointer) {
+        releasefield(p->name);
+        return;
+    }
+    if (p->rank == Rank::FUNCTION) {
+        dereferencefun(static_cast<point *>(p->data_pointer));
+        releasefield(p->link);
+        releasefield(p->name);
+        if (droplast(p->data_pointer)) {
+            bodyfreed(static_cast<point *>(p->data_pointer));
+            freeblock(p->data_pointer);
+        }
+        return;
+    }
+    if (isnamedrecord(p->rank)) {
+        releasefield(p->link);
+        releasefield(p->name);
+        releasefield(p->data_pointer);
+        return;
+    }
+    if (p->rank == Rank::SCALAR) {
+        bool hasone = capacity(p->data_pointer, 1) == 1;
+        bool namelast = false;
+        if (hasone) {
+            element *e = elems(p);
+            if (namedslot(e))
+                namelast = releaselast(e->name);
+        }
+        releasefield(p->shape_pointer);
+        if (droplast(p->data_pointer)) {
+            if (hasone)
+                dropscalarelement(elems(p), namelast);
+            freeblock(p->data_pointer);
+        }
+        return;
+    }
+    if (p->flags & OWNSELEMENTS)
+        dereferencedataelems(p->data_pointer, capacity(p->data_pointer, p->elements));
+    releasefield(p->shape_pointer);
+    releasefield(p->data_pointer);
+}
+
+// ---- function bodies -----------------------------------------------------
+
+namespace {
+template <bool take> void walkfun(point *body) {
+    if (!body)
+        return;
+    if (take)
+        reference(body[0].link);
+    else
+        releasefield(body[0].link);
+    uint64_t records = header(body)->size / sizeof(point);
+    for (uint64_t i = 1; i < records && body[i].flags != 0; i++) {
+        point *r = &body[i];
+        if (r->rank == Rank::FUNCTION) {
+            walkfun<take>(static_cast<point *>(r->data_pointer));
+        } else if (take) {
+            referencepoint(r);
+        } else {
+            dereferencepoint(r);
+        }
+    }
+}
+} // namespace
+
+void referencefun(point *body) { walkfun<true>(body); }
+void dereferencefun(point *body) { walkfun<false>(body); }
+
+// ---- runs of cells ---------------------------------------------------------
+
+void referencedataelems(void *cells, uint32_t count) {
+    auto *e = static_cast<element *>(cells);
+    for (uint32_t i = 0; i < count; i++, e++) {
+        switch (e->element_type) {
+        case ET::SUBARRAY:
+            referencepoint(e->value.subarray);
+            reference(e->value.subarray);
+            break;
+        case ET::OCTONION:
+            reference(e->name);
+            reference(e->value.octonion);
+            break;
+        case ET::FILE:
+            reference(e->name);
+            reference(e->value.file.extra);
+            referencepoint(e->value.file.parameter);
+            break;
+        case ET::ASCII:
+        case ET::UNICODE:
+        case ET::INTEGER:
+        case ET::REAL:
+        case ET::COMPLEX:
+        case ET::QUATERNION:
+        case ET::FILLER:
+            break;
+        case Rank::LOCALVARIABLE:
+        case Rank::LOCALADDRESS:
+        case Rank::ADDRESS:
+        case Rank::VARIABLE:
+        case Rank::LABEL: {
+            auto *r = reinterpret_cast<point *>(e);
+            reference(r->name);
+            reference(r->data_pointer);
+            break;
+        }
+        case Rank::FUNCTION: {
+            auto *r = reinterpret_cast<point *>(e);
+            if (r->data_pointer) {
+                referencefun(static_cast<point *>(r->data_pointer));
+                reference(r->link);
+                reference(r->name);
+                reference(r->data_pointer);
+            } else {
+                reference(r->name);
+            }
+            break;
+        }
+        default:
+            impossible();
+            return;
+        }
+    }
+}
+
+void dereferencedataelems(void *cells, uint32_t count) {
+    auto *e = static_cast<element *>(cells);
+    for (uint32_t i = 0; i < count; i++, e++) {
+        switch (e->element_type) {
+        case ET::SUBARRAY:
+            dereferencepoint(e->value.subarray);
+            releasefield(e->value.subarray);
+            break;
+        case ET::OCTONION:
+            releasefield(e->name);
+            releasefield(e->value.octonion);
+            break;
+        case ET::FILE: {
+            // The last holder of the element (its name's count reaching 0)
+            // closes the stream and gives up the parameter block.
+            bool last = e->name ? releaselast(e->name) : false;
+            if (last && e->value.file.stream) {
+                fclose(e->value.file.stream);
+                e->value.file.stream = nullptr;
+            }
+            releasefield(e->value.file.extra);
+            dereferencepoint(e->value.file.parameter);
+            if (last)
+                releasefield(e->value.file.parameter);
+            break;
+        }
+        case ET::ASCII:
+        case ET::UNICODE:
+        case ET::INTEGER:
+        case ET::REAL:
+        case ET::COMPLEX:
+        case ET::QUATERNION:
+        case ET::FILLER:
+            break;
+        case Rank::LOCALVARIABLE:
+        case Rank::LOCALADDRESS:
+        case Rank::ADDRESS:
+        case Rank::VARIABLE:
+        case Rank::LABEL: {
+            auto *r = reinterpret_cast<point *>(e);
+            releasefield(r->name);
+            releasefield(r->data_pointer);
+            break;
+        }
+        case Rank::FUNCTION:
+            dereferencepoint(reinterpret_cast<point *>(e));
+            break;
+        default:
+            impossible();
+            return;
+        }
+    }
+}
+
+// ---- instruction sequences and function copies ---------------------------
+
+void cleanup(point *sequence) {
+    if (!sequence)
+        return;
+    for (point *r = sequence; r->flags != 0; r++)
+        dereferencepoint(r);
+}
+
+// A referenced copy of the point's body: every record copied; the references
+// of the copy taken as referencefun takes them, and those the block owns (the
+// name, link and body block of a nested FUNCTION record); the copied header
+// record names the new body. The point and the old body are not changed.
+//
+// A caller that puts the copy in place of the point's body keeps the point's
+// name and link and gives up its hold on the old body:
+//     point old = *f; f->data_pointer = copyfun(f);
+//     reference(old.link); reference(old.name); dereferencepoint(&old);
+// (A bare release of the old block would leave the old records' references.)
+point *copyfun(point *function) {
+    auto *old = static_cast<point *>(function->data_pointer);
+    if (!old)
+        return nullptr;
+    size_t n = function->elements;
+    size_t bytes = (n + 1) * sizeof(point);
+    auto *body = static_cast<point *>(newblock(bytes));
+    if (!body)
+        return nullptr;
+    size_t have = header(old)->size;
+    memcpy(body, old, bytes < have ? bytes : have);
+    body[0].data_pointer = body;
+    bodycopied(body);
+    referencefun(body);
+    return body;
+}
+
+// ---- inspection ------------------------------------------------------------
+
+void referencestruct(point *p) {
+    if (!p || !p->data_pointer || !(p->flags & (STRUCTURED | HASOCTONION)))
+        return;
+    element *e = elems(p);
+    uint32_t n = capacity(p->data_pointer, p->elements);
+    for (uint32_t i = 0; i < n; i++) {
+        if (e[i].element_type == ET::SUBARRAY)
+            referencestructa(e[i].value.subarray);
+        else if (e[i].element_type == ET::OCTONION)
+            reference(e[i].value.octonion);
+    }
+}
+
+void referencestructa(point *counted) {
+    if (!counted)
+        return;
+    reference(counted);
+    reference(counted->data_pointer);
+    reference(counted->shape_pointer);
+    referencestruct(counted);
+}
