@@ -9,3 +9,6 @@ void disass(FILE *stream, const char *prefix, point *p, int indent, int source);
 void dump(FILE *stream, const char *title, point *p);
 void dumpstack(FILE *stream, point *first, point *last);
 void initinstrlens();
+// Rewrites a whole real strictly inside the integer range as an integer element;
+// true when it did. Printing and address keys normalise mixed and nested values so.
+bool normalisereal(element *e);

@@ -1,0 +1,543 @@
+// The value printer: listing form for people, source form for the translator.
+#include "disass.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "exception.h"
+#include "globals.h"
+#include "mathroutines.h"
+
+namespace {
+
+void blanks(FILE *s, int levels) {
+    for (int i = 0; i < levels; i++)
+        fputs("   ", s);
+}
+
+const char *text(const char *s) { return s ? s : ""; }
+
+const char *opname(unsigned op) { return op < OPCODES ? Instructions[op] : ""; }
+
+// The bits of v, most significant first.
+void bits(FILE *s, uint64_t v, int count) {
+    for (int i = count - 1; i >= 0; i--)
+        fputc((v >> i) & 1 ? '1' : '0', s);
+}
+
+bool integral(double x, double bound) { return !std::isnan(x) && std::fabs(x) <= bound && x == std::trunc(x); }
+
+bool inintegerrange(double x) { return !std::isnan(x) && std::fabs(x) <= MAXINT; }
+
+void setinteger(element &e, double x) {
+    e.element_type = ET::INTEGER;
+    e.value.integer = static_cast<int64_t>(x);
+}
+
+// The real part of a number without imaginary parts, as an integer when it is whole.
+void shrinktoreal(element &e, double re) {
+    if (re == std::trunc(re)) {
+        setinteger(e, re);
+    } else {
+        e.element_type = ET::REAL;
+        e.value.real = re;
+    }
+}
+
+// After printing, in a mixed or nested value: shed zero imaginary parts.
+void shrinkhypercomplex(element &e) {
+    if (e.element_type == ET::COMPLEX) {
+        if (e.value.complex_[1] == 0 && inintegerrange(e.value.complex_[0]))
+            shrinktoreal(e, e.value.complex_[0]);
+    } else if (e.element_type == ET::QUATERNION && e.value.quaternion[1] == 0 && e.value.quaternion[2] == 0) {
+        double c0 = e.real, c1 = e.value.quaternion[0];
+        if (c1 != 0) {
+            e.name = nullptr;
+            e.element_type = ET::COMPLEX;
+            e.value.complex_[0] = c0;
+            e.value.complex_[1] = c1;
+        } else if (inintegerrange(c0)) {
+            e.name = nullptr;
+            shrinktoreal(e, c0);
+        }
+    }
+}
+
+// ---- records --------------------------------------------------------------
+
+const char *baresigil(uint16_t modifier) {
+    switch (modifier) {
+    case SAIL: return "$";
+    case SAIG: return "_";
+    case SLIL: return ".";
+    default: return "";
+    }
+}
+
+void spacedsigil(FILE *s, uint16_t modifier) {
+    const char *sigil = baresigil(modifier);
+    if (*sigil)
+        fprintf(s, " %s", sigil);
+}
+
+void scopetext(FILE *s, const point &p) {
+    switch (p.modifier) {
+    case SLIL: fputs(" . LOCAL", s); break;
+    case SAIL: fputs(" . SAIL", s); break;
+    case SAIG: fputs(" . SAIG", s); [[fallthrough]];
+    case SGIG: fputs(p.flags & ISOPERATOR ? " . GLOBAL" : " .", s); break;
+    default: break;
+    }
+}
+
+long localindex(const point &p) { return static_cast<long>(elems(&p)[0].value.integer) + 1; }
+
+void namerecord(FILE *s, const point &p, int indent, bool top) {
+    switch (p.rank) {
+    case Rank::LOCALVARIABLE:
+        fprintf(s, top ? " . STACK VARIABLE:\t&%ld" : " &%ld", localindex(p));
+        break;
+    case Rank::LOCALADDRESS:
+        fprintf(s, top ? " . STACK ADDRESS:\t&%ld" : " @&%ld", localindex(p));
+        break;
+    case Rank::ADDRESS:
+        if (top) {
+            scopetext(s, p);
+            fputs(" ADDRESS:\t", s);
+        } else {
+            fputs(" @", s);
+        }
+        fprintf(s, "%s%s", baresigil(p.modifier), text(p.name));
+        break;
+    case Rank::VARIABLE:
+        if (top) {
+            scopetext(s, p);
+            fputs(" VARIABLE:\t", s);
+        } else {
+            fputs("\n", s);
+            blanks(s, indent);
+        }
+        spacedsigil(s, p.modifier);
+        fprintf(s, "%s", text(p.name));
+        break;
+    case Rank::LABEL:
+        if (top) {
+            fprintf(s, " . LABEL:\t\t%s", text(p.name));
+        } else {
+            fputs("\n", s);
+            blanks(s, indent);
+            fprintf(s, " @%s", text(p.name));
+        }
+        break;
+    case Rank::UNUSED: fputs(" . Unused name!\n", s); break;
+    case Rank::INVALID: fputs(" . Unused symbol!\n", s); break;
+    }
+}
+
+constexpr uint16_t AFTERHEADER = 0xfffb; // the modifier of ?Y and ?N right after a function header
+
+void operatorrecord(FILE *s, const point &p, int indent, bool top) {
+    const char *word = p.name ? p.name : opname(p.opcode);
+    switch (p.opcode) {
+    case PRINT:
+        fprintf(s, top ? " . OPERATOR:\t\t%s\n" : " %s", word);
+        return;
+    case JUMP:
+    case CHECK:
+        if (top) {
+            fprintf(s, " . OPERATOR:\t\t%s", word);
+        } else {
+            fprintf(s, " %s\n", word);
+            blanks(s, indent);
+        }
+        return;
+    case OUTERPRODUCT: case SCAN: case SCANAXIS: case SCANLASTAXIS: case REDUCE: case REDUCEAXIS:
+    case REDUCELASTAXIS: case REDUCENWISE: case REDUCENWISEAXIS: case REDUCENWISELASTAXIS:
+        if (top)
+            fprintf(s, " . OPERATOR:\t\t%s", opname(p.modifier));
+        break;
+    case IF_YES:
+    case IF_NO:
+        if (p.modifier == AFTERHEADER)
+            break;
+        if (top) {
+            if (p.elements)
+                fprintf(s, " . OPERATOR:\t\t%s %s", opname(p.elements), opname(p.modifier));
+            else
+                fprintf(s, " . OPERATOR:\t\t%s", opname(p.modifier));
+            break;
+        }
+        if (p.name) {
+            fprintf(s, " %s", p.name);
+        } else {
+            if (p.elements)
+                fprintf(s, " %s", opname(p.elements));
+            fprintf(s, " %s", opname(p.modifier));
+        }
+        return;
+    case NOOP:
+        if (p.data_pointer) { // a local label
+            const char *label = static_cast<const char *>(p.data_pointer);
+            if (top) {
+                fprintf(s, " . LOCAL LABEL:\t%s", label);
+            } else {
+                fputs("\n ", s);
+                blanks(s, indent - 1);
+                fprintf(s, " %s", label);
+            }
+            return;
+        }
+        if (p.name && p.modifier == CONTEXT) { // a comment
+            fprintf(s, top ? " . COMMENT:\t\t%s" : " \"%s\"\n", p.name);
+            return;
+        }
+        if (p.name) {
+            fprintf(s, top ? " . OPERATOR:\t\t%s" : " %s\n", p.name);
+            return;
+        }
+        break;
+    default: break;
+    }
+    fprintf(s, top ? " . OPERATOR:\t\t%s" : " %s", word);
+}
+
+// A function's header line and body; the body is always in source form.
+void function(FILE *s, const point &p, int indent) {
+    static const char *const adicity[] = {" NILADIC", " MONADIC", " DYADIC", " TRIADIC"};
+    fputs("\n", s);
+    blanks(s, indent);
+    if (p.arguments < 0) {
+        fprintf(s, " %s", p.name ? p.name : ":");
+    } else {
+        if (p.locals > 0)
+            fprintf(s, " VARS %d", p.locals);
+        if (p.arguments <= 3)
+            fputs(adicity[p.arguments], s);
+        else
+            fprintf(s, " ARGS %d", p.arguments);
+        fputs("\n", s);
+        blanks(s, indent + 1);
+    }
+    if (auto *body = static_cast<point *>(p.data_pointer))
+        for (point *r = body + 1; r->flags != 0; r++)
+            disass(s, "", r, indent + 1, 1);
+    if (p.flags & ISOPERATOR)
+        fputs(" OPERATOR", s);
+    fputs("\n", s);
+    blanks(s, indent);
+}
+
+// ---- numbers ----------------------------------------------------------------
+
+// The cartesian components of a complex, quaternion or octonion element.
+int components(const element &e, double c[8]) {
+    switch (e.element_type) {
+    case ET::COMPLEX:
+        c[0] = e.value.complex_[0];
+        c[1] = e.value.complex_[1];
+        return 2;
+    case ET::QUATERNION:
+        c[0] = e.real;
+        memcpy(c + 1, e.value.quaternion, 3 * sizeof(double));
+        return 4;
+    default:
+        memcpy(c, e.value.octonion, 8 * sizeof(double));
+        return 8;
+    }
+}
+
+// " ", the prefixes, then the parts joined by their letters, trailing zero parts left out.
+void hypercomplex(FILE *s, const element &e, bool source) {
+    double c[8];
+    int n = components(e, c);
+    bool polar = e.form == Form::POLAR;
+    if (polar) {
+        switch (n) {
+        case 2: polarcomplex(c, c); break;
+        case 4: polarquat(c, c); break;
+        default: polarocto(c, c); break;
+        }
+    }
+    int last = n - 1;
+    while (last > 0 && c[last] == 0)
+        last--;
+    bool degrees = polar && last > 0 && (e.attributes & DEGREES);
+    for (int k = 1; degrees && k <= last; k++)
+        c[k] = n == 2 ? c[k] / 3.141592653589793 * 180 : c[k] * 0.3183098861837907 * 180;
+    fputc(' ', s);
+    if (source && e.form == Form::NUMBER)
+        fputc('#', s);
+    // The translator reads the prefixes in the order d, r; the listing keeps r, d.
+    if (source && degrees)
+        fputc('d', s);
+    if (e.attributes & RPREFIX)
+        fputc('r', s);
+    if (!source && degrees)
+        fputc('d', s);
+    const int digits = source ? 17 : 10;
+    const char *letters = polar ? "pqrstuv" : "ijklmno";
+    fprintf(s, "%.*lg", digits, c[0]);
+    for (int k = 1; k <= last; k++)
+        fprintf(s, "%c%.*lg", letters[k - 1], digits, c[k]);
+}
+
+// ---- data values --------------------------------------------------------------
+
+struct elementwriter {
+    FILE *s;
+    bool source; // element texts in source form
+    int nest;    // indent of nested values
+    bool run;    // the last thing written was a character
+};
+
+void character(elementwriter &w, const element &e) {
+    if (w.source) {
+        if (e.element_type == ET::UNICODE) {
+            fprintf(w.s, " '%X'", e.value.unicode);
+        } else if (e.form == Form::BINARY) {
+            fputs(" 0#", w.s);
+            bits(w.s, static_cast<unsigned char>(e.value.ascii), 8);
+        } else {
+            fprintf(w.s, " '%c'", e.value.ascii);
+        }
+        return;
+    }
+    if (!w.run)
+        fputc(' ', w.s);
+    w.run = true;
+    if (e.element_type == ET::UNICODE)
+        fprintf(w.s, "%X", e.value.unicode);
+    else
+        fputc(e.value.ascii, w.s);
+}
+
+void subarray(elementwriter &w, const element &e) {
+    point *sub = e.value.subarray;
+    if (sub->flags & HASASCII) {
+        disass(w.s, "", sub, w.nest, 1);
+        w.run = true;
+    } else if (w.source) {
+        disass(w.s, "", sub, w.nest, 1);
+    } else {
+        disass(w.s, " ", sub, w.nest, 0);
+        fputc(' ', w.s);
+    }
+}
+
+void integer(elementwriter &w, const element &e) {
+    if (w.source && e.form == Form::BINARY) {
+        fputs(" 0#", w.s);
+        bits(w.s, static_cast<uint64_t>(e.value.integer), 32);
+    } else if (e.form == Form::BOOLEAN) {
+        fputs(e.value.integer ? " T" : " F", w.s);
+    } else {
+        fprintf(w.s, " %ld", static_cast<long>(e.value.integer));
+    }
+}
+
+void writeelement(elementwriter &w, const element &e) {
+    if (e.element_type == ET::ASCII || e.element_type == ET::UNICODE) {
+        character(w, e);
+        return;
+    }
+    w.run = false;
+    bool nameable = e.element_type == ET::SUBARRAY || e.element_type == ET::INTEGER ||
+                    e.element_type == ET::REAL || e.element_type == ET::COMPLEX;
+    if (nameable && (e.attributes & NAMED)) {
+        fprintf(w.s, " %s", text(e.name));
+        return;
+    }
+    switch (e.element_type) {
+    case ET::SUBARRAY: subarray(w, e); break;
+    case ET::INTEGER: integer(w, e); break;
+    case ET::REAL: fprintf(w.s, " %.*lg", w.source ? 17 : 10, e.value.real); break;
+    case ET::COMPLEX:
+    case ET::QUATERNION:
+    case ET::OCTONION: hypercomplex(w.s, e, w.source); break;
+    default: fputs(" ???", w.s); break;
+    }
+}
+
+// The running products of the extents, for the row breaks.
+std::vector<int64_t> extentproducts(const point &p) {
+    std::vector<int64_t> products;
+    if (p.rank < 1 || !p.shape_pointer)
+        return products;
+    int64_t product = 1;
+    for (int d = 0; d < p.rank; d++) {
+        product *= p.shape_pointer[d].value.integer;
+        products.push_back(product);
+    }
+    return products;
+}
+
+void rowbreaks(FILE *s, const std::vector<int64_t> &products, uint32_t k) {
+    if (k == 0)
+        return;
+    for (auto d = products.rbegin(); d != products.rend(); ++d)
+        if (*d > 0 && k % *d == 0)
+            fputc('\n', s);
+}
+
+void flushevery100(FILE *s, uint32_t k) {
+    if ((k + 1) % 100 == 0)
+        fflush(s);
+}
+
+void charactervalue(FILE *s, const point &p, bool source, bool top) {
+    fputs(source ? " '" : top ? "" : " ", s);
+    auto products = extentproducts(p);
+    element *e = elems(&p);
+    for (uint32_t k = 0; k < p.elements; k++) {
+        if (!source)
+            rowbreaks(s, products, k);
+        if (e[k].element_type == ET::UNICODE) {
+            fprintf(s, "%X", e[k].value.unicode);
+        } else if (e[k].element_type == ET::ASCII) {
+            char c = e[k].value.ascii;
+            if (source && e[k].form == Form::BINARY) {
+                fputs("`0#", s);
+                bits(s, static_cast<unsigned char>(c), 8);
+                fputc('`', s);
+            } else if (source && c == '\'') {
+                fputs("''", s); // read back as one quote
+            } else {
+                fputc(c, s);
+            }
+        }
+        flushevery100(s, k);
+    }
+    if (source)
+        fputc('\'', s);
+}
+
+void elementsvalue(FILE *s, const point &p, bool source, int indent, bool top) {
+    bool enclosed = (p.flags & ISSCALAR) && (p.flags & STRUCTURED);
+    bool mixed = p.flags & (COMPLEXED | STRUCTURED);
+    // An enclosed scalar's content is written as a top listing, whatever the mode.
+    elementwriter w{s, source && !enclosed, enclosed ? 0 : indent + 1, false};
+    if (enclosed)
+        fputs(" `(", s);
+    else if (!top && p.depth != 0)
+        fputs(" (", s);
+    auto products = extentproducts(p);
+    element *e = elems(&p);
+    for (uint32_t k = 0; k < p.elements; k++) {
+        if (!w.source)
+            rowbreaks(s, products, k);
+        if (mixed && e[k].element_type == ET::REAL)
+            normalisereal(&e[k]);
+        writeelement(w, e[k]);
+        if (mixed)
+            shrinkhypercomplex(e[k]);
+        flushevery100(s, k);
+    }
+    if (enclosed)
+        fputs(" )`", s);
+    else if (!top && p.depth != 0)
+        fputs(" )", s);
+}
+
+void shapeandmarks(FILE *s, const point &p) {
+    if (!(p.flags & ISSCALAR) && p.rank >= 2 && p.shape_pointer) {
+        fputs(" [", s);
+        for (int d = 0; d < p.rank; d++)
+            fprintf(s, " %d", static_cast<int>(p.shape_pointer[d].value.integer));
+        fputs(" ]", s);
+    }
+    if (p.flags & CONDITIONAL)
+        fputs(p.flags & YES ? " IF_YES" : " IF_NO", s);
+}
+
+// Returns false when the text ends without a flush.
+bool datavalue(FILE *s, const point &p, int indent, bool source) {
+    bool top = !source && indent == 0;
+    if (p.rank == 0 && p.data_pointer) {
+        element &e = elems(&p)[0];
+        if (e.attributes & HIDDEN)
+            return false;
+        if (e.attributes & NAMED) {
+            fprintf(s, " %s", text(e.name));
+            return false;
+        }
+        if ((p.flags & HASREAL) && e.element_type == ET::REAL && integral(e.value.real, MAXINT))
+            setinteger(e, e.value.real);
+    }
+    if (!p.data_pointer) {
+        fputs(top ? " ." : " #NIL", s);
+        PrintOut = 0;
+        return false;
+    }
+    bool enclosed = (p.flags & ISSCALAR) && (p.flags & STRUCTURED);
+    if ((p.flags & HASASCII) && !(p.flags & (COMPLEXED | STRUCTURED)))
+        charactervalue(s, p, source, top);
+    else
+        elementsvalue(s, p, source, indent, top);
+    if (!top || enclosed)
+        shapeandmarks(s, p);
+    return true;
+}
+
+} // namespace
+
+// Strictly below the integer bound, unlike a printed scalar, which may reach it.
+bool normalisereal(element *e) {
+    if (e->element_type != ET::REAL || !integral(e->value.real, MAXINT - 1))
+        return false;
+    setinteger(*e, e->value.real);
+    return true;
+}
+
+void disass(FILE *stream, const char *prefix, point *p, int indent, int source) {
+    const point pt = *p; // the caller's point stays as it is; only its elements may be rewritten
+    bool top = !source && indent == 0;
+    fprintf(stream, "%s", prefix);
+    if (pt.flags & ISEMPTY) {
+        if (top) {
+            fputs(".\n", stream);
+        } else {
+            blanks(stream, indent);
+            fputs("#NIL\n", stream);
+        }
+        PrintOut = 0;
+        return;
+    }
+    switch (pt.rank) {
+    case Rank::LOCALVARIABLE:
+    case Rank::LOCALADDRESS:
+    case Rank::ADDRESS:
+    case Rank::VARIABLE:
+    case Rank::LABEL:
+    case Rank::UNUSED:
+    case Rank::INVALID: namerecord(stream, pt, indent, top); break;
+    case Rank::OPERATOR: operatorrecord(stream, pt, indent, top); break;
+    case Rank::FUNCTION: function(stream, pt, indent); break;
+    default:
+        if (!datavalue(stream, pt, indent, source))
+            return;
+        break;
+    }
+    fflush(stream);
+}
+
+void dump(FILE *stream, const char *title, point *p) {
+    PrintOut = 1;
+    disass(stream, title, p, 0, 0);
+    PrintOut = 0;
+}
+
+void dumpstack(FILE *stream, point *first, point *last) {
+    for (point *p = first; p <= last; p++) {
+        PrintOut = 1;
+        disass(stream, "", p, 0, 1);
+        fputs("\n", stream);
+        PrintOut = 0;
+    }
+    fputs(".\n", stream);
+}
+
+void initinstrlens() {
+    for (int op = 0; op <= SLIL; op++)
+        Instructionlengths[op] = static_cast<int>(strlen(Instructions[op])) + 1;
+}
