@@ -41,3 +41,17 @@ void subwipe(entry *e);
 void hashwipe(entry **table);
 void list_symbols(point **sp, symtab *scope, char c);
 void remember(FILE *stream, symtab *scope);
+// Close a stream that SAVE or REMEMBER wrote; a failed write or close is
+// reported with `code`. Returns 0, or the code when something failed.
+int closesaved(FILE *stream, int code, point **sp, point *instr);
+
+// Inspection routines.
+entry *checkhash(entry **table, const char *name);
+entry *checksmallhash(entry **table, const char *name);
+entry *getsymandtab(symtab *scope, const char *name, entry ***table, entry **stop);
+symtab *pushsymtabs(symtab *a, symtab *b);
+int strcomp(const char *a, const char *b);
+int stringcmp(const char *a, const char *b);
+
+// A table block holds its bucket entries themselves, one after the other.
+inline entry *buckets(entry **table) { return reinterpret_cast<entry *>(table); }

@@ -1,0 +1,417 @@
+// Hash tables of names, the scope chain, and the saved-state text.
+#include <cstring>
+
+#include "disass.h"
+#include "exception.h"
+#include "globals.h"
+#include "symtab.h"
+
+entry fixedsyms[8];
+
+namespace {
+
+// Pearson substitution table.
+constexpr unsigned char rand8[256] = {
+    0x83, 0x7F, 0x70, 0x43, 0xF1, 0x16, 0x4A, 0xBF, 0x79, 0xDC, 0xCD, 0x82, 0xA2, 0x98, 0x8B, 0x2C,
+    0xED, 0xF9, 0x32, 0x57, 0x89, 0x24, 0x36, 0xCA, 0x9C, 0x71, 0x91, 0x88, 0xFE, 0x0F, 0x07, 0x6E,
+    0x52, 0x84, 0xB8, 0x86, 0x80, 0x1B, 0x1F, 0x0B, 0x48, 0x0C, 0x05, 0x7A, 0x63, 0x8E, 0x9F, 0x9A,
+    0x59, 0x7C, 0x37, 0xCB, 0x0D, 0xC3, 0x53, 0xD2, 0x5B, 0x54, 0xFF, 0xC1, 0x3A, 0x94, 0x7E, 0x56,
+    0xB3, 0x8A, 0xC0, 0x8F, 0x1A, 0x1E, 0xB9, 0x78, 0xF6, 0x44, 0x97, 0x50, 0x8C, 0xF2, 0xB0, 0x46,
+    0x72, 0xC9, 0xAD, 0xE8, 0x47, 0x04, 0x9B, 0xD1, 0xA3, 0x5C, 0x61, 0xBD, 0x81, 0x77, 0x40, 0xF8,
+    0x3C, 0xF0, 0xD3, 0x42, 0x7D, 0xC5, 0x2D, 0xD8, 0xA0, 0x60, 0xA1, 0x4D, 0x51, 0xE4, 0xBA, 0xF4,
+    0x41, 0xB2, 0xC2, 0x2A, 0x03, 0xD0, 0xA4, 0xA7, 0x69, 0x19, 0xD5, 0x76, 0x75, 0xD6, 0x92, 0x7B,
+    0x14, 0x09, 0xBC, 0xEE, 0xE6, 0x0A, 0xBE, 0x6F, 0xF7, 0x17, 0xAF, 0x26, 0xCE, 0xAE, 0x3B, 0x00,
+    0x25, 0xE7, 0x28, 0xA8, 0xA5, 0x6D, 0xFB, 0x2E, 0xF3, 0x55, 0xE1, 0x6A, 0xAB, 0xEF, 0xD4, 0xEA,
+    0xEB, 0x30, 0xD9, 0x49, 0xA6, 0xC8, 0x68, 0xFC, 0x4B, 0xE5, 0x27, 0xFA, 0x74, 0x18, 0x34, 0x87,
+    0x39, 0x58, 0x3E, 0xD7, 0x96, 0x9D, 0x08, 0x21, 0xE2, 0x45, 0xB6, 0x1D, 0x8D, 0xB7, 0xE3, 0xBB,
+    0xFD, 0xB4, 0x2F, 0x67, 0x1C, 0x66, 0x13, 0x2B, 0x4E, 0x23, 0x33, 0x93, 0x22, 0xDD, 0x99, 0xE9,
+    0x5A, 0xB1, 0x62, 0xC6, 0xF5, 0x10, 0x29, 0xCC, 0xAC, 0x3D, 0x90, 0x3F, 0xCF, 0x5E, 0x65, 0x02,
+    0x11, 0x9E, 0x06, 0x12, 0x20, 0x73, 0x85, 0x31, 0xE0, 0x15, 0xAA, 0xA9, 0x4C, 0x01, 0x6C, 0xEC,
+    0x95, 0xDF, 0xC7, 0x35, 0xDE, 0xDB, 0xDA, 0x38, 0x4F, 0xB5, 0x6B, 0x5F, 0x64, 0x5D, 0x0E, 0xC4,
+};
+
+constexpr uint16_t SMALLMARKER = 4;
+constexpr uint16_t LARGEMARKER = 0;
+constexpr int DOTEVERY = 257; // names per unit of the saved-state text
+
+// The empty text of every sentinel: a permanent counted block, so that a
+// stray release can never free it.
+struct {
+    blockheader h{-1, 8};
+    char text[8]{};
+} permanentempty;
+char *const emptyname = permanentempty.text;
+
+bool unnamed(const entry *e) { return !e->name || !e->name[0]; }
+
+bool issmall(entry **table) { return buckets(table)[0].marker == SMALLMARKER; }
+
+int bucketcount(entry **table) { return issmall(table) ? SMALLTABLE : LARGETABLE; }
+
+unsigned smallhash(const char *name) {
+    auto *s = reinterpret_cast<const unsigned char *>(name);
+    unsigned h = s[0];
+    do
+        h = rand8[h ^ *++s];
+    while (*s);
+    return h;
+}
+
+unsigned largehash(const char *name) {
+    auto *s = reinterpret_cast<const unsigned char *>(name);
+    unsigned a = s[0], b = (s[0] + 1) & 0xFF;
+    do {
+        ++s;
+        a = rand8[a ^ *s];
+        b = rand8[b ^ *s];
+    } while (*s);
+    return a * 256 + b;
+}
+
+entry *bucketof(entry **table, const char *name) {
+    return &buckets(table)[issmall(table) ? smallhash(name) : largehash(name)];
+}
+
+entry *searchchain(entry *e, const char *name) {
+    for (; !unnamed(e); e = e->next)
+        if (strcmp(e->name, name) == 0)
+            return e;
+    return nullptr;
+}
+
+entry *search(entry **table, const char *name) {
+    if (!name || !name[0])
+        return nullptr;
+    return searchchain(bucketof(table, name), name);
+}
+
+void makesentinel(entry *e, uint16_t marker) {
+    e->name = emptyname;
+    e->value = nullptr;
+    e->next = nullptr;
+    e->marker = marker;
+}
+
+entry **maketable(int count, uint16_t marker) {
+    auto *table = static_cast<entry *>(newblock(count * sizeof(entry)));
+    for (int i = 0; i < count; i++)
+        makesentinel(&table[i], marker);
+    return reinterpret_cast<entry **>(table);
+}
+
+// The quad variables live in context 0's quad block, not in tables. The 16
+// bytes in front of quad points 2 and 6 are the tails of the unused points 1
+// and 5, which serve as their block headers.
+entry *fixedentry(int index, char *name) {
+    entry *e = &fixedsyms[index];
+    point *q = &quads[0][index];
+    e->name = name;
+    reference(name);
+    e->value = q;
+    reference(q->name);
+    reference(q->data_pointer);
+    header(q)->refcount = 999999999;
+    return e;
+}
+
+void checktolerance(point *ct) {
+    element *first = elems(ct);
+    if (!first || first->element_type == ET::OCTONION)
+        fprintf(stderr, "WARNING/ERROR: The #CT value is not numerically specified, unspecified results can be "
+                        "expected from verbs depending on the Comparison Tolerance");
+    else if (first->element_type == ET::INTEGER && !(ct->flags & (ISSCALAR | ISONEELEMENT)))
+        ct->flags |= COMPLEXED;
+}
+
+// The table's own marker decides hash and marker, so that a table handed to
+// the wrong one of hashtab and smallhashtab is still used consistently.
+entry *lookuporinsert(entry **table, char *name) {
+    if (name && strcmp(name, "#CT") == 0) {
+        entry *e = fixedentry(QUAD_CT, name);
+        checktolerance(e->value);
+        return e;
+    }
+    if (name && strcmp(name, "#IO") == 0)
+        return fixedentry(QUAD_IO, name);
+    if (!name || !name[0])
+        return nullptr;
+    entry *e = bucketof(table, name);
+    if (entry *hit = searchchain(e, name)) {
+        releasefield(name);
+        return hit;
+    }
+    while (!unnamed(e))
+        e = e->next;
+    const uint16_t marker = buckets(table)[0].marker;
+    auto *next = static_cast<entry *>(newblock(sizeof(entry)));
+    makesentinel(next, marker);
+    auto *value = static_cast<point *>(newblock(sizeof(point)));
+    value->rank = Rank::ADDRESS;
+    e->name = name;
+    reference(name);
+    e->next = next;
+    e->value = value;
+    e->marker = marker;
+    return e;
+}
+
+// Drop what a named entry owns of its name and value, leaving the fields null.
+void dropbinding(entry *e) {
+    dereferencepoint(e->value);
+    releasefield(e->value);
+    e->value = nullptr;
+    releasefield(e->name);
+    e->name = nullptr;
+}
+
+bool isfixed(const entry *e) { return e >= fixedsyms && e < fixedsyms + 8; }
+
+// Walk the scope chain; ends after `stop` (or the global table) has been
+// searched. Reports the last table searched in *last.
+entry *walk(symtab *scope, const char *name, entry **stop, entry ***last) {
+    *last = nullptr;
+    for (symtab *s = scope; s; s = s->outer) {
+        if (!s->table)
+            continue;
+        *last = s->table;
+        if (entry *e = search(s->table, name))
+            return e;
+        if (s->table == stop)
+            break;
+    }
+    return nullptr;
+}
+
+entry **globaltable(symtab *scope) { return scope->bottom ? scope->bottom->table : nullptr; }
+
+// A name between the bytes 2 and 3 cannot itself hold byte 3.
+bool savable(const char *name) { return !strchr(name, 3); }
+
+void writebinding(FILE *stream, entry *e) {
+    PrintOut = 1;
+    disass(stream, "", e->value, 0, 1);
+    PrintOut = 0;
+    const char c = e->name[0];
+    if (c == '_' || c == '.' || c == '$' || c == '%')
+        fprintf(stream, " @%s SET\n", e->name);
+    else
+        fprintf(stream, " @\002%s\003 SET\n", e->name);
+}
+
+void remembertable(FILE *stream, entry **table) {
+    int counter = 0;
+    entry *bucket = buckets(table);
+    for (int i = 0, n = bucketcount(table); i < n; i++)
+        for (entry *e = &bucket[i]; !unnamed(e); e = e->next) {
+            if (!e->value || !e->value->flags)
+                continue;
+            if (!savable(e->name)) {
+                fprintf(stderr, "\nWarning: the name \"%s\" can not be saved and is skipped.\n", e->name);
+                continue;
+            }
+            writebinding(stream, e);
+            if (++counter == DOTEVERY) {
+                fprintf(stream, ".\n");
+                counter = 0;
+            }
+        }
+}
+
+// One listed name: a character vector of the name's bytes.
+point *namevector(const char *name) {
+    auto length = static_cast<uint32_t>(strlen(name));
+    auto *v = static_cast<point *>(newblock(sizeof(point)));
+    v->rank = 1;
+    v->flags = ISVECTOR | HASASCII;
+    v->shape_pointer = newelements(1);
+    v->shape_pointer[0].element_type = ET::INTEGER;
+    v->shape_pointer[0].value.integer = length;
+    v->depth = 1;
+    v->first = 0;
+    v->last = static_cast<int32_t>(length);
+    v->elements = length;
+    element *data = newelements(length);
+    for (uint32_t i = 0; i < length; i++) {
+        data[i].element_type = ET::ASCII;
+        data[i].value.ascii = name[i];
+    }
+    v->data_pointer = data;
+    return v;
+}
+
+void appendname(point *list, const char *name) {
+    uint32_t count = list->elements + 1;
+    list->elements = count;
+    list->shape_pointer[0].value.integer = count;
+    list->depth = 2;
+    list->flags = (list->flags & ~ISEMPTY) | STRUCTURED;
+    list->data_pointer = Reallocate(list->data_pointer, count * sizeof(element));
+    element &last = elems(list)[count - 1];
+    last = element{};
+    last.element_type = ET::SUBARRAY;
+    last.value.subarray = namevector(name);
+}
+
+} // namespace
+
+entry **makehashtab() { return maketable(LARGETABLE, LARGEMARKER); }
+
+entry **makesmallhashtab() { return maketable(SMALLTABLE, SMALLMARKER); }
+
+symtab *makemeaning(entry **globaltable) {
+    auto *base = static_cast<symtab *>(newblock(sizeof(symtab)));
+    base->table = globaltable;
+    base->pushes = -1;
+    base->outer = nullptr;
+    base->inner = base;
+    base->bottom = base;
+    return base;
+}
+
+entry *hashtab(entry **table, char *name) { return lookuporinsert(table, name); }
+
+entry *smallhashtab(entry **table, char *name) { return lookuporinsert(table, name); }
+
+entry *checkhash(entry **table, const char *name) { return search(table, name); }
+
+entry *checksmallhash(entry **table, const char *name) { return search(table, name); }
+
+entry *meaning(symtab *scope, char *name, entry ***table) {
+    entry **first = nullptr;
+    for (symtab *s = scope; s && !first; s = s->outer)
+        first = s->table;
+    if (entry *e = walk(scope, name, globaltable(scope), table))
+        return e;
+    // A record without a table of its own enters new names into the
+    // innermost table of the chain.
+    entry **home = scope->table ? scope->table : first;
+    *table = home;
+    if (!home)
+        return nullptr;
+    return lookuporinsert(home, name);
+}
+
+entry *checkmeaning(symtab *scope, const char *name) {
+    entry **last;
+    return walk(scope, name, globaltable(scope), &last);
+}
+
+entry *checksym_until(symtab *scope, const char *name, entry **stop) {
+    entry **last;
+    return walk(scope, name, stop, &last);
+}
+
+entry *getsymandtab(symtab *scope, const char *name, entry ***table, entry **stop) {
+    return walk(scope, name, stop, table);
+}
+
+symtab *pushtable(symtab *scope, entry **table) {
+    if (table == scope->table) {
+        if (scope->pushes >= 0)
+            scope->pushes++;
+        return scope;
+    }
+    auto *s = static_cast<symtab *>(newblock(sizeof(symtab)));
+    s->table = table;
+    s->pushes = 1;
+    s->outer = scope;
+    s->inner = nullptr;
+    s->bottom = scope->bottom;
+    scope->inner = s;
+    return s;
+}
+
+symtab *pushsymtabs(symtab *a, symtab *b) {
+    if (a != b)
+        a->inner = b;
+    if (b->pushes >= 0)
+        b->pushes++;
+    return b;
+}
+
+symtab *popsymtabs(symtab *scope) {
+    if (scope->pushes > 0) {
+        scope->pushes--;
+        return scope;
+    }
+    symtab *outer = scope->outer;
+    scope->inner = nullptr;
+    if (refr(scope) == 1 && scope->table)
+        hashwipe(scope->table);
+    releasefield(scope);
+    return outer;
+}
+
+void forgethash(entry *e) {
+    if (unnamed(e) || isfixed(e))
+        return;
+    dropbinding(e);
+    entry *successor = e->next;
+    e->name = successor->name;
+    e->value = successor->value;
+    e->next = successor->next;
+    releasefield(successor);
+}
+
+void subwipe(entry *e) {
+    if (unnamed(e))
+        return;
+    dropbinding(e);
+    e->name = emptyname;
+    entry *n = e->next;
+    e->next = nullptr;
+    // Iterative, so that a long chain cannot exhaust the stack.
+    while (n) {
+        entry *after = n->next;
+        if (!unnamed(n)) {
+            dropbinding(n);
+            n->name = emptyname;
+        }
+        n->next = nullptr;
+        releasefield(n);
+        n = after;
+    }
+}
+
+void hashwipe(entry **table) {
+    entry *bucket = buckets(table);
+    for (int i = 0, n = bucketcount(table); i < n; i++)
+        subwipe(&bucket[i]);
+}
+
+void list_symbols(point **sp, symtab *scope, char c) {
+    if (!scope->table)
+        return;
+    point *list = *sp;
+    entry *bucket = buckets(scope->table);
+    for (int i = 0, n = bucketcount(scope->table); i < n; i++)
+        for (entry *e = &bucket[i]; !unnamed(e); e = e->next)
+            if (e->name[0] == c)
+                appendname(list, e->name);
+}
+
+// Write errors stay marked on the stream; closesaved reports them.
+void remember(FILE *stream, symtab *scope) {
+    for (symtab *s = scope; s; s = s->outer)
+        if (s->table)
+            remembertable(stream, s->table);
+    fprintf(stream, ".\n");
+}
+
+int closesaved(FILE *stream, int code, point **sp, point *instr) {
+    bool failed = fflush(stream) != 0 || ferror(stream);
+    failed = fclose(stream) != 0 || failed;
+    if (failed)
+        exception(code, sp, instr);
+    return failed ? code : 0;
+}
+
+int strcomp(const char *a, const char *b) {
+    while (*a && *a == *b) {
+        a++;
+        b++;
+    }
+    return static_cast<signed char>(*a) - static_cast<signed char>(*b);
+}
+
+int stringcmp(const char *a, const char *b) { return strcmp(a, b) == 0 ? 1 : 0; }
