@@ -245,7 +245,7 @@ TEST_F(Symtab, WipeEmptiesEveryChain) {
     entry **s = small();
     std::vector<std::string> names;
     for (int i = 0; i < 600; i++)
-        names.push_back("n" + std::to_string(i));
+        names.push_back(std::string("n").append(std::to_string(i)));
     for (const auto &n : names)
         enter(s, n.c_str());
     char *kept = stringdup("n7");
@@ -607,9 +607,9 @@ TEST_F(Symtab, RememberDotLineAfterEvery257thNameOfATable) {
     entry **f = small();
     symtab *base = makemeaning(g);
     for (int i = 0; i < 290; i++)
-        bindinteger(enter(g, ("g" + std::to_string(i)).c_str()), i);
+        bindinteger(enter(g, std::string("g").append(std::to_string(i)).c_str()), i);
     for (int i = 0; i < 10; i++)
-        bindinteger(enter(f, ("_s" + std::to_string(i)).c_str()), i);
+        bindinteger(enter(f, std::string("_s").append(std::to_string(i)).c_str()), i);
     symtab *s = pushtable(base, f);
 
     std::vector<std::string> got = lines(written([&](FILE *out) { remember(out, s); }));
