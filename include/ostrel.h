@@ -180,6 +180,10 @@ inline blockheader *header(const void *payload) {
 // A fresh counted block of `size` payload bytes, zeroed, count 1. On failure:
 // 27 through exceptionjump on the main thread; null on a coprocessor thread.
 void *newblock(size_t size);
+// The same, its payload left unset: for callers that write every byte.
+void *newrawblock(size_t size);
+// Frees a counted block whatever its count (the last holder's release does this).
+void freecounted(void *payload);
 // A fresh data block of n zeroed elements.
 element *newelements(size_t n);
 // Take one reference (no change for a negative count).

@@ -46,7 +46,7 @@ bool droplast(void *block) {
 }
 
 template <class T> void freeblock(T *&field) {
-    free(header(field));
+    freecounted(const_cast<void *>(static_cast<const void *>(field)));
     field = nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sys/mman.h>
 
 #include "exception.h"
 #include "globals.h"
@@ -18,15 +19,95 @@ void *allocfailed() {
 }
 } // namespace
 
-void *newblock(size_t size) {
-    if (size > SIZE_MAX - sizeof(blockheader))
+// Large blocks are mapped on their own, with transparent huge pages, and a few
+// freed ones are kept for reuse: touching fresh 4 KiB pages one by one costs far
+// more than the arithmetic done on them. A mapping's length lies in front of its
+// block header; the header keeps the payload size, which tells the two kinds apart.
+namespace {
+constexpr size_t LARGEBLOCK = size_t{1} << 21;
+constexpr size_t HUGEPAGE = size_t{1} << 21;
+constexpr size_t MAPPINGHEAD = 64; // mapping length, padding, then the block header
+constexpr int KEPTMAPPINGS = 4;
+
+struct mapping {
+    void *base;
+    size_t length;
+};
+std::mutex mappingslock;
+mapping kept[KEPTMAPPINGS];
+
+bool islarge(size_t size) { return size >= LARGEBLOCK; }
+
+size_t mappinglength(size_t size) { return (size + MAPPINGHEAD + HUGEPAGE - 1) / HUGEPAGE * HUGEPAGE; }
+
+// A kept mapping big enough and not wastefully big, or a fresh one (zero-filled).
+void *takemapping(size_t length, bool &fresh) {
+    {
+        std::lock_guard<std::mutex> lock(mappingslock);
+        for (auto &m : kept)
+            if (m.base && m.length >= length && m.length <= 2 * length) {
+                void *base = m.base; // its first word still holds its length
+                m = mapping{};
+                fresh = false;
+                return base;
+            }
+    }
+    void *base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    madvise(base, length, MADV_HUGEPAGE);
+    *static_cast<size_t *>(base) = length;
+    fresh = true;
+    return base;
+}
+
+void givemapping(void *base) {
+    size_t length = *static_cast<size_t *>(base);
+    {
+        std::lock_guard<std::mutex> lock(mappingslock);
+        for (auto &m : kept)
+            if (!m.base) {
+                m = mapping{base, length};
+                return;
+            }
+    }
+    munmap(base, length);
+}
+
+blockheader *newlarge(size_t size, bool zeroed) {
+    bool fresh = false;
+    void *base = takemapping(mappinglength(size), fresh);
+    if (!base)
+        return nullptr;
+    auto *h = reinterpret_cast<blockheader *>(static_cast<char *>(base) + MAPPINGHEAD - sizeof(blockheader));
+    if (zeroed && !fresh)
+        memset(h + 1, 0, size);
+    return h;
+}
+
+void *makeblock(size_t size, bool zeroed) {
+    if (size > SIZE_MAX - HUGEPAGE - MAPPINGHEAD)
         return allocfailed();
-    auto *h = static_cast<blockheader *>(calloc(1, sizeof(blockheader) + size));
+    blockheader *h = islarge(size) ? newlarge(size, zeroed)
+                                   : static_cast<blockheader *>(calloc(1, sizeof(blockheader) + size));
     if (!h)
         return allocfailed();
     h->refcount = 1;
     h->size = size;
     return h + 1;
+}
+} // namespace
+
+void *newblock(size_t size) { return makeblock(size, true); }
+
+void *newrawblock(size_t size) { return makeblock(size, false); }
+
+void freecounted(void *payload) {
+    blockheader *h = header(payload);
+    if (islarge(h->size))
+        givemapping(reinterpret_cast<char *>(h + 1) - MAPPINGHEAD);
+    else
+        free(h);
 }
 
 element *newelements(size_t n) {
@@ -56,7 +137,7 @@ void release(void *&field) {
         freeit = h->refcount == 0;
     }
     if (freeit) {
-        free(header(field));
+        freecounted(field);
         field = nullptr;
     }
 }
@@ -69,7 +150,7 @@ void *Reallocate(void *block, size_t size) {
     if (!block)
         return newblock(size);
     blockheader *h = header(block);
-    if (h->refcount == 1) {
+    if (h->refcount == 1 && !islarge(size) && !islarge(h->size)) {
         if (size > SIZE_MAX - sizeof(blockheader))
             return allocfailed();
         auto *n = static_cast<blockheader *>(realloc(h, sizeof(blockheader) + size));
@@ -81,8 +162,11 @@ void *Reallocate(void *block, size_t size) {
         return n + 1;
     }
     void *fresh = newblock(size);
-    if (fresh)
+    if (fresh) {
         memcpy(fresh, block, size < h->size ? size : h->size);
+        if (h->refcount == 1)
+            freecounted(block); // an unshared block is resized, so the old one goes
+    }
     return fresh;
 }
 

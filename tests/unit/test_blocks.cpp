@@ -28,7 +28,7 @@ TEST(CountedBlocks, PermanentBlockNeverChanges) {
         EXPECT_EQ(h, b);
     }
     EXPECT_EQ(refr(b), -1);
-    free(header(b));
+    freecounted(b);
 }
 
 TEST(CountedBlocks, ReallocateKeepsOrCopies) {
@@ -58,4 +58,29 @@ TEST(CountedStrings, DupAndCat) {
     releasefield(e);
     releasefield(c);
     releasefield(j);
+}
+
+TEST(CountedBlocks, LargeBlocksAreZeroedWhenReused) {
+    const size_t big = size_t{3} << 20;
+    auto *a = static_cast<unsigned char *>(newblock(big));
+    EXPECT_EQ(refr(a), 1);
+    memset(a, 0xAB, big);
+    void *ha = a;
+    release(ha);
+    EXPECT_EQ(ha, nullptr);
+    auto *b = static_cast<unsigned char *>(newblock(big - 4096));
+    EXPECT_EQ(b[0], 0);
+    EXPECT_EQ(b[big - 4097], 0);
+    releasefield(b);
+}
+
+TEST(CountedBlocks, ReallocateAcrossTheLargeThreshold) {
+    char *s = stringdup("keep");
+    s = static_cast<char *>(Reallocate(s, size_t{4} << 20));
+    EXPECT_STREQ(s, "keep");
+    EXPECT_EQ(s[(size_t{4} << 20) - 1], 0);
+    s = static_cast<char *>(Reallocate(s, 16));
+    EXPECT_STREQ(s, "keep");
+    EXPECT_EQ(refr(s), 1);
+    releasefield(s);
 }

@@ -211,7 +211,7 @@ class Printer : public ::testing::Test {
     void SetUp() override { PrintOut = 0; }
     void TearDown() override {
         for (void *block : arena)
-            free(header(block));
+            freecounted(block);
         arena.clear();
     }
 };

@@ -263,7 +263,7 @@ TEST(Walkers, ReleaseAtZeroFreesAndPermanentBlocksNeverChange) {
     ASSERT_NE(perm.data_pointer, nullptr);
     EXPECT_EQ(refr(perm.data_pointer), -1);
     EXPECT_EQ(elems(&perm)[0].value.integer, 7);
-    free(header(perm.data_pointer));
+    freecounted(perm.data_pointer);
 }
 
 TEST(Walkers, RunOfZeroCellsDoesNothing) {

@@ -45,12 +45,12 @@ struct Symtab : ::testing::Test {
     void TearDown() override {
         for (entry **t : tables) {
             hashwipe(t);
-            free(header(t));
+            freecounted(t);
         }
         for (int q : {QUAD_IO, QUAD_CT})
             if (void *data = quads[0][q].data_pointer)
-                free(header(data));
-        free(header(quads[0]));
+                freecounted(data);
+        freecounted(quads[0]);
         quads[0] = savedquads;
         for (entry &e : fixedsyms)
             e = entry{};
