@@ -22,7 +22,8 @@ test: build
 	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	bench/run $(BUILD)/ostrel
+	cmake --build $(BUILD) --target plainloop -j $(JOBS)
+	bench/run $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)
