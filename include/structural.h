@@ -5,3 +5,7 @@
 
 // Gives the target the shape of the shape point's extents; 0 on success, 1 after an error.
 int reshape(point *target, point *shape, point *instr);
+// Replaces the top value by an index vector counted from #IO (or a grid).
+void interval(point **sp, point *instr, point *quads);
+// Coprocessor k's slice of the INTERVAL job in to_coprocessors (opcode 95).
+void vec_interval(int k);

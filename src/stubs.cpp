@@ -15,6 +15,7 @@
 #include "fill.h"
 #include "machine.h"
 #include "symtab.h"
+#include "translator.h"
 
 #define WEAK __attribute__((weak))
 
@@ -69,28 +70,6 @@ WEAK uint32_t LOWER(uint32_t, uint32_t, uint32_t) { return 0; }
 WEAK uint32_t UPPER(uint32_t n, uint32_t, uint32_t) { return n ? n - 1 : 0; }
 WEAK void *vector_coprocessor_thread(void *) { missing("vector_coprocessor_thread"); }
 
-// reference walkers
-WEAK void referencepoint(point *) { missing("referencepoint"); }
-WEAK void dereferencepoint(point *) { missing("dereferencepoint"); }
-WEAK void referencefun(point *) { missing("referencefun"); }
-WEAK void dereferencefun(point *) { missing("dereferencefun"); }
-WEAK void referencedataelems(void *, uint32_t) { missing("referencedataelems"); }
-WEAK void dereferencedataelems(void *, uint32_t) { missing("dereferencedataelems"); }
-WEAK void cleanup(point *) { missing("cleanup"); }
-WEAK point *copyfun(point *) { missing("copyfun"); }
-
-// numeric routines
-WEAK thread_local int aplerr;
-WEAK int64_t PRNGS(int64_t *) { missing("PRNGS"); }
-WEAK int64_t *SEED_PRNGS(int, int64_t *, int64_t) { missing("SEED_PRNGS"); }
-WEAK void polarcomplex(double *, const double *) { missing("polarcomplex"); }
-WEAK void cartesiancomplex(double *, const double *) { missing("cartesiancomplex"); }
-WEAK void polarquat(double *, const double *) { missing("polarquat"); }
-WEAK void cartesianquat(double *, const double *) { missing("cartesianquat"); }
-WEAK void polarocto(double *, const double *) { missing("polarocto"); }
-WEAK void cartesianocto(double *, const double *) { missing("cartesianocto"); }
-WEAK double NaN() { return __builtin_nan(""); }
-
 // diagnostics and address keys
 WEAK char *version() { missing("version"); }
 WEAK char *system_architecture() { missing("system_architecture"); }
@@ -102,3 +81,18 @@ WEAK char *TOAddr(point *, int) { missing("TOAddr"); }
 WEAK void add(point **, point *, point *, int8_t) { missing("add"); }
 WEAK void subtract(point **, point *, point *, int8_t) { missing("subtract"); }
 WEAK int reshape(point *, point *, point *) { missing("reshape"); }
+
+// word, name and definition rules of the translator
+WEAK int oper(point **, symtab *, const char *text, uint16_t opcode) {
+    point record{};
+    record.rank = Rank::OPERATOR;
+    record.flags = ISOPERATOR;
+    record.name = stringdup(text);
+    record.opcode = opcode;
+    ostrel_op = 0;
+    if (storerecord(record))
+        return 1;
+    releasefield(record.name);
+    return 0;
+}
+WEAK void finishpending(const char *) {}

@@ -1,0 +1,246 @@
+// The emission of words: oper, which compiles a built-in word or a call of the
+// user's meaning of its text, and the keyword actions with their modifiers,
+// second records, hidden operands, merges, conditional marks and marks.
+#include <csetjmp>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "exception.h"
+#include "symtab.h"
+#include "translator.h"
+#include "words.h"
+
+namespace {
+
+// A line is found by its first spelling, so no two lines may share one.
+consteval bool uniquekeys() {
+    for (size_t i = 0; i < std::size(wordrules); i++)
+        for (size_t j = i + 1; j < std::size(wordrules); j++)
+            if (std::string_view(wordrules[i].spellings[0]) == wordrules[j].spellings[0])
+                return false;
+    return true;
+}
+static_assert(uniquekeys());
+
+// The call of a user's meaning: resolved at run time along the scope chain,
+// with the entry's value as its cached binding.
+void storecall(entry *e, symtab *within) {
+    point r{};
+    r.rank = Rank::VARIABLE;
+    r.flags = ISVARIABLE | ISOPERATOR;
+    r.name = e->name;
+    reference(r.name);
+    r.opcode = 1;
+    r.elements = static_cast<uint32_t>(strlen(e->name));
+    r.link = within;
+    reference(within);
+    r.data_pointer = e->value;
+    reference(e->value);
+    storeowned(r);
+}
+
+// The record just before pc in the area being written, or null.
+point *previous() { return pc > start ? pc - 1 : nullptr; }
+
+// Text of a combined record: the earlier text, a blank and the new word.
+void jointext(point &p, const char *text) {
+    char *spaced = stringcat(p.name ? p.name : "", " ");
+    char *joined = stringcat(spaced, text);
+    releasefield(spaced);
+    releasefield(p.name);
+    p.name = joined;
+}
+
+// The operand a word brings with it, which printing skips.
+void hidden(int32_t type, int64_t integer, double real) {
+    point r{};
+    constant(&r, type);
+    element *e = elems(&r);
+    e->form = Form::CIRCLE;
+    e->attributes = HIDDEN;
+    if (type == ET::INTEGER) {
+        r.flags = ISSCALAR | HASINTEGER;
+        e->value.integer = integer;
+    } else {
+        r.flags = ISSCALAR | HASREAL;
+        e->value.real = real;
+    }
+    storeowned(r);
+}
+
+void merge(uint16_t opcode, const char *text) {
+    point *p = previous();
+    if (!p || p->rank != Rank::OPERATOR) {
+        exception(opcode == OUTERPRODUCT ? 74 : 79, nullptr, nullptr);
+        return;
+    }
+    jointext(*p, text);
+    p->modifier = p->opcode;
+    p->opcode = opcode;
+}
+
+void conditional(uint16_t opcode, const char *text) {
+    const uint32_t marks = CONDITIONAL | (opcode == IF_YES ? YES : 0);
+    point *p = previous();
+    if (!p && pcsp > 1)
+        p = start - 1; // the header record of the body being written
+    if (!p) {
+        // Nothing precedes the mark in the unit, so no CHECK can have either.
+        exception(opcode == IF_YES ? 147 : 148, nullptr, nullptr);
+        return;
+    }
+    if (p->rank == Rank::FUNCTION) {
+        point r{};
+        r.rank = Rank::OPERATOR;
+        r.flags = ISFUNCTION;
+        r.name = stringdup(text);
+        r.opcode = opcode;
+        r.modifier = static_cast<uint16_t>(Rank::FUNCTION);
+        storeowned(r);
+        return;
+    }
+    if (p->rank == Rank::OPERATOR) {
+        jointext(*p, text);
+        p->elements = p->modifier;
+        p->modifier = p->opcode;
+        p->opcode = opcode;
+    }
+    p->flags |= marks;
+}
+
+// The word remembered by WRAP or REFLECT until MASK follows.
+std::string wrapword;
+uint16_t wrapmodifier;
+
+// RUN and BREAK do nothing at all when the user has given their text a meaning.
+bool usermeaning(const char *text) { return !ostrel_op && checkmeaning(scope, text); }
+
+void builtin(const wordrule &w, const char *text) {
+    if (!oper(&pc, scope, text, w.opcode))
+        return;
+    point &r = pc[-1];
+    r.modifier = w.kind == Wordkind::OPENFILE ? (text[0] == 'L' ? SMALL : 0) : w.modifier;
+    markdefinition(w.mark);
+    if (w.second)
+        oper(&pc, scope, "", w.second);
+}
+
+} // namespace
+
+bool storeowned(point &r) {
+    if (storerecord(r))
+        return true;
+    releasefield(r.name);
+    if (r.rank < 0) // a constant keeps `first` and `last` where others keep `link`
+        release(r.link);
+    release(r.data_pointer);
+    return false;
+}
+
+// Records always go to the translation's emission position.
+int oper(point **, symtab *within, const char *text, uint16_t opcode) {
+    entry *e = checkmeaning(within, text);
+    if (e && !ostrel_op) {
+        storecall(e, within);
+        return 0;
+    }
+    ostrel_op = 0;
+    point r{};
+    r.rank = Rank::OPERATOR;
+    r.flags = ISOPERATOR;
+    r.name = stringdup(text);
+    r.opcode = opcode;
+    return storeowned(r) ? 1 : 0;
+}
+
+void markdefinition(uint32_t mark) {
+    if (pcsp > 1)
+        start[-1].flags |= mark;
+}
+
+void keyword(int line, const char *text) {
+    const wordrule &w = wordrules[line];
+    switch (w.kind) {
+    case Wordkind::PLAIN:
+    case Wordkind::OPENFILE:
+        builtin(w, text);
+        break;
+    case Wordkind::CIRCLE:
+        hidden(ET::INTEGER, w.circle, 0);
+        oper(&pc, scope, text, w.opcode);
+        break;
+    case Wordkind::SQUARE:
+        hidden(ET::REAL, 0, text[0] == 'S' ? 2 : 3);
+        oper(&pc, scope, text, w.opcode);
+        break;
+    case Wordkind::ROOTS:
+        hidden(ET::REAL, 0, text[0] == 'S' ? 0.5 : 0.3333333333333333);
+        oper(&pc, scope, text, w.opcode);
+        break;
+    case Wordkind::MERGE:
+        merge(w.opcode, text);
+        break;
+    case Wordkind::CONDITIONAL:
+        conditional(w.opcode, text);
+        break;
+    case Wordkind::ASSIGNING:
+        if (oper(&pc, scope, text, w.opcode) && varsp > 0 && varstack[--varsp] == 1)
+            markdefinition(GLOBALCHANGE);
+        break;
+    case Wordkind::WRAPPING:
+        wrapword = text;
+        wrapmodifier = w.modifier;
+        break;
+    case Wordkind::RUNWORD:
+        if (usermeaning(text))
+            break;
+        if (stepping)
+            stepping = 0;
+        else
+            oper(&pc, scope, text, w.opcode);
+        break;
+    case Wordkind::BREAKWORD:
+        if (usermeaning(text))
+            break;
+        stepping = 0;
+        siglongjmp(error_jump, -1);
+    }
+}
+
+void forcebuiltin() { ostrel_op = 1; }
+
+void wrappedmask(const char *text) {
+    if (oper(&pc, scope, text, MASK)) {
+        point &r = pc[-1];
+        r.modifier = wrapmodifier;
+        releasefield(r.name);
+        r.name = stringdup(wrapword.c_str());
+        jointext(r, text);
+    }
+    wrapword.clear();
+}
+
+void notmask() {
+    exception(982, nullptr, nullptr);
+    wrapword.clear();
+}
+
+bool commentopener(const char *text) {
+    if (usermeaning(text)) {
+        oper(&pc, scope, text, NOOP);
+        return false;
+    }
+    ostrel_op = 0;
+    return true;
+}
+
+void comment(const char *text, size_t length) {
+    point r{};
+    r.rank = Rank::OPERATOR;
+    r.flags = ISOPERATOR;
+    r.name = stringdup(std::string(text, length).c_str());
+    r.opcode = NOOP;
+    r.modifier = CONTEXT;
+    storeowned(r);
+}

@@ -1,0 +1,259 @@
+// RESHAPE: an array takes the shape held by another value, repeating its
+// elements in order or cutting them short. The translator calls it for the
+// shapes written after literals, the machine for the word RESHAPE.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "exception.h"
+#include "ostrel.h"
+#include "structural.h"
+
+namespace {
+
+// What a stored copy of a value of rank 1 or more owns of its elements.
+constexpr uint32_t OWNSELEMENTS = STRUCTURED | HASOCTONION | HASFILE;
+constexpr uint32_t SHAPEKIND = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISSTRUCTURE | ISEMPTY;
+
+int refuse(int code, point *target, point *instr) {
+    point *a = target;
+    exception(code, &a, instr);
+    return 1;
+}
+
+bool copyable(int32_t type) { return type >= ET::SUBARRAY && type <= ET::OCTONION; }
+
+// A copy that holds what it refers to on its own: an octonion gets fresh
+// components, a nested value one more holder.
+void copyelement(element *to, const element *from) {
+    *to = *from;
+    switch (from->element_type) {
+    case ET::OCTONION:
+        reference(from->name);
+        to->value.octonion = static_cast<double *>(newblock(8 * sizeof(double)));
+        memcpy(to->value.octonion, from->value.octonion, 8 * sizeof(double));
+        break;
+    case ET::SUBARRAY:
+        referencepoint(from->value.subarray);
+        reference(from->value.subarray);
+        break;
+    default:
+        break;
+    }
+}
+
+// Gives up the target's hold on a data block it no longer uses.
+void giveup(void *block, uint32_t count, int32_t rank, uint32_t flags) {
+    if (rank != 0 && (flags & OWNSELEMENTS))
+        dereferencedataelems(block, count);
+    release(block);
+}
+
+element *copies(const element *from, uint32_t count, uint32_t room) {
+    element *to = newelements(room);
+    for (uint32_t i = 0; i < count; i++)
+        copyelement(&to[i], &from[i]);
+    return to;
+}
+
+bool zero(const double *parts, int n) {
+    for (int i = 0; i < n; i++)
+        if (parts[i] != 0)
+            return false;
+    return true;
+}
+
+// The extent an element of the shape stands for: a whole number, also when
+// written as a real or as a hypercomplex number without imaginary parts.
+bool extentof(const element *e, int64_t &extent) {
+    double re;
+    switch (e->element_type) {
+    case ET::INTEGER:
+        extent = e->value.integer;
+        return true;
+    case ET::REAL:
+        re = e->value.real;
+        break;
+    case ET::COMPLEX:
+        if (e->value.complex_[1] != 0)
+            return false;
+        re = e->value.complex_[0];
+        break;
+    case ET::QUATERNION:
+        if (!zero(e->value.quaternion, 3))
+            return false;
+        re = e->real;
+        break;
+    case ET::OCTONION:
+        if (!zero(e->value.octonion + 1, 7))
+            return false;
+        re = e->value.octonion[0];
+        break;
+    default:
+        return false;
+    }
+    if (!std::isfinite(re) || re != std::trunc(re) || std::fabs(re) > 9.0e18)
+        return false;
+    extent = static_cast<int64_t>(re);
+    return true;
+}
+
+// Turns the shape's numbers into integer extents, in its own data block when
+// it holds that alone, else in a private one. Returns an error code or 0.
+int integershape(point *shape) {
+    element *e = elems(shape);
+    uint32_t n = shape->elements;
+    std::vector<int64_t> extents(n);
+    bool whole = true;
+    for (uint32_t i = 0; i < n; i++) {
+        if (e[i].element_type == ET::ASCII)
+            return 1102;
+        whole = extentof(&e[i], extents[i]) && whole;
+    }
+    if (!whole)
+        return 113;
+    if (refr(shape->data_pointer) == 1) {
+        for (uint32_t i = 0; i < n; i++)
+            if (e[i].element_type == ET::OCTONION) {
+                if (!(e[i].attributes & NAMED))
+                    releasefield(e[i].name);
+                releasefield(e[i].value.octonion);
+            }
+    } else {
+        giveup(shape->data_pointer, n, shape->rank, shape->flags);
+        shape->data_pointer = e = newelements(n);
+    }
+    for (uint32_t i = 0; i < n; i++) {
+        if (e[i].element_type == ET::QUATERNION)
+            e[i].name = nullptr;
+        e[i].element_type = ET::INTEGER;
+        e[i].value.integer = extents[i];
+    }
+    shape->flags = (shape->flags & ~(HASTYPES | HASFILE)) | HASINTEGER;
+    return 0;
+}
+
+// An empty shape leaves the array as it is, made private to its holder.
+int emptyshape(point *target, point *shape, point *instr) {
+    bool shared = target->data_pointer && !(target->flags & ISFUNCTION) && refr(target->data_pointer) != 1;
+    if (shared)
+        for (uint32_t i = 0; i < target->elements; i++)
+            if (!copyable(elems(target)[i].element_type))
+                return refuse(994, target, instr);
+    releasefield(shape->shape_pointer);
+    shape->shape_pointer = nullptr;
+    if (!target->data_pointer || (target->flags & ISFUNCTION))
+        return 0;
+    if (!shared) {
+        target->flags |= INOUT;
+        return 0;
+    }
+    element *fresh = copies(elems(target), target->elements, target->elements);
+    giveup(target->data_pointer, target->elements, target->rank, target->flags);
+    target->data_pointer = fresh;
+    return 0;
+}
+
+// Whether the elements that must be copied can be: 0, or the code refusing them.
+int copycheck(const point *target, uint64_t product, bool alone) {
+    uint32_t n = target->elements;
+    bool grows = product > n;
+    uint32_t copied = grows ? n : (!alone && product < n ? static_cast<uint32_t>(product) : 0);
+    bool uniform = !(target->flags & (COMPLEXED | STRUCTURED));
+    if (uniform && copied)
+        copied = 1;
+    for (uint32_t i = 0; i < copied; i++)
+        if (!copyable(elems(target)[i].element_type))
+            return uniform && grows ? 991 : 994;
+    return 0;
+}
+
+// The target's elements, repeated or cut to the product of the new extents.
+void refill(point *target, uint32_t product, int32_t oldrank, bool alone) {
+    uint32_t n = target->elements;
+    auto *data = elems(target);
+    if (product > n) {
+        if (alone) {
+            data = static_cast<element *>(Reallocate(data, product * sizeof(element)));
+        } else {
+            element *fresh = copies(data, n, product);
+            giveup(data, n, oldrank, target->flags);
+            data = fresh;
+        }
+        for (uint32_t i = n; i < product; i++)
+            copyelement(&data[i], &data[i % n]);
+    } else if (alone) {
+        if (oldrank != 0 && (target->flags & OWNSELEMENTS))
+            dereferencedataelems(&data[product], n - product);
+        data = static_cast<element *>(Reallocate(data, product * sizeof(element)));
+    } else {
+        element *fresh = copies(data, product, product);
+        giveup(data, n, oldrank, target->flags);
+        data = fresh;
+    }
+    target->data_pointer = data;
+}
+
+} // namespace
+
+int reshape(point *target, point *shape, point *instr) {
+    if (shape->rank > 1)
+        return refuse(10, target, instr);
+    if (shape->flags & ISEMPTY)
+        return emptyshape(target, shape, instr);
+    if (shape->flags & STRUCTURED)
+        return refuse(1101, target, instr);
+    if ((shape->flags & (HASTYPES | HASFILE)) != HASINTEGER)
+        if (int code = integershape(shape))
+            return refuse(code, target, instr);
+    if (target->rank < 0)
+        return refuse(994, target, instr);
+
+    const element *extents = elems(shape);
+    uint64_t product = 1;
+    for (uint32_t i = 0; i < shape->elements; i++)
+        if (extents[i].value.integer < 0)
+            return refuse(113, target, instr);
+    for (uint32_t i = 0; i < shape->elements && product; i++)
+        product = extents[i].value.integer > static_cast<int64_t>(UINT32_MAX) ? UINT64_MAX
+                  : product * static_cast<uint64_t>(extents[i].value.integer);
+    if (product > UINT32_MAX)
+        return refuse(1100, target, instr);
+    if (product > 0 && target->elements == 0)
+        return refuse(11, target, instr);
+    bool alone = refr(target->data_pointer) == 1;
+    if (int code = copycheck(target, product, alone))
+        return refuse(code, target, instr);
+
+    int32_t oldrank = target->rank;
+    releasefield(target->shape_pointer);
+    releasefield(shape->shape_pointer);
+    shape->shape_pointer = nullptr;
+    target->shape_pointer = static_cast<element *>(shape->data_pointer);
+    shape->data_pointer = nullptr;
+    target->rank = static_cast<int32_t>(shape->elements);
+    uint32_t kind = target->rank < 2 ? ISVECTOR : ISARRAY;
+
+    if (product == 0) {
+        point old{};
+        old.rank = oldrank;
+        old.flags = target->flags;
+        old.elements = target->elements;
+        old.data_pointer = target->data_pointer;
+        dereferencepoint(&old);
+        target->data_pointer = nullptr;
+        target->elements = 0;
+        target->depth = 1;
+        target->flags = ISEMPTY | kind;
+        return 0;
+    }
+    if (target->depth == 0)
+        target->depth = 1;
+    if (product != target->elements)
+        refill(target, static_cast<uint32_t>(product), oldrank, alone);
+    target->flags = (target->flags & ~SHAPEKIND) | kind | (product == 1 ? ISONEELEMENT : 0);
+    target->elements = static_cast<uint32_t>(product);
+    target->first = 0;
+    target->last = static_cast<int32_t>(product) - 1;
+    return 0;
+}

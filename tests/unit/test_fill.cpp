@@ -1,0 +1,557 @@
+// The translator's driver and its literals: text in, instruction records out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "disass.h"
+#include "exception.h"
+#include "fill.h"
+#include "structural.h"
+#include "symtab.h"
+#include "translator.h"
+
+namespace {
+
+symtab *testscope_;
+symtab *testscope() { return testscope_; }
+
+// Every test translates against a global table of its own, wiped at its end.
+class Translating : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        global = makehashtab();
+        testscope_ = makemeaning(global);
+        stepping = 0;
+    }
+    void TearDown() override {
+        hashwipe(global);
+        releasefield(global);
+        void *base = testscope_;
+        release(base);
+        testscope_ = nullptr;
+    }
+    entry **global = nullptr;
+};
+using FillLiterals = Translating;
+using FillLimits = Translating;
+using FillDriver = Translating;
+using Reshape = Translating;
+
+std::string trimmed(const std::string &s) {
+    size_t a = s.find_first_not_of(" \n"), b = s.find_last_not_of(" \n");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+std::string shown(point *p, int source) {
+    char *buf = nullptr;
+    size_t n = 0;
+    FILE *f = open_memstream(&buf, &n);
+    disass(f, "", p, 0, source);
+    fclose(f);
+    std::string s(buf, n);
+    free(buf);
+    return trimmed(s);
+}
+
+// The walkers leave the names of named elements inside vectors alone; they
+// are let go here so that the leak checker sees only the translator's faults.
+void dropnamedelements(point *p) {
+    if (p->rank < 1 || !p->data_pointer)
+        return;
+    for (uint32_t i = 0; i < p->elements; i++) {
+        element &e = elems(p)[i];
+        if (e.element_type == ET::SUBARRAY)
+            dropnamedelements(e.value.subarray);
+        else if ((e.attributes & NAMED) && e.element_type != ET::OCTONION)
+            releasefield(e.name);
+    }
+}
+
+// One unit translated into an area of its own.
+struct Unit {
+    std::vector<point> area = std::vector<point>(PROGRAMRECORDS);
+    int64_t count;
+    Unit(const char **text, int mode = 0) : count(fill(area.data(), testscope(), nullptr, nullptr, text, mode)) {}
+    Unit(FILE *stream, int mode = 0) : count(fill(area.data(), testscope(), nullptr, stream, nullptr, mode)) {}
+    ~Unit() {
+        for (point *r = area.data(); r->flags != 0; r++)
+            dropnamedelements(r);
+        cleanup(area.data());
+    }
+    point &operator[](size_t i) { return area[i]; }
+    bool isop(size_t i, uint16_t opcode) { return area[i].rank == Rank::OPERATOR && area[i].opcode == opcode; }
+    bool isend(size_t i) { return area[i].flags == 0; }
+};
+
+Unit translate(const char *text, int mode = 0) { return Unit(&text, mode); }
+
+// ---- literals: text -> one record, shown in both forms --------------------
+
+struct LiteralCase {
+    const char *text;
+    uint32_t flags;
+    const char *listing;
+    const char *source;
+};
+
+const std::vector<LiteralCase> literals = {
+    // integers and reals
+    {"2147483647", 0x10400, "2147483647", "2147483647"},
+    {"-2147483647", 0x10400, "-2147483647", "-2147483647"},
+    {"2147483648", 0x10800, "2147483648", "2147483648"},
+    {"-2147483648", 0x10800, "-2147483648", "-2147483648"},
+    {"1e5", 0x10400, "100000", "100000"},
+    {"1E+2", 0x10400, "100", "100"},
+    {"1e-5", 0x10800, "1e-05", "1.0000000000000001e-05"},
+    {"1e\xAF"
+     "5",
+     0x10800, "1e-05", "1.0000000000000001e-05"},
+    {"\xAF"
+     "7",
+     0x10400, "-7", "-7"},
+    {".5", 0x10800, "0.5", "0.5"},
+    {"NaN", 0x10800, "nan", "nan"},
+    {"nan", 0x10800, "nan", "nan"},
+    {"Inf", 0x10800, "inf", "inf"},
+    {"-inf", 0x10800, "-inf", "-inf"},
+    {"Infinity", 0x10800, "inf", "inf"},
+    // binary digits
+    {"0#101", 0x10100, "\x05", "'`0#00000101`'"},
+    {"0#1|1", 0x10100, "\x05", "'`0#00000101`'"},
+    {"0#00000101", 0x10100, "\x05", "'`0#00000101`'"},
+    {"0#000000101", 0x10400, "5", "0#00000000000000000000000000000101"},
+    {"`0#1000001`", 0x10100, "A", "'`0#01000001`'"},
+    // cartesian hypercomplex numbers
+    {"1i2", 0x11000, "1i2", "1i2"},
+    {"#1i2", 0x11000, "1i2", "#1i2"},
+    {"r1i2", 0x11000, "r1i2", "r1i2"},
+    {"1j2", 0x12000, "1i0j2", "1i0j2"},
+    {"1i2j3k4", 0x12000, "1i2j3k4", "1i2j3k4"},
+    {"1l2", 0x14000, "1i0j0k0l2", "1i0j0k0l2"},
+    {"1i2j3k4l5m6n7o8", 0x14000, "1i2j3k4l5m6n7o8", "1i2j3k4l5m6n7o8"},
+    {"Infinityi1", 0x11000, "infi1", "infi1"},
+    // polar numbers
+    {"d1p90", 0x11000, "d1p90", "d1p90"},
+    {"r2p1q0.5", 0x12000, "r2p1q0.5", "r2p1q0.5"},
+    {"dr1p180", 0x11000, "rd1p180", "dr1p180"},
+    // named constants
+    {"#PI", 0x10800, "#PI", "#PI"},
+    {"-#pi", 0x10800, "-#pi", "-#pi"},
+    {"#SIN", 0x10400, "#SIN", "#SIN"},
+    {"#ATANH", 0x10400, "#ATANH", "#ATANH"},
+    {"#END", 0x10400, "#END", "#END"},
+    {"T", 0x10400, "T", "T"},
+    {"#FALSE", 0x10400, "#FALSE", "#FALSE"},
+    {"#LOGE2", 0x10800, "#LOGE2", "#LOGE2"},
+    {"#NIL", 0x240000, ".", "#NIL"},
+    // strings
+    {"'a'", 0x10100, "a", "'a'"},
+    {"''", 0x240100, ".", "#NIL"},
+    {"'it''s'", 0x40100, "it's", "'it''s'"},
+    {"'a\"b'", 0x40100, "a\"b", "'a\"b'"},
+    {"'`0#1000010`c'", 0x40100, "Bc", "'`0#01000010`c'"},
+    // vectors
+    {"()", 0x240400, ".", "#NIL"},
+    {"(5)", 0x60400, "5", "( 5 )"},
+    {"(1 2 3)", 0x40400, "1 2 3", "( 1 2 3 )"},
+    {"(1 2.5)", 0x40c40, "1 2.5", "( 1 2.5 )"},
+    {"(T F #PI_2)", 0x40c40, "T F #PI_2", "( T F #PI_2 )"},
+    {"(0#101 'a' '''' 1i2)", 0x41540, "5 a' 1i2", "( 0#00000000000000000000000000000101 'a' ''' 1i2 )"},
+    {"(1 'ab')", 0x40480, "1 'ab'", "( 1 'ab' )"},
+    {"((1 2) 3)", 0x140480, "( 1 2 )  3", "( ( 1 2 ) 3 )"},
+    {"(((1)))", 0x160080, "(  ( 1 )  )", "( ( ( 1 ) ) )"},
+    {"`(1 2 3)", 0x110080, "`(  1 2 3  )`", "`(  1 2 3  )`"},
+    {"`(1 2 3)`", 0x110080, "`(  1 2 3  )`", "`(  1 2 3  )`"},
+    // shapes
+    {"(1 2 3 4)[2 2]", 0x80400, "1 2\n 3 4", "( 1 2 3 4 ) [ 2 2 ]"},
+    {"(1 2 3)[2 4]", 0x80400, "1 2\n 3 1\n 2 3\n 1 2", "( 1 2 3 1 2 3 1 2 ) [ 2 4 ]"},
+    {"(1 2 3) [ 2 ]", 0x40400, "1 2", "( 1 2 )"},
+    {"(2)[1 1 1]", 0xa0400, "2", "( 2 ) [ 1 1 1 ]"},
+    {"'abcd'[2 2]", 0x80100, "ab\ncd", "'abcd' [ 2 2 ]"},
+    {"((1 2 3 4) [ 2\n2 ] 5)", 0x140480, "( 1 2\n 3 4 ) [ 2 2 ]  5", "( ( 1 2 3 4 ) [ 2 2 ] 5 )"},
+    {"(1 2 3)[0]", 0x240000, ".", "#NIL"},
+    {"(1 2 3)[0 3]", 0x280000, ".", "#NIL"},
+};
+
+TEST_F(FillLiterals, EachTextGivesItsRecord) {
+    for (const LiteralCase &c : literals) {
+        std::string text = std::string(c.text) + " .";
+        Unit u = translate(text.c_str());
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(u.count, 2);
+        EXPECT_EQ(u[0].flags, c.flags);
+        EXPECT_EQ(shown(&u[0], 0), c.listing);
+        EXPECT_EQ(shown(&u[0], 1), c.source);
+        EXPECT_TRUE(u.isend(1));
+    }
+}
+
+// What the printer writes as source form reads back as the same value.
+TEST_F(FillLiterals, SourceFormTranslatesBack) {
+    for (const LiteralCase &c : literals) {
+        std::string again = std::string(c.source) + " .";
+        Unit u = translate(again.c_str());
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(u.count, 2);
+        EXPECT_EQ(shown(&u[0], 1), c.source);
+    }
+}
+
+TEST_F(FillLiterals, ElementFields) {
+    Unit u = translate("1j2 1l2 d1p90 0#101 #SIN T -#pi (5) #NIL 1e5 .");
+    ASSERT_EQ(u.count, 11);
+    element *q = elems(&u[0]);
+    EXPECT_EQ(q->element_type, ET::QUATERNION);
+    EXPECT_EQ(q->form, Form::CARTESIAN);
+    EXPECT_EQ(q->real, 1);
+    EXPECT_EQ(q->value.quaternion[0], 0);
+    EXPECT_EQ(q->value.quaternion[1], 2);
+    EXPECT_EQ(q->value.quaternion[2], 0);
+    const double *o = elems(&u[1])->value.octonion;
+    EXPECT_EQ(std::vector<double>(o, o + 8), (std::vector<double>{1, 0, 0, 0, 2, 0, 0, 0}));
+    element *p = elems(&u[2]);
+    EXPECT_EQ(p->form, Form::POLAR);
+    EXPECT_EQ(p->attributes, DEGREES);
+    EXPECT_EQ(p->value.complex_[0], 0); // the cosine below 1e-15 counts as 0
+    EXPECT_EQ(p->value.complex_[1], 1);
+    element *b = elems(&u[3]);
+    EXPECT_EQ(b->element_type, ET::ASCII);
+    EXPECT_EQ(b->form, Form::BINARY);
+    EXPECT_EQ(b->value.ascii, 5);
+    element *circle = elems(&u[4]);
+    EXPECT_EQ(circle->form, Form::CIRCLE);
+    EXPECT_EQ(circle->attributes, NAMED);
+    EXPECT_EQ(circle->value.integer, 1);
+    EXPECT_EQ(elems(&u[5])->form, Form::BOOLEAN);
+    EXPECT_EQ(elems(&u[5])->value.integer, 1);
+    EXPECT_STREQ(elems(&u[6])->name, "-#pi");
+    EXPECT_EQ(elems(&u[6])->value.real, -3.141592653589793);
+    EXPECT_EQ(u[7].last, 1);
+    EXPECT_EQ(u[7].flags & ISONEELEMENT, ISONEELEMENT);
+    EXPECT_EQ(u[8].depth, 0);
+    EXPECT_EQ(elems(&u[9])->value.integer, 100000);
+}
+
+TEST_F(FillLiterals, BinaryInsideVectorsIsAnIntegerAndQuiet) {
+    Capture out(stdout);
+    Unit u = translate("(0#101) .");
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(elems(&u[0])->element_type, ET::INTEGER);
+    EXPECT_EQ(elems(&u[0])->form, Form::BINARY);
+    EXPECT_EQ(elems(&u[0])->value.integer, 5);
+}
+
+TEST_F(FillLiterals, BinaryWarnings) {
+    Capture err(stderr);
+    Unit u = translate("0#111111111111111111111111111111111 `0#111111111` .");
+    std::string text = err.text();
+    EXPECT_NE(text.find("809 - the binary number is too long"), std::string::npos);
+    EXPECT_NE(text.find("810 - the binary number representing a character"), std::string::npos);
+    ASSERT_EQ(u.count, 3);
+    EXPECT_EQ(elems(&u[0])->value.integer, 4294967295);
+    EXPECT_EQ(static_cast<unsigned char>(elems(&u[1])->value.ascii), 0xFF);
+}
+
+// Texts that look like literals but are not single ones.
+TEST_F(FillLiterals, NearMisses) {
+    Unit five = translate("5.");
+    ASSERT_EQ(five.count, 2); // the number, then the full stop that ends the unit
+    EXPECT_EQ(elems(&five[0])->value.integer, 5);
+
+    Unit nan = translate("-NaN .");
+    ASSERT_EQ(nan.count, 3);
+    EXPECT_TRUE(nan.isop(0, SUBTRACT));
+    EXPECT_TRUE(std::isnan(elems(&nan[1])->value.real));
+
+    Unit word = translate("#PI5 .");
+    ASSERT_EQ(word.count, 2);
+    EXPECT_EQ(word[0].flags & ISSCALAR, 0u);
+
+    Unit lower = translate("infinity ."); // "inf" and a word
+    ASSERT_EQ(lower.count, 3);
+    EXPECT_TRUE(std::isinf(elems(&lower[0])->value.real));
+
+    Capture out(stdout);
+    Unit v = translate("(#LOGE2) .");
+    EXPECT_EQ(out.text(), "#LOGE");
+    EXPECT_EQ(v[0].elements, 1u);
+    EXPECT_EQ(elems(&v[0])->value.integer, 2);
+}
+
+TEST_F(FillLiterals, NestedDepths) {
+    Unit u = translate("((1 2) 3) (1 ((2))) `((1) 2) .");
+    EXPECT_EQ(u[0].depth, 2);
+    EXPECT_EQ(u[1].depth, 3);
+    EXPECT_EQ(u[2].depth, 0);
+    EXPECT_EQ(elems(&u[2])->value.subarray->depth, 3);
+}
+
+TEST_F(FillLiterals, ReshapeErrorsKeepTheLiteral) {
+    Capture err(stderr);
+    Unit u = translate("()[2] (1 2)[-1] (1 2)[ 99999999999 ] .");
+    std::string text = err.text();
+    EXPECT_NE(text.find("11 - can't reshape something from nothing."), std::string::npos);
+    EXPECT_NE(text.find("113 - right argument to reshape"), std::string::npos);
+    EXPECT_NE(text.find("1100 - A shape of an object can not be so big."), std::string::npos);
+    ASSERT_EQ(u.count, 4);
+    EXPECT_EQ(u[1].elements, 2u);
+}
+
+// ---- limits ---------------------------------------------------------------
+
+std::string repeated(const char *piece, int n) {
+    std::string s;
+    for (int i = 0; i < n; i++)
+        s += piece;
+    return s;
+}
+
+TEST_F(FillLimits, TheAreaHolds1023RecordsAndTheEnd) {
+    std::string full = repeated("1 ", 1023) + ".";
+    {
+        Capture err(stderr);
+        Unit u = translate(full.c_str());
+        EXPECT_EQ(u.count, 1024);
+        EXPECT_EQ(err.text(), "");
+    }
+    std::string over = repeated("1 ", 1023) + "(1 2) 'ab' 3 .";
+    Capture err(stderr);
+    Unit u = translate(over.c_str());
+    EXPECT_EQ(u.count, 1024);
+    EXPECT_TRUE(u.isend(1023));
+    std::string text = err.text();
+    size_t n = 0;
+    for (size_t at = text.find("807 - programme storage full."); at != std::string::npos;
+         at = text.find("807 - programme storage full.", at + 1))
+        n++;
+    EXPECT_EQ(n, 3u);
+}
+
+TEST_F(FillLimits, A255LevelLiteralOpensAndThe256thLevelReports807) {
+    std::string deepest = repeated("(", 256) + "1" + repeated(")", 256) + " .";
+    {
+        Capture err(stderr);
+        Unit u = translate(deepest.c_str());
+        EXPECT_EQ(err.text(), "");
+        ASSERT_EQ(u.count, 2);
+        EXPECT_EQ(u[0].depth, 256);
+    }
+    std::string deeper = repeated("(", 257) + "1" + repeated(")", 257) + " 5 .";
+    Capture err(stderr);
+    Unit u = translate(deeper.c_str());
+    EXPECT_NE(err.text().find("807 - programme storage full."), std::string::npos);
+    ASSERT_EQ(u.count, 3); // the literal stays whole, and what follows is read as usual
+    EXPECT_EQ(u[0].depth, 256);
+    EXPECT_EQ(elems(&u[1])->value.integer, 5);
+    EXPECT_EQ(subvector, 0);
+    EXPECT_EQ(pcsp, 1);
+}
+
+// ---- the driver -----------------------------------------------------------
+
+TEST_F(FillDriver, AFullStopAloneIsTheEndRecord) {
+    Unit u = translate(".");
+    EXPECT_EQ(u.count, 1);
+    EXPECT_TRUE(u.isend(0));
+}
+
+TEST_F(FillDriver, NewlineModes) {
+    const char *text = "1 2 ADD\n3 .";
+    Unit blank(&text, 0);
+    EXPECT_EQ(blank.count, 5);
+
+    text = "1 2 ADD\n3 .";
+    Unit input(&text, 1);
+    EXPECT_EQ(input.count, 4);
+    EXPECT_TRUE(input.isop(2, ADD));
+    EXPECT_STREQ(text, "3 .");
+
+    stepping = 1;
+    text = "\n";
+    Unit step(&text, 2);
+    stepping = 0;
+    ASSERT_EQ(step.count, 2);
+    EXPECT_TRUE(step.isop(0, ENDPROCESS));
+
+    text = "\n1 .";
+    Unit notstepping(&text, 2);
+    EXPECT_EQ(notstepping.count, 2);
+}
+
+TEST_F(FillDriver, EndOfTextEndsTheProcessAndAWordItCutsOff) {
+    const char text[] = "1 2 ADD\0after";
+    const char *cursor = text;
+    Unit u(&cursor);
+    ASSERT_EQ(u.count, 5);
+    EXPECT_TRUE(u.isop(2, ADD)); // the end of the input ends the word like a blank
+    EXPECT_TRUE(u.isop(3, ENDPROCESS));
+    EXPECT_TRUE(u.isend(4));
+    EXPECT_EQ(cursor, text + 8);
+}
+
+TEST_F(FillDriver, UnfinishedLiteralsAreDroppedAtTheEnd) {
+    for (const char *text : {"(1 (2 'ab", "'abc", "(1 2)[2", "`(1"}) {
+        SCOPED_TRACE(text);
+        Unit u = translate(text);
+        ASSERT_EQ(u.count, 2);
+        EXPECT_TRUE(u.isop(0, ENDPROCESS));
+        EXPECT_EQ(subvector, 0);
+        EXPECT_EQ(pcsp, 1);
+    }
+}
+
+TEST_F(FillDriver, ReadAheadGoesToTheNextUnitOfAText) {
+    const char *text = "1 2 ADD.(3 4) 5 ADD.";
+    Unit first(&text);
+    EXPECT_EQ(first.count, 4);
+    Unit second(&text);
+    ASSERT_EQ(second.count, 4);
+    EXPECT_EQ(second[0].elements, 2u);
+    EXPECT_TRUE(second.isop(2, ADD));
+    Unit last(&text); // the end of the text is not lost either
+    EXPECT_EQ(last.count, 2);
+    EXPECT_TRUE(last.isop(0, ENDPROCESS));
+
+    text = "1 ADD.3 .";
+    Unit real(&text);
+    ASSERT_EQ(real.count, 4);
+    EXPECT_EQ(elems(&real[2])->value.real, 0.3);
+}
+
+TEST_F(FillDriver, ReadAheadGoesToTheNextUnitOfAStream) {
+    FILE *f = tmpfile();
+    fputs("1 2 ADD.(3 4) 5 ENDX.", f);
+    rewind(f);
+    Unit first(f);
+    EXPECT_EQ(first.count, 4);
+    Unit second(f);
+    ASSERT_EQ(second.count, 3); // END needs nothing after it: "X." is the next unit
+    EXPECT_EQ(second[0].elements, 2u);
+    Unit third(f);
+    EXPECT_EQ(third.count, 2);
+    Unit last(f);
+    EXPECT_EQ(last.count, 2);
+    EXPECT_TRUE(last.isop(0, ENDPROCESS));
+    fclose(f);
+}
+
+TEST_F(FillDriver, EveryByteButZeroIsACharacter) {
+    Unit u = translate("'\xFF' .");
+    ASSERT_EQ(u.count, 2);
+    EXPECT_EQ(static_cast<unsigned char>(elems(&u[0])->value.ascii), 0xFF);
+}
+
+TEST_F(FillDriver, UnmatchedCharactersAreEchoed) {
+    Capture out(stdout);
+    Unit u = translate("(1 x 2) .");
+    EXPECT_EQ(out.text(), "x");
+    EXPECT_EQ(u[0].elements, 2u);
+}
+
+TEST_F(FillDriver, AnAbandonedUnitIsNotRunAndTheNextOneStartsCleanly) {
+    const char *text = "1 (2 3) BREAK 4 (5) .";
+    Unit broken(&text);
+    EXPECT_EQ(broken.count, 0);
+    EXPECT_EQ(pcsp, 1);
+    EXPECT_EQ(subvector, 0);
+    Unit next(&text);
+    ASSERT_EQ(next.count, 3);
+    EXPECT_EQ(elems(&next[0])->value.integer, 4);
+    EXPECT_EQ(next[1].rank, 1);
+}
+
+TEST_F(FillDriver, FixsignTurnsHighMinusIntoMinus) {
+    char text[] = "\xAF"
+                  "1e\xAF"
+                  "2";
+    char *saved = yytext;
+    yytext = text;
+    fixsign();
+    yytext = saved;
+    EXPECT_STREQ(text, "-1e-2");
+}
+
+// ---- reshape --------------------------------------------------------------
+
+// Reshapes the value of one literal by the value of another; the code reshape
+// returned, with what it reported and the array in source form.
+struct Reshaped {
+    int code;
+    std::string report;
+    std::string source;
+};
+
+Reshaped reshaped(const char *array, const char *shape) {
+    std::string a = std::string(array) + " .", s = std::string(shape) + " .";
+    Unit target = translate(a.c_str()), by = translate(s.c_str());
+    Capture err(stderr);
+    int code = reshape(&target[0], &by[0], nullptr);
+    std::string report = err.text();
+    return {code, report, shown(&target[0], 1)};
+}
+
+TEST_F(Reshape, ExtentsAndTheirErrors) {
+    struct Case {
+        const char *array, *shape;
+        int code;
+        const char *result; // the array afterwards, or the start of the report
+    };
+    const std::vector<Case> cases = {
+        {"(1 2 3)", "(2 4)", 0, "( 1 2 3 1 2 3 1 2 ) [ 2 4 ]"},
+        {"(1 2 3)", "2", 0, "( 1 2 )"},
+        {"(1 2 3)", "5", 0, "( 1 2 3 1 2 )"},
+        {"(1 2 3)", "3", 0, "( 1 2 3 )"},
+        {"(1 2 3)", "(2.0 3.0)", 0, "( 1 2 3 1 2 3 ) [ 2 3 ]"},
+        {"(1 2 3)", "(2i0 1j0)", 0, "( 1 2 ) [ 2 1 ]"},
+        {"(1 2 3)", "0", 0, "#NIL"},
+        {"(1 2 3)", "(0 3)", 0, "#NIL"},
+        {"()", "0", 0, "#NIL"},
+        {"(1 2 3)", "#NIL", 0, "( 1 2 3 )"},
+        {"((1 2) 'ab')", "3", 0, "( ( 1 2 ) 'ab' ( 1 2 ) )"},
+        {"(1 2 3)", "2.5", 1, "113 - "},
+        {"(1 2 3)", "-2", 1, "113 - "},
+        {"(1 2 3)", "'a'", 1, "1102 - "},
+        {"(1 2 3)", "((1) 2)", 1, "1101 - "},
+        {"(1 2 3)", "(1 2 3 4)[2 2]", 1, "10 - "},
+        {"()", "3", 1, "11 - "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.array) + " by " + c.shape);
+        Reshaped r = reshaped(c.array, c.shape);
+        EXPECT_EQ(r.code, c.code);
+        if (c.code == 0)
+            EXPECT_EQ(r.source, c.result);
+        else
+            EXPECT_EQ(r.report.find(std::string("\n") + c.result), 0u) << r.report;
+    }
+}
+
+TEST_F(Reshape, CopiesOwnTheirOctonions) {
+    Unit a = translate("(1l2 3) ."), s = translate("5 .");
+    ASSERT_EQ(reshape(&a[0], &s[0], nullptr), 0);
+    ASSERT_EQ(a[0].elements, 5u);
+    const element *e = elems(&a[0]);
+    EXPECT_NE(e[0].value.octonion, e[2].value.octonion);
+    EXPECT_NE(e[0].value.octonion, e[4].value.octonion);
+    EXPECT_EQ(e[4].value.octonion[4], 2);
+}
+
+TEST_F(Reshape, AnArrayHeldTwiceIsCopiedAndTheOtherHolderKeepsIt) {
+    Unit a = translate("(1 2 3) ."), s = translate("(2.0 2.0) .");
+    point other = a[0];
+    referencepoint(&other);
+    point shapeholder = s[0];
+    referencepoint(&shapeholder);
+    ASSERT_EQ(reshape(&a[0], &s[0], nullptr), 0);
+    EXPECT_EQ(shown(&a[0], 1), "( 1 2 3 1 ) [ 2 2 ]");
+    EXPECT_EQ(shown(&other, 1), "( 1 2 3 )");
+    EXPECT_EQ(elems(&shapeholder)[0].element_type, ET::REAL);
+    dereferencepoint(&other);
+    dereferencepoint(&shapeholder);
+}
+
+} // namespace
