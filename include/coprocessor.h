@@ -5,6 +5,7 @@
 #include <semaphore.h>
 
 #include "ostrel.h"
+#include "scalar.h"
 
 struct job {
     point *instr;   // record of the word being executed
@@ -20,17 +21,25 @@ struct job {
     element *source;
     element *result;
     point *quads;
+    unsigned char kind; // a JOB_ value: what collection finishes
+    double tolerance;   // "#CT" as read when the job was posted
+    dyadickernelfunction kernel; // the kernel of the dyadic function that posted the job
 };
+
+// Kinds of job: collection merges the slices' flags only into a scalar job's target.
+constexpr unsigned char JOB_NONE = 0, JOB_SCALAR = 1, JOB_INTERVAL = 2, JOB_OTHER = 3;
 
 struct cpustate {
     point *instr;
     point *target;
     uint32_t typeflags;
-    point *parked;
+    point *parked; // record 0: a counted block of stored copies, given up at collection
     double opflops;
     double totalflops;
     unsigned char collected;
     unsigned char busy;
+    unsigned char failed; // the slice ended after an error
+    unsigned char ended;  // the thread has had the end job
 };
 
 constexpr int MAXPROCESSORS = 1024;
@@ -44,7 +53,25 @@ extern sem_t *coprocess;
 extern sem_t *mainprocess;
 extern element **scalaricus; // one permanent one-element block per processor
 
+// Whether work of n elements (the larger operand's count) is shared.
+bool splittest(uint32_t n);
 uint32_t LOWER(uint32_t n, uint32_t P, uint32_t k);
 uint32_t UPPER(uint32_t n, uint32_t P, uint32_t k);
 void wait_for_coprocessors(point *p, int number);
+// Collects without the jump that a failed slice causes; returns the slices'
+// type flags, or with `failed` whether any slice failed (for error paths).
+uint32_t collectquietly(bool *failed);
+// Posts the job described in to_coprocessors to coprocessors processors-1 .. 1.
+void postjob();
 void *vector_coprocessor_thread(void *index);
+// Shut-down, before the joins: the end job to every started coprocessor that
+// has not had it (PARALLEL may have lowered `processors` below `started`).
+void endcoprocessors();
+// The processor words' work: seeding jobs (SEED with its target, RANDOMISE
+// with none), PARALLEL's and SERIAL's settings. Each collects first.
+void seedcoprocessors(point *instr, point *target);
+// The seed a one-element integer or real value gives (reals times 1000000).
+uint32_t seedof(const point *p);
+// Returns true when n exceeded the processors started (the caller warns with 204).
+bool setparallel(int64_t n);
+void setserial(uint32_t n);

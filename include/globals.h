@@ -33,6 +33,25 @@ extern int endprocess;
 extern int64_t prngs_seed; // the main thread's random state
 extern int constraindirectories;
 
+// Settings of the command line and the clocks of the run.
+extern int32_t thrds;              // threads per processor (-th)
+extern int64_t MHz;                // processor clock for the per-clock figures (-pp)
+extern unsigned char timing;       // -t: time line after each top-level run
+extern unsigned char performance;  // -p: performance line after each top-level run
+extern unsigned char processor_performance; // -pp
+extern unsigned char opstime;      // -i: per-opcode timing
+extern unsigned char flops;        // -if, -it: floating-point columns at exit
+extern unsigned char terse_ops;    // -it
+extern unsigned char just_summary; // -is
+extern double physmem;             // physical memory in bytes
+extern uint64_t maxdatamem, maxstackmem;
+extern double starttime; // seconds: start of the run
+extern double tval;      // seconds: the last time read
+extern double prevtime;  // seconds: start of the running top-level input
+extern double duration;  // seconds: the last nested activation's run
+extern int32_t argsc;
+extern char **argsv;
+
 // Index of the processor the calling thread is (0: the main thread).
 extern thread_local int thisprocessor;
 

@@ -7,3 +7,45 @@ struct symtab;
 
 point *machine(point *program, symtab *scope, point *frame, point *stackbottom, point *sp, point *quads,
                int level, int cpu);
+
+// The state of one activation; the units whose words `machine` runs receive it.
+struct activation {
+    point *program;
+    symtab *scope;
+    symtab *entryscope; // the scope at entry, to tell at return whether it changed
+    point *frame;       // first slot of the locals, then the arguments
+    point *stackbottom; // lowest slot of the working stack
+    point *sp;          // the top point
+    point *quads;
+    int level;
+    int cpu;
+    point *header; // header record of the function body being run, or null
+    point *pc;     // the record being run
+    int checkstate;     // the last CHECK's outcome: -1 none yet, 0 or 1
+    double entrytime;
+    double recordstart; // time of day at the start of the running record
+    double recordops;   // `operations` at its start
+};
+
+// What a word's handler asks of the run loop.
+enum class outcome {
+    next,  // go on with the next record
+    error, // the error has been reported: take the error exit
+    leave, // end the activation as RETURN does
+    end,   // end the activation as its END record does
+};
+
+// Set just before `machine` is entered for a function body: that body's header
+// record, so that the activation can mark the function it runs.
+extern point *calledheader;
+
+// Points on the activation's working stack.
+inline long stackdepth(const activation &a) { return a.sp - a.stackbottom + 1; }
+// Pushes a copy of p with its references; 806 when the stack is full.
+bool pushcopy(activation &a, point *p, point *instr);
+// Drops what a stack slot's point owns (a LOCAL ADDRESS point owns nothing).
+void dereferenceslot(point *p);
+// Drops the top point with its references.
+void discard(activation &a);
+// Calls the FUNCTION point on top of the stack.
+outcome callfunction(activation &a, point *instr);

@@ -21,6 +21,24 @@ int endprocess;
 int64_t prngs_seed;
 int constraindirectories = 1;
 thread_local int thisprocessor;
+
+int32_t thrds = 1;
+int64_t MHz;
+unsigned char timing;
+unsigned char performance;
+unsigned char processor_performance;
+unsigned char opstime;
+unsigned char flops;
+unsigned char terse_ops;
+unsigned char just_summary;
+double physmem = 16777216.0;
+uint64_t maxdatamem, maxstackmem;
+double starttime;
+double tval;
+double prevtime;
+double duration;
+int32_t argsc;
+char **argsv;
 opstat InstructionTiming[OPCODES];
 
 int processors = 1;

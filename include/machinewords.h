@@ -1,0 +1,66 @@
+// The machine's own words: stack words, control words, name and address words.
+// Each handler runs after the type-class checks of its opcode.
+#pragma once
+
+#include "machine.h"
+#include "ostrel.h"
+
+// ---- building blocks the three units share -------------------------------
+// An empty vector: rank 1, one extent 0, no data block.
+point emptyvector();
+// A scalar integer with a fresh one-element data block.
+point integerscalar(int64_t v);
+// Pushes a point that already holds its references; 806 when the stack is full.
+bool pushpoint(activation &a, const point &p, point *instr);
+struct entry;
+// Looks a name up in one table, entering it when new; the caller keeps its
+// own reference on the name.
+entry *enterhash(entry **table, char *name);
+// Runs the top value as EXECUTE does: a FUNCTION is called, a character text
+// is translated and run, anything else reports 995.
+outcome executetop(activation &a, point *instr);
+
+// ---- stack words -----------------------------------------------------------
+outcome clearword(activation &a, point *instr);
+outcome discardword(activation &a, point *instr);
+outcome rightword(activation &a, point *instr);
+outcome swapword(activation &a, point *instr);
+outcome markword(activation &a, point *instr);
+outcome collectword(activation &a, point *instr);
+outcome countstackword(activation &a, point *instr);
+outcome counttomarkword(activation &a, point *instr);
+outcome cleartomarkword(activation &a, point *instr);
+outcome dipword(activation &a, point *instr); // DIP and DEEP
+outcome duplicateword(activation &a, point *instr);
+
+// ---- control words ---------------------------------------------------------
+outcome timeword(activation &a, point *instr);
+outcome sleepword(activation &a, point *instr);
+outcome waitword(activation &a, point *instr);
+outcome executeword(activation &a, point *instr);
+outcome loopword(activation &a, point *instr); // LOOP and REPEAT
+outcome resultword(activation &a, point *instr); // RESULT and REEVALUATE
+outcome ifword(activation &a, point *instr);
+outcome jumpword(activation &a, point *instr);
+outcome checkword(activation &a, point *instr);
+outcome yieldword(activation &a, point *instr);
+outcome yieldtoword(activation &a, point *instr);
+
+// ---- name and address words ------------------------------------------------
+outcome listnamesword(activation &a, point *instr); // VARIABLES and FUNCTIONS
+outcome operatorword(activation &a, point *instr);
+outcome atword(activation &a, point *instr);
+outcome getword(activation &a, point *instr);
+outcome doword(activation &a, point *instr);
+outcome contextword(activation &a, point *instr);
+outcome assignword(activation &a, point *instr); // ASSIGN and SET
+outcome forgetword(activation &a, point *instr);
+outcome wipeword(activation &a, point *instr);
+
+// Whole seconds and microseconds of a SLEEP of d >= 0 seconds; huge and
+// infinite values clamp to the largest whole number of seconds.
+struct sleeptime {
+    uint32_t seconds;
+    uint32_t microseconds;
+};
+sleeptime sleepspan(double d);

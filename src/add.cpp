@@ -1,0 +1,38 @@
+// ADD: the element rules of the sum; the dispatcher does the rest.
+#include "dyadic.h"
+
+namespace {
+
+struct addrules {
+    template <int32_t L, int32_t R>
+    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+        if constexpr (L == ET::INTEGER && R == ET::INTEGER) {
+            double sum = static_cast<double>(l.value.integer) + static_cast<double>(rt.value.integer);
+            *s.opflops += deliverinteger(r, sum);
+            r.form = Form::NUMBER;
+            r.attributes = 0;
+            return 0;
+        } else {
+            constexpr int32_t T = L > R ? L : R;
+            constexpr int nl = components(L), nr = components(R);
+            double a[8], b[8], c[8];
+            loadcomponents<L>(l, a);
+            loadcomponents<R>(rt, b);
+            for (int k = 0; k < components(T); k++)
+                c[k] = k < nl && k < nr ? a[k] + b[k] : k < nl ? a[k] : b[k];
+            if (int code = storecomponents<T>(r, c))
+                return code;
+            additiveform<L, R>(r, l, rt, s.intoright);
+            *s.opflops += nl < nr ? nl : nr;
+            return 0;
+        }
+    }
+};
+
+constexpr dyadicmember addmember = {add, vec_add, ISADDRESS | HASASCII | HASUNICODE, false, numerictable<addrules>()};
+
+} // namespace
+
+void add(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(addmember, sp, instr, quads, copyflag); }
+
+void vec_add(point **target, point *instr, point *quads, int k) { dyadickernel(addmember, target, instr, quads, k); }

@@ -1,0 +1,441 @@
+// Control words: they decide what runs next and how often, take decisions on
+// truth values, move within the instruction sequence and deal with time.
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/time.h>
+#include <unistd.h>
+#include <vector>
+
+#include "exception.h"
+#include "fill.h"
+#include "globals.h"
+#include "machinewords.h"
+#include "mathroutines.h"
+#include "symtab.h"
+#include "toaddr.h"
+
+namespace {
+
+bool oneelement(const point *p) { return (p->flags & (ISSCALAR | ISONEELEMENT)) && p->data_pointer; }
+
+point *bodyof(const point *f) { return static_cast<point *>(f->data_pointer); }
+
+void markfunction(point *header, uint32_t mark) {
+    if (header)
+        header->flags |= mark;
+}
+
+// Takes the top point off the stack; its references go with it.
+point pop(activation &a) {
+    point p = *a.sp;
+    *a.sp-- = point{};
+    return p;
+}
+
+// A degree of truth strictly between 0 and 1 decided by chance.
+bool bychance(double d) {
+    double r;
+    do
+        r = static_cast<double>(PRNGS(&prngs_seed)) / 2147483647.0;
+    while (r == d);
+    return r < d;
+}
+
+// A real clamped to [0, 1]; a degree that is no number counts as false.
+double clamped(double d) { return std::isnan(d) ? 0 : d < 0 ? 0 : d > 1 ? 1 : d; }
+
+// The signal settings around a translation, and around a run.
+void readingsignals() {
+    signal(SIGINT, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
+    signal(SIGSEGV, signalexception);
+    signal(SIGBUS, SIG_DFL);
+}
+
+void runningsignals() {
+    signal(SIGINT, signalexception);
+    signal(SIGQUIT, signalexception);
+    signal(SIGBUS, signalexception);
+    signal(SIGFPE, signalexception);
+}
+
+// One translation area per nesting level. An area whose run was abandoned by
+// a jump to the recovery point still holds its records: they are dropped
+// before the area is used again.
+point *translationarea(int level) {
+    static std::vector<std::unique_ptr<point[]>> areas;
+    if (areas.size() <= static_cast<size_t>(level))
+        areas.resize(static_cast<size_t>(level) + 1);
+    auto &area = areas[static_cast<size_t>(level)];
+    if (!area)
+        area = std::make_unique<point[]>(PROGRAMRECORDS);
+    if (area[0].flags != 0) {
+        cleanup(area.get());
+        area[0] = point{};
+    }
+    return area.get();
+}
+
+// Runs a nested activation and keeps its duration out of the running record's time.
+void nested(activation &a, point *program, point *frame, point *bottom, point *header) {
+    calledheader = header;
+    a.sp = machine(program, a.scope, frame, bottom, a.sp, a.quads, a.level + 1, a.cpu);
+    if (opstime)
+        a.recordstart += duration;
+}
+
+// The characters of a text value followed by " .", one unit after another.
+void executetext(activation &a) {
+    point text = pop(a);
+    std::string source;
+    for (uint32_t i = 0; i < text.elements && text.data_pointer; i++)
+        source += elems(&text)[i].value.ascii;
+    source += " .";
+    dereferenceslot(&text);
+    point *area = translationarea(a.level);
+    const char *cursor = source.c_str();
+    const char *end = cursor + source.size();
+    while (cursor < end && *cursor) {
+        const char *before = cursor;
+        readingsignals();
+        int64_t records = fill(area, a.scope, a.quads, nullptr, &cursor, 0);
+        runningsignals();
+        if (records != 0) {
+            nested(a, area, a.frame, a.stackbottom, nullptr);
+            cleanup(area);
+            area[0] = point{};
+        }
+        if (cursor <= before)
+            break;
+    }
+}
+
+bool istext(const point *p) {
+    return !(p->flags & (COMPLEXED | STRUCTURED)) && (p->flags & HASASCII) && (p->rank == 0 || p->rank == 1);
+}
+
+// ---- RESULT and REEVALUATE -------------------------------------------------
+
+// The key of a remembered result: the arguments' keys, lowest first, then the
+// function's own.
+char *resultkey(point *function, point *arguments, int count) {
+    int64_t size = 256;
+    auto *key = static_cast<char *>(newblock(static_cast<size_t>(size)));
+    int64_t at = 0;
+    for (int i = 0; i < count; i++)
+        at = TOAddr1(arguments + i, 0, &key, &size, at);
+    TOAddr1(function, 0, &key, &size, at);
+    return key;
+}
+
+entry *remembered(activation &a, char *key) { return enterhash(a.scope->bottom->table, key); }
+
+void forgetresult(activation &a, char *key) {
+    if (entry *e = checkhash(a.scope->bottom->table, key))
+        forgethash(e);
+}
+
+// Calls F (on top) and remembers what it leaves under the key.
+outcome evaluate(activation &a, point *instr, char *key, int arguments) {
+    point held = *a.sp; // its header is marked after the call
+    referencepoint(&held);
+    point *body = bodyof(&held);
+    point *base = a.sp - 1 - arguments;
+    outcome o = callfunction(a, instr);
+    if (o == outcome::next) {
+        long left = a.sp - base;
+        if (left != 1) {
+            forgetresult(a, key);
+            markfunction(body, GLOBALCHANGE);
+        } else if (a.sp->flags & ISPROBABLE) {
+            forgetresult(a, key);
+            markfunction(body, ISPROBABLE);
+        } else if (entry *e = remembered(a, key)) {
+            dereferenceslot(e->value);
+            *e->value = *a.sp;
+            referencepoint(e->value);
+        }
+    }
+    dereferencepoint(&held);
+    return o;
+}
+
+} // namespace
+
+sleeptime sleepspan(double d) {
+    if (!(d > 0))
+        return {0, 0};
+    if (d >= 4294967296.0)
+        return {UINT32_MAX, 0};
+    auto whole = static_cast<uint32_t>(d);
+    auto micro = static_cast<uint32_t>((d - whole) * 1000000.0);
+    return {whole, micro < 1000000 ? micro : 999999};
+}
+
+outcome executetop(activation &a, point *instr) {
+    if (a.sp->rank == Rank::FUNCTION)
+        return callfunction(a, instr);
+    if (istext(a.sp)) {
+        executetext(a);
+        return outcome::next;
+    }
+    exception(995, &a.sp, instr);
+    return outcome::error;
+}
+
+outcome executeword(activation &a, point *instr) { return executetop(a, instr); }
+
+outcome timeword(activation &a, point *instr) {
+    timeval t;
+    gettimeofday(&t, nullptr);
+    tval = static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1000000.0;
+    point p = summation;
+    p.flags = ISSCALAR | HASREAL;
+    p.elements = 1;
+    element *e = newelements(1);
+    e->element_type = ET::REAL;
+    e->form = Form::TIME;
+    e->value.real = tval / 86400.0 + 2440587.5;
+    p.data_pointer = e;
+    return pushpoint(a, p, instr) ? outcome::next : outcome::error;
+}
+
+outcome sleepword(activation &a, point *instr) {
+    if (!oneelement(a.sp) || !(a.sp->flags & (HASINTEGER | HASREAL)))
+        return outcome::next;
+    const element &e = elems(a.sp)[0];
+    bool real = e.element_type == ET::REAL;
+    if (!real && e.element_type != ET::INTEGER)
+        return outcome::next;
+    if (real ? e.value.real < 0 : e.value.integer < 0) {
+        exception(949, &a.sp, instr);
+        return outcome::error;
+    }
+    sleeptime span = real ? sleepspan(e.value.real) : sleeptime{static_cast<uint32_t>(e.value.integer), 0};
+    sleep(span.seconds);
+    usleep(span.microseconds);
+    discard(a);
+    return outcome::next;
+}
+
+outcome waitword(activation &, point *) {
+    fprintf(stderr, "\nWaiting... press ENTER to continue: ");
+    getchar();
+    return outcome::next;
+}
+
+outcome loopword(activation &a, point *instr) {
+    if (a.sp->rank != Rank::FUNCTION) {
+        exception(976, &a.sp, instr);
+        return outcome::error;
+    }
+    point *count = a.sp - 1;
+    if (count->rank != Rank::SCALAR || !count->data_pointer || elems(count)->element_type != ET::INTEGER ||
+        elems(count)->value.integer < 0) {
+        exception(977, &a.sp, instr);
+        return outcome::error;
+    }
+    const int64_t n = elems(count)->value.integer;
+    point f = pop(a);
+    discard(a); // the count
+    const bool repeat = instr->modifier == DISCARD;
+    point *body = bodyof(&f);
+    const int arguments = f.arguments;
+    element *counter = newelements(1);
+    counter->element_type = ET::INTEGER;
+    counter->form = Form::NUMBER;
+    outcome o = outcome::next;
+    for (int64_t i = 1; i <= n && o == outcome::next; i++) {
+        counter->value.integer = i;
+        if (f.locals != 0) {
+            exception(988, &a.sp, instr);
+            o = outcome::error;
+        } else if (arguments > 0 && stackdepth(a) < arguments - 1) {
+            exception(800, &a.sp, instr);
+            o = outcome::error;
+        } else if (repeat) {
+            nested(a, body + 1, a.frame, a.stackbottom, body);
+        } else if (arguments < 0) {
+            exception(979, &a.sp, instr);
+            o = outcome::error;
+        } else {
+            point *before = a.sp;
+            if (arguments > 0) {
+                point c = summation;
+                c.flags = ISSCALAR | HASINTEGER;
+                c.elements = 1;
+                c.data_pointer = counter;
+                reference(counter);
+                if (!pushpoint(a, c, instr)) {
+                    o = outcome::error;
+                    break;
+                }
+            }
+            point *window = a.sp - arguments + 1;
+            nested(a, body + 1, window, window, body);
+            if (a.sp != before) {
+                exception(978, &a.sp, instr);
+                o = outcome::error;
+            }
+        }
+    }
+    dereferencepoint(&f);
+    void *held = counter;
+    release(held);
+    operations += static_cast<double>(n);
+    return o;
+}
+
+outcome resultword(activation &a, point *instr) {
+    if (a.sp->rank != Rank::FUNCTION) {
+        exception(975, &a.sp, instr);
+        return outcome::error;
+    }
+    point *body = bodyof(a.sp);
+    const int arguments = a.sp->arguments;
+    if (!body || (body->flags & (ISPROBABLE | INOUT)) || arguments < 0)
+        return callfunction(a, instr);
+    if (stackdepth(a) - 1 < arguments) {
+        exception(800, &a.sp, instr);
+        return outcome::error;
+    }
+    point *args = a.sp - arguments;
+    for (int i = 0; i < arguments; i++)
+        args[i].flags &= ~ISPROBABLE;
+    char *key = resultkey(a.sp, args, arguments);
+    entry *e = remembered(a, key);
+    outcome o = outcome::next;
+    if (!e || e->value->flags == 0 || instr->opcode == REEVALUATE) {
+        o = evaluate(a, instr, key, arguments);
+    } else {
+        point value = *e->value;
+        referencepoint(&value);
+        for (int i = 0; i <= arguments; i++)
+            discard(a); // the function and its arguments
+        pushpoint(a, value, instr);
+    }
+    releasefield(key);
+    return o;
+}
+
+outcome ifword(activation &a, point *instr) {
+    point t = a.sp[-1];
+    a.sp[-1] = *a.sp;
+    *a.sp = t;
+    const point *condition = a.sp;
+    if (!oneelement(condition)) {
+        exception(801, &a.sp, instr);
+        return outcome::error;
+    }
+    const element &e = elems(condition)[0];
+    bool yes;
+    if (e.element_type == ET::INTEGER) {
+        yes = e.value.integer > 0;
+    } else if (e.element_type == ET::REAL) {
+        double d = clamped(e.value.real);
+        yes = d >= 1 || (d > 0 && bychance(d));
+    } else {
+        exception(802, &a.sp, instr);
+        return outcome::error;
+    }
+    discard(a);
+    if (!yes) {
+        dereferenceslot(a.sp);
+        *a.sp = emptyvector();
+        a.sp->depth = 1;
+    }
+    return outcome::next;
+}
+
+outcome checkword(activation &a, point *instr) {
+    const point *p = a.sp;
+    double d;
+    if (!oneelement(p)) {
+        d = p->flags == ISEMPTY ? 0 : 1;
+    } else {
+        const element &e = elems(p)[0];
+        switch (e.element_type) {
+        case ET::INTEGER: d = e.value.integer > 0 ? 1 : 0; break;
+        case ET::REAL: d = clamped(e.value.real); break;
+        case ET::COMPLEX: d = clamped(1 - contradict_c(&e)); break;
+        case ET::QUATERNION: d = clamped(1 - contradict_q(&e)); break;
+        case ET::OCTONION: d = clamped(1 - contradict_o(&e)); break;
+        default:
+            exception(804, &a.sp, instr);
+            return outcome::error;
+        }
+    }
+    if (d > 0 && d < 1) {
+        markfunction(a.header, ISPROBABLE);
+        a.checkstate = bychance(d) ? 1 : 0;
+    } else {
+        a.checkstate = d >= 1 ? 1 : 0;
+    }
+    discard(a);
+    return outcome::next;
+}
+
+outcome jumpword(activation &a, point *instr) {
+    const point *p = a.sp;
+    if ((p->flags & ISVECTOR) && (p->flags & ISEMPTY)) {
+        discard(a);
+        return outcome::next;
+    }
+    bool first = p->rank == 0 || (p->rank > 0 && p->shape_pointer && p->shape_pointer[0].value.integer > 0);
+    const element *e = first && p->data_pointer ? elems(p) : nullptr;
+    int64_t n = e && e->element_type == ET::INTEGER ? e->value.integer : -1;
+    int64_t length = 0;
+    while (a.program[length].flags != 0)
+        length++;
+    if (n < 0 || n > length + 1) { // never beyond the sequence's END record
+        exception(138, &a.sp, instr);
+        return outcome::error;
+    }
+    discard(a);
+    if (n == 0)
+        return outcome::leave;
+    a.pc = a.program + (n - 2); // the run loop advances to the n-th record
+    return outcome::next;
+}
+
+outcome yieldword(activation &a, point *instr) {
+    if (stackdepth(a) < 1 || a.sp->rank != Rank::FUNCTION) {
+        exception(stackdepth(a) < 1 ? 800 : 950, &a.sp, instr);
+        return outcome::error;
+    }
+    point *f = a.sp;
+    point old = *f;
+    f->data_pointer = copyfun(f);
+    reference(old.link);
+    reference(old.name);
+    dereferencepoint(&old);
+    // The snapshot is a plain image of the frame: nothing reads it back, so it
+    // holds no references.
+    const long p = a.sp - a.frame + 1;
+    auto *snapshot = static_cast<point *>(newblock(static_cast<size_t>(p + 1) * sizeof(point)));
+    auto *tag = reinterpret_cast<unsigned char *>(snapshot);
+    const int32_t fields[] = {YIELD, static_cast<int32_t>(a.pc - a.program), static_cast<int32_t>(p - 1),
+                              static_cast<int32_t>(a.stackbottom - a.frame),
+                              static_cast<int32_t>(a.stackbottom - a.frame)};
+    memcpy(tag, &fields[0], sizeof(int32_t));
+    memcpy(tag + 8, &a.frame, sizeof(point *));
+    memcpy(tag + 16, &instr, sizeof(point *));
+    memcpy(tag + 24, &fields[1], 4 * sizeof(int32_t));
+    memcpy(static_cast<void *>(snapshot + 1), a.frame, static_cast<size_t>(p) * sizeof(point));
+    point *header = bodyof(f);
+    release(header->link); // the copy's hold on the old header's link
+    header->link = snapshot;
+    return outcome::leave;
+}
+
+outcome yieldtoword(activation &a, point *instr) {
+    if (a.sp->rank != Rank::FUNCTION) {
+        exception(950, &a.sp, instr);
+        return outcome::error;
+    }
+    return callfunction(a, instr);
+}

@@ -1,0 +1,209 @@
+// The main thread's side of shared work: the split test, slice bounds, posting
+// and collecting a job, and the processor words' settings.
+#include <cerrno>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+
+#include "coprocessor.h"
+#include "exception.h"
+#include "globals.h"
+#include "opcodes.h"
+
+bool splittest(uint32_t n) {
+    return processors >= 2 && n >= static_cast<uint32_t>(processors) &&
+           static_cast<int64_t>(static_cast<int32_t>(n)) > MIN_PARALLEL;
+}
+
+// ---- slice bounds ------------------------------------------------------------
+// The slices of one job cover 0 to n - 1 once: every upper bound is capped at
+// n - 1, and a lower bound at or beyond n gives an empty slice.
+
+namespace {
+
+// When each processor's share passes MIN_PARALLEL (and there are more than
+// two), the main thread keeps a short first slice and the others share the rest
+// (a threshold below 2 would leave the main slice empty).
+bool bigjob(uint32_t n, uint32_t P) {
+    return P > 2 && MIN_PARALLEL >= 2 && static_cast<double>(n) / P > static_cast<double>(MIN_PARALLEL);
+}
+int64_t share(uint32_t n, uint32_t P) { return static_cast<int64_t>(static_cast<double>(n) / P + 0.25); }
+int64_t bigshare(uint32_t n, uint32_t P) {
+    return static_cast<int64_t>((static_cast<double>(n) - static_cast<double>(MIN_PARALLEL)) / (P - 1) + 0.25);
+}
+
+} // namespace
+
+uint32_t UPPER(uint32_t n, uint32_t P, uint32_t k) {
+    if (n == 0)
+        return 0;
+    int64_t last;
+    if (k + 1 >= P)
+        last = static_cast<int64_t>(n) - 1;
+    else if (bigjob(n, P))
+        last = k == 0 ? MIN_PARALLEL - 2 : MIN_PARALLEL + static_cast<int64_t>(k) * bigshare(n, P) - 2;
+    else
+        last = static_cast<int64_t>(k + 1) * share(n, P) - 1;
+    if (last < 0)
+        last = 0;
+    return static_cast<uint32_t>(last < n ? last : n - 1);
+}
+
+uint32_t LOWER(uint32_t n, uint32_t P, uint32_t k) {
+    if (k == 0)
+        return 0;
+    int64_t first = bigjob(n, P) ? MIN_PARALLEL - 1 + static_cast<int64_t>(k - 1) * bigshare(n, P)
+                                 : static_cast<int64_t>(k) * share(n, P);
+    return static_cast<uint32_t>(first < n ? first : n);
+}
+
+// ---- posting and collection --------------------------------------------------
+
+void postjob() {
+    for (int k = processors - 1; k >= 1; k--) {
+        from_coprocessor[k].collected = 0;
+        from_coprocessor[k].failed = 0;
+        sem_post(&coprocess[k]);
+    }
+}
+
+namespace {
+
+void semwait(sem_t *s) {
+    while (sem_wait(s) != 0 && errno == EINTR) {
+    }
+}
+
+uint32_t complexedflags(uint32_t fl, uint32_t elements) {
+    return elements >= 2 && __builtin_popcount(fl & HASTYPES) > 1 ? COMPLEXED : 0;
+}
+
+// The stored copies a posting function kept alive for the slices.
+void releaseparked() {
+    point *&parked = from_coprocessor[0].parked;
+    if (!parked)
+        return;
+    size_t count = header(parked)->size / sizeof(point);
+    for (size_t i = 0; i < count; i++)
+        if (parked[i].flags)
+            dereferencepoint(&parked[i]);
+    releasefield(parked);
+    parked = nullptr;
+}
+
+} // namespace
+
+uint32_t collectquietly(bool *failed) {
+    uint32_t fl = 0;
+    bool any = false, slicefailed = false;
+    for (int k = processors - 1; k >= 1; k--) {
+        cpustate &c = from_coprocessor[k];
+        if (c.collected)
+            continue;
+        semwait(&mainprocess[k]);
+        c.collected = 1;
+        fl |= c.typeflags;
+        slicefailed |= c.failed != 0;
+        c.failed = 0;
+        fflush(stdout);
+        any = true;
+    }
+    if (failed)
+        *failed = slicefailed;
+    job &j = to_coprocessors;
+    if (!any || !j.instr)
+        return fl;
+    if (j.kind == JOB_SCALAR) {
+        if (point *t = j.target) {
+            // decided on the target's flags after the merge, so the main
+            // slice's types count too
+            t->flags |= fl;
+            t->flags |= complexedflags(t->flags, t->elements);
+        }
+        releaseparked();
+    }
+    if (j.params) {
+        release(j.params);
+        j.params = nullptr;
+    }
+    j.kind = JOB_NONE;
+    j.kernel = nullptr; // the next poster names its own
+    return fl;
+}
+
+// A failed slice abandons the input as the same error would in a serial run.
+void wait_for_coprocessors(point *, int) {
+    bool failed = false;
+    collectquietly(&failed);
+    if (failed && thisprocessor == 0)
+        siglongjmp(error_jump, -1);
+}
+
+void endcoprocessors() {
+    collectquietly(nullptr);
+    static point endrecord = [] {
+        point p{};
+        p.rank = Rank::OPERATOR;
+        p.flags = ISOPERATOR;
+        p.opcode = ENDPROCESS;
+        return p;
+    }();
+    to_coprocessors.instr = &endrecord;
+    to_coprocessors.kind = JOB_OTHER;
+    int posted = 0;
+    for (int k = started - 1; k >= 1; k--) {
+        if (from_coprocessor[k].ended)
+            continue;
+        from_coprocessor[k].collected = 0;
+        sem_post(&coprocess[k]);
+        posted++;
+    }
+    for (int k = started - 1; k >= 1 && posted; k--) {
+        if (from_coprocessor[k].collected)
+            continue;
+        semwait(&mainprocess[k]);
+        from_coprocessor[k].collected = 1;
+    }
+    to_coprocessors.instr = nullptr;
+}
+
+// ---- the processor words ---------------------------------------------------------
+
+uint32_t seedof(const point *p) {
+    const element &e = elems(p)[0];
+    if (!(p->flags & HASREAL))
+        return static_cast<uint32_t>(static_cast<uint64_t>(e.value.integer));
+    double v = e.value.real * 1000000.0;
+    if (!std::isfinite(v))
+        return 0;
+    // modulo 2^32, as an unsigned conversion of the integral part
+    double wrapped = std::fmod(std::trunc(v), 4294967296.0);
+    if (wrapped < 0)
+        wrapped += 4294967296.0;
+    return static_cast<uint32_t>(wrapped);
+}
+
+void seedcoprocessors(point *instr, point *target) {
+    if (processors < 2)
+        return;
+    wait_for_coprocessors(nullptr, 0);
+    job &j = to_coprocessors;
+    j.instr = instr;
+    j.target = target;
+    j.kind = JOB_OTHER;
+    postjob();
+    wait_for_coprocessors(nullptr, 0);
+}
+
+bool setparallel(int64_t n) {
+    wait_for_coprocessors(nullptr, 0);
+    int32_t count = static_cast<int32_t>(static_cast<uint32_t>(n));
+    bool capped = count > started;
+    processors = count < 1 ? 1 : capped ? started : count;
+    return capped;
+}
+
+void setserial(uint32_t n) {
+    wait_for_coprocessors(nullptr, 0);
+    MIN_PARALLEL = n > static_cast<uint32_t>(processors) ? n : static_cast<uint32_t>(processors);
+}

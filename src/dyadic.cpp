@@ -1,0 +1,587 @@
+// The dyadic scalar dispatcher that every dyadic scalar function follows:
+// conformability, the block that receives the results, the element pairs
+// (homogeneous and mixed), nesting calls, the finishing flags, counting and
+// the sharing of large work with the coprocessors.
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <csetjmp>
+
+#include "coprocessor.h"
+#include "dyadic.h"
+#include "exception.h"
+#include "globals.h"
+
+namespace {
+
+constexpr uint32_t SINGLE = ISSCALAR | ISONEELEMENT;
+constexpr uint32_t TYPEBITS = HASTYPES | HASFILE; // what a nesting scalar inherits
+constexpr uint32_t KEPTFLAGS = 0xffbf80ffu & ~COMPLEXED;
+constexpr uint16_t KEPTATTRIBUTES = 0x3fff; // less NAMED and HIDDEN
+
+// Thrown after an error has been reported; the outermost call on the main
+// thread turns it into the jump to the recovery point, a slice kernel ends its slice.
+struct dyadicfailure {};
+
+// One run of element pairs: what the whole-array function and the kernels share.
+struct pairwork {
+    const dyadicmember *m;
+    point *instr, *quads;
+    point **sp; // for error reports
+    const element *lefts, *rights;
+    bool leftsingle, rightsingle, twoarrays;
+    bool mixed;          // decide the type pair for every element
+    element *result;
+    bool fresh;          // the result block is fresh
+    int holders;         // holders of a reused block, each owning what its elements own
+    bool scalarholder;   // the reused block is a scalar's, whose point owns a NAMED name
+    uint32_t pairflags;
+    int8_t u;
+    pairstate s;
+    point *nest;         // first free slot for a nesting call's two points
+    point *nestlast;     // the last slot they may use
+    element *scalarblock; // a kernel's permanent block for nesting scalars, else null
+    uint32_t produced = 0;
+    int pushed = 0;      // points pushed for a nesting call and still owned here
+    uint32_t at = 0;     // the element being computed
+};
+
+[[noreturn]] void fail(const pairwork &w, int code) {
+    if (code != REPORTED)
+        exception(code, w.sp, w.instr);
+    throw dyadicfailure{};
+}
+
+const element &leftof(const pairwork &w, uint32_t i) { return w.lefts[w.leftsingle ? 0 : i]; }
+const element &rightof(const pairwork &w, uint32_t i) { return w.rights[w.rightsingle ? 0 : i]; }
+
+pairrule lookup(const pairwork &w, int32_t lt, int32_t rt) {
+    if (lt < 0 || lt >= RULETYPES || rt < 0 || rt >= RULETYPES)
+        return nullptr;
+    return w.m->rules[lt][rt];
+}
+
+void releasepointblock(point *p) {
+    dereferencepoint(p);
+    void *field = p;
+    release(field);
+}
+
+// What a computed element of a fresh block owns, given up when the block goes
+// after an error.
+void dropresult(element &e) {
+    if (e.element_type == ET::SUBARRAY)
+        releasepointblock(e.value.subarray);
+    else if (e.element_type == ET::OCTONION)
+        releasefield(e.value.octonion);
+}
+
+// Gives up one stored copy of a value, with what its elements own (a scalar's
+// element goes with its data block).
+void giveup(point &p) { dereferencepoint(&p); }
+
+// What a replaced element of a reused block owned, given up by every holder.
+void dropreplaced(const pairwork &w, element &old, const element &now) {
+    if (w.fresh)
+        return;
+    for (int h = 0; h < w.holders; h++) {
+        switch (old.element_type) {
+        case ET::SUBARRAY:
+            releasepointblock(old.value.subarray);
+            break;
+        case ET::OCTONION: {
+            bool same = now.element_type == ET::OCTONION && now.value.octonion == old.value.octonion;
+            void *block = old.value.octonion, *name = old.name;
+            if (!same)
+                release(block);
+            if (name && !(same && now.name == old.name))
+                release(name);
+            break;
+        }
+        case ET::FILE:
+            dereferencedataelems(&old, 1);
+            break;
+        default:
+            return;
+        }
+    }
+}
+
+// The receiving element before its rule: NAMED cleared; in a fresh block the
+// form and attributes of the attribute source, less NAMED and HIDDEN.
+void prepare(const pairwork &w, element &out, const element &source) {
+    if (w.fresh) {
+        out = element{};
+        out.element_type = ET::INTEGER;
+        out.form = source.form;
+        out.attributes = source.attributes & KEPTATTRIBUTES;
+        return;
+    }
+    if (!(out.attributes & NAMED))
+        return;
+    int32_t t = out.element_type;
+    if (t != ET::QUATERNION && t != ET::OCTONION) {
+        if (w.scalarholder)
+            releasefield(out.name);
+        out.name = nullptr;
+    }
+    out.attributes &= ~NAMED;
+}
+
+// One operand of a nesting call: the nested point, referenced, or a scalar
+// holding a copy of the element.
+void contribute(pairwork &w, point &slot, const element &e) {
+    if (e.element_type == ET::SUBARRAY) {
+        slot = *e.value.subarray;
+        referencepoint(&slot);
+        return;
+    }
+    element *block = w.scalarblock ? w.scalarblock : newelements(1);
+    if (!block)
+        fail(w, REPORTED);
+    // The copy is no NAMED value; what an octonion or file element holds
+    // belongs to the fresh block, which takes its own references.
+    block[0] = e;
+    block[0].attributes &= ~NAMED;
+    bool parts = e.element_type == ET::OCTONION || e.element_type == ET::FILE;
+    if ((e.attributes & NAMED) && !parts && e.element_type != ET::QUATERNION)
+        block[0].name = nullptr;
+    if (parts && block != w.scalarblock)
+        referencedataelems(block, 1);
+    slot = summation;
+    slot.flags = ISSCALAR | (w.pairflags & TYPEBITS);
+    slot.data_pointer = block;
+}
+
+// A pair with a subarray: the member on two points above the operands.
+void nestpair(pairwork &w, element &out, const element &l, const element &r) {
+    point *base = w.nest;
+    if (base + 1 > w.nestlast)
+        fail(w, 806);
+    contribute(w, base[0], l);
+    w.pushed = 1;
+    contribute(w, base[1], r);
+    w.pushed = 2;
+    point *nsp = base + 1;
+    w.m->whole(&nsp, w.instr, w.quads, static_cast<int8_t>(w.u - 2));
+    w.pushed = 1; // the nested result stands in base[0]
+    auto *held = static_cast<point *>(newblock(sizeof(point)));
+    if (!held)
+        fail(w, REPORTED);
+    *held = base[0];
+    w.pushed = 0;
+    out.element_type = ET::SUBARRAY;
+    out.name = nullptr;
+    out.value.subarray = held;
+    w.produced |= STRUCTURED;
+}
+
+void computeone(pairwork &w, uint32_t i, pairrule cached, int32_t lt0, int32_t rt0) {
+    const element l = leftof(w, i), r = rightof(w, i); // copies: the result may replace either
+    element &out = w.result[i];
+    element old = out;
+    prepare(w, out, w.twoarrays || w.leftsingle ? l : r);
+    if (l.element_type == ET::SUBARRAY || r.element_type == ET::SUBARRAY) {
+        if (!w.mixed)
+            fail(w, w.twoarrays ? 162 : 991);
+        nestpair(w, out, l, r);
+    } else {
+        pairrule rule = !w.mixed && l.element_type == lt0 && r.element_type == rt0
+                            ? cached
+                            : lookup(w, l.element_type, r.element_type);
+        element prepared = out;
+        int code = rule ? rule(out, l, r, w.s) : 162;
+        if (code) {
+            if (out.element_type == ET::OCTONION &&
+                !(prepared.element_type == ET::OCTONION && out.value.octonion == prepared.value.octonion))
+                releasefield(out.value.octonion);
+            out = prepared;
+            fail(w, code);
+        }
+        if (out.element_type >= ET::ASCII && out.element_type <= ET::OCTONION)
+            w.produced |= hasbit(out.element_type);
+    }
+    dropreplaced(w, old, out);
+}
+
+// The homogeneous path's one decision, from the run's first elements.
+pairrule homogeneousrule(pairwork &w, uint32_t lo, int32_t &lt0, int32_t &rt0) {
+    lt0 = leftof(w, lo).element_type;
+    rt0 = rightof(w, lo).element_type;
+    if (lt0 == ET::SUBARRAY || rt0 == ET::SUBARRAY)
+        fail(w, w.twoarrays ? 162 : 991);
+    pairrule rule = lookup(w, lt0, rt0);
+    if (!rule)
+        fail(w, 162);
+    return rule;
+}
+
+// Computes elements lo to hi. The homogeneous path decides the type pair once;
+// an element of another type (a printed value normalised in place) is still
+// decided for itself.
+void computepairs(pairwork &w, uint32_t lo, uint32_t hi) {
+    pairrule cached = nullptr;
+    int32_t lt0 = -1, rt0 = -1;
+    w.at = lo;
+    if (!w.mixed)
+        cached = homogeneousrule(w, lo, lt0, rt0);
+    for (w.at = lo; w.at <= hi; w.at++)
+        computeone(w, w.at, cached, lt0, rt0);
+}
+
+// The nesting slots' limit on this thread: the value stack on the main
+// thread, a kernel's own storage on a coprocessor.
+thread_local point *nestinglast;
+
+uint32_t complexed(uint32_t flags, uint32_t elements) {
+    return elements >= 2 && std::popcount(flags & HASTYPES) > 1 ? COMPLEXED : 0;
+}
+
+double readtolerance(point *quads) {
+    if (!quads || !quads[QUAD_CT].data_pointer)
+        return 0;
+    return elems(&quads[QUAD_CT])[0].value.real;
+}
+
+enum class receiver { fresh, left, right, both };
+
+// One call of the whole-array function.
+struct dyadiccall {
+    point *L, *R;
+    uint32_t combined;
+    bool twoarrays, rightsingle, leftsingle;
+    bool widen = false; // a scalar left operand takes the one-element right's shape
+    uint32_t n;
+    receiver rcv = receiver::fresh;
+    int pairmode = 0;
+    point *resultop;   // the operand whose point becomes the result
+    element *block = nullptr;
+    bool posted = false;
+    pairwork w;
+};
+
+bool holdsonce(const point *p) { return p->data_pointer && refr(p->data_pointer) == 1; }
+
+void conform(dyadiccall &c) {
+    point *L = c.L, *R = c.R;
+    c.combined = L->flags | R->flags | (L->rank == R->rank ? SAMERANK : 0);
+    if (!(c.combined & (SAMERANK | SINGLE)) || (c.combined & c.w.m->refused))
+        fail(c.w, 17);
+    c.rightsingle = R->flags & SINGLE;
+    c.leftsingle = !c.rightsingle && (L->flags & SINGLE);
+    c.twoarrays = !c.rightsingle && !c.leftsingle;
+    if (!c.twoarrays)
+        return;
+    for (int a = R->rank - 1; a >= 0; a--) {
+        if (!L->shape_pointer || !R->shape_pointer)
+            break;
+        if (L->shape_pointer[a].value.integer != R->shape_pointer[a].value.integer)
+            fail(c.w, 17);
+    }
+}
+
+// Which block receives the results.
+void choosestorage(dyadiccall &c) {
+    point *L = c.L, *R = c.R;
+    bool u0 = c.w.u == 0;
+    if (c.twoarrays) {
+        c.n = R->elements;
+        c.resultop = R;
+        bool lonce = holdsonce(L), ronce = holdsonce(R);
+        if (u0 && (lonce || ronce))
+            c.rcv = lonce && ronce ? ((R->flags & (STRUCTURED | HASOCTONION)) ? receiver::right : receiver::left)
+                                   : (lonce ? receiver::left : receiver::right);
+        else if (u0 && L->data_pointer && L->data_pointer == R->data_pointer && refr(L->data_pointer) == 2)
+            c.rcv = receiver::both;
+        c.pairmode = c.rcv == receiver::right;
+    } else if (c.rightsingle) {
+        c.n = L->elements;
+        c.resultop = L;
+        c.pairmode = 1;
+        if (u0 && (L->flags & SINGLE) && holdsonce(R))
+            c.rcv = receiver::right;
+        else if (u0 && holdsonce(L))
+            c.rcv = receiver::left;
+        c.widen = c.n && (R->flags & ISONEELEMENT) && (L->flags & ISSCALAR) && !(L->flags & ISONEELEMENT);
+    } else {
+        c.n = R->elements;
+        c.resultop = R;
+        if (u0 && holdsonce(R))
+            c.rcv = receiver::right;
+    }
+}
+
+void setupwork(dyadiccall &c, point **sp) {
+    pairwork &w = c.w;
+    point *L = c.L, *R = c.R;
+    w.lefts = elems(L);
+    w.rights = elems(R);
+    w.leftsingle = c.leftsingle;
+    w.rightsingle = c.rightsingle;
+    w.twoarrays = c.twoarrays;
+    w.mixed = c.combined & (COMPLEXED | STRUCTURED);
+    w.pairflags = c.combined;
+    w.s.intoright = c.twoarrays && c.pairmode == 1;
+    w.nest = *sp + 1;
+    w.nestlast = nestinglast ? nestinglast : stacktop;
+    switch (c.rcv) {
+    case receiver::fresh:
+        c.block = newelements(c.n);
+        if (!c.block)
+            fail(w, REPORTED);
+        w.u = 1;
+        break;
+    case receiver::left:
+    case receiver::both:
+        c.block = elems(L);
+        break;
+    case receiver::right:
+        c.block = elems(R);
+        break;
+    }
+    w.result = c.block;
+    w.fresh = c.rcv == receiver::fresh;
+    w.holders = c.rcv == receiver::both ? 2 : 1;
+    point *holder = c.rcv == receiver::right ? R : L;
+    w.scalarholder = !w.fresh && holder->rank == Rank::SCALAR;
+}
+
+// The stored copies of the operands that the result does not take over.
+void releaseoperands(dyadiccall &c) {
+    point gl = *c.L, gr = *c.R;
+    (c.resultop == c.L ? gl : gr).shape_pointer = nullptr;
+    if (c.widen)
+        gr.shape_pointer = nullptr;
+    switch (c.rcv) {
+    case receiver::fresh:
+        break;
+    case receiver::left:
+        gl.data_pointer = nullptr;
+        break;
+    case receiver::right:
+        gr.data_pointer = nullptr;
+        break;
+    case receiver::both:
+        gl.data_pointer = nullptr;
+        release(gr.data_pointer);
+        gr.data_pointer = nullptr;
+        break;
+    }
+    if (!c.posted) {
+        giveup(gl);
+        giveup(gr);
+        return;
+    }
+    // the slices still read these blocks: collection gives them up
+    auto *parked = static_cast<point *>(newblock(2 * sizeof(point)));
+    parked[0] = gl;
+    parked[1] = gr;
+    from_coprocessor[0].parked = parked;
+}
+
+// Steps 9 to 12: the result point in the left slot, the rest given up.
+void finish(dyadiccall &c, point **sp, cpustate &cpu) {
+    point res = *c.resultop;
+    if (c.widen) {
+        const point *R = c.R;
+        if (res.shape_pointer)
+            releasefield(res.shape_pointer);
+        res.rank = R->rank;
+        res.depth = std::max<int16_t>(R->depth, 1);
+        res.shape_pointer = R->shape_pointer;
+        res.flags = (res.flags & ~ISSCALAR) | ISONEELEMENT | (R->flags & (ISVECTOR | ISARRAY));
+    }
+    uint32_t produced = c.w.produced;
+    produced |= complexed(produced, res.elements);
+    res.flags = (res.flags & KEPTFLAGS) | produced | (c.combined & ISPROBABLE);
+    if (c.n) {
+        res.data_pointer = c.block;
+        releaseoperands(c);
+    } else { // an empty array operand passes through; the single one goes
+        giveup(*(c.resultop == c.L ? c.R : c.L));
+    }
+    *c.L = res;
+    *sp = c.L;
+    cpu.totalflops += cpu.opflops;
+    if (thisprocessor == 0) { // a coprocessor's nesting calls leave the main thread's counters alone
+        flopos = cpu.opflops;
+        operations += res.elements;
+    }
+}
+
+// After an error: every slot still owns what it holds; a reused block may be
+// partly rewritten, so its holders' flags tell what it now holds.
+void recover(dyadiccall &c) {
+    pairwork &w = c.w;
+    for (int k = w.pushed - 1; k >= 0; k--)
+        giveup(w.nest[k]);
+    w.pushed = 0;
+    if (!c.block)
+        return;
+    if (w.fresh) {
+        for (uint32_t i = 0; i < c.n; i++)
+            dropresult(c.block[i]);
+        void *field = c.block;
+        release(field);
+        c.block = nullptr;
+        return;
+    }
+    uint32_t gained = w.produced & (STRUCTURED | HASTYPES);
+    for (point *holder : {c.L, c.R}) {
+        if (holder->data_pointer != c.block)
+            continue;
+        holder->flags |= gained;
+        holder->flags |= complexed(holder->flags, holder->elements);
+    }
+}
+
+// Step 6: the job for the coprocessors; the main thread then computes slice 0.
+void post(dyadiccall &c) {
+    const pairwork &w = c.w;
+    job &j = to_coprocessors;
+    j.instr = w.instr;
+    j.target = c.L;
+    j.copyflag = w.u;
+    j.pairmode = c.pairmode;
+    j.pairflags = c.combined;
+    j.elements = c.n;
+    j.params = nullptr;
+    j.source2 = c.twoarrays ? elems(c.L) : const_cast<element *>(c.rightsingle ? w.rights : w.lefts);
+    j.source = c.twoarrays ? elems(c.R) : const_cast<element *>(c.rightsingle ? w.lefts : w.rights);
+    j.result = c.block;
+    j.quads = w.quads;
+    j.kind = JOB_SCALAR;
+    j.tolerance = w.s.tolerance;
+    j.kernel = w.m->kernel;
+    postjob();
+    c.posted = true;
+}
+
+void run(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
+    conform(c);
+    choosestorage(c);
+    if (c.n == 0) {
+        finish(c, sp, cpu);
+        return;
+    }
+    setupwork(c, sp);
+    uint32_t hi = c.n - 1;
+    if (share) {
+        if (!c.w.mixed) { // an impossible pair is reported once, before any slice runs
+            int32_t lt0, rt0;
+            homogeneousrule(c.w, 0, lt0, rt0);
+        }
+        post(c);
+        hi = UPPER(c.n, processors, 0);
+    }
+    computepairs(c.w, 0, hi);
+    finish(c, sp, cpu);
+}
+
+// Storage of a kernel's own for its nesting calls: two points a level.
+constexpr int NESTSLOTS = 512;
+thread_local point kernelslots[NESTSLOTS];
+
+// After an error a slice still holds a valid value in every element of its
+// range: integer 0 from the failing element on.
+void abandonslice(pairwork &w, uint32_t hi) {
+    for (int k = w.pushed - 1; k >= 0; k--)
+        giveup(w.nest[k]);
+    w.pushed = 0;
+    for (uint32_t i = w.at; i <= hi; i++) {
+        element &out = w.result[i];
+        element old = out;
+        out = element{};
+        out.element_type = ET::INTEGER;
+        out.form = Form::NUMBER;
+        dropreplaced(w, old, out);
+    }
+    w.produced |= HASINTEGER;
+}
+
+} // namespace
+
+void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, int k) {
+    const job &j = to_coprocessors;
+    cpustate &cpu = from_coprocessor[k];
+    uint32_t n = j.elements;
+    uint32_t lo = LOWER(n, processors, k), hi = UPPER(n, processors, k);
+    pairwork w{};
+    if (n && lo < n && lo <= hi) {
+        bool single = j.pairflags & SINGLE;
+        w.m = &m;
+        w.instr = instr;
+        w.quads = quads;
+        w.twoarrays = !single;
+        w.rightsingle = single && j.pairmode == 1;
+        w.leftsingle = single && j.pairmode == 0;
+        w.lefts = w.rightsingle ? j.source : j.source2;
+        w.rights = w.rightsingle ? j.source2 : j.source;
+        w.mixed = j.pairflags & (COMPLEXED | STRUCTURED);
+        w.pairflags = j.pairflags;
+        w.result = j.result;
+        w.fresh = j.copyflag == 1;
+        w.u = j.copyflag;
+        w.holders = !w.fresh && w.twoarrays && j.source == j.source2 ? 2 : 1;
+        w.s = {j.tolerance, &cpu.opflops, w.twoarrays && j.pairmode == 1};
+        w.nest = kernelslots;
+        w.nestlast = &kernelslots[NESTSLOTS - 1];
+        nestinglast = w.nestlast;
+        w.scalarblock = scalaricus ? scalaricus[k] : nullptr;
+        try {
+            computepairs(w, lo, hi);
+        } catch (const dyadicfailure &) {
+            abandonslice(w, hi);
+            cpu.failed = 1;
+        }
+    }
+    cpu.typeflags = w.produced;
+    cpu.totalflops += cpu.opflops;
+    std::atomic_ref<double>(InstructionTiming[instr->opcode].fpops).fetch_add(cpu.opflops);
+}
+
+double *octonionstorage(const element &result) {
+    if (result.element_type == ET::OCTONION && refr(result.value.octonion) == 1)
+        return result.value.octonion;
+    return static_cast<double *>(newblock(8 * sizeof(double)));
+}
+
+void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag) {
+    cpustate &cpu = from_coprocessor[thisprocessor];
+    double tolerance = m.readstolerance ? readtolerance(quads) : 0;
+    cpu.opflops = 0;
+    bool nesting = copyflag < 0;
+    dyadiccall c{};
+    c.R = *sp;
+    c.L = *sp - 1;
+    c.w.m = &m;
+    c.w.instr = instr;
+    c.w.quads = quads;
+    c.w.sp = sp;
+    c.w.u = nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
+    c.w.s = {tolerance, &cpu.opflops, false};
+    bool share = false;
+    if (!nesting) {
+        cpu.opflops = 1;
+        share = splittest(std::max(c.L->elements, c.R->elements));
+    }
+    if (share)
+        wait_for_coprocessors(nullptr, 0);
+    bool failed = false;
+    try {
+        run(c, sp, cpu, share);
+    } catch (const dyadicfailure &) {
+        failed = true;
+    }
+    if (!failed)
+        return;
+    if (c.posted) {
+        // the slices write the result block: collect them before it goes
+        to_coprocessors.target = nullptr;
+        c.w.produced |= collectquietly(nullptr);
+    }
+    recover(c);
+    if (nesting || thisprocessor != 0)
+        throw dyadicfailure{};
+    siglongjmp(error_jump, -1);
+}

@@ -1,0 +1,879 @@
+// The virtual machine: one activation runs an instruction sequence on the value
+// stack, from its first record up to its END record.
+#include <atomic>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <semaphore.h>
+#include <sys/time.h>
+#include <vector>
+
+#include "coprocessor.h"
+#include "diagnostics.h"
+#include "disass.h"
+#include "exception.h"
+#include "globals.h"
+#include "machine.h"
+#include "machinewords.h"
+#include "scalar.h"
+#include "structural.h"
+#include "symtab.h"
+
+point *calledheader;
+
+namespace {
+
+// The top of the innermost nested activation as of its running record, or null
+// while the top level runs its own records: what a jump to the recovery point
+// leaves behind above the top-level activation.
+point *nestedtop;
+
+double now() {
+    timeval t;
+    gettimeofday(&t, nullptr);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1000000.0;
+}
+
+bool clocked() { return opstime || timing || performance || processor_performance; }
+
+// A LOCAL ADDRESS point names a slot and owns nothing.
+bool islocaladdress(const point *p) { return p->rank == Rank::ADDRESS && (p->flags & ISLOCAL); }
+
+void takerefs(point *p) {
+    if (!islocaladdress(p))
+        referencepoint(p);
+}
+
+bool room(activation &a, point *instr) {
+    if (a.sp < stacktop)
+        return true;
+    exception(806, &a.sp, instr);
+    return false;
+}
+
+// Drops the point below the top and moves the top into its slot (as RIGHT).
+void dropsecond(activation &a) {
+    dereferenceslot(a.sp - 1);
+    a.sp[-1] = a.sp[0];
+    *a.sp = point{};
+    a.sp--;
+}
+
+point unsetlocal() {
+    point p{};
+    p.rank = Rank::VARIABLE;
+    return p;
+}
+
+// What an error exit at the top level leaves in place of a bad top value.
+point emptyvector(uint32_t asciiflag) {
+    point p{};
+    p.rank = 1;
+    p.flags = ISVECTOR | ISEMPTY | asciiflag;
+    element *shape = newelements(1);
+    shape[0].element_type = ET::INTEGER;
+    shape[0].form = Form::NUMBER;
+    p.shape_pointer = shape;
+    return p;
+}
+
+void markfunction(activation &a, uint32_t mark) {
+    if (a.header)
+        a.header->flags |= mark;
+}
+
+// ---- leaving an activation ---------------------------------------------------
+
+// Drops the locals and moves the working stack down so that it starts at the frame.
+void closeframe(activation &a) {
+    if (a.frame >= a.stackbottom)
+        return;
+    for (point *p = a.frame; p < a.stackbottom; ++p)
+        dereferenceslot(p);
+    long n = stackdepth(a);
+    if (n > 0)
+        memmove(static_cast<void *>(a.frame), a.stackbottom, static_cast<size_t>(n) * sizeof(point));
+    point *top = a.frame + n - 1;
+    for (point *p = top + 1; p <= a.sp; ++p)
+        *p = point{};
+    a.sp = top;
+    a.stackbottom = a.frame;
+}
+
+void performancelines() {
+    tval = now();
+    duration = tval - prevtime;
+    printf("\n");
+    if (operators != 0 && performance)
+        printf("\n-->\tExecuted %.0lf operators, %.0lf operations.\n-->\tPerformance:\t%.2lf Ostrel operators/sec,\n"
+               "\t\t\t%.2lf scalar operations/sec.\n",
+               static_cast<double>(operators), operations, static_cast<double>(operators) / duration,
+               operations / duration);
+    if (processor_performance)
+        printf("\n-->\tProcessor performance: %lg Ostrel operations per Mhz\n",
+               (static_cast<double>(operators) + operations) / duration / static_cast<double>(MHz));
+}
+
+point *runend(activation &a) {
+    if (a.level > 0) {
+        if (clocked()) {
+            tval = now();
+            duration = tval - a.entrytime;
+        }
+        return a.sp;
+    }
+    if (processors > 1)
+        wait_for_coprocessors(a.sp, 0);
+    if (performance || processor_performance)
+        performancelines();
+    if (timing)
+        writetime(Rank::OPERATOR, -1);
+    if (a.sp < a.stackbottom)
+        printf("\n-\n");
+    else
+        dump(stdout, "\n\n", a.sp);
+    return a.sp;
+}
+
+point *leave(activation &a) {
+    if (a.scope != a.entryscope)
+        a.scope = popsymtabs(a.scope);
+    closeframe(a);
+    if (a.level == 0)
+        return runend(a);
+    if (opstime)
+        duration = now() - a.entrytime;
+    return a.sp;
+}
+
+point *errorexit(activation &a) {
+    if (a.level > 0)
+        closeframe(a); // the caller never sees the callee's locals
+    if (PrintOut) {
+        PrintOut = 0;
+        return a.sp;
+    }
+    if (endprocess || a.level != 0 || A_Problem != 1 || a.sp < a.stackbottom)
+        return a.sp;
+    printf("\n-- - Discarding the bad TOS value...\n");
+    A_Problem = 0;
+    uint32_t ascii = a.sp->flags & HASASCII;
+    dereferenceslot(a.sp);
+    *a.sp = emptyvector(ascii);
+    return a.sp;
+}
+
+// ---- binding of named records ------------------------------------------------
+
+bool smalltable(entry **table) { return buckets(table)[0].marker == 4; }
+
+// Every holder of a function's body owns what its records hold, so a binding
+// made while the body runs is taken, and a replaced one dropped, once per holder.
+int64_t holders(const activation &a) {
+    int64_t n = a.header ? refr(a.header) : 1;
+    return n > 0 ? n : 1;
+}
+
+void take(const void *block, int64_t n) {
+    for (int64_t i = 0; i < n; i++)
+        reference(block);
+}
+
+void drop(void *&field, int64_t n) {
+    void *block = field;
+    for (int64_t i = 0; i < n && block; i++)
+        release(block);
+    field = nullptr;
+}
+
+void rebind(activation &a, point *rec, point *value) {
+    int64_t n = holders(a);
+    take(a.scope, n);
+    drop(rec->link, n);
+    rec->link = a.scope;
+    take(value, n);
+    drop(rec->data_pointer, n);
+    rec->data_pointer = value;
+}
+
+void store(activation &a, point *rec, point *value) {
+    take(value, holders(a));
+    rec->data_pointer = value;
+}
+
+// Enters the record's name for ASSIGN or SET to store into: SAIL in the current
+// table, SAIG in the global one.
+point *entername(activation &a, point *rec) {
+    entry **table = rec->modifier == SAIG || !a.scope->table ? a.scope->bottom->table : a.scope->table;
+    // The chain has just been searched, so this is a miss, on which the new
+    // entry takes a reference of its own on the record's name.
+    entry *e = smalltable(table) ? smallhashtab(table, rec->name) : hashtab(table, rec->name);
+    if (!e)
+        return nullptr;
+    store(a, rec, e->value);
+    return e->value;
+}
+
+// The point a VARIABLE (value form) or ADDRESS record (address form) names,
+// or null after 23 has been reported.
+point *bind(activation &a, point *rec, bool addressform) {
+    uint16_t word = rec->modifier;
+    if (word == SGIG && rec->data_pointer) {
+        if (addressform)
+            markfunction(a, GLOBALCHANGE);
+        return static_cast<point *>(rec->data_pointer);
+    }
+    if (word != SGIG) {
+        auto *cached = static_cast<symtab *>(rec->link);
+        if (!cached || cached->table != a.scope->table) {
+            entry *e = checkmeaning(a.scope, rec->name);
+            if (!e) {
+                drop(rec->data_pointer, holders(a));
+            } else if (e->value != rec->data_pointer) {
+                rebind(a, rec, e->value);
+                if (addressform && word == SAIG)
+                    markfunction(a, GLOBALCHANGE);
+            }
+        }
+    }
+    auto *bound = static_cast<point *>(rec->data_pointer);
+    if (!bound) {
+        entry *e = checkmeaning(a.scope, rec->name);
+        if (e) {
+            bound = e->value;
+            if (addressform) {
+                markfunction(a, GLOBALCHANGE);
+                store(a, rec, bound);
+            }
+        } else if (addressform && (word == SAIL || word == SAIG)) {
+            bound = entername(a, rec);
+            if (word == SAIG)
+                markfunction(a, GLOBALCHANGE);
+        }
+    }
+    if (!bound || (!addressform && bound->flags == 0)) {
+        exception(23, &a.sp, rec);
+        return nullptr;
+    }
+    return bound;
+}
+
+// ---- records that push -----------------------------------------------------
+
+enum class gate { run, skip, error };
+
+// Whether a CONDITIONAL record runs after the activation's last CHECK.
+gate conditional(activation &a, point *rec) {
+    if (!(rec->flags & CONDITIONAL))
+        return gate::run;
+    bool yes = rec->flags & YES;
+    if (a.checkstate < 0) {
+        exception(yes ? 147 : 148, &a.sp, rec);
+        return gate::error;
+    }
+    return a.checkstate == (yes ? 1 : 0) ? gate::run : gate::skip;
+}
+
+// The frame slot a LOCAL record names, or null after 23: the index must lie
+// within the running function's locals and arguments and below the top.
+point *localslot(activation &a, point *rec) {
+    int64_t k = rec->data_pointer ? elems(rec)[0].value.integer : -1;
+    int64_t limit = a.sp - a.frame + 1;
+    if (a.header) {
+        int64_t own = a.header->locals + (a.header->arguments > 0 ? a.header->arguments : 0);
+        limit = own < limit ? own : limit;
+    }
+    if (k < 0 || k >= limit) {
+        exception(23, &a.sp, rec);
+        return nullptr;
+    }
+    return a.frame + k;
+}
+
+outcome pushlocal(activation &a, point *rec) {
+    point *slot = localslot(a, rec);
+    if (!slot || !room(a, rec))
+        return outcome::error;
+    if (slot->flags == 0) {
+        exception(23, &a.sp, rec);
+        return outcome::error;
+    }
+    return pushcopy(a, slot, rec) ? outcome::next : outcome::error;
+}
+
+outcome pushlocaladdress(activation &a, point *rec) {
+    point *slot = localslot(a, rec);
+    if (!slot || !room(a, rec))
+        return outcome::error;
+    point p{};
+    p.rank = Rank::ADDRESS;
+    p.flags = ISLOCAL | ISADDRESS;
+    p.elements = 1;
+    p.data_pointer = slot;
+    *++a.sp = p;
+    return outcome::next;
+}
+
+outcome pushvariable(activation &a, point *rec) {
+    point *bound = bind(a, rec, false);
+    if (!bound || !pushcopy(a, bound, rec))
+        return outcome::error;
+    if (a.sp->rank != Rank::FUNCTION)
+        return outcome::next;
+    a.sp->flags = static_cast<point *>(a.sp->data_pointer)->flags;
+    return a.sp->flags & ISOPERATOR ? executetop(a, rec) : outcome::next;
+}
+
+outcome pushlabel(activation &a, point *rec) {
+    auto *bound = static_cast<point *>(rec->data_pointer);
+    if (!bound || bound->flags == 0) {
+        exception(23, &a.sp, rec);
+        return outcome::error;
+    }
+    return pushcopy(a, bound, rec) ? outcome::next : outcome::error;
+}
+
+outcome unusable(const char *text) {
+    fprintf(stderr, "%s", text);
+    return outcome::error;
+}
+
+// ---- type-class checks -------------------------------------------------------
+
+bool operatorpoint(const point *p) { return p->rank == Rank::OPERATOR; }
+
+bool sharedsize(uint32_t n) {
+    return processors >= 2 && n >= static_cast<uint32_t>(processors) && n > MIN_PARALLEL;
+}
+
+// Collects outstanding slices when the largest of the top n points is big
+// enough to have been shared.
+void collectfor(activation &a, int n) {
+    if (stackdepth(a) < n)
+        return;
+    uint32_t largest = 0;
+    for (int i = 0; i < n; i++)
+        largest = a.sp[-i].elements > largest ? a.sp[-i].elements : largest;
+    if (sharedsize(largest))
+        wait_for_coprocessors(a.sp, 0);
+}
+
+void collect() {
+    if (processors > 1)
+        wait_for_coprocessors(nullptr, 0);
+}
+
+gate need(activation &a, point *instr, long n) {
+    if (stackdepth(a) >= n)
+        return gate::run;
+    exception(800, &a.sp, instr);
+    return gate::error;
+}
+
+gate notoperator(activation &a, point *instr, int n) {
+    for (int i = 0; i < n; i++)
+        if (operatorpoint(a.sp - i)) {
+            exception(200, &a.sp, instr);
+            return gate::error;
+        }
+    return gate::run;
+}
+
+// The dyadic scalar words: an empty operand passes the other one through.
+gate dyadicchecks(activation &a, point *instr) {
+    if (need(a, instr, 2) == gate::error || notoperator(a, instr, 2) == gate::error)
+        return gate::error;
+    if (a.sp->flags & ISEMPTY) {
+        discard(a);
+        return gate::skip;
+    }
+    if (a.sp[-1].flags & ISEMPTY) {
+        dropsecond(a);
+        return gate::skip;
+    }
+    return gate::run;
+}
+
+gate typeclass(activation &a, point *instr, int op) {
+    switch (Types[op]) {
+    case 1:
+    case 5:
+    case 7:
+        collect();
+        return gate::run;
+    case 11:
+        collectfor(a, 1);
+        [[fallthrough]];
+    case 10:
+        if (need(a, instr, 1) == gate::error)
+            return gate::error;
+        return notoperator(a, instr, 1);
+    case 12:
+    case 14:
+        return need(a, instr, 1);
+    case 13:
+    case 15:
+        collect();
+        return need(a, instr, 1);
+    case 19:
+        collectfor(a, 2);
+        [[fallthrough]];
+    case 18:
+        return dyadicchecks(a, instr);
+    case 20:
+    case 22:
+        return need(a, instr, 2);
+    case 21:
+    case 23:
+        collectfor(a, 2);
+        return need(a, instr, 2);
+    case 25:
+        collectfor(a, 2);
+        return gate::run;
+    case 28:
+    case 30:
+        return need(a, instr, 3);
+    case 29:
+    case 31:
+        collectfor(a, 3);
+        return need(a, instr, 3);
+    default:
+        return gate::run;
+    }
+}
+
+// ---- the words the run loop itself provides ------------------------------------
+
+outcome notimplemented(activation &a, point *instr) {
+    exception(993, &a.sp, instr);
+    return outcome::error;
+}
+
+outcome reshapetop(activation &a, point *instr) {
+    if (reshape(a.sp - 1, a.sp, instr))
+        return outcome::error;
+    *a.sp = point{}; // reshape has released what the extents owned
+    a.sp--;
+    operations += a.sp->elements;
+    return outcome::next;
+}
+
+outcome noop(point *instr) {
+    if (instr->data_pointer)
+        operators--; // a comment is not counted
+    else
+        operations += 1;
+    return outcome::next;
+}
+
+outcome endprocessword(activation &a, point *instr) {
+    if (a.level > 0)
+        return outcome::end;
+    to_coprocessors.instr = instr;
+    to_coprocessors.target = a.sp;
+    for (int k = processors - 1; k >= 1; --k) {
+        from_coprocessor[k].collected = 0;
+        sem_post(&coprocess[k]);
+    }
+    exception(999, &a.sp, instr); // ends the run through the recovery point
+    return outcome::end;
+}
+
+outcome dispatch(activation &a, point *instr, int op) {
+    switch (op) {
+    case ADD:
+        add(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case SUBTRACT:
+        subtract(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case INTERVAL:
+        interval(&a.sp, instr, a.quads);
+        return outcome::next;
+    case RESHAPE:
+        return reshapetop(a, instr);
+    case CLEAR:
+        return clearword(a, instr);
+    case DISCARD:
+        return discardword(a, instr);
+    case RIGHT:
+        return rightword(a, instr);
+    case SWAP:
+        return swapword(a, instr);
+    case MARK:
+        return markword(a, instr);
+    case COLLECT:
+        return collectword(a, instr);
+    case COUNTSTACK:
+        return countstackword(a, instr);
+    case COUNTTOMARK:
+        return counttomarkword(a, instr);
+    case CLEARTOMARK:
+        return cleartomarkword(a, instr);
+    case DIP:
+    case DEEP:
+        return dipword(a, instr);
+    case DUPLICATE:
+        return duplicateword(a, instr);
+    case TIME:
+        return timeword(a, instr);
+    case SLEEP:
+        return sleepword(a, instr);
+    case WAIT:
+        return waitword(a, instr);
+    case EXECUTE:
+        return executeword(a, instr);
+    case LOOP:
+        return loopword(a, instr);
+    case RESULT:
+    case REEVALUATE:
+        return resultword(a, instr);
+    case IF:
+        return ifword(a, instr);
+    case JUMP:
+        return jumpword(a, instr);
+    case CHECK:
+        return checkword(a, instr);
+    case YIELD:
+        return yieldword(a, instr);
+    case YIELDTO:
+        return yieldtoword(a, instr);
+    case VARIABLES:
+    case FUNCTIONS:
+        return listnamesword(a, instr);
+    case OPERATOR:
+        return operatorword(a, instr);
+    case AT:
+        return atword(a, instr);
+    case GET:
+        return getword(a, instr);
+    case DO:
+        return doword(a, instr);
+    case CONTEXT:
+        return contextword(a, instr);
+    case ASSIGN:
+    case SET:
+        return assignword(a, instr);
+    case FORGET:
+        return forgetword(a, instr);
+    case WIPE:
+        return wipeword(a, instr);
+    case RETURN:
+    case FUNCTIONEND:
+        return outcome::leave;
+    case NOOP:
+        return noop(instr);
+    case ENDPROCESS:
+        return endprocessword(a, instr);
+    case POSITION:
+        exception(994, &a.sp, instr);
+        return outcome::error;
+
+    // Recognised words that do nothing once their type-class checks have passed.
+    case RAVELAXIS: case TABLE: case ENCLOSEAXIS: case DISCLOSEAXIS: case GRADEUP: case GRADEDOWN:
+    case MATRIXINVERSE: case FORMAT: case REVERSEAXIS: case REVERSELASTAXIS: case DATAIN: case DATAOUT:
+    case SEEK: case CATENATEAXIS: case CATENATELASTAXIS: case LAMINATE: case PARTITION: case PARTITIONAXIS:
+    case PICK: case DROP: case DROPAXIS: case TAKE: case TAKEAXIS: case WITHOUT: case INDEXOF: case MEMBER:
+    case GRADEUPCOLLATING: case GRADEDOWNCOLLATING: case DISPERSE: case OPTIMISED: case CALL:
+        return outcome::next;
+
+    // Recognised words that are not provided, and every opcode above IF_NO.
+    case NIHIL: case SIN: case COS: case TAN: case COTAN: case SEC: case COSEC: case ASIN: case ACOS:
+    case ATAN: case ACOTAN: case ASEC: case ACOSEC: case SINH: case COSH: case TANH: case COTANH: case SECH:
+    case COSECH: case ASINH: case ACOSH: case ATANH: case ACOTANH: case ASECH: case ACOSECH: case SQUARE:
+    case CUBE: case SQRT: case CBRT: case FIND: case ENCODE: case DECODE: case MATRIXDIVIDE:
+    case FORMATSPECIFIED: case INDEXED: case INDEXEDAXIS: case INDEX: case INDEXAXIS: case EXPAND:
+    case EXPANDAXIS: case EXPANDLASTAXIS: case OUTERPRODUCT: case INNERPRODUCT: case SCAN: case SCANAXIS:
+    case SCANLASTAXIS: case REDUCEAXIS: case REDUCENWISE: case REDUCENWISEAXIS: case REDUCENWISELASTAXIS:
+    case COMPRESSAXIS: case REPLICATEAXIS: case REPLICATELASTAXIS: case ROTATE: case ROTATEAXIS:
+    case ROTATELASTAXIS: case TRANSPOSEGENERAL: case INTRODUCE: case EXTRODUCE: case PEEK: case POKE:
+    case GOTO: case PREFIX: case INFIX: case WRAP: case REFLECT: case EXACT:
+        return notimplemented(a, instr);
+
+    // Every other word belongs to a unit still to come: its handler goes above.
+    default:
+        return notimplemented(a, instr);
+    }
+}
+
+// ---- OPERATOR records ----------------------------------------------------------
+
+void timerecord(activation &a, int op) {
+    double t = now();
+    double dt = t - a.recordstart;
+    tval = t;
+    opstat &s = InstructionTiming[op];
+    s.time += dt;
+    s.sumsq += dt * dt;
+    double grown = operations - a.recordops;
+    s.ops += grown > 0 ? grown : 1;
+    std::atomic_ref<double>(s.fpops).fetch_add(flopos); // the coprocessors add theirs too
+}
+
+bool untimed(const point *instr, int op) {
+    return (op == NOOP && instr->data_pointer) || op == TRACE || op == STEP || op == RUN;
+}
+
+outcome checkedrun(activation &a, point *instr, int op) {
+    from_coprocessor[0].opflops = 0;
+    gate g = typeclass(a, instr, op);
+    outcome o = g == gate::error ? outcome::error : g == gate::skip ? outcome::next : dispatch(a, instr, op);
+    if (opstime && !untimed(instr, op))
+        timerecord(a, op);
+    return o;
+}
+
+// IF_YES and IF_NO: a word qualified by "?Y" or "?N", or after a FUNCTION record
+// the decision whether that function runs.
+outcome conditionalword(activation &a, point *rec) {
+    bool yes = rec->opcode == IF_YES;
+    if (a.checkstate < 0) {
+        exception(yes ? 147 : 148, &a.sp, rec);
+        return outcome::error;
+    }
+    bool skipped = a.checkstate == (yes ? 0 : 1);
+    if (static_cast<int16_t>(rec->modifier) == Rank::FUNCTION) {
+        if (skipped) {
+            if (stackdepth(a) > 0)
+                discard(a);
+            return outcome::next;
+        }
+        return stackdepth(a) > 0 ? executetop(a, rec) : checkedrun(a, rec, EXECUTE);
+    }
+    if (skipped)
+        return outcome::next;
+    // The stored record keeps its conditional form: the word runs from a copy.
+    point word = *rec;
+    word.opcode = rec->modifier;
+    word.modifier = static_cast<uint16_t>(rec->elements);
+    word.elements = 0;
+    word.flags &= ~(CONDITIONAL | YES);
+    operators += 1;
+    return checkedrun(a, &word, word.opcode);
+}
+
+outcome act(activation &a, point *rec) {
+    switch (rec->rank) {
+    case Rank::OPERATOR:
+        if (rec->opcode == IF_YES || rec->opcode == IF_NO)
+            return conditionalword(a, rec);
+        return checkedrun(a, rec, rec->opcode);
+    case Rank::FUNCTION:
+        if (!pushcopy(a, rec, rec))
+            return outcome::error;
+        return rec->flags & ISOPERATOR ? callfunction(a, rec) : outcome::next;
+    default:
+        break;
+    }
+    gate g = conditional(a, rec);
+    if (g != gate::run)
+        return g == gate::error ? outcome::error : outcome::next;
+    if (rec->rank >= Rank::SCALAR)
+        return pushcopy(a, rec, rec) ? outcome::next : outcome::error;
+    switch (rec->rank) {
+    case Rank::LOCALVARIABLE:
+        return pushlocal(a, rec);
+    case Rank::LOCALADDRESS:
+        return pushlocaladdress(a, rec);
+    case Rank::ADDRESS:
+        return bind(a, rec, true) && pushcopy(a, rec, rec) ? outcome::next : outcome::error;
+    case Rank::VARIABLE:
+        return pushvariable(a, rec);
+    case Rank::LABEL:
+        return pushlabel(a, rec);
+    case Rank::UNUSED:
+        return unusable(" Unused type:");
+    default:
+        return unusable(" Unusable symbol:");
+    }
+}
+
+point *run(activation &a) {
+    for (a.pc = a.program;; ++a.pc) {
+        point *rec = a.pc;
+        if (rec->flags == 0)
+            return runend(a);
+        nestedtop = a.level > 0 ? a.sp : nullptr;
+        flopos = 0;
+        operators += 1;
+        a.recordstart = tval;
+        a.recordops = operations;
+        switch (act(a, rec)) {
+        case outcome::next:
+            break;
+        case outcome::error:
+            return errorexit(a);
+        case outcome::leave:
+            return leave(a);
+        case outcome::end:
+            return runend(a);
+        }
+    }
+}
+
+// Restores the caller's scope after a call that entered the function's table.
+void leavetable(symtab *caller, symtab *entered, int64_t pushesbefore) {
+    if (entered == caller) {
+        if (pushesbefore >= 0)
+            popsymtabs(caller);
+        return;
+    }
+    reference(entered); // the function's table outlives the record that entered it
+    for (symtab *s = entered; s && s != caller;)
+        s = popsymtabs(s);
+    releasefield(entered);
+}
+
+// The calls in progress: what each holds until it is over, also when a jump
+// to the recovery point abandons it.
+struct callinprogress {
+    point function;  // the popped FUNCTION point, with its references
+    symtab *caller;  // the caller's scope
+    symtab *entered; // the scope the callee runs in, when the call entered the function's table
+    int64_t pushesbefore;
+};
+std::vector<callinprogress> calls;
+
+// Ends the calls from the given one on, innermost first.
+void endcalls(size_t from) {
+    while (calls.size() > from) {
+        callinprogress &c = calls.back();
+        if (c.entered)
+            leavetable(c.caller, c.entered, c.pushesbefore);
+        dereferencepoint(&c.function);
+        calls.pop_back();
+    }
+}
+
+// ---- the top level and its recovery point ----------------------------------------
+
+// A jump from nested activations leaves the stack at the top level's own top;
+// what they had pushed above it is released.
+void releaseabandoned(activation &top, size_t calling) {
+    if (processors > 1)
+        wait_for_coprocessors(nullptr, 0);
+    endcalls(calling);
+    if (!nestedtop)
+        return;
+    point *keep = nestedtop < top.sp ? nestedtop : top.sp;
+    for (point *p = nestedtop; p > keep; --p) {
+        dereferenceslot(p);
+        *p = point{};
+    }
+    top.sp = keep;
+    nestedtop = nullptr;
+}
+
+point *toplevel(const activation &entry) {
+    static activation top; // lives across the jump to the recovery point
+    const activation enclosing = top;
+    const size_t calling = calls.size();
+    sigjmp_buf previous;
+    memcpy(previous, error_jump, sizeof previous);
+    top = entry;
+    point *result;
+    if (sigsetjmp(error_jump, 1) != 0) {
+        releaseabandoned(top, calling);
+        if (!endprocess && !PrintOut)
+            printf("\nException processing:...");
+        result = errorexit(top);
+    } else {
+        if (timing || performance)
+            prevtime = tval;
+        result = run(top);
+    }
+    memcpy(error_jump, previous, sizeof previous);
+    top = enclosing;
+    return result;
+}
+
+} // namespace
+
+void dereferenceslot(point *p) {
+    if (!islocaladdress(p))
+        dereferencepoint(p);
+}
+
+bool pushcopy(activation &a, point *p, point *instr) {
+    if (!room(a, instr))
+        return false;
+    *++a.sp = *p;
+    takerefs(a.sp);
+    return true;
+}
+
+void discard(activation &a) {
+    dereferenceslot(a.sp);
+    *a.sp = point{};
+    a.sp--;
+}
+
+outcome callfunction(activation &a, point *instr) {
+    if (opstime)
+        a.recordstart = now(); // the call's own time counts from here
+    point f = *a.sp; // its references are held until the call is over
+    *a.sp = point{};
+    a.sp--;
+    int arguments = f.arguments, locals = f.locals;
+    if (arguments >= 0 && stackdepth(a) < arguments) {
+        exception(800, &a.sp, instr);
+        dereferencepoint(&f);
+        return outcome::error;
+    }
+    if (locals > 0 && a.sp + locals > stacktop) {
+        exception(806, &a.sp, instr);
+        dereferencepoint(&f);
+        return outcome::error;
+    }
+    point *frame = a.stackbottom, *bottom = a.stackbottom, *top = a.sp;
+    if (locals > 0 || arguments >= 0) {
+        frame = a.sp - (arguments > 0 ? arguments : 0) + 1;
+        for (point *p = a.sp; p >= frame; --p)
+            p[locals] = *p;
+        for (int i = 0; i < locals; i++)
+            frame[i] = unsetlocal();
+        bottom = frame + locals;
+        top = a.sp + locals;
+        a.sp = frame - 1; // the arguments belong to the callee now
+    }
+    nestedtop = top;
+    auto *body = static_cast<point *>(f.data_pointer);
+    point *functionend = f.elements >= 2 ? body + f.elements - 1 : nullptr;
+    auto *own = functionend && functionend->rank == Rank::OPERATOR && functionend->opcode == FUNCTIONEND
+                    ? static_cast<symtab *>(functionend->link)
+                    : nullptr;
+    size_t call = calls.size();
+    calls.push_back({f, a.scope, nullptr, a.scope->pushes});
+    symtab *callee = a.scope;
+    if (own && own->table)
+        callee = calls[call].entered = pushtable(a.scope, own->table);
+    calledheader = body;
+    a.sp = machine(body + 1, callee, frame, bottom, top, a.quads, a.level + 1, a.cpu);
+    endcalls(call);
+    if (opstime)
+        a.recordstart += duration; // the caller's time excludes the callee's
+    return outcome::next;
+}
+
+point *machine(point *program, symtab *scope, point *frame, point *stackbottom, point *sp, point *quads,
+               int level, int cpu) {
+    if (clocked())
+        tval = now();
+    activation a{};
+    a.program = program;
+    a.scope = a.entryscope = scope;
+    a.frame = frame;
+    a.stackbottom = stackbottom;
+    a.sp = sp;
+    a.quads = quads;
+    a.level = level;
+    a.cpu = cpu;
+    a.header = calledheader;
+    calledheader = nullptr;
+    a.checkstate = -1;
+    a.entrytime = tval;
+    point *result = level == 0 ? toplevel(a) : run(a);
+    if (level > 0)
+        nestedtop = result;
+    return result;
+}

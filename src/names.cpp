@@ -1,0 +1,261 @@
+// Name and address words: they bind values to names and address keys, fetch,
+// run and forget them, and enter and leave scopes.
+#include <cstring>
+
+#include "exception.h"
+#include "globals.h"
+#include "machinewords.h"
+#include "symtab.h"
+#include "toaddr.h"
+
+namespace {
+
+void markfunction(activation &a, uint32_t mark) {
+    if (a.header)
+        a.header->flags |= mark;
+}
+
+entry **globaltable(const activation &a) { return a.scope->bottom->table; }
+
+// The table new names of the current scope go into.
+entry **currenttable(const activation &a) { return a.scope->table ? a.scope->table : globaltable(a); }
+
+// Looks a name up along the scope chain, entering it into the current table
+// when it is found nowhere; the caller keeps its own reference on the name.
+entry *lookup(activation &a, char *name) {
+    entry **table;
+    return meaning(a.scope, name, &table);
+}
+
+void rebind(point *addr, symtab *scope, point *value) {
+    reference(scope);
+    release(addr->link);
+    addr->link = scope;
+    reference(value);
+    release(addr->data_pointer);
+    addr->data_pointer = value;
+}
+
+// The local slot a LOCAL ADDRESS names, when it lies among the locals of the
+// running activation; an address that outlived its activation names none.
+point *localslot(activation &a, point *addr, point *instr) {
+    auto *slot = static_cast<point *>(addr->data_pointer);
+    if (slot >= a.frame && slot < a.stackbottom)
+        return slot;
+    exception(23, &a.sp, instr);
+    return nullptr;
+}
+
+// The point an ADDRESS on the stack is bound to, binding it as GET does, or
+// null after 23 has been reported.
+point *getbinding(activation &a, point *addr, point *instr) {
+    if (addr->flags & ISLOCAL)
+        return localslot(a, addr, instr);
+    auto *cached = static_cast<symtab *>(addr->link);
+    if (!cached || cached->table != a.scope->table) {
+        entry *e = checkmeaning(a.scope, addr->name);
+        if (!e) {
+            release(addr->data_pointer);
+            addr->data_pointer = nullptr;
+        } else if (e->value != addr->data_pointer) {
+            rebind(addr, a.scope, e->value);
+        }
+    }
+    if (addr->data_pointer)
+        return static_cast<point *>(addr->data_pointer);
+    uint16_t word = addr->modifier;
+    entry *e = checkmeaning(a.scope, addr->name);
+    if (e) {
+        markfunction(a, GLOBAL);
+    } else if (word == SAIL || word == SAIG) {
+        e = enterhash(word == SAIG ? globaltable(a) : currenttable(a), addr->name);
+        if (e && word == SAIG)
+            markfunction(a, GLOBAL);
+    }
+    if (!e) {
+        exception(23, &a.sp, instr);
+        return nullptr;
+    }
+    reference(e->value);
+    addr->data_pointer = e->value;
+    return e->value;
+}
+
+// Replaces the top point by a copy of `value`, or by an empty vector when the
+// value is unset.
+void replacetop(activation &a, point *value) {
+    point copy = value && value->flags != 0 ? *value : emptyvector();
+    if (value && value->flags != 0)
+        referencepoint(&copy);
+    dereferenceslot(a.sp);
+    *a.sp = copy;
+}
+
+// The entry the top value's address key names, found or entered along the
+// scope chain; the value is dropped.
+entry *keyentry(activation &a) {
+    char *key = TOAddr(a.sp, 0);
+    discard(a);
+    entry *e = lookup(a, key);
+    releasefield(key);
+    return e;
+}
+
+bool pushvalue(activation &a, point *value, point *instr) {
+    point copy = value && value->flags != 0 ? *value : emptyvector();
+    if (value && value->flags != 0)
+        referencepoint(&copy);
+    return pushpoint(a, copy, instr);
+}
+
+bool islocaladdress(const point *p) { return p->rank == Rank::ADDRESS && (p->flags & ISLOCAL); }
+
+} // namespace
+
+entry *enterhash(entry **table, char *name) {
+    if (entry *e = checkhash(table, name))
+        return e;
+    // A new entry takes a reference of its own on the name.
+    return buckets(table)[0].marker == 4 ? smallhashtab(table, name) : hashtab(table, name);
+}
+
+outcome listnamesword(activation &a, point *instr) {
+    point list = emptyvector();
+    list.data_pointer = newelements(1); // grown by every name appended
+    if (!pushpoint(a, list, instr))
+        return outcome::error;
+    list_symbols(&a.sp, a.scope, instr->opcode == VARIABLES ? '_' : '.');
+    if (a.sp->elements == 0) {
+        release(a.sp->data_pointer);
+        a.sp->data_pointer = nullptr;
+    }
+    return outcome::next;
+}
+
+outcome operatorword(activation &a, point *) {
+    point *f = a.sp;
+    if (f->rank != Rank::FUNCTION || !f->data_pointer)
+        return outcome::next;
+    if (refr(f->data_pointer) > 1) { // the other holders keep the body as it was
+        point old = *f;
+        f->data_pointer = copyfun(f);
+        reference(old.link);
+        reference(old.name);
+        dereferencepoint(&old);
+    }
+    static_cast<point *>(f->data_pointer)->flags |= ISOPERATOR;
+    f->flags |= ISOPERATOR;
+    return outcome::next;
+}
+
+outcome atword(activation &a, point *instr) {
+    char *key = TOAddr(a.sp, 0);
+    discard(a);
+    bool scoped = key[0] && key[1] && strchr("._$", key[1]);
+    entry *e = scoped ? lookup(a, key) : enterhash(globaltable(a), key);
+    releasefield(key);
+    if (!e) {
+        exception(23, &a.sp, instr);
+        return outcome::error;
+    }
+    point p{};
+    p.rank = Rank::ADDRESS;
+    p.flags = ISADDRESS;
+    p.name = e->name;
+    reference(p.name);
+    p.elements = static_cast<uint32_t>(strlen(e->name));
+    p.depth = 1;
+    p.data_pointer = e->value;
+    reference(p.data_pointer);
+    return pushpoint(a, p, instr) ? outcome::next : outcome::error;
+}
+
+outcome getword(activation &a, point *instr) {
+    if (a.sp->rank == Rank::ADDRESS) {
+        point *bound = getbinding(a, a.sp, instr);
+        if (!bound)
+            return outcome::error;
+        replacetop(a, bound);
+        return outcome::next;
+    }
+    entry *e = keyentry(a);
+    return pushvalue(a, e ? e->value : nullptr, instr) ? outcome::next : outcome::error;
+}
+
+outcome doword(activation &a, point *instr) {
+    entry *e = keyentry(a);
+    point *value = e ? e->value : nullptr;
+    if (!pushvalue(a, value, instr))
+        return outcome::error;
+    if (!value || value->flags == 0)
+        return outcome::next;
+    return executetop(a, instr);
+}
+
+outcome assignword(activation &a, point *instr) {
+    point *addr = a.sp, *value = a.sp - 1;
+    if (addr->rank != Rank::ADDRESS || islocaladdress(value)) {
+        exception(55, &a.sp, instr);
+        return outcome::error;
+    }
+    point *bound = islocaladdress(addr) ? localslot(a, addr, instr) : static_cast<point *>(addr->data_pointer);
+    if (!bound) {
+        if (!islocaladdress(addr)) // a local's slot has reported already
+            exception(23, &a.sp, instr);
+        return outcome::error;
+    }
+    dereferenceslot(bound);
+    *bound = *value;
+    discard(a); // the ADDRESS
+    if (instr->opcode == ASSIGN) {
+        referencepoint(bound);
+    } else {
+        *a.sp-- = point{}; // its references have moved into the bound point
+    }
+    return outcome::next;
+}
+
+outcome forgetword(activation &a, point *) {
+    entry *e;
+    if (a.sp->rank == Rank::ADDRESS) {
+        e = islocaladdress(a.sp) || !a.sp->name ? nullptr : lookup(a, a.sp->name);
+        discard(a);
+    } else {
+        e = keyentry(a);
+    }
+    if (e)
+        forgethash(e);
+    return outcome::next;
+}
+
+outcome wipeword(activation &a, point *) {
+    if (a.scope->table)
+        hashwipe(a.scope->table);
+    return outcome::next;
+}
+
+outcome contextword(activation &a, point *instr) {
+    switch (instr->modifier) {
+    case BASIC:
+        a.scope = pushtable(a.scope, globaltable(a));
+        break;
+    case PREVIOUS:
+        if (a.scope->table != globaltable(a)) {
+            a.scope->pushes++;
+            a.scope = popsymtabs(a.scope);
+        }
+        break;
+    case SMALL:
+        a.scope = pushtable(a.scope, makesmallhashtab());
+        break;
+    case LARGE:
+        a.scope = pushtable(a.scope, makehashtab());
+        break;
+    default:
+        if (stackdepth(a) < 1) {
+            exception(800, &a.sp, instr);
+            return outcome::error;
+        }
+    }
+    return outcome::next;
+}

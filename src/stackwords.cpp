@@ -1,0 +1,216 @@
+// Stack words: they rearrange, count, mark and collect the points of the
+// running activation's working stack, never a point below its bottom.
+#include "exception.h"
+#include "globals.h"
+#include "machinewords.h"
+
+namespace {
+
+bool ismark(const point *p) { return p->rank == Rank::OPERATOR && p->opcode == MARK; }
+
+// The topmost mark of the working stack, or null.
+point *topmark(const activation &a) {
+    for (point *p = a.sp; p >= a.stackbottom; --p)
+        if (ismark(p))
+            return p;
+    return nullptr;
+}
+
+void dropslot(point *p) {
+    dereferenceslot(p);
+    *p = point{};
+}
+
+// The element a collected point gives to the vector; the point is used up.
+element collected(point *p) {
+    element e{};
+    if (p->rank == Rank::SCALAR && p->data_pointer) {
+        e = elems(p)[0];
+        if ((e.attributes & NAMED) && e.element_type != ET::QUATERNION) {
+            // The vector's walkers own no names of plain elements.
+            e.attributes &= ~NAMED;
+            e.name = nullptr;
+        }
+        referencedataelems(&e, 1);
+        dereferenceslot(p);
+    } else {
+        auto *held = static_cast<point *>(newblock(sizeof(point)));
+        *held = *p; // its references move along
+        e.element_type = ET::SUBARRAY;
+        e.value.subarray = held;
+    }
+    *p = point{};
+    return e;
+}
+
+constexpr uint32_t GATHERED = HASTYPES | STRUCTURED | HASFILE | ISPROBABLE;
+
+// The n points from `low` up become one vector, stored at `low`.
+point collectvector(point *low, uint32_t n) {
+    point v{};
+    v.rank = 1;
+    v.elements = n;
+    v.shape_pointer = newelements(1);
+    v.shape_pointer[0].element_type = ET::INTEGER;
+    v.shape_pointer[0].form = Form::NUMBER;
+    v.shape_pointer[0].value.integer = n;
+    element *data = newelements(n);
+    uint32_t flags = 0;
+    int16_t depth = 0;
+    for (uint32_t i = 0; i < n; i++) {
+        point *p = low + i;
+        bool nested = p->rank != Rank::SCALAR || !p->data_pointer;
+        flags |= p->flags & GATHERED;
+        if (nested) {
+            flags |= STRUCTURED | ISSTRUCTURE;
+            if (p->rank > 0 && p->depth > depth)
+                depth = p->depth;
+        }
+        data[i] = collected(p);
+    }
+    uint32_t kinds = flags & (HASTYPES | STRUCTURED);
+    if (kinds & (kinds - 1)) // two or more kinds
+        flags |= COMPLEXED;
+    v.flags = ISVECTOR | flags;
+    v.depth = static_cast<int16_t>(depth + 1);
+    v.data_pointer = data;
+    return v;
+}
+
+} // namespace
+
+point emptyvector() {
+    point p{};
+    p.rank = 1;
+    p.flags = ISVECTOR | ISEMPTY;
+    p.shape_pointer = newelements(1);
+    p.shape_pointer[0].element_type = ET::INTEGER;
+    p.shape_pointer[0].form = Form::NUMBER;
+    return p;
+}
+
+point integerscalar(int64_t v) {
+    point p = summation;
+    p.flags = ISSCALAR | HASINTEGER;
+    p.elements = 1;
+    element *e = newelements(1);
+    e->element_type = ET::INTEGER;
+    e->form = Form::NUMBER;
+    e->value.integer = v;
+    p.data_pointer = e;
+    return p;
+}
+
+bool pushpoint(activation &a, const point &p, point *instr) {
+    if (a.sp >= stacktop) {
+        exception(806, &a.sp, instr);
+        point dropped = p;
+        dereferenceslot(&dropped);
+        return false;
+    }
+    *++a.sp = p;
+    return true;
+}
+
+outcome clearword(activation &a, point *) {
+    while (stackdepth(a) > 0)
+        discard(a);
+    return outcome::next;
+}
+
+outcome discardword(activation &a, point *) {
+    if (stackdepth(a) > 0)
+        discard(a);
+    return outcome::next;
+}
+
+outcome rightword(activation &a, point *) {
+    if (stackdepth(a) >= 2) {
+        dereferenceslot(a.sp - 1);
+        a.sp[-1] = *a.sp;
+        *a.sp-- = point{};
+    }
+    return outcome::next;
+}
+
+outcome swapword(activation &a, point *) {
+    if (stackdepth(a) >= 2) {
+        point t = a.sp[-1];
+        a.sp[-1] = *a.sp;
+        *a.sp = t;
+    }
+    return outcome::next;
+}
+
+outcome markword(activation &a, point *instr) {
+    return pushcopy(a, instr, instr) ? outcome::next : outcome::error;
+}
+
+outcome duplicateword(activation &a, point *instr) {
+    return pushcopy(a, a.sp, instr) ? outcome::next : outcome::error;
+}
+
+outcome countstackword(activation &a, point *instr) {
+    return pushpoint(a, integerscalar(stackdepth(a)), instr) ? outcome::next : outcome::error;
+}
+
+outcome counttomarkword(activation &a, point *instr) {
+    point *mark = topmark(a);
+    long n = mark ? a.sp - mark : stackdepth(a);
+    return pushpoint(a, integerscalar(n), instr) ? outcome::next : outcome::error;
+}
+
+outcome cleartomarkword(activation &a, point *) {
+    while (stackdepth(a) > 0 && !ismark(a.sp))
+        discard(a);
+    return outcome::next;
+}
+
+outcome collectword(activation &a, point *instr) {
+    point *mark = topmark(a);
+    if (!mark && instr->modifier == MARK) {
+        exception(201, &a.sp, instr);
+        return outcome::error;
+    }
+    point *low = mark ? mark + 1 : a.stackbottom;
+    auto n = static_cast<uint32_t>(a.sp - low + 1);
+    point *result = mark ? mark : low;
+    if (n == 0 && !mark) {
+        if (a.sp >= stacktop) {
+            exception(806, &a.sp, instr);
+            return outcome::error;
+        }
+        *++a.sp = emptyvector();
+        return outcome::next;
+    }
+    if (mark)
+        dropslot(mark);
+    if (n == 0)
+        *result = emptyvector();
+    else if (n == 1)
+        *result = *low; // the single point itself, moved down over the mark
+    else
+        *result = collectvector(low, n);
+    for (point *p = result + 1; p <= a.sp; ++p)
+        *p = point{};
+    a.sp = result;
+    return outcome::next;
+}
+
+// DIP and DEEP: the function on top runs on the stack below the second point,
+// which is set aside and pushed back afterwards.
+outcome dipword(activation &a, point *instr) {
+    point x = a.sp[-1];
+    a.sp[-1] = *a.sp;
+    *a.sp-- = point{};
+    if (a.sp->rank != Rank::FUNCTION) {
+        exception(995, &a.sp, instr);
+        dereferenceslot(&x);
+        return outcome::error;
+    }
+    if (callfunction(a, instr) == outcome::error) {
+        dereferenceslot(&x);
+        return outcome::error;
+    }
+    return pushpoint(a, x, instr) ? outcome::next : outcome::error;
+}

@@ -1,0 +1,52 @@
+// SUBTRACT: the element rules of the difference; the dispatcher does the rest.
+#include "dyadic.h"
+
+namespace {
+
+struct subtractrules {
+    template <int32_t L, int32_t R>
+    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+        if constexpr (L == ET::INTEGER && R == ET::INTEGER) {
+            int64_t d;
+            if (__builtin_sub_overflow(l.value.integer, rt.value.integer, &d)) {
+                r.element_type = ET::REAL;
+                r.value.real = static_cast<double>(l.value.integer) - static_cast<double>(rt.value.integer);
+            } else {
+                deliverinteger(r, static_cast<double>(d));
+            }
+            r.form = Form::NUMBER;
+            r.attributes = 0;
+            return 0;
+        } else {
+            constexpr int32_t T = L > R ? L : R;
+            constexpr int nl = components(L), nr = components(R);
+            double a[8], b[8], c[8];
+            loadcomponents<L>(l, a);
+            loadcomponents<R>(rt, b);
+            // components the left operand lacks are the right one's negated
+            for (int k = 0; k < components(T); k++)
+                c[k] = k < nl && k < nr ? a[k] - b[k] : k < nl ? a[k] : -b[k];
+            if (int code = storecomponents<T>(r, c))
+                return code;
+            additiveform<L, R>(r, l, rt, false);
+            if constexpr (T == ET::OCTONION && R == ET::OCTONION)
+                *s.opflops += 8;
+            else if constexpr (T == ET::COMPLEX || T == ET::OCTONION)
+                *s.opflops += nl < nr ? nl : nr;
+            return 0;
+        }
+    }
+};
+
+constexpr dyadicmember subtractmember = {subtract, vec_subtract, ISADDRESS | HASASCII | HASUNICODE, false,
+                                         numerictable<subtractrules>()};
+
+} // namespace
+
+void subtract(point **sp, point *instr, point *quads, int8_t copyflag) {
+    dyadic(subtractmember, sp, instr, quads, copyflag);
+}
+
+void vec_subtract(point **target, point *instr, point *quads, int k) {
+    dyadickernel(subtractmember, target, instr, quads, k);
+}

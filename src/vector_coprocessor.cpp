@@ -1,0 +1,133 @@
+// The coprocessor threads: each waits for a job, runs the kernel of the
+// function that posted it on its own slice, and reports completion.
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <pthread.h>
+
+#include "coprocessor.h"
+#include "exception.h"
+#include "globals.h"
+#include "mathroutines.h"
+#include "opcodes.h"
+#include "scalar.h"
+#include "structural.h"
+
+// Each thread's own random state.
+thread_local int64_t thread_seed;
+
+namespace {
+
+void semwait(sem_t *s) {
+    while (sem_wait(s) != 0 && errno == EINTR) {
+    }
+}
+
+// Signals belong to the main thread, which owns the recovery point.
+void blocksignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGQUIT, SIGFPE, SIGBUS})
+        sigaddset(&set, sig);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+// The function whose kernel runs a job posted under this record: reductions
+// name it in their modifier, MASK runs MULTIPLY's, the fixed-base powers and
+// logarithms run POWER's and LOGARITHM's.
+int workof(const point *instr) {
+    int op = instr->opcode;
+    switch (op) {
+    case OUTERPRODUCT:
+    case SCAN: case SCANAXIS: case SCANLASTAXIS: case REDUCE: case REDUCEAXIS: case REDUCELASTAXIS:
+    case REDUCENWISE: case REDUCENWISEAXIS: case REDUCENWISELASTAXIS:
+        return instr->modifier;
+    case MASK:
+        return MULTIPLY;
+    case POW2: case POWE: case POW10:
+        return POWER;
+    case LD: case LOG10:
+        return LOGARITHM;
+    default:
+        return op;
+    }
+}
+
+// The dyadic kernels by opcode; each member adds its line.
+dyadickernelfunction dyadickernelof(int op) {
+    switch (op) {
+    case ADD:
+        return vec_add;
+    case SUBTRACT:
+        return vec_subtract;
+    default:
+        return nullptr;
+    }
+}
+
+// Opcodes whose jobs have no work.
+bool idleopcode(int op) {
+    return (op >= 86 && op <= 94) || op == 96 || (op >= 98 && op <= 101) || (op >= 105 && op <= 111) ||
+           op == 114 || (op >= 160 && op <= 190) || op == 192 || (op >= 205 && op <= 211) || op == 217 ||
+           op == 218 || op == 220 || (op >= 222 && op <= 224) || (op >= 235 && op <= 237) || op == 239 ||
+           op == 240 || op == 247 || op == 259 || op == 260;
+}
+
+void notimplemented(const job &j) {
+    point *top = j.target;
+    exception(993, &top, j.instr);
+}
+
+// Runs the work of the current job for processor k; false for the end job.
+bool work(int k) {
+    const job &j = to_coprocessors;
+    if (j.instr->rank != Rank::OPERATOR)
+        return true;
+    int op = workof(j.instr);
+    if (op == ENDPROCESS)
+        return false;
+    dyadickernelfunction f = j.kind == JOB_SCALAR && j.kernel ? j.kernel : dyadickernelof(op);
+    if (f) {
+        point *target = j.target;
+        f(&target, j.instr, j.quads, k);
+    } else if (op == INTERVAL) {
+        vec_interval(k);
+    } else if (op == SEED) {
+        SEED_PRNGS(k, &thread_seed, seedof(j.target));
+    } else if (op == RANDOMISE) {
+        SEED_PRNGS(k, &thread_seed, -1);
+    } else if (!idleopcode(op)) {
+        notimplemented(j);
+    }
+    return true;
+}
+
+void vector_coprocessor(point *, int, int k) {
+    thisprocessor = k;
+    blocksignals();
+    SEED_PRNGS(k, &thread_seed, -1);
+    cpustate &me = from_coprocessor[k];
+    for (;;) {
+        me.busy = 0;
+        do
+            semwait(&coprocess[k]);
+        while (!to_coprocessors.instr); // a post without a job is ignored
+        me.instr = to_coprocessors.instr;
+        me.opflops = 0;
+        me.target = to_coprocessors.target;
+        me.busy = 1;
+        bool goon = work(k);
+        if (!goon)
+            me.ended = 1;
+        sem_post(&mainprocess[k]);
+        if (!goon)
+            return;
+    }
+}
+
+} // namespace
+
+void *vector_coprocessor_thread(void *index) {
+    vector_coprocessor(nullptr, 0, static_cast<int>(*static_cast<uint32_t *>(index)));
+    return nullptr;
+}

@@ -1,0 +1,410 @@
+// Slice bounds, collection and the coprocessor threads running the dyadic
+// kernels: shared work gives exactly the serial result.
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <functional>
+#include <pthread.h>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "coprocessor.h"
+#include "exception.h"
+#include "globals.h"
+#include "scalar.h"
+
+namespace {
+
+struct bounds {
+    uint32_t n, P;
+    int64_t min;
+    std::vector<std::pair<int64_t, int64_t>> slices; // lower > upper: empty
+};
+
+TEST(SliceBounds, CoverEveryElementOnceWithoutOverlap) {
+    int64_t saved = MIN_PARALLEL;
+    const bounds cases[] = {
+        {150, 4, 100, {{0, 36}, {37, 73}, {74, 110}, {111, 149}}},
+        {100, 4, 10, {{0, 8}, {9, 38}, {39, 68}, {69, 99}}},
+        {10, 2, 2, {{0, 4}, {5, 9}}},
+        {21, 12, 12, {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}, {12, 13}, {14, 15}, {16, 17}, {18, 19},
+                      {20, 20}, {21, 20}}},
+    };
+    for (const bounds &b : cases) {
+        SCOPED_TRACE(b.n);
+        MIN_PARALLEL = b.min;
+        for (uint32_t k = 0; k < b.P; k++) {
+            EXPECT_EQ(LOWER(b.n, b.P, k), b.slices[k].first) << k;
+            EXPECT_EQ(UPPER(b.n, b.P, k), b.slices[k].second) << k;
+        }
+    }
+    // many shapes: the slices tile 0 .. n-1 exactly
+    for (uint32_t P = 2; P <= 12; P++)
+        for (int64_t min : {1, 5, 12, 100})
+            for (uint32_t n = P; n < 400; n += 7) {
+                MIN_PARALLEL = min;
+                uint32_t next = 0;
+                for (uint32_t k = 0; k < P; k++) {
+                    uint32_t lo = LOWER(n, P, k), hi = UPPER(n, P, k);
+                    if (lo > hi)
+                        continue;
+                    ASSERT_EQ(lo, next) << n << " " << P << " " << k;
+                    ASSERT_LT(hi, n);
+                    next = hi + 1;
+                }
+                ASSERT_EQ(next, n) << n << " " << P;
+            }
+    MIN_PARALLEL = saved;
+}
+
+TEST(SliceBounds, SplitOnlyAboveTheThreshold) {
+    int saved = processors;
+    int64_t savedmin = MIN_PARALLEL;
+    processors = 4;
+    MIN_PARALLEL = 4004;
+    EXPECT_FALSE(splittest(4004));
+    EXPECT_TRUE(splittest(4005));
+    MIN_PARALLEL = 2;
+    EXPECT_FALSE(splittest(3)); // fewer elements than processors
+    processors = 1;
+    EXPECT_FALSE(splittest(100000));
+    processors = saved;
+    MIN_PARALLEL = savedmin;
+}
+
+// ---- the threads --------------------------------------------------------------
+
+element integer(int64_t v) {
+    element e{};
+    e.element_type = ET::INTEGER;
+    e.form = Form::NUMBER;
+    e.value.integer = v;
+    return e;
+}
+
+point vec(const std::vector<element> &es, uint32_t extra = 0) {
+    point p{};
+    p.rank = 1;
+    p.depth = 1;
+    p.elements = static_cast<uint32_t>(es.size());
+    p.flags = ISVECTOR | extra;
+    for (const element &e : es)
+        p.flags |= e.element_type == ET::SUBARRAY ? STRUCTURED : hasbit(e.element_type) & HASTYPES;
+    if (__builtin_popcount(p.flags & HASTYPES) > 1)
+        p.flags |= COMPLEXED;
+    p.shape_pointer = newelements(1);
+    p.shape_pointer[0] = integer(static_cast<int64_t>(es.size()));
+    auto *b = newelements(es.size());
+    for (size_t i = 0; i < es.size(); i++)
+        b[i] = es[i];
+    p.data_pointer = b;
+    return p;
+}
+point scalar(const element &e) {
+    point p{};
+    p.flags = ISSCALAR | hasbit(e.element_type);
+    p.elements = 1;
+    auto *b = newelements(1);
+    b[0] = e;
+    p.data_pointer = b;
+    return p;
+}
+element nested(const point &p) {
+    element e{};
+    e.element_type = ET::SUBARRAY;
+    auto *held = static_cast<point *>(newblock(sizeof(point)));
+    *held = p;
+    e.value.subarray = held;
+    return e;
+}
+element octo(double a) {
+    element e{};
+    e.element_type = ET::OCTONION;
+    e.form = Form::NUMBER;
+    e.value.octonion = static_cast<double *>(newblock(8 * sizeof(double)));
+    for (int k = 0; k < 8; k++)
+        e.value.octonion[k] = a + k;
+    return e;
+}
+
+// The listing of a value, enough to compare two results exactly.
+std::string describe(const point *p) {
+    std::string s = std::to_string(p->flags) + ":";
+    for (uint32_t i = 0; i < p->elements; i++) {
+        const element &e = elems(p)[i];
+        s += " " + std::to_string(e.element_type) + "/" + std::to_string(e.form) + "/" + std::to_string(e.attributes) + "=";
+        switch (e.element_type) {
+        case ET::INTEGER:
+            s += std::to_string(e.value.integer);
+            break;
+        case ET::REAL:
+            s += std::to_string(e.value.real);
+            break;
+        case ET::OCTONION:
+            for (int k = 0; k < 8; k++)
+                s += std::to_string(e.value.octonion[k]) + ",";
+            break;
+        case ET::SUBARRAY:
+            s += "(" + describe(e.value.subarray) + ")";
+            break;
+        default:
+            break;
+        }
+    }
+    return s;
+}
+
+class Coprocessors : public ::testing::Test {
+  protected:
+    static constexpr int P = 12;
+    pthread_t threads[P];
+    uint32_t tids[P];
+    sem_t cop[P], mainp[P];
+    element *scratch[P];
+    point slots[64]{};
+    point *sp = slots;
+    point instr{};
+    int savedprocessors = processors, savedstarted = started;
+    int64_t savedmin = MIN_PARALLEL;
+
+    void SetUp() override {
+        stacktop = &slots[63];
+        summation = point{};
+        summation.flags = ISSCALAR;
+        summation.elements = 1;
+        instr.rank = Rank::OPERATOR;
+        instr.flags = ISOPERATOR;
+        coprocess = cop;
+        mainprocess = mainp;
+        scalaricus = scratch;
+        processors = started = P;
+        to_coprocessors = job{};
+        for (int k = 0; k < P; k++) {
+            from_coprocessor[k] = cpustate{};
+            from_coprocessor[k].collected = 1;
+            scratch[k] = newelements(1);
+            header(scratch[k])->refcount = -1;
+        }
+        for (int k = 1; k < P; k++) {
+            sem_init(&cop[k], 0, 0);
+            sem_init(&mainp[k], 0, 0);
+            tids[k] = k;
+            pthread_create(&threads[k], nullptr, vector_coprocessor_thread, &tids[k]);
+        }
+    }
+    void TearDown() override {
+        while (sp > slots)
+            dereferencepoint(sp--);
+        processors = 3; // the end job reaches the threads PARALLEL left idle too
+        endcoprocessors();
+        for (int k = 1; k < P; k++) {
+            pthread_join(threads[k], nullptr);
+            sem_destroy(&cop[k]);
+            sem_destroy(&mainp[k]);
+        }
+        for (int k = 0; k < P; k++) {
+            header(scratch[k])->refcount = 1;
+            releasefield(scratch[k]);
+        }
+        processors = savedprocessors;
+        started = savedstarted;
+        MIN_PARALLEL = savedmin;
+        coprocess = mainprocess = nullptr;
+        scalaricus = nullptr;
+    }
+
+    // Runs f on fresh operands with `count` processors and returns the
+    // collected result's description; false in `ok` when it jumped. With
+    // `shared` the left operand is also held elsewhere meanwhile.
+    std::string run(dyadicfunction f, const std::function<point()> &left, const std::function<point()> &right,
+                    int count, bool shared = false, bool *ok = nullptr) {
+        processors = count;
+        *++sp = left();
+        point other{};
+        if (shared) {
+            other = *sp;
+            referencepoint(&other);
+        }
+        *++sp = right();
+        instr.opcode = f == add ? ADD : SUBTRACT;
+        bool returned = false;
+        Capture err(stderr);
+        if (sigsetjmp(error_jump, 1) == 0) {
+            f(&sp, &instr, nullptr, 0);
+            wait_for_coprocessors(nullptr, 0);
+            returned = true;
+        }
+        report = err.text();
+        if (ok)
+            *ok = returned;
+        std::string d = describe(sp);
+        while (sp > slots)
+            dereferencepoint(sp--);
+        if (shared)
+            dereferencepoint(&other);
+        return d;
+    }
+
+    std::string report;
+};
+
+using builder = std::function<point()>;
+
+builder ints40(std::function<element(int)> at, int n = 40) {
+    return [at, n] {
+        std::vector<element> es;
+        for (int i = 0; i < n; i++)
+            es.push_back(at(i));
+        return vec(es);
+    };
+}
+builder single(int64_t v) {
+    return [v] { return scalar(integer(v)); };
+}
+
+TEST_F(Coprocessors, SharedWorkEqualsTheSerialResult) {
+    struct sharecase {
+        const char *what;
+        dyadicfunction f;
+        builder left, right;
+        bool shared;
+    };
+    auto big = [](int i) { return integer(i % 3 ? i : 2147483647 - i % 2); }; // overflows in several slices
+    auto late = [](int i) { return integer(i < 30 ? i : 2147483647); };       // reals only in the last slices
+    auto octos = [](int i) { return i % 5 ? integer(i) : octo(i); };
+    auto deep = [](int i) { return i % 4 ? integer(-i) : nested(vec({integer(i), integer(2147483647)})); };
+    const sharecase cases[] = {
+        {"integers overflowing, reused block", add, ints40(big), single(1), false},
+        {"integers overflowing, fresh block", add, ints40(big), single(1), true},
+        {"reals only in coprocessor slices", add, ints40(late), single(1), false},
+        {"two arrays", subtract, ints40(big), ints40(late), true},
+        {"octonions in place", add, ints40(octos), single(2), false},
+        {"octonions, fresh", subtract, ints40(octos), ints40(octos), true},
+        {"nested", subtract, single(5), ints40(deep), false},
+        {"12 processors over 21 elements", add, ints40(big, 21), single(3), false},
+    };
+    MIN_PARALLEL = 12;
+    for (const sharecase &k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string serial = run(k.f, k.left, k.right, 1, k.shared);
+        std::string shared = run(k.f, k.left, k.right, P, k.shared);
+        EXPECT_EQ(shared, serial);
+        EXPECT_EQ(report, "");
+    }
+    // the reals of the late slices meet the main slice's integers
+    std::string d = run(add, ints40(late), single(1), P);
+    EXPECT_EQ(d.substr(0, d.find(':')), std::to_string(ISVECTOR | COMPLEXED | HASINTEGER | HASREAL));
+}
+
+TEST_F(Coprocessors, ASliceThatFailsAbandonsAtCollection) {
+    auto withtext = [](int i) {
+        if (i != 35) // in the last coprocessor's slice
+            return integer(i);
+        point ab = vec({element{}, element{}});
+        elems(&ab)[0].element_type = elems(&ab)[1].element_type = ET::ASCII;
+        ab.flags = ISVECTOR | HASASCII;
+        return nested(ab);
+    };
+    MIN_PARALLEL = 10;
+    for (bool shared : {false, true}) {
+        bool ok = true;
+        std::string d = run(add, ints40(withtext), single(1), 4, shared, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(report.find("17 - dyadic function arguments are not conformable."), std::string::npos);
+        EXPECT_NE(d.find(" 4/8/0=0"), std::string::npos) << d; // the failed range holds integer 0
+    }
+}
+
+// The coprocessors' share of an INTERVAL job: slices 1 to 3 of twelve elements.
+TEST_F(Coprocessors, IntervalFillOfTheCoprocessorSlices) {
+    struct gridcase {
+        int64_t kind;
+        int32_t rank;
+        std::vector<std::pair<int, double>> slots;
+        std::function<std::vector<double>(int)> expect;
+    };
+    const gridcase cases[] = {
+        {ET::INTEGER, 1, {}, [](int e) { return std::vector<double>{static_cast<double>(5 + 3 * e)}; }},
+        {ET::REAL, 1, {{2, 0.5}, {14, 0.25}}, [](int e) { return std::vector<double>{0.5 + 0.25 * e}; }},
+        {ET::COMPLEX, 2, {{2, 1}, {3, 10}, {14, 2}, {15, 5}, {20, 3}},
+         [](int e) { return std::vector<double>{1.0 + (e % 3) * 2, 10.0 + (e / 3) * 5}; }},
+        {ET::QUATERNION, 3, {{1, 1}, {2, 2}, {3, 3}, {13, 1}, {14, 10}, {15, 100}, {19, 2}, {20, 2}},
+         [](int e) { return std::vector<double>{1.0 + e % 2, 2.0 + ((e / 2) % 2) * 10, 3.0 + (e / 4) * 100, 0}; }},
+    };
+    processors = 4;
+    MIN_PARALLEL = 2;
+    instr.opcode = INTERVAL;
+    for (const gridcase &g : cases) {
+        SCOPED_TRACE(g.kind);
+        auto *params = static_cast<unsigned char *>(newblock(24 * 8));
+        if (g.kind == ET::INTEGER) {
+            int64_t start = 5, step = 3;
+            memcpy(params + 2 * 8, &start, 8);
+            memcpy(params + 14 * 8, &step, 8);
+        }
+        for (auto [slot, v] : g.slots)
+            memcpy(params + slot * 8, &v, 8);
+        point target{};
+        target.rank = g.rank;
+        target.elements = 12;
+        job &j = to_coprocessors;
+        j = job{};
+        j.instr = &instr;
+        j.target = &target;
+        j.element_type = g.kind;
+        j.form = Form::NUMBER;
+        j.elements = 12;
+        j.params = params;
+        j.result = newelements(12);
+        j.kind = JOB_INTERVAL;
+        element *result = j.result;
+        postjob();
+        wait_for_coprocessors(nullptr, 0);
+        EXPECT_EQ(j.params, nullptr);
+        EXPECT_EQ(target.flags, 0u); // an INTERVAL job gets no flag merge
+        for (int e = 3; e < 12; e++) {
+            const element &x = result[e];
+            EXPECT_EQ(x.element_type, g.kind) << e;
+            std::vector<double> got;
+            if (g.kind == ET::INTEGER)
+                got = {static_cast<double>(x.value.integer)};
+            else if (g.kind == ET::REAL)
+                got = {x.value.real};
+            else if (g.kind == ET::COMPLEX)
+                got = {x.value.complex_[0], x.value.complex_[1]};
+            else
+                got = {x.real, x.value.quaternion[0], x.value.quaternion[1], x.value.quaternion[2]};
+            EXPECT_EQ(got, g.expect(e)) << e;
+        }
+        releasefield(result);
+    }
+}
+
+TEST_F(Coprocessors, SeedingJobsAndParallel) {
+    point seed = scalar(integer(3));
+    instr.opcode = SEED;
+    seedcoprocessors(&instr, &seed);
+    EXPECT_EQ(seedof(&seed), 3u);
+    point half = scalar(element{});
+    elems(&half)[0].element_type = ET::REAL;
+    elems(&half)[0].value.real = 0.5;
+    half.flags = ISSCALAR | HASREAL;
+    EXPECT_EQ(seedof(&half), 500000u);
+    EXPECT_FALSE(setparallel(3));
+    EXPECT_EQ(processors, 3);
+    EXPECT_TRUE(setparallel(99));
+    EXPECT_EQ(processors, P);
+    EXPECT_FALSE(setparallel(0));
+    EXPECT_EQ(processors, 1);
+    setserial(5);
+    EXPECT_EQ(MIN_PARALLEL, 5);
+    processors = 4;
+    setserial(2);
+    EXPECT_EQ(MIN_PARALLEL, 4);
+    dereferencepoint(&seed);
+    dereferencepoint(&half);
+}
+
+} // namespace

@@ -1,0 +1,631 @@
+// The dyadic scalar dispatcher through its first members, ADD and SUBTRACT:
+// operands are built on a small stack by hand and the results inspected.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "coprocessor.h"
+#include "exception.h"
+#include "globals.h"
+#include "scalar.h"
+
+namespace {
+
+element integer(int64_t v) {
+    element e{};
+    e.element_type = ET::INTEGER;
+    e.form = Form::NUMBER;
+    e.value.integer = v;
+    return e;
+}
+element real(double v) {
+    element e{};
+    e.element_type = ET::REAL;
+    e.form = Form::NUMBER;
+    e.value.real = v;
+    return e;
+}
+element cmplx(double re, double im, uint16_t form = Form::NUMBER, uint16_t attributes = 0) {
+    element e{};
+    e.element_type = ET::COMPLEX;
+    e.form = form;
+    e.attributes = attributes;
+    e.value.complex_[0] = re;
+    e.value.complex_[1] = im;
+    return e;
+}
+element quat(double w, double x, double y, double z) {
+    element e{};
+    e.element_type = ET::QUATERNION;
+    e.form = Form::NUMBER;
+    e.real = w;
+    e.value.quaternion[0] = x;
+    e.value.quaternion[1] = y;
+    e.value.quaternion[2] = z;
+    return e;
+}
+element octo(std::initializer_list<double> c) {
+    element e{};
+    e.element_type = ET::OCTONION;
+    e.form = Form::NUMBER;
+    e.value.octonion = static_cast<double *>(newblock(8 * sizeof(double)));
+    int k = 0;
+    for (double v : c)
+        e.value.octonion[k++] = v;
+    return e;
+}
+element ascii(char c) {
+    element e{};
+    e.element_type = ET::ASCII;
+    e.value.ascii = c;
+    return e;
+}
+
+uint32_t typeflags(const std::vector<element> &es) {
+    uint32_t f = 0;
+    for (const element &e : es)
+        f |= e.element_type == ET::SUBARRAY ? STRUCTURED : hasbit(e.element_type) & HASTYPES;
+    if (es.size() > 1 && __builtin_popcount(f & HASTYPES) > 1)
+        f |= COMPLEXED;
+    return f;
+}
+
+point scalar(const element &e) {
+    point p{};
+    p.rank = 0;
+    p.flags = ISSCALAR | typeflags({e});
+    p.elements = 1;
+    element *b = newelements(1);
+    b[0] = e;
+    p.data_pointer = b;
+    return p;
+}
+
+// An array of the given extents, the elements in order.
+point array(std::vector<int64_t> shape, const std::vector<element> &es) {
+    point p{};
+    p.rank = static_cast<int32_t>(shape.size());
+    p.depth = 1;
+    p.elements = static_cast<uint32_t>(es.size());
+    p.flags = (p.rank >= 2 ? ISARRAY : ISVECTOR) | typeflags(es) | (es.size() == 1 ? ISONEELEMENT : 0);
+    p.shape_pointer = newelements(shape.size());
+    for (size_t a = 0; a < shape.size(); a++)
+        p.shape_pointer[a] = integer(shape[a]);
+    if (!es.empty()) {
+        element *b = newelements(es.size());
+        for (size_t i = 0; i < es.size(); i++)
+            b[i] = es[i];
+        p.data_pointer = b;
+    } else {
+        p.flags |= ISEMPTY;
+    }
+    return p;
+}
+point vec(const std::vector<element> &es) { return array({static_cast<int64_t>(es.size())}, es); }
+point ints(std::initializer_list<int64_t> vs) {
+    std::vector<element> es;
+    for (int64_t v : vs)
+        es.push_back(integer(v));
+    return vec(es);
+}
+
+// A subarray element holding the point (whose references it takes over).
+element nested(const point &p) {
+    element e{};
+    e.element_type = ET::SUBARRAY;
+    auto *held = static_cast<point *>(newblock(sizeof(point)));
+    *held = p;
+    e.value.subarray = held;
+    return e;
+}
+
+const element &at(const point *p, uint32_t i) { return elems(p)[i]; }
+
+class Dyadic : public ::testing::Test {
+  protected:
+    point slots[64]{};
+    point *sp = slots;
+    point quadblock[QUADPOINTS]{};
+
+    void SetUp() override {
+        stacktop = &slots[63];
+        summation = point{};
+        summation.flags = ISSCALAR;
+        summation.elements = 1;
+        processors = 1;
+        thisprocessor = 0;
+        from_coprocessor[0] = cpustate{};
+        operations = 0;
+        flopos = 0;
+        A_Problem = 0;
+    }
+    void TearDown() override {
+        while (sp > slots)
+            dereferencepoint(sp--);
+    }
+
+    void push(const point &p) { *++sp = p; }
+
+    // Runs f on the two top points; returns false when it jumped to the
+    // recovery point (after an error report, which goes to `report`).
+    bool call(dyadicfunction f, int8_t copyflag = 0) {
+        Capture err(stderr);
+        bool returned = false;
+        if (sigsetjmp(error_jump, 1) == 0) {
+            f(&sp, nullptr, quadblock, copyflag);
+            returned = true;
+        }
+        report = err.text();
+        return returned;
+    }
+
+    std::string report;
+};
+
+constexpr const char *NOTCONFORMABLE = "17 - dyadic function arguments are not conformable.";
+
+// ---- the element rules ------------------------------------------------------
+
+struct pairrow {
+    const char *what;
+    dyadicfunction f;
+    element left, right;
+    int32_t type;
+    std::vector<double> value; // components, real part first
+    uint16_t form, attributes;
+    double flops;
+};
+
+std::vector<double> componentsof(const element &e) {
+    switch (e.element_type) {
+    case ET::INTEGER:
+        return {static_cast<double>(e.value.integer)};
+    case ET::REAL:
+        return {e.value.real};
+    case ET::COMPLEX:
+        return {e.value.complex_[0], e.value.complex_[1]};
+    case ET::QUATERNION:
+        return {e.real, e.value.quaternion[0], e.value.quaternion[1], e.value.quaternion[2]};
+    case ET::OCTONION:
+        return std::vector<double>(e.value.octonion, e.value.octonion + 8);
+    default:
+        return {};
+    }
+}
+
+TEST_F(Dyadic, EveryRowOfAddAndSubtract) {
+    const uint16_t C = Form::CARTESIAN, P = Form::POLAR, N = Form::NUMBER;
+    const auto O = [](double a) { return octo({a, 1, 2, 3, 4, 5, 6, 7}); };
+    const std::vector<double> o8{1, 2, 3, 4, 5, 6, 7};
+    std::vector<pairrow> rows = {
+        {"int+int", add, integer(2), integer(3), ET::INTEGER, {5}, N, 0, 0},
+        {"int+int at the limit", add, integer(2147483647), integer(0), ET::INTEGER, {2147483647}, N, 0, 0},
+        {"int+int past the limit", add, integer(2147483647), integer(1), ET::REAL, {2147483648.0}, N, 0, 1},
+        {"negative past the limit", add, integer(-2147483647), integer(-1), ET::REAL, {-2147483648.0}, N, 0, 1},
+        {"int+real", add, integer(1), real(2.5), ET::REAL, {3.5}, N, 0, 1},
+        {"int+complex", add, integer(1), cmplx(2, 3, C, DEGREES | HIDDEN), ET::COMPLEX, {3, 3}, C, DEGREES | HIDDEN, 1},
+        {"complex+real", add, cmplx(2, 3, P, RPREFIX), real(0.5), ET::COMPLEX, {2.5, 3}, P, RPREFIX, 1},
+        {"complex+complex", add, cmplx(1, 2, C, HIDDEN | DEGREES), cmplx(3, 4, P, RPREFIX), ET::COMPLEX, {4, 6}, C, DEGREES, 2},
+        {"int+quaternion", add, integer(1), quat(1, 2, 3, 4), ET::QUATERNION, {2, 2, 3, 4}, N, 0, 1},
+        {"complex+quaternion", add, cmplx(1, 2, C, DEGREES), quat(1, 2, 3, 4), ET::QUATERNION, {2, 4, 3, 4}, N, 0, 2},
+        {"quaternion+complex", add, quat(1, 2, 3, 4), cmplx(1, 2), ET::QUATERNION, {2, 4, 3, 4}, N, 0, 2},
+        {"quaternion+quaternion", add, quat(1, 2, 3, 4), quat(1, 1, 1, 1), ET::QUATERNION, {2, 3, 4, 5}, N, 0, 4},
+        {"real+octonion", add, real(0.5), O(0), ET::OCTONION, {0.5, 1, 2, 3, 4, 5, 6, 7}, N, 0, 1},
+        {"octonion+int", add, O(0), integer(2), ET::OCTONION, {2, 1, 2, 3, 4, 5, 6, 7}, N, 0, 1},
+        {"complex+octonion", add, cmplx(1, 1), O(0), ET::OCTONION, {1, 2, 2, 3, 4, 5, 6, 7}, N, 0, 2},
+        {"quaternion+octonion", add, quat(1, 1, 1, 1), O(0), ET::OCTONION, {1, 2, 3, 4, 4, 5, 6, 7}, N, 0, 4},
+        {"octonion+octonion", add, O(1), O(1), ET::OCTONION, {2, 2, 4, 6, 8, 10, 12, 14}, N, 0, 8},
+
+        {"int-int", subtract, integer(3), integer(5), ET::INTEGER, {-2}, N, 0, 0},
+        {"0-2147483647", subtract, integer(0), integer(2147483647), ET::INTEGER, {-2147483647}, N, 0, 0},
+        {"-2147483647-1", subtract, integer(-2147483647), integer(1), ET::REAL, {-2147483648.0}, N, 0, 0},
+        {"64-bit overflow", subtract, integer(INT64_MIN), integer(1), ET::REAL, {-9223372036854775808.0}, N, 0, 0},
+        {"int-real", subtract, integer(3), real(0.5), ET::REAL, {2.5}, N, 0, 0},
+        {"complex-int", subtract, cmplx(5, 3, P, DEGREES), integer(2), ET::COMPLEX, {3, 3}, P, DEGREES, 1},
+        {"int-complex", subtract, integer(1), cmplx(2, 3, C, RPREFIX), ET::COMPLEX, {-1, -3}, C, RPREFIX, 1},
+        {"complex-complex", subtract, cmplx(5, 5, C, DEGREES | HIDDEN), cmplx(1, 2, P), ET::COMPLEX, {4, 3}, C, DEGREES, 2},
+        {"quaternion-int", subtract, quat(5, 2, 3, 4), integer(1), ET::QUATERNION, {4, 2, 3, 4}, N, 0, 0},
+        {"real-quaternion", subtract, real(1), quat(5, 2, 3, 4), ET::QUATERNION, {-4, -2, -3, -4}, N, 0, 0},
+        {"quaternion-complex", subtract, quat(5, 2, 3, 4), cmplx(1, 1), ET::QUATERNION, {4, 1, 3, 4}, N, 0, 0},
+        {"complex-quaternion", subtract, cmplx(1, 1), quat(5, 2, 3, 4), ET::QUATERNION, {-4, -1, -3, -4}, N, 0, 0},
+        {"quaternion-quaternion", subtract, quat(5, 2, 3, 4), quat(1, 1, 1, 1), ET::QUATERNION, {4, 1, 2, 3}, N, 0, 0},
+        {"octonion-int", subtract, O(3), integer(1), ET::OCTONION, {2, 1, 2, 3, 4, 5, 6, 7}, N, 0, 1},
+        {"octonion-complex", subtract, O(3), cmplx(1, 1), ET::OCTONION, {2, 0, 2, 3, 4, 5, 6, 7}, N, 0, 2},
+        {"octonion-quaternion", subtract, O(3), quat(1, 1, 1, 1), ET::OCTONION, {2, 0, 1, 2, 4, 5, 6, 7}, N, 0, 4},
+        {"int-octonion", subtract, integer(1), O(3), ET::OCTONION, {-2, -1, -2, -3, -4, -5, -6, -7}, N, 0, 8},
+        {"complex-octonion", subtract, cmplx(1, 1), O(3), ET::OCTONION, {-2, 0, -2, -3, -4, -5, -6, -7}, N, 0, 8},
+        {"quaternion-octonion", subtract, quat(1, 1, 1, 1), O(3), ET::OCTONION, {-2, 0, -1, -2, -4, -5, -6, -7}, N, 0, 8},
+        {"octonion-octonion", subtract, O(3), O(1), ET::OCTONION, {2, 0, 0, 0, 0, 0, 0, 0}, N, 0, 8},
+    };
+    for (const pairrow &row : rows) {
+        SCOPED_TRACE(row.what);
+        push(scalar(row.left));
+        push(scalar(row.right));
+        point *left = sp - 1;
+        ASSERT_TRUE(call(row.f));
+        ASSERT_EQ(sp, left);
+        const element &r = at(sp, 0);
+        EXPECT_EQ(r.element_type, row.type);
+        EXPECT_EQ(componentsof(r), row.value);
+        EXPECT_EQ(r.form, row.form);
+        EXPECT_EQ(r.attributes, row.attributes);
+        EXPECT_EQ(from_coprocessor[0].opflops, 1 + row.flops);
+        EXPECT_EQ(flopos, 1 + row.flops);
+        EXPECT_EQ(sp->flags & (HASTYPES | COMPLEXED | ISSCALAR), ISSCALAR | hasbit(row.type));
+        dereferencepoint(sp--);
+    }
+}
+
+// Two complex arrays whose results go into the right operand's block: ADD
+// takes that operand's form, SUBTRACT always the left one's.
+TEST_F(Dyadic, ComplexFormFollowsTheReceivingBlockForAddOnly) {
+    for (dyadicfunction f : {add, subtract}) {
+        push(vec({cmplx(1, 1, Form::CARTESIAN), cmplx(2, 2, Form::CARTESIAN)}));
+        reference(sp->data_pointer); // held by a record too
+        element *shared = elems(sp);
+        push(vec({cmplx(1, 0, Form::POLAR), cmplx(1, 0, Form::POLAR)}));
+        element *right = elems(sp);
+        ASSERT_TRUE(call(f));
+        EXPECT_EQ(elems(sp), right);
+        EXPECT_EQ(at(sp, 1).form, f == add ? Form::POLAR : Form::CARTESIAN);
+        EXPECT_EQ(refr(shared), 1);
+        void *held = shared;
+        release(held);
+        dereferencepoint(sp--);
+    }
+}
+
+// ---- storage ----------------------------------------------------------------
+
+TEST_F(Dyadic, SharedVectorGetsAFreshBlockAndStaysUnchanged) {
+    push(ints({1, 2, 3}));
+    element *constant = elems(sp);
+    reference(constant); // the instruction record's reference
+    reference(sp->shape_pointer);
+    point record = *sp;
+    push(scalar(integer(10)));
+    ASSERT_TRUE(call(add));
+    ASSERT_EQ(sp, slots + 1);
+    EXPECT_NE(elems(sp), constant);
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(at(sp, i).value.integer, 11 + static_cast<int64_t>(i));
+        EXPECT_EQ(constant[i].value.integer, 1 + static_cast<int64_t>(i));
+    }
+    EXPECT_EQ(refr(constant), 1);
+    EXPECT_EQ(sp->flags & (HASTYPES | COMPLEXED), HASINTEGER);
+    EXPECT_EQ(operations, 3);
+    dereferencepoint(&record);
+}
+
+TEST_F(Dyadic, UnsharedBlocksAreReused) {
+    struct storagecase {
+        const char *what;
+        bool leftscalar, rightscalar, rightstructured;
+        int8_t copyflag;
+        int expect; // 0 fresh, 1 the left block, 2 the right block
+    };
+    const storagecase cases[] = {
+        {"vector and scalar", false, true, false, 0, 1},
+        {"scalar and vector", true, false, false, 0, 2},
+        {"two vectors", false, false, false, 0, 1},
+        {"two vectors, the right one nested", false, false, true, 0, 2},
+        {"copy flag 1", false, false, false, 1, 0},
+    };
+    for (const storagecase &k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<element> right = {integer(1), integer(2)};
+        if (k.rightstructured)
+            right[1] = nested(ints({5, 6}));
+        push(k.leftscalar ? scalar(integer(10)) : ints({10, 20}));
+        element *lb = elems(sp);
+        push(k.rightscalar ? scalar(integer(1)) : vec(right));
+        element *rb = elems(sp);
+        ASSERT_TRUE(call(add, k.copyflag));
+        element *got = elems(sp);
+        if (k.expect == 1)
+            EXPECT_EQ(got, lb);
+        else if (k.expect == 2)
+            EXPECT_EQ(got, rb);
+        else
+            EXPECT_TRUE(got != lb && got != rb);
+        EXPECT_EQ(refr(got), 1);
+        EXPECT_EQ(sp->rank, 1);
+        EXPECT_EQ(at(sp, 0).value.integer, 11);
+        dereferencepoint(sp--);
+    }
+}
+
+TEST_F(Dyadic, OneBlockHeldTwiceIsReusedOnlyWithCopyFlag0) {
+    for (int8_t copyflag : {0, 1}) {
+        push(ints({1, 2}));
+        point dup = *sp;
+        referencepoint(&dup);
+        push(dup); // the value and its duplicate
+        element *b = elems(sp);
+        ASSERT_TRUE(call(add, copyflag));
+        EXPECT_EQ(elems(sp) == b, copyflag == 0);
+        EXPECT_EQ(at(sp, 1).value.integer, 4);
+        EXPECT_EQ(refr(elems(sp)), 1);
+        dereferencepoint(sp--);
+    }
+}
+
+TEST_F(Dyadic, SharedBlockLeftUnchangedWhenDuplicatedBelow) {
+    // (1 2 3) DUPLICATE 10 ADD SWAP: the value below still reads 1 2 3
+    push(ints({1, 2, 3}));
+    point dup = *sp;
+    referencepoint(&dup);
+    push(dup);
+    push(scalar(integer(10)));
+    ASSERT_TRUE(call(add));
+    EXPECT_EQ(at(sp, 0).value.integer, 11);
+    EXPECT_EQ(at(sp - 1, 0).value.integer, 1);
+    EXPECT_NE(elems(sp), elems(sp - 1));
+}
+
+// ---- shapes and conformability ----------------------------------------------
+
+TEST_F(Dyadic, ScalarExtensionShapes) {
+    struct shapecase {
+        const char *what;
+        point left, right;
+        int32_t rank;
+        uint32_t shapebits;
+    };
+    std::vector<shapecase> cases;
+    cases.push_back({"scalar and scalar", scalar(integer(1)), scalar(integer(2)), 0, ISSCALAR});
+    cases.push_back({"scalar and one-element vector", scalar(integer(1)), ints({2}), 1, ISONEELEMENT | ISVECTOR});
+    cases.push_back({"one-element vector and scalar", ints({1}), scalar(integer(2)), 1, ISONEELEMENT | ISVECTOR});
+    cases.push_back({"scalar and 1-by-1 matrix", scalar(integer(1)), array({1, 1}, {integer(2)}), 2,
+                     ISONEELEMENT | ISARRAY});
+    cases.push_back({"1-by-1 matrix and one-element vector", array({1, 1}, {integer(1)}), ints({2}), 2,
+                     ISONEELEMENT | ISARRAY});
+    for (shapecase &k : cases) {
+        SCOPED_TRACE(k.what);
+        element *rightshape = k.right.shape_pointer;
+        push(k.left);
+        push(k.right);
+        ASSERT_TRUE(call(add));
+        EXPECT_EQ(sp, slots + 1);
+        EXPECT_EQ(sp->rank, k.rank);
+        EXPECT_EQ(sp->flags & (ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY), k.shapebits);
+        EXPECT_EQ(at(sp, 0).value.integer, 3);
+        if (k.left.rank == 0 && k.rank > 0) {
+            EXPECT_EQ(sp->shape_pointer, rightshape);
+            EXPECT_GE(sp->depth, 1);
+        }
+        dereferencepoint(sp--);
+    }
+}
+
+TEST_F(Dyadic, NotConformableLeavesTheStackAsItWas) {
+    struct badcase {
+        const char *what;
+        point left, right;
+    };
+    point address = scalar(integer(1));
+    address.flags |= ISADDRESS;
+    std::vector<badcase> cases;
+    cases.push_back({"ranks differ", ints({1, 2, 3}), array({1, 3}, {integer(1), integer(2), integer(3)})});
+    cases.push_back({"last axis differs", array({2, 3}, std::vector<element>(6, integer(1))),
+                     array({3, 2}, std::vector<element>(6, integer(1)))});
+    cases.push_back({"lengths differ", ints({1, 2, 3}), ints({1, 2})});
+    cases.push_back({"characters", vec({ascii('a'), ascii('b')}), scalar(integer(1))});
+    cases.push_back({"an address", address, scalar(integer(1))});
+    for (badcase &k : cases) {
+        SCOPED_TRACE(k.what);
+        push(k.left);
+        push(k.right);
+        point *top = sp;
+        point before[2] = {sp[-1], sp[0]};
+        EXPECT_FALSE(call(subtract));
+        EXPECT_NE(report.find(NOTCONFORMABLE), std::string::npos) << report;
+        EXPECT_EQ(sp, top);
+        EXPECT_EQ(memcmp(before, sp - 1, sizeof before), 0);
+        dereferencepoint(sp--);
+        dereferencepoint(sp--);
+    }
+}
+
+// ---- flags --------------------------------------------------------------------
+
+TEST_F(Dyadic, OverflowMakesAComplexedVectorOfIntegersAndReals) {
+    push(ints({2147483647, 1, -2147483647}));
+    push(ints({1, 1, -1}));
+    ASSERT_TRUE(call(add));
+    EXPECT_EQ(at(sp, 0).element_type, ET::REAL);
+    EXPECT_EQ(at(sp, 1).element_type, ET::INTEGER);
+    EXPECT_EQ(at(sp, 2).element_type, ET::REAL);
+    EXPECT_EQ(sp->flags & (HASTYPES | COMPLEXED), HASINTEGER | HASREAL | COMPLEXED);
+    EXPECT_EQ(flopos, 1 + 2);
+}
+
+TEST_F(Dyadic, ProbableFromEitherOperandAndTypeBitsReplaced) {
+    for (int side = 0; side < 2; side++) {
+        push(vec({real(1.5), real(2.5)}));
+        if (side == 0)
+            sp->flags |= ISPROBABLE;
+        push(scalar(real(0.5)));
+        if (side == 1)
+            sp->flags |= ISPROBABLE;
+        ASSERT_TRUE(call(add));
+        EXPECT_TRUE(sp->flags & ISPROBABLE);
+        EXPECT_EQ(at(sp, 0).element_type, ET::REAL);
+        dereferencepoint(sp--);
+    }
+    // T ADD T: integers of form BOOLEAN give a NUMBER without attributes
+    element t = integer(1);
+    t.form = Form::BOOLEAN;
+    t.attributes = RANDOMISED;
+    push(scalar(t));
+    push(scalar(t));
+    ASSERT_TRUE(call(add));
+    EXPECT_EQ(at(sp, 0).value.integer, 2);
+    EXPECT_EQ(at(sp, 0).form, Form::NUMBER);
+    EXPECT_EQ(at(sp, 0).attributes, 0);
+}
+
+// A vector flagged for one type may hold smaller types after printing
+// normalised it in place; every element still follows its own type.
+TEST_F(Dyadic, NormalisedElementsOnTheHomogeneousPath) {
+    push(vec({real(1.5), real(2.0)}));
+    elems(sp)[1] = integer(2);
+    push(scalar(real(1.0)));
+    ASSERT_TRUE(call(add));
+    EXPECT_EQ(at(sp, 1).element_type, ET::REAL);
+    EXPECT_EQ(at(sp, 1).value.real, 3.0);
+}
+
+// ---- octonion component blocks ------------------------------------------------
+
+TEST_F(Dyadic, OctonionBlocksWrittenInPlaceOnlyWhenHeldOnce) {
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared" : "unshared");
+        push(vec({octo({1, 1, 1, 1, 1, 1, 1, 1}), octo({2, 2, 2, 2, 2, 2, 2, 2})}));
+        point keep = *sp;
+        if (shared)
+            referencepoint(&keep);
+        double *component = at(sp, 0).value.octonion;
+        push(scalar(integer(1)));
+        ASSERT_TRUE(call(add));
+        EXPECT_EQ(at(sp, 0).value.octonion == component, !shared);
+        EXPECT_EQ(at(sp, 0).value.octonion[0], 2);
+        EXPECT_EQ(at(sp, 0).value.octonion[1], 1);
+        EXPECT_EQ(component[0], shared ? 1 : 2);
+        dereferencepoint(sp--);
+        if (shared)
+            dereferencepoint(&keep);
+    }
+}
+
+// ---- nested values -------------------------------------------------------------
+
+TEST_F(Dyadic, NestedElementsByNestingCalls) {
+    // ((1 2) 3) ADD 10
+    push(vec({nested(ints({1, 2})), integer(3)}));
+    reference(sp->data_pointer); // shared with a record, which keeps its values
+    point record = *sp;
+    referencedataelems(record.data_pointer, 2);
+    reference(record.shape_pointer);
+    push(scalar(integer(10)));
+    ASSERT_TRUE(call(add));
+    ASSERT_EQ(sp, slots + 1);
+    const element &inner = at(sp, 0);
+    ASSERT_EQ(inner.element_type, ET::SUBARRAY);
+    EXPECT_EQ(at(inner.value.subarray, 0).value.integer, 11);
+    EXPECT_EQ(at(inner.value.subarray, 1).value.integer, 12);
+    EXPECT_EQ(at(sp, 1).value.integer, 13);
+    EXPECT_EQ(sp->flags & (STRUCTURED | HASTYPES | COMPLEXED), STRUCTURED | HASINTEGER);
+    EXPECT_EQ(operations, 2 + 2);
+    EXPECT_EQ(at(elems(&record)[0].value.subarray, 0).value.integer, 1);
+    dereferencepoint(&record);
+}
+
+TEST_F(Dyadic, NestedOctonionAndNestedPairs) {
+    // (octonion (1 2)) SUBTRACT ((1 1) 1): a scalar octonion meets a nested
+    // vector, a nested vector meets an integer
+    push(vec({octo({8, 7, 6, 5, 4, 3, 2, 1}), nested(ints({1, 2}))}));
+    sp->flags |= HASOCTONION;
+    push(vec({nested(ints({1, 1})), integer(1)}));
+    ASSERT_TRUE(call(subtract));
+    const element &first = at(sp, 0);
+    ASSERT_EQ(first.element_type, ET::SUBARRAY);
+    const point *fp = first.value.subarray;
+    EXPECT_EQ(fp->elements, 2u);
+    EXPECT_EQ(at(fp, 1).element_type, ET::OCTONION);
+    EXPECT_EQ(at(fp, 1).value.octonion[0], 7);
+    EXPECT_EQ(at(fp, 1).value.octonion[7], 1);
+    const point *sec = at(sp, 1).value.subarray;
+    EXPECT_EQ(at(sec, 0).value.integer, 0);
+    EXPECT_EQ(at(sec, 1).value.integer, 1);
+}
+
+TEST_F(Dyadic, EmptyOperandPassesTheArrayThrough) {
+    push(ints({}));
+    push(scalar(integer(1)));
+    ASSERT_TRUE(call(add));
+    EXPECT_EQ(sp, slots + 1);
+    EXPECT_EQ(sp->elements, 0u);
+    EXPECT_EQ(sp->flags & HASTYPES, 0u);
+    EXPECT_TRUE(sp->flags & ISEMPTY);
+    dereferencepoint(sp--);
+    // the same through a nesting call: ((1 2) ()) ADD 1
+    push(vec({nested(ints({1, 2})), nested(ints({}))}));
+    push(scalar(integer(1)));
+    ASSERT_TRUE(call(add));
+    const point *second = at(sp, 1).value.subarray;
+    EXPECT_EQ(second->elements, 0u);
+    EXPECT_EQ(second->rank, 1);
+}
+
+// ---- errors ----------------------------------------------------------------------
+
+TEST_F(Dyadic, ErrorInANestingCallLeavesEveryOperandOwned) {
+    // 5 ((1 2) 'ab') ADD, then the stack is cleared
+    push(scalar(integer(5)));
+    point ab = vec({ascii('a'), ascii('b')});
+    push(vec({nested(ints({1, 2})), nested(ab)}));
+    point *top = sp;
+    EXPECT_FALSE(call(add));
+    EXPECT_NE(report.find(NOTCONFORMABLE), std::string::npos);
+    EXPECT_EQ(sp, top);
+    EXPECT_EQ(at(sp - 1, 0).value.integer, 5);
+    // the unshared right block received the first result before the error
+    EXPECT_EQ(at(at(sp, 0).value.subarray, 0).value.integer, 6);
+    EXPECT_EQ(at(at(sp, 1).value.subarray, 0).value.ascii, 'a');
+    // and again, the reused block now the left operand's
+    push(scalar(integer(1)));
+    EXPECT_FALSE(call(add));
+    EXPECT_EQ(at(at(sp - 1, 0).value.subarray, 0).value.integer, 7);
+    EXPECT_EQ(at(at(sp - 1, 1).value.subarray, 1).value.ascii, 'b');
+}
+
+TEST_F(Dyadic, IncompatibleAndImpossibleElements) {
+    struct errcase {
+        const char *what;
+        point left, right;
+        const char *text;
+    };
+    element filler{};
+    filler.element_type = ET::FILLER;
+    point mixedfiller = vec({integer(1), filler});
+    mixedfiller.flags |= COMPLEXED;
+    point hidden = vec({nested(ints({1})), integer(2)});
+    hidden.flags &= ~STRUCTURED; // flags that do not tell the nested element
+    point hidden2 = vec({nested(ints({1})), integer(2)});
+    hidden2.flags &= ~STRUCTURED;
+    std::vector<errcase> cases;
+    cases.push_back({"a pair not provided", mixedfiller, ints({1, 2}), "162 - Incompatible data types for the dyadic operator."});
+    cases.push_back({"hidden subarray, one single", hidden, scalar(integer(1)),
+                     "991 - an impossible case occured -- something is not as it should be."});
+    cases.push_back({"hidden subarray, two arrays", hidden2, ints({1, 2}), "162 - Incompatible data types for the dyadic operator."});
+    for (errcase &k : cases) {
+        SCOPED_TRACE(k.what);
+        push(k.left);
+        push(k.right);
+        point *top = sp;
+        EXPECT_FALSE(call(add));
+        EXPECT_NE(report.find(k.text), std::string::npos) << report;
+        EXPECT_EQ(sp, top);
+        sp[-1].flags |= STRUCTURED; // so that dropping it gives up the nested point
+        dereferencepoint(sp--);
+        dereferencepoint(sp--);
+    }
+}
+
+TEST_F(Dyadic, NestingBeyondTheStackIsRefused) {
+    push(vec({nested(ints({1, 2})), integer(3)}));
+    push(scalar(integer(1)));
+    stacktop = sp + 1; // room for one more point only
+    EXPECT_FALSE(call(add));
+    EXPECT_NE(report.find("806 - stack full."), std::string::npos);
+    EXPECT_EQ(sp, slots + 2);
+}
+
+} // namespace
