@@ -10,6 +10,14 @@
 point emptyvector();
 // A scalar integer with a fresh one-element data block.
 point integerscalar(int64_t v);
+// Sets a run-time mark on the header record of the function being run, if any.
+inline void markheader(point *header, uint32_t mark) {
+    if (header)
+        header->flags |= mark;
+}
+// A LOCAL ADDRESS point names a frame slot and owns nothing: it must not be
+// stored where the reference walkers would treat it as an ordinary ADDRESS.
+inline bool localaddress(const point *p) { return p->rank == Rank::ADDRESS && (p->flags & ISLOCAL); }
 // Pushes a point that already holds its references; 806 when the stack is full.
 bool pushpoint(activation &a, const point &p, point *instr);
 struct entry;
@@ -45,6 +53,12 @@ outcome jumpword(activation &a, point *instr);
 outcome checkword(activation &a, point *instr);
 outcome yieldword(activation &a, point *instr);
 outcome yieldtoword(activation &a, point *instr);
+
+// ---- processor words -------------------------------------------------------
+outcome seedword(activation &a, point *instr);
+outcome randomiseword(activation &a, point *instr);
+outcome parallelword(activation &a, point *instr);
+outcome serialword(activation &a, point *instr);
 
 // ---- name and address words ------------------------------------------------
 outcome listnamesword(activation &a, point *instr); // VARIABLES and FUNCTIONS

@@ -24,11 +24,6 @@ bool oneelement(const point *p) { return (p->flags & (ISSCALAR | ISONEELEMENT)) 
 
 point *bodyof(const point *f) { return static_cast<point *>(f->data_pointer); }
 
-void markfunction(point *header, uint32_t mark) {
-    if (header)
-        header->flags |= mark;
-}
-
 // Takes the top point off the stack; its references go with it.
 point pop(activation &a) {
     point p = *a.sp;
@@ -80,10 +75,12 @@ point *translationarea(int level) {
     return area.get();
 }
 
-// Runs a nested activation and keeps its duration out of the running record's time.
-void nested(activation &a, point *program, point *frame, point *bottom, point *header) {
+// Runs a nested activation on the working stack from `bottom` up and keeps its
+// duration out of the running record's time. The nested run's frame starts at
+// its bottom: leaving it, also by an error, must never drop the caller's locals.
+void nested(activation &a, point *program, point *bottom, point *header) {
     calledheader = header;
-    a.sp = machine(program, a.scope, frame, bottom, a.sp, a.quads, a.level + 1, a.cpu);
+    a.sp = machine(program, a.scope, bottom, bottom, a.sp, a.quads, a.level + 1, a.cpu);
     if (opstime)
         a.recordstart += duration;
 }
@@ -105,7 +102,7 @@ void executetext(activation &a) {
         int64_t records = fill(area, a.scope, a.quads, nullptr, &cursor, 0);
         runningsignals();
         if (records != 0) {
-            nested(a, area, a.frame, a.stackbottom, nullptr);
+            nested(a, area, a.stackbottom, nullptr);
             cleanup(area);
             area[0] = point{};
         }
@@ -150,10 +147,12 @@ outcome evaluate(activation &a, point *instr, char *key, int arguments) {
         long left = a.sp - base;
         if (left != 1) {
             forgetresult(a, key);
-            markfunction(body, GLOBALCHANGE);
+            markheader(body, GLOBALCHANGE);
+        } else if (localaddress(a.sp)) { // names a slot of the ended call
+            forgetresult(a, key);
         } else if (a.sp->flags & ISPROBABLE) {
             forgetresult(a, key);
-            markfunction(body, ISPROBABLE);
+            markheader(body, ISPROBABLE);
         } else if (entry *e = remembered(a, key)) {
             dereferenceslot(e->value);
             *e->value = *a.sp;
@@ -258,7 +257,7 @@ outcome loopword(activation &a, point *instr) {
             exception(800, &a.sp, instr);
             o = outcome::error;
         } else if (repeat) {
-            nested(a, body + 1, a.frame, a.stackbottom, body);
+            nested(a, body + 1, a.stackbottom, body);
         } else if (arguments < 0) {
             exception(979, &a.sp, instr);
             o = outcome::error;
@@ -276,7 +275,7 @@ outcome loopword(activation &a, point *instr) {
                 }
             }
             point *window = a.sp - arguments + 1;
-            nested(a, body + 1, window, window, body);
+            nested(a, body + 1, window, body);
             if (a.sp != before) {
                 exception(978, &a.sp, instr);
                 o = outcome::error;
@@ -370,7 +369,7 @@ outcome checkword(activation &a, point *instr) {
         }
     }
     if (d > 0 && d < 1) {
-        markfunction(a.header, ISPROBABLE);
+        markheader(a.header, ISPROBABLE);
         a.checkstate = bychance(d) ? 1 : 0;
     } else {
         a.checkstate = d >= 1 ? 1 : 0;

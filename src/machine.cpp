@@ -115,6 +115,8 @@ void performancelines() {
 }
 
 point *runend(activation &a) {
+    if (processors > 1) // a caller may move or drop what a job still writes
+        wait_for_coprocessors(nullptr, 0);
     if (a.level > 0) {
         if (clocked()) {
             tval = now();
@@ -122,8 +124,6 @@ point *runend(activation &a) {
         }
         return a.sp;
     }
-    if (processors > 1)
-        wait_for_coprocessors(a.sp, 0);
     if (performance || processor_performance)
         performancelines();
     if (timing)
@@ -342,10 +342,6 @@ outcome unusable(const char *text) {
 
 bool operatorpoint(const point *p) { return p->rank == Rank::OPERATOR; }
 
-bool sharedsize(uint32_t n) {
-    return processors >= 2 && n >= static_cast<uint32_t>(processors) && n > MIN_PARALLEL;
-}
-
 // Collects outstanding slices when the largest of the top n points is big
 // enough to have been shared.
 void collectfor(activation &a, int n) {
@@ -354,7 +350,7 @@ void collectfor(activation &a, int n) {
     uint32_t largest = 0;
     for (int i = 0; i < n; i++)
         largest = a.sp[-i].elements > largest ? a.sp[-i].elements : largest;
-    if (sharedsize(largest))
+    if (splittest(largest))
         wait_for_coprocessors(a.sp, 0);
 }
 
@@ -469,12 +465,7 @@ outcome noop(point *instr) {
 outcome endprocessword(activation &a, point *instr) {
     if (a.level > 0)
         return outcome::end;
-    to_coprocessors.instr = instr;
-    to_coprocessors.target = a.sp;
-    for (int k = processors - 1; k >= 1; --k) {
-        from_coprocessor[k].collected = 0;
-        sem_post(&coprocess[k]);
-    }
+    endcoprocessors();
     exception(999, &a.sp, instr); // ends the run through the recovery point
     return outcome::end;
 }
@@ -565,6 +556,14 @@ outcome dispatch(activation &a, point *instr, int op) {
         return noop(instr);
     case ENDPROCESS:
         return endprocessword(a, instr);
+    case SEED:
+        return seedword(a, instr);
+    case RANDOMISE:
+        return randomiseword(a, instr);
+    case PARALLEL:
+        return parallelword(a, instr);
+    case SERIAL:
+        return serialword(a, instr);
     case POSITION:
         exception(994, &a.sp, instr);
         return outcome::error;
@@ -614,8 +613,18 @@ bool untimed(const point *instr, int op) {
     return (op == NOOP && instr->data_pointer) || op == TRACE || op == STEP || op == RUN;
 }
 
+// The scalar words and INTERVAL leave a shared job running; every other word
+// collects it first, so that nothing reads, moves or copies a job's target
+// while coprocessors still write it.
+bool leavesjobrunning(int op) {
+    return (op >= CONJUGATE && op <= ISPOLAR) || op == ROLL || op == RANDOM || (op >= POW2 && op <= LOG10) ||
+           (op >= ADD && op <= NOTEQUIVALENT) || op == INTERVAL;
+}
+
 outcome checkedrun(activation &a, point *instr, int op) {
     from_coprocessor[0].opflops = 0;
+    if (!leavesjobrunning(op))
+        collect();
     gate g = typeclass(a, instr, op);
     outcome o = g == gate::error ? outcome::error : g == gate::skip ? outcome::next : dispatch(a, instr, op);
     if (opstime && !untimed(instr, op))

@@ -445,7 +445,8 @@ void spent() {
 }
 
 void shutdown() {
-    for (int k = 1; k < processors; k++) {
+    endcoprocessors(); // every thread started, also those PARALLEL left idle
+    for (int k = 1; k < started; k++) {
         pthread_join(threads[k], nullptr);
         sem_destroy(&coprocess[k]);
         sem_destroy(&mainprocess[k]);

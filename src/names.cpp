@@ -10,11 +10,6 @@
 
 namespace {
 
-void markfunction(activation &a, uint32_t mark) {
-    if (a.header)
-        a.header->flags |= mark;
-}
-
 entry **globaltable(const activation &a) { return a.scope->bottom->table; }
 
 // The table new names of the current scope go into.
@@ -51,6 +46,11 @@ point *localslot(activation &a, point *addr, point *instr) {
 point *getbinding(activation &a, point *addr, point *instr) {
     if (addr->flags & ISLOCAL)
         return localslot(a, addr, instr);
+    if (!addr->name) { // bound when it was made, or not at all
+        if (!addr->data_pointer)
+            exception(23, &a.sp, instr);
+        return static_cast<point *>(addr->data_pointer);
+    }
     auto *cached = static_cast<symtab *>(addr->link);
     if (!cached || cached->table != a.scope->table) {
         entry *e = checkmeaning(a.scope, addr->name);
@@ -66,11 +66,11 @@ point *getbinding(activation &a, point *addr, point *instr) {
     uint16_t word = addr->modifier;
     entry *e = checkmeaning(a.scope, addr->name);
     if (e) {
-        markfunction(a, GLOBAL);
+        markheader(a.header, GLOBAL);
     } else if (word == SAIL || word == SAIG) {
         e = enterhash(word == SAIG ? globaltable(a) : currenttable(a), addr->name);
         if (e && word == SAIG)
-            markfunction(a, GLOBAL);
+            markheader(a.header, GLOBAL);
     }
     if (!e) {
         exception(23, &a.sp, instr);
@@ -81,14 +81,14 @@ point *getbinding(activation &a, point *addr, point *instr) {
     return e->value;
 }
 
-// Replaces the top point by a copy of `value`, or by an empty vector when the
+// A copy of a bound value with its references, or an empty vector when the
 // value is unset.
-void replacetop(activation &a, point *value) {
-    point copy = value && value->flags != 0 ? *value : emptyvector();
-    if (value && value->flags != 0)
-        referencepoint(&copy);
-    dereferenceslot(a.sp);
-    *a.sp = copy;
+point valueorempty(point *value) {
+    if (!value || value->flags == 0)
+        return emptyvector();
+    point copy = *value;
+    referencepoint(&copy);
+    return copy;
 }
 
 // The entry the top value's address key names, found or entered along the
@@ -100,15 +100,6 @@ entry *keyentry(activation &a) {
     releasefield(key);
     return e;
 }
-
-bool pushvalue(activation &a, point *value, point *instr) {
-    point copy = value && value->flags != 0 ? *value : emptyvector();
-    if (value && value->flags != 0)
-        referencepoint(&copy);
-    return pushpoint(a, copy, instr);
-}
-
-bool islocaladdress(const point *p) { return p->rank == Rank::ADDRESS && (p->flags & ISLOCAL); }
 
 } // namespace
 
@@ -175,17 +166,19 @@ outcome getword(activation &a, point *instr) {
         point *bound = getbinding(a, a.sp, instr);
         if (!bound)
             return outcome::error;
-        replacetop(a, bound);
+        point value = valueorempty(bound);
+        dereferenceslot(a.sp);
+        *a.sp = value;
         return outcome::next;
     }
     entry *e = keyentry(a);
-    return pushvalue(a, e ? e->value : nullptr, instr) ? outcome::next : outcome::error;
+    return pushpoint(a, valueorempty(e ? e->value : nullptr), instr) ? outcome::next : outcome::error;
 }
 
 outcome doword(activation &a, point *instr) {
     entry *e = keyentry(a);
     point *value = e ? e->value : nullptr;
-    if (!pushvalue(a, value, instr))
+    if (!pushpoint(a, valueorempty(value), instr))
         return outcome::error;
     if (!value || value->flags == 0)
         return outcome::next;
@@ -194,13 +187,13 @@ outcome doword(activation &a, point *instr) {
 
 outcome assignword(activation &a, point *instr) {
     point *addr = a.sp, *value = a.sp - 1;
-    if (addr->rank != Rank::ADDRESS || islocaladdress(value)) {
+    if (addr->rank != Rank::ADDRESS || localaddress(value)) {
         exception(55, &a.sp, instr);
         return outcome::error;
     }
-    point *bound = islocaladdress(addr) ? localslot(a, addr, instr) : static_cast<point *>(addr->data_pointer);
+    point *bound = localaddress(addr) ? localslot(a, addr, instr) : static_cast<point *>(addr->data_pointer);
     if (!bound) {
-        if (!islocaladdress(addr)) // a local's slot has reported already
+        if (!localaddress(addr)) // a local's slot has reported already
             exception(23, &a.sp, instr);
         return outcome::error;
     }
@@ -218,7 +211,7 @@ outcome assignword(activation &a, point *instr) {
 outcome forgetword(activation &a, point *) {
     entry *e;
     if (a.sp->rank == Rank::ADDRESS) {
-        e = islocaladdress(a.sp) || !a.sp->name ? nullptr : lookup(a, a.sp->name);
+        e = localaddress(a.sp) || !a.sp->name ? nullptr : lookup(a, a.sp->name);
         discard(a);
     } else {
         e = keyentry(a);

@@ -36,6 +36,8 @@ element collected(point *p) {
     } else {
         auto *held = static_cast<point *>(newblock(sizeof(point)));
         *held = *p; // its references move along
+        if (localaddress(held))
+            held->data_pointer = nullptr; // the vector may outlive the frame
         e.element_type = ET::SUBARRAY;
         e.value.subarray = held;
     }
