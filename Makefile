@@ -1,12 +1,19 @@
 # The two commands of the README: `make run` and `make test`.
 # `make test` runs the suite three times: plain, under AddressSanitizer and
-# UBSan, and under ThreadSanitizer.
+# UBSan, and under ThreadSanitizer; then the fuzz target runs its corpus once.
+# `make fuzz` fuzzes for FUZZ_SECONDS; crashing inputs are kept in
+# tests/fuzz/crashes, inputs that ran out of time or memory in
+# $(FUZZBUILD)/fuzz/slow (an endless LOOP is the program's own doing).
 BUILD ?= build
 SANBUILD ?= build-asan
 TSANBUILD ?= build-tsan
+FUZZBUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= $(JOBS)
+CRASHES = $(CURDIR)/tests/fuzz/crashes
 
-.PHONY: run test build deps bench clean
+.PHONY: run test build deps bench clean fuzz fuzzbuild
 
 deps:
 	@scripts/deps
@@ -26,10 +33,24 @@ test: build
 	cmake -S . -B $(TSANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TSAN=ON >/dev/null
 	cmake --build $(TSANBUILD) -j $(JOBS)
 	cd $(TSANBUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzzbuild
+	cd $(FUZZBUILD) && ctest --output-on-failure -R '^fuzz\.'
+
+fuzzbuild: deps
+	cmake -S . -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ=ON >/dev/null
+	cmake --build $(FUZZBUILD) --target fuzz_ostrel -j $(JOBS)
+
+fuzz: fuzzbuild
+	mkdir -p $(FUZZBUILD)/fuzz/corpus $(FUZZBUILD)/fuzz/slow $(CRASHES)
+	cd $(FUZZBUILD)/fuzz && ../fuzz_ostrel -fork=$(FUZZ_JOBS) -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+		-timeout=5 -max_total_time=$(FUZZ_SECONDS) -dict=ostrel.dict -artifact_prefix=$(CRASHES)/ \
+		corpus seeds $(CRASHES)
+	find $(CRASHES) \( -name 'timeout-*' -o -name 'oom-*' -o -name 'slow-unit-*' \) -exec mv {} $(FUZZBUILD)/fuzz/slow/ \;
+	@ls $(CRASHES) | grep -v '^\.' && echo "new crashing inputs in $(CRASHES)" || echo "no crashing inputs"
 
 bench: build
 	cmake --build $(BUILD) --target plainloop -j $(JOBS)
 	bench/run $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD) $(FUZZBUILD)

@@ -11,3 +11,8 @@ struct symtab;
 constexpr int PROGRAMRECORDS = 1024;
 
 int64_t fill(point *area, symtab *scope, point *quads, FILE *stream, const char **text, int mode);
+// The scope the last unit is to run in: the caller's, or a scope entered on it
+// for the unit's own names; the caller leaves it (leavescopes) after the run.
+symtab *unitscope();
+// The run has ended: what was read ahead of `stream` is dropped.
+void endinput(FILE *stream);

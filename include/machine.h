@@ -13,6 +13,7 @@ struct activation {
     point *program;
     symtab *scope;
     symtab *entryscope; // the scope at entry, to tell at return whether it changed
+    int64_t entrypushes; // its count of pushes at entry
     point *frame;       // first slot of the locals, then the arguments
     point *stackbottom; // lowest slot of the working stack
     point *sp;          // the top point

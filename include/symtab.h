@@ -35,7 +35,16 @@ entry *meaning(symtab *scope, char *name, entry ***table);
 entry *checkmeaning(symtab *scope, const char *name);
 entry *checksym_until(symtab *scope, const char *name, entry **stop);
 symtab *pushtable(symtab *scope, entry **table);
+// Enters a freshly made table, handing its reference to the new record.
+symtab *pushnewtable(symtab *scope, entry **table);
 symtab *popsymtabs(symtab *scope);
+// The record entered last on top of the given one, following `inner`.
+symtab *innermostscope(symtab *scope);
+// Pops scopes until `to` is current again with its count of pushes back at `pushes`.
+symtab *leavescopes(symtab *scope, symtab *to, int64_t pushes);
+// Drops one reference on a scope record; the last one takes the record's hold
+// on its table with it, and the table's last holder wipes and frees it.
+void releasescope(symtab *&scope);
 void forgethash(entry *e);
 void subwipe(entry *e);
 void hashwipe(entry **table);

@@ -102,9 +102,13 @@ void executetext(activation &a) {
         int64_t records = fill(area, a.scope, a.quads, nullptr, &cursor, 0);
         runningsignals();
         if (records != 0) {
+            symtab *caller = a.scope;
+            const int64_t pushes = caller->pushes;
+            a.scope = unitscope();
             nested(a, area, a.stackbottom, nullptr);
             cleanup(area);
             area[0] = point{};
+            a.scope = leavescopes(a.scope, caller, pushes);
         }
         if (cursor <= before)
             break;

@@ -39,7 +39,7 @@ entry **currenttable() { return scope->table ? scope->table : globaltable(); }
 // entered the first time one of them is written.
 void owntable() {
     if (scope == returnstack[pcsp - 1].scope)
-        scope = pushtable(scope, makesmallhashtab());
+        scope = pushnewtable(scope, makesmallhashtab());
 }
 
 point namerecord(int32_t rank, uint32_t flags, uint16_t modifier, char *name, symtab *link, point *value) {
@@ -117,8 +117,10 @@ void closedefinition(const char *text) {
     }
     saved_area &level = returnstack[pcsp - 1];
     const size_t n = static_cast<size_t>(pc - start);
-    if (!scope->table)
+    if (!scope->table) {
         scope->table = globaltable();
+        reference(scope->table);
+    }
     point end{};
     end.rank = Rank::OPERATOR;
     end.flags = ISOPERATOR;
@@ -127,9 +129,8 @@ void closedefinition(const char *text) {
     end.link = scope;
     reference(scope);
     pc[0] = end;
-    // Leave the definition's own table: a fresh scope record survives its first pop.
-    while (scope != level.scope && scope->pushes >= 0)
-        scope = popsymtabs(scope);
+    // Leave the definition's own table; the FUNCTIONEND record keeps its scope record.
+    scope = leavescopes(scope, level.scope, level.scope->pushes);
     pc[1] = point{};
     auto *body = static_cast<point *>(Reallocate(start - 1, (n + 3) * sizeof(point)));
     body[0].data_pointer = body;

@@ -114,7 +114,11 @@ void performancelines() {
                (static_cast<double>(operators) + operations) / duration / static_cast<double>(MHz));
 }
 
+// The scopes an activation entered last until it ends.
+void leavescope(activation &a) { a.scope = leavescopes(a.scope, a.entryscope, a.entrypushes); }
+
 point *runend(activation &a) {
+    leavescope(a);
     if (processors > 1) // a caller may move or drop what a job still writes
         wait_for_coprocessors(nullptr, 0);
     if (a.level > 0) {
@@ -136,8 +140,7 @@ point *runend(activation &a) {
 }
 
 point *leave(activation &a) {
-    if (a.scope != a.entryscope)
-        a.scope = popsymtabs(a.scope);
+    leavescope(a);
     closeframe(a);
     if (a.level == 0)
         return runend(a);
@@ -147,6 +150,7 @@ point *leave(activation &a) {
 }
 
 point *errorexit(activation &a) {
+    leavescope(a);
     if (a.level > 0)
         closeframe(a); // the caller never sees the callee's locals
     if (PrintOut) {
@@ -189,7 +193,10 @@ void drop(void *&field, int64_t n) {
 void rebind(activation &a, point *rec, point *value) {
     int64_t n = holders(a);
     take(a.scope, n);
-    drop(rec->link, n);
+    for (int64_t i = 0; i < n; i++) {
+        auto *old = static_cast<symtab *>(rec->link);
+        releasescope(old);
+    }
     rec->link = a.scope;
     take(value, n);
     drop(rec->data_pointer, n);
@@ -218,12 +225,10 @@ point *entername(activation &a, point *rec) {
 // or null after 23 has been reported.
 point *bind(activation &a, point *rec, bool addressform) {
     uint16_t word = rec->modifier;
-    if (word == SGIG && rec->data_pointer) {
-        if (addressform)
+    if (word == SGIG) { // bound by the translator: no cache to check
+        if (addressform && rec->data_pointer)
             markfunction(a, GLOBALCHANGE);
-        return static_cast<point *>(rec->data_pointer);
-    }
-    if (word != SGIG) {
+    } else {
         auto *cached = static_cast<symtab *>(rec->link);
         if (!cached || cached->table != a.scope->table) {
             entry *e = checkmeaning(a.scope, rec->name);
@@ -720,19 +725,6 @@ point *run(activation &a) {
     }
 }
 
-// Restores the caller's scope after a call that entered the function's table.
-void leavetable(symtab *caller, symtab *entered, int64_t pushesbefore) {
-    if (entered == caller) {
-        if (pushesbefore >= 0)
-            popsymtabs(caller);
-        return;
-    }
-    reference(entered); // the function's table outlives the record that entered it
-    for (symtab *s = entered; s && s != caller;)
-        s = popsymtabs(s);
-    releasefield(entered);
-}
-
 // The calls in progress: what each holds until it is over, also when a jump
 // to the recovery point abandons it.
 struct callinprogress {
@@ -747,8 +739,8 @@ std::vector<callinprogress> calls;
 void endcalls(size_t from) {
     while (calls.size() > from) {
         callinprogress &c = calls.back();
-        if (c.entered)
-            leavetable(c.caller, c.entered, c.pushesbefore);
+        if (c.entered) // back to the caller's scope, also from scopes an abandoned callee entered
+            leavescopes(innermostscope(c.entered), c.caller, c.pushesbefore);
         dereferencepoint(&c.function);
         calls.pop_back();
     }
@@ -783,6 +775,7 @@ point *toplevel(const activation &entry) {
     point *result;
     if (sigsetjmp(error_jump, 1) != 0) {
         releaseabandoned(top, calling);
+        top.scope = innermostscope(top.scope); // what abandoned nested activations entered goes too
         if (!endprocess && !PrintOut)
             printf("\nException processing:...");
         result = errorexit(top);
@@ -871,6 +864,7 @@ point *machine(point *program, symtab *scope, point *frame, point *stackbottom, 
     activation a{};
     a.program = program;
     a.scope = a.entryscope = scope;
+    a.entrypushes = scope->pushes;
     a.frame = frame;
     a.stackbottom = stackbottom;
     a.sp = sp;

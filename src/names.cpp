@@ -24,7 +24,8 @@ entry *lookup(activation &a, char *name) {
 
 void rebind(point *addr, symtab *scope, point *value) {
     reference(scope);
-    release(addr->link);
+    auto *old = static_cast<symtab *>(addr->link);
+    releasescope(old);
     addr->link = scope;
     reference(value);
     release(addr->data_pointer);
@@ -99,6 +100,17 @@ entry *keyentry(activation &a) {
     entry *e = lookup(a, key);
     releasefield(key);
     return e;
+}
+
+// Whether the current scope, or one more entry into it, is this activation's.
+bool enteredhere(const activation &a) { return a.scope != a.entryscope || a.scope->pushes > a.entrypushes; }
+
+// Undoes the last entry into the current scope: a further entry into the same
+// table only counts down; a record of its own, entered once, is left.
+symtab *leavelast(symtab *s, symtab *entry) {
+    if (s == entry || s->pushes > 1)
+        return popsymtabs(s);
+    return leavescopes(s, s->outer, s->outer->pushes);
 }
 
 } // namespace
@@ -233,16 +245,14 @@ outcome contextword(activation &a, point *instr) {
         a.scope = pushtable(a.scope, globaltable(a));
         break;
     case PREVIOUS:
-        if (a.scope->table != globaltable(a)) {
-            a.scope->pushes++;
-            a.scope = popsymtabs(a.scope);
-        }
+        if (a.scope->table != globaltable(a) && enteredhere(a))
+            a.scope = leavelast(a.scope, a.entryscope);
         break;
     case SMALL:
-        a.scope = pushtable(a.scope, makesmallhashtab());
+        a.scope = pushnewtable(a.scope, makesmallhashtab());
         break;
     case LARGE:
-        a.scope = pushtable(a.scope, makehashtab());
+        a.scope = pushnewtable(a.scope, makehashtab());
         break;
     default:
         if (stackdepth(a) < 1) {

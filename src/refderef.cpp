@@ -15,8 +15,9 @@
 //   once, when the data block itself is freed by `dereferencepoint`.
 // - A FUNCTION point owns, per stored copy, the references of its body's
 //   records as referencefun takes them; a nested FUNCTION record's name, link
-//   and body block belong to the body block that holds the record, and go when
-//   that block is freed by dereferencepoint.
+//   and body block, and the scope record in the FUNCTIONEND record's link,
+//   belong to the body block that holds the record, and go when that block is
+//   freed by dereferencepoint.
 // - A file element's `parameter` block and its stream belong to the element as a
 //   whole: they are given up by the drop of the element's last holder, known by
 //   its name's count reaching 0. An array's last holder closes the stream; a
@@ -28,6 +29,8 @@
 #include "exception.h"
 #include "globals.h"
 #include "ostrel.h"
+#include "opcodes.h"
+#include "symtab.h"
 
 extern std::mutex mp1; // support.cpp
 
@@ -121,13 +124,32 @@ void dropscalarelement(element *e, bool namelast) {
     }
 }
 
+// The `link` of a VARIABLE or ADDRESS is a scope record, held also while the
+// record is bound to nothing (the translator takes it for every name record).
+bool scopedrecord(int32_t rank) { return rank == Rank::VARIABLE || rank == Rank::ADDRESS; }
+
+// The last holder of a scope record takes its table with it.
+void releaselink(point *p) {
+    auto *scope = static_cast<symtab *>(p->link);
+    releasescope(scope);
+    if (!scope)
+        p->link = nullptr;
+}
+
+bool isfunctionend(const point *r) { return r->rank == Rank::OPERATOR && r->opcode == FUNCTIONEND; }
+
 // The records of a body whose block is being freed: a nested FUNCTION record's
-// name, link and body block belong to the containing body block (the walkers
-// pass them by), so they go with it.
+// name, link and body block, and the FUNCTIONEND record's scope record, belong
+// to the containing body block (the walkers pass them by), so they go with it.
 void bodyfreed(point *body) {
     uint64_t records = header(body)->size / sizeof(point);
     for (uint64_t i = 1; i < records && body[i].flags != 0; i++) {
         point *r = &body[i];
+        if (isfunctionend(r)) {
+            auto *scope = static_cast<symtab *>(r->link);
+            releasescope(scope);
+            r->link = nullptr;
+        }
         if (r->rank != Rank::FUNCTION)
             continue;
         releasefield(r->link);
@@ -144,6 +166,8 @@ void bodycopied(point *body) {
     uint64_t records = header(body)->size / sizeof(point);
     for (uint64_t i = 1; i < records && body[i].flags != 0; i++) {
         point *r = &body[i];
+        if (isfunctionend(r))
+            reference(r->link);
         if (r->rank != Rank::FUNCTION)
             continue;
         reference(r->link);
@@ -159,6 +183,12 @@ void bodycopied(point *body) {
 void referencepoint(point *p) {
     if (!p)
         return;
+    if (scopedrecord(p->rank)) {
+        reference(p->link);
+        reference(p->name);
+        reference(p->data_pointer);
+        return;
+    }
     if (!p->data_pointer) {
         reference(p->name);
         return;
@@ -195,6 +225,12 @@ void referencepoint(point *p) {
 void dereferencepoint(point *p) {
     if (!p)
         return;
+    if (scopedrecord(p->rank)) {
+        releaselink(p);
+        releasefield(p->name);
+        releasefield(p->data_pointer);
+        return;
+    }
     if (!p->data_pointer) {
         releasefield(p->name);
         return;

@@ -312,6 +312,7 @@ symtab *pushtable(symtab *scope, entry **table) {
         return scope;
     }
     auto *s = static_cast<symtab *>(newblock(sizeof(symtab)));
+    reference(table); // a pushed record holds its table; the base record borrows its context's
     s->table = table;
     s->pushes = 1;
     s->outer = scope;
@@ -329,17 +330,48 @@ symtab *pushsymtabs(symtab *a, symtab *b) {
     return b;
 }
 
+symtab *pushnewtable(symtab *scope, entry **table) {
+    symtab *s = pushtable(scope, table);
+    releasefield(table); // the new record is now its only holder
+    return s;
+}
+
+// A base record never leaves.
 symtab *popsymtabs(symtab *scope) {
-    if (scope->pushes > 0) {
-        scope->pushes--;
+    if (scope->pushes != 0) {
+        if (scope->pushes > 0)
+            scope->pushes--;
         return scope;
     }
     symtab *outer = scope->outer;
     scope->inner = nullptr;
-    if (refr(scope) == 1 && scope->table)
-        hashwipe(scope->table);
-    releasefield(scope);
+    if (outer && outer->inner == scope) // `inner` never names a record that has left
+        outer->inner = nullptr;
+    releasescope(scope);
     return outer;
+}
+
+symtab *innermostscope(symtab *scope) {
+    while (scope->inner && scope->inner != scope && scope->inner->outer == scope)
+        scope = scope->inner;
+    return scope;
+}
+
+symtab *leavescopes(symtab *scope, symtab *to, int64_t pushes) {
+    while ((scope != to || scope->pushes > pushes) && scope->pushes >= 0)
+        scope = popsymtabs(scope);
+    return scope;
+}
+
+void releasescope(symtab *&scope) {
+    if (!scope)
+        return;
+    if (refr(scope) == 1 && scope->pushes >= 0 && scope->table) {
+        if (refr(scope->table) == 1)
+            hashwipe(scope->table);
+        releasefield(scope->table);
+    }
+    releasefield(scope);
 }
 
 void forgethash(entry *e) {

@@ -53,8 +53,11 @@ def main():
     opts = s.get('options', b'-q').split()
     with tempfile.TemporaryDirectory() as scratch:
         try:
+            # Stale stack slots would hide blocks that nothing owns any more.
+            env = dict(os.environ)
+            env.setdefault('LSAN_OPTIONS', 'use_stacks=0:use_registers=0')
             p = subprocess.run([binary] + [o.decode() for o in opts], input=s.get('stdin', b''),
-                               capture_output=True, cwd=scratch, timeout=120)
+                               capture_output=True, cwd=scratch, timeout=120, env=env)
         except subprocess.TimeoutExpired:
             print('timed out')
             return 1

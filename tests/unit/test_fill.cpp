@@ -57,31 +57,13 @@ std::string shown(point *p, int source) {
     return trimmed(s);
 }
 
-// The walkers leave the names of named elements inside vectors alone; they
-// are let go here so that the leak checker sees only the translator's faults.
-void dropnamedelements(point *p) {
-    if (p->rank < 1 || !p->data_pointer)
-        return;
-    for (uint32_t i = 0; i < p->elements; i++) {
-        element &e = elems(p)[i];
-        if (e.element_type == ET::SUBARRAY)
-            dropnamedelements(e.value.subarray);
-        else if ((e.attributes & NAMED) && e.element_type != ET::OCTONION)
-            releasefield(e.name);
-    }
-}
-
 // One unit translated into an area of its own.
 struct Unit {
     std::vector<point> area = std::vector<point>(PROGRAMRECORDS);
     int64_t count;
     Unit(const char **text, int mode = 0) : count(fill(area.data(), testscope(), nullptr, nullptr, text, mode)) {}
     Unit(FILE *stream, int mode = 0) : count(fill(area.data(), testscope(), nullptr, stream, nullptr, mode)) {}
-    ~Unit() {
-        for (point *r = area.data(); r->flags != 0; r++)
-            dropnamedelements(r);
-        cleanup(area.data());
-    }
+    ~Unit() { cleanup(area.data()); }
     point &operator[](size_t i) { return area[i]; }
     bool isop(size_t i, uint16_t opcode) { return area[i].rank == Rank::OPERATOR && area[i].opcode == opcode; }
     bool isend(size_t i) { return area[i].flags == 0; }
@@ -234,6 +216,22 @@ TEST_F(FillLiterals, ElementFields) {
     EXPECT_EQ(u[7].flags & ISONEELEMENT, ISONEELEMENT);
     EXPECT_EQ(u[8].depth, 0);
     EXPECT_EQ(elems(&u[9])->value.integer, 100000);
+}
+
+// A vector's walkers pass over its plain elements, so a constant's name is
+// owned by no holder: every copy shares one name that no release frees.
+TEST_F(FillLiterals, NamedConstantsShareAPermanentName) {
+    Unit u = translate("(#PI 1) #PI (T (#PI 2)) .");
+    char *name = elems(&u[0])[0].name;
+    EXPECT_STREQ(name, "#PI");
+    EXPECT_EQ(refr(name), -1);
+    EXPECT_EQ(elems(&u[1])->name, name);
+    point *nested = elems(&u[2])[1].value.subarray;
+    EXPECT_EQ(elems(nested)[0].name, name);
+    point copy = u[0];
+    referencepoint(&copy);
+    dereferencepoint(&copy);
+    EXPECT_EQ(refr(name), -1);
 }
 
 TEST_F(FillLiterals, BinaryInsideVectorsIsAnIntegerAndQuiet) {

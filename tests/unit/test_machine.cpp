@@ -334,7 +334,7 @@ TEST_F(Machine, TooFewArgumentsLeaveThePoint) {
 
 TEST_F(Machine, CallEntersTheFunctionsTableForTheCalleeOnly) {
     entry **own = makesmallhashtab();
-    symtab *ownscope = pushtable(scope, own);
+    symtab *ownscope = pushnewtable(scope, own); // handed to the FUNCTIONEND record
     char *name = stringdup("v");
     entry *v = smallhashtab(own, name); // the entry takes a reference of its own
     releasefield(name);
@@ -344,9 +344,6 @@ TEST_F(Machine, CallEntersTheFunctionsTableForTheCalleeOnly) {
     EXPECT_EQ(top(), 9);
     EXPECT_NE(err.find("23 - this name has no meaning yet."), std::string::npos)
         << "the caller no longer sees the function's names";
-    hashwipe(own);
-    releasefield(own);
-    releasefield(ownscope);
 }
 
 TEST_F(Machine, AddressOfANewNameEntersItWhereItsScopeWordSays) {
@@ -357,7 +354,7 @@ TEST_F(Machine, AddressOfANewNameEntersItWhereItsScopeWordSays) {
     } rows[] = {{SAIL, false, false}, {SAIG, true, true}};
     for (const row &r : rows) {
         entry **own = makesmallhashtab();
-        symtab *ownscope = pushtable(scope, own);
+        symtab *ownscope = pushnewtable(scope, own); // handed to the FUNCTIONEND record
         point address = variable("w", r.scopeword);
         address.rank = Rank::ADDRESS;
         address.flags = ISADDRESS;
@@ -378,11 +375,8 @@ TEST_F(Machine, AddressOfANewNameEntersItWhereItsScopeWordSays) {
         EXPECT_EQ(sp->rank, Rank::ADDRESS);
         for (; sp > area; --sp)
             dereferenceslot(sp);
-        cleanup(program.data());
-        hashwipe(own);
+        cleanup(program.data()); // the last holder of the body takes its scope and table with it
         hashwipe(table);
-        releasefield(own);
-        releasefield(ownscope);
     }
 }
 

@@ -407,18 +407,33 @@ TEST_F(Symtab, PushAndPopCounts) {
     EXPECT_EQ(s->pushes, 1);
     EXPECT_EQ(popsymtabs(s), s);
     EXPECT_EQ(s->pushes, 0);
-    EXPECT_EQ(popsymtabs(s), base); // leaves, wiping its table
-    EXPECT_EQ(checksmallhash(f, "kept"), nullptr);
+    EXPECT_EQ(refr(f), 2); // the test's and the record's
+    EXPECT_EQ(popsymtabs(s), base); // leaves; the table's other holder keeps it whole
+    EXPECT_EQ(refr(f), 1);
+    EXPECT_NE(checksmallhash(f, "kept"), nullptr);
 
-    // A record that something else holds leaves without wiping.
-    s = pushtable(base, f);
-    enter(f, "kept");
+    // A record that something else holds leaves without giving up its table;
+    // the last release takes the table, and the table's names, with it.
+    entry **t = makesmallhashtab();
+    s = pushnewtable(base, t);
+    EXPECT_EQ(refr(t), 1);
+    enter(t, "gone");
     reference(s);
     EXPECT_EQ(popsymtabs(popsymtabs(s)), base);
     EXPECT_EQ(refr(s), 1);
-    EXPECT_NE(checksmallhash(f, "kept"), nullptr);
-    EXPECT_EQ(popsymtabs(s), base); // pushes is 0: it leaves and now wipes
-    EXPECT_EQ(checksmallhash(f, "kept"), nullptr);
+    EXPECT_NE(checksmallhash(t, "gone"), nullptr);
+    EXPECT_EQ(popsymtabs(s), base); // pushes is 0: it leaves, freeing itself and the table
+
+    // Leaving scopes pops every record above the one left to, and the pushes
+    // that record itself took; the base record never leaves.
+    s = pushtable(base, f);
+    pushtable(s, f);
+    symtab *top = pushnewtable(s, makesmallhashtab());
+    EXPECT_EQ(leavescopes(top, s, 1), s);
+    EXPECT_EQ(s->pushes, 1);
+    EXPECT_EQ(leavescopes(s, base, -1), base);
+    EXPECT_EQ(popsymtabs(base), base);
+    EXPECT_EQ(refr(f), 1);
 
     symtab *a = pushtable(base, f);
     symtab *b = pushtable(base, small());

@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "capture.h"
 #include "disass.h"
 #include "exception.h"
@@ -90,20 +86,14 @@ class Words : public ::testing::Test {
   protected:
     void SetUp() override {
         global = makehashtab();
-        {
-            // FUNCTIONEND records keep a reference on their scope record,
-            // which dropping the records leaves in place.
-#if defined(__SANITIZE_ADDRESS__)
-            __lsan::ScopedDisabler heldbyfunctionends;
-#endif
-            base = makemeaning(global);
-        }
+        base = makemeaning(global);
         stepping = 0;
         ostrel_op = 0;
     }
     void TearDown() override {
         cleanup(area);
         hashwipe(global);
+        releasefield(base);
         releasefield(global);
     }
 
@@ -117,17 +107,16 @@ class Words : public ::testing::Test {
     }
 
     // Translates one unit; the scope records and tables that names and
-    // definitions create outlive the records and belong to the tables.
+    // definitions create go with the last record that holds them.
     int64_t translate(const std::string &text, int mode = 0) {
         cleanup(area);
         memset(area, 0, sizeof area);
         const char *t = text.c_str();
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan::ScopedDisabler tables;
-#endif
         Capture err(stderr);
         int64_t n = fill(area, base, nullptr, nullptr, &t, mode);
         messages = err.text();
+        // As a caller does after the run: the records keep the unit's scope alive.
+        leavescopes(unitscope(), base, base->pushes);
         return n;
     }
 
