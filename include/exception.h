@@ -20,3 +20,6 @@ void exception(int code, point **sp, point *instr);
 [[noreturn]] void exceptionjump(int code);
 void signalexception(int sig);
 void ignoresignal(int sig);
+// Signal settings around the reading of an input, and around its run.
+void readingsignals();
+void runningsignals();

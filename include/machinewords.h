@@ -27,6 +27,8 @@ entry *enterhash(entry **table, char *name);
 // Runs the top value as EXECUTE does: a FUNCTION is called, a character text
 // is translated and run, anything else reports 995.
 outcome executetop(activation &a, point *instr);
+// The top level has recovered: the records of every abandoned executed text are dropped.
+void releasetextareas();
 
 // ---- stack words -----------------------------------------------------------
 outcome clearword(activation &a, point *instr);

@@ -43,35 +43,25 @@ bool bychance(double d) {
 // A real clamped to [0, 1]; a degree that is no number counts as false.
 double clamped(double d) { return std::isnan(d) ? 0 : d < 0 ? 0 : d > 1 ? 1 : d; }
 
-// The signal settings around a translation, and around a run.
-void readingsignals() {
-    signal(SIGINT, SIG_IGN);
-    signal(SIGQUIT, SIG_IGN);
-    signal(SIGSEGV, signalexception);
-    signal(SIGBUS, SIG_DFL);
-}
+std::vector<std::unique_ptr<point[]>> areas;
 
-void runningsignals() {
-    signal(SIGINT, signalexception);
-    signal(SIGQUIT, signalexception);
-    signal(SIGBUS, signalexception);
-    signal(SIGFPE, signalexception);
+void dropabandoned(point *area) {
+    if (area[0].flags != 0) {
+        cleanup(area);
+        area[0] = point{};
+    }
 }
 
 // One translation area per nesting level. An area whose run was abandoned by
 // a jump to the recovery point still holds its records: they are dropped
-// before the area is used again.
+// before the area is used again, or when the top level recovers.
 point *translationarea(int level) {
-    static std::vector<std::unique_ptr<point[]>> areas;
     if (areas.size() <= static_cast<size_t>(level))
         areas.resize(static_cast<size_t>(level) + 1);
     auto &area = areas[static_cast<size_t>(level)];
     if (!area)
         area = std::make_unique<point[]>(PROGRAMRECORDS);
-    if (area[0].flags != 0) {
-        cleanup(area.get());
-        area[0] = point{};
-    }
+    dropabandoned(area.get());
     return area.get();
 }
 
@@ -168,6 +158,12 @@ outcome evaluate(activation &a, point *instr, char *key, int arguments) {
 }
 
 } // namespace
+
+void releasetextareas() {
+    for (auto &area : areas)
+        if (area)
+            dropabandoned(area.get());
+}
 
 sleeptime sleepspan(double d) {
     if (!(d > 0))

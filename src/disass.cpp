@@ -2,6 +2,7 @@
 #include "disass.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -359,14 +360,16 @@ void writeelement(elementwriter &w, const element &e) {
     }
 }
 
-// The running products of the extents, for the row breaks.
+// The running products of the extents, for the row breaks. A product too
+// large to hold divides no element index, and neither does the largest integer.
 std::vector<int64_t> extentproducts(const point &p) {
     std::vector<int64_t> products;
     if (p.rank < 1 || !p.shape_pointer)
         return products;
     int64_t product = 1;
     for (int d = 0; d < p.rank; d++) {
-        product *= p.shape_pointer[d].value.integer;
+        if (__builtin_mul_overflow(product, p.shape_pointer[d].value.integer, &product))
+            product = INT64_MAX;
         products.push_back(product);
     }
     return products;

@@ -383,3 +383,18 @@ void signalexception(int sig) {
 }
 
 void ignoresignal(int) {}
+
+// The signal settings while input is read and translated, and while it runs.
+void readingsignals() {
+    signal(SIGINT, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
+    signal(SIGSEGV, signalexception);
+    signal(SIGBUS, SIG_DFL);
+}
+
+void runningsignals() {
+    signal(SIGINT, signalexception);
+    signal(SIGQUIT, signalexception);
+    signal(SIGBUS, signalexception);
+    signal(SIGFPE, signalexception);
+}

@@ -754,6 +754,7 @@ void releaseabandoned(activation &top, size_t calling) {
     if (processors > 1)
         wait_for_coprocessors(nullptr, 0);
     endcalls(calling);
+    releasetextareas();
     if (!nestedtop)
         return;
     point *keep = nestedtop < top.sp ? nestedtop : top.sp;
@@ -857,8 +858,15 @@ outcome callfunction(activation &a, point *instr) {
     return outcome::next;
 }
 
+// Nested activations (function calls, executed texts) open at most as many
+// levels below the top level as definitions and literals do; a deeper one
+// abandons the input as if its storage could not be had.
+constexpr int ACTIVATIONLEVELS = 16583;
+
 point *machine(point *program, symtab *scope, point *frame, point *stackbottom, point *sp, point *quads,
                int level, int cpu) {
+    if (level > ACTIVATIONLEVELS)
+        exceptionjump(27);
     if (clocked())
         tval = now();
     activation a{};

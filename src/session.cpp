@@ -170,20 +170,6 @@ void startthreads() {
     }
 }
 
-void readingsignals() {
-    signal(SIGINT, SIG_IGN);
-    signal(SIGQUIT, SIG_IGN);
-    signal(SIGSEGV, signalexception);
-    signal(SIGBUS, SIG_DFL);
-}
-
-void runningsignals() {
-    signal(SIGINT, signalexception);
-    signal(SIGQUIT, signalexception);
-    signal(SIGBUS, signalexception);
-    signal(SIGFPE, signalexception);
-}
-
 void releasecontexts() {
     for (int k = 0; k < CONTEXTS; k++) {
         for (symtab *s = variables[k]; s; s = s->outer)
