@@ -46,7 +46,7 @@ fuzz: fuzzbuild
 		-timeout=5 -max_total_time=$(FUZZ_SECONDS) -dict=ostrel.dict -artifact_prefix=$(CRASHES)/ \
 		corpus seeds $(CRASHES)
 	find $(CRASHES) \( -name 'timeout-*' -o -name 'oom-*' -o -name 'slow-unit-*' \) -exec mv {} $(FUZZBUILD)/fuzz/slow/ \;
-	@ls $(CRASHES) | grep -v '^\.' && echo "new crashing inputs in $(CRASHES)" || echo "no crashing inputs"
+	@echo "crashing inputs kept in $(CRASHES) (git status shows the new ones):"; ls $(CRASHES)
 
 bench: build
 	cmake --build $(BUILD) --target plainloop -j $(JOBS)

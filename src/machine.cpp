@@ -151,6 +151,10 @@ point *leave(activation &a) {
 
 point *errorexit(activation &a) {
     leavescope(a);
+    // A job posted before the error may still write into what the caller
+    // keeps, and the next post would overwrite the job it still reads.
+    if (processors > 1)
+        collectquietly(nullptr);
     if (a.level > 0)
         closeframe(a); // the caller never sees the callee's locals
     if (PrintOut) {
@@ -858,14 +862,32 @@ outcome callfunction(activation &a, point *instr) {
     return outcome::next;
 }
 
-// Nested activations (function calls, executed texts) open at most as many
-// levels below the top level as definitions and literals do; a deeper one
-// abandons the input as if its storage could not be had.
-constexpr int ACTIVATIONLEVELS = 16583;
+namespace {
+
+// Nested activations (function calls, executed texts) are bounded in number,
+// since each executed text keeps a translation area, and by the C stack, half
+// of which stays for the work of the deepest level. A deeper one abandons the
+// input as if its storage could not be had.
+constexpr int ACTIVATIONLEVELS = 4096;
+const char *stackbase; // the frame of the top-level activation
+
+bool toodeep(int level) {
+    const char *here = static_cast<const char *>(__builtin_frame_address(0));
+    if (level == 0) {
+        stackbase = here;
+        return false;
+    }
+    if (level > ACTIVATIONLEVELS)
+        return true;
+    const ptrdiff_t used = stackbase ? stackbase - here : 0; // none known before start-up
+    return maxstackmem != 0 && used > 0 && static_cast<uint64_t>(used) > maxstackmem / 2;
+}
+
+} // namespace
 
 point *machine(point *program, symtab *scope, point *frame, point *stackbottom, point *sp, point *quads,
                int level, int cpu) {
-    if (level > ACTIVATIONLEVELS)
+    if (toodeep(level))
         exceptionjump(27);
     if (clocked())
         tval = now();

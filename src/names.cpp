@@ -211,12 +211,15 @@ outcome assignword(activation &a, point *instr) {
     }
     dereferenceslot(bound);
     *bound = *value;
-    discard(a); // the ADDRESS
-    if (instr->opcode == ASSIGN) {
+    if (instr->opcode == ASSIGN)
         referencepoint(bound);
-    } else {
-        *a.sp-- = point{}; // its references have moved into the bound point
-    }
+    else
+        *value = point{}; // its references have moved into the bound point
+    // The ADDRESS goes last: it may hold the only reference to the bound point
+    // (a name whose scope has been left).
+    discard(a);
+    if (instr->opcode != ASSIGN)
+        --a.sp;
     return outcome::next;
 }
 

@@ -497,7 +497,7 @@ TEST_F(ExceptionState, CoprocessorPassesInterruptsToTheMainThread) {
         signalexception(SIGUSR2);
     });
     coprocessor.join();
-    for (int i = 0; i < 1000 && !forwarded; i++)
+    for (int i = 0; i < 10000 && !forwarded; i++) // a loaded machine, or a sanitizer, may deliver late
         usleep(1000);
     sigaction(SIGUSR2, &old, nullptr);
     EXPECT_EQ(forwarded, 1);
