@@ -11,6 +11,7 @@
 
 #include "capture.h"
 #include "coprocessor.h"
+#include "elements.h"
 #include "exception.h"
 #include "globals.h"
 #include "scalar.h"
@@ -76,14 +77,6 @@ TEST(SliceBounds, SplitOnlyAboveTheThreshold) {
 
 // ---- the threads --------------------------------------------------------------
 
-element integer(int64_t v) {
-    element e{};
-    e.element_type = ET::INTEGER;
-    e.form = Form::NUMBER;
-    e.value.integer = v;
-    return e;
-}
-
 point vec(const std::vector<element> &es, uint32_t extra = 0) {
     point p{};
     p.rank = 1;
@@ -99,15 +92,6 @@ point vec(const std::vector<element> &es, uint32_t extra = 0) {
     auto *b = newelements(es.size());
     for (size_t i = 0; i < es.size(); i++)
         b[i] = es[i];
-    p.data_pointer = b;
-    return p;
-}
-point scalar(const element &e) {
-    point p{};
-    p.flags = ISSCALAR | hasbit(e.element_type);
-    p.elements = 1;
-    auto *b = newelements(1);
-    b[0] = e;
     p.data_pointer = b;
     return p;
 }

@@ -483,6 +483,9 @@ void noteforwarded(int) { forwarded = 1; }
 } // namespace
 
 TEST_F(ExceptionState, CoprocessorPassesInterruptsToTheMainThread) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "ThreadSanitizer defers the delivery of signals; the other builds check this";
+#endif
     struct sigaction old{};
     struct sigaction handler{};
     handler.sa_handler = noteforwarded;
@@ -497,7 +500,7 @@ TEST_F(ExceptionState, CoprocessorPassesInterruptsToTheMainThread) {
         signalexception(SIGUSR2);
     });
     coprocessor.join();
-    for (int i = 0; i < 10000 && !forwarded; i++) // a loaded machine, or a sanitizer, may deliver late
+    for (int i = 0; i < 5000 && !forwarded; i++) // a loaded machine may deliver late
         usleep(1000);
     sigaction(SIGUSR2, &old, nullptr);
     EXPECT_EQ(forwarded, 1);

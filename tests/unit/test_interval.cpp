@@ -12,86 +12,12 @@
 
 #include "capture.h"
 #include "coprocessor.h"
+#include "elements.h"
 #include "exception.h"
 #include "globals.h"
 #include "structural.h"
 
 namespace {
-
-element integer(int64_t v) {
-    element e{};
-    e.element_type = ET::INTEGER;
-    e.form = Form::NUMBER;
-    e.value.integer = v;
-    return e;
-}
-element real(double v) {
-    element e{};
-    e.element_type = ET::REAL;
-    e.form = Form::NUMBER;
-    e.value.real = v;
-    return e;
-}
-element ascii(char c) {
-    element e{};
-    e.element_type = ET::ASCII;
-    e.form = Form::NUMBER;
-    e.value.ascii = c;
-    return e;
-}
-element unicode(uint16_t c) {
-    element e{};
-    e.element_type = ET::UNICODE;
-    e.value.unicode = c;
-    return e;
-}
-element cmplx(double re, double im, uint16_t form = Form::NUMBER) {
-    element e{};
-    e.element_type = ET::COMPLEX;
-    e.form = form;
-    e.value.complex_[0] = re;
-    e.value.complex_[1] = im;
-    return e;
-}
-element quat(double w, double x, double y, double z) {
-    element e{};
-    e.element_type = ET::QUATERNION;
-    e.form = Form::NUMBER;
-    e.real = w;
-    e.value.quaternion[0] = x;
-    e.value.quaternion[1] = y;
-    e.value.quaternion[2] = z;
-    return e;
-}
-element octo(std::initializer_list<double> c) {
-    element e{};
-    e.element_type = ET::OCTONION;
-    e.form = Form::NUMBER;
-    e.value.octonion = static_cast<double *>(newblock(8 * sizeof(double)));
-    int k = 0;
-    for (double v : c)
-        e.value.octonion[k++] = v;
-    return e;
-}
-
-uint32_t typeflags(const std::vector<element> &es) {
-    uint32_t f = 0;
-    for (const element &e : es)
-        f |= e.element_type == ET::SUBARRAY ? STRUCTURED : hasbit(e.element_type) & HASTYPES;
-    if (es.size() > 1 && __builtin_popcount(f & HASTYPES) > 1)
-        f |= COMPLEXED;
-    return f;
-}
-
-point scalar(const element &e) {
-    point p{};
-    p.flags = ISSCALAR | typeflags({e});
-    p.elements = 1;
-    element *b = newelements(1);
-    b[0] = e;
-    p.data_pointer = b;
-    return p;
-}
 
 point vec(const std::vector<element> &es) {
     point p{};
@@ -309,13 +235,13 @@ TEST_F(Interval, IndexVectorsAndRuns) {
          {{0}, {0.25}, {0.5}, {0.75}, {1}}, C},
         {"1 -1 -0.5", vecof([] { return std::vector<element>{integer(1), integer(-1), real(-0.5)}; }), 1, R,
          {{1}, {0.5}, {0}, {-0.5}, {-1}}, C},
-        {"'e'", one([] { return ascii('e'); }), 1, ET::ASCII, {}, N},
-        {"' '", one([] { return ascii(' '); }), 1, ET::ASCII, {{32}}, N},
-        {"'a' 'e'", vecof([] { return std::vector<element>{ascii('a'), ascii('e')}; }), 1, ET::ASCII,
+        {"'e'", one([] { return ascii('e', Form::NUMBER); }), 1, ET::ASCII, {}, N},
+        {"' '", one([] { return ascii(' ', Form::NUMBER); }), 1, ET::ASCII, {{32}}, N},
+        {"'a' 'e'", vecof([] { return std::vector<element>{ascii('a', Form::NUMBER), ascii('e', Form::NUMBER)}; }), 1, ET::ASCII,
          {{'a'}, {'b'}, {'c'}, {'d'}, {'e'}}, N},
-        {"'e' 'a'", vecof([] { return std::vector<element>{ascii('e'), ascii('a')}; }), 1, ET::ASCII,
+        {"'e' 'a'", vecof([] { return std::vector<element>{ascii('e', Form::NUMBER), ascii('a', Form::NUMBER)}; }), 1, ET::ASCII,
          {{'e'}, {'d'}, {'c'}, {'b'}, {'a'}}, N},
-        {"Latin-1 bytes", vecof([] { return std::vector<element>{ascii('\xfe'), ascii('\xfc')}; }), 1, ET::ASCII,
+        {"Latin-1 bytes", vecof([] { return std::vector<element>{ascii('\xfe', Form::NUMBER), ascii('\xfc', Form::NUMBER)}; }), 1, ET::ASCII,
          {{0xfe}, {0xfd}, {0xfc}}, N},
         {"3i0", one([] { return cmplx(3, 0); }), 1, I, {{1}, {2}, {3}}, C},
         {"-2.7i0 truncates", one([] { return cmplx(-2.7, 0); }), 1, I, {{-1}, {-2}}, C},
@@ -484,7 +410,7 @@ TEST_F(Interval, CountsOperationsAndFloatingPoint) {
         {"integers", ints({1, 100}), 0},
         {"reals", reals({1.5, 4}), 3},
         {"one real", reals({1.5, 1.5}), 1},
-        {"characters", one([] { return ascii('e'); }), 0},
+        {"characters", one([] { return ascii('e', Form::NUMBER); }), 0},
         {"complex grid", one([] { return cmplx(3, 2); }), 12},
         {"one complex", one([] { return cmplx(1, 1); }), 2},
         {"quaternion rank 3", one([] { return quat(2, 2, 2, 0); }), 24},
@@ -521,7 +447,7 @@ TEST_F(Interval, ErrorsLeaveTheArgumentInPlace) {
         {"four elements", ints({1, 2, 3, 4}), 154},
         {"nested", vecof([] { return std::vector<element>{nested(ints({1, 2})())}; }), 154},
         {"unicode", one([] { return unicode(0x263a); }), 142},
-        {"a character after a number", vecof([] { return std::vector<element>{integer(1), ascii('a')}; }), 142},
+        {"a character after a number", vecof([] { return std::vector<element>{integer(1), ascii('a', Form::NUMBER)}; }), 142},
         {"1 10 0", ints({1, 10, 0}), 158},
         {"1 10 -1", ints({1, 10, -1}), 158},
         {"10 1 3", ints({10, 1, 3}), 158},
@@ -529,9 +455,9 @@ TEST_F(Interval, ErrorsLeaveTheArgumentInPlace) {
         {"real step 0", reals({0, 1.5, 0}), 158},
         {"real step away", reals({0, 1.5, -0.5}), 158},
         {"real step NaN", reals({0, 1.5, NAN}), 158},
-        {"a control character", one([] { return ascii('\n'); }), 158},
-        {"'a' 'e' 'x'", vecof([] { return std::vector<element>{ascii('a'), ascii('e'), ascii('x')}; }), 155},
-        {"'a' 1", vecof([] { return std::vector<element>{ascii('a'), integer(1)}; }), 156},
+        {"a control character", one([] { return ascii('\n', Form::NUMBER); }), 158},
+        {"'a' 'e' 'x'", vecof([] { return std::vector<element>{ascii('a', Form::NUMBER), ascii('e', Form::NUMBER), ascii('x', Form::NUMBER)}; }), 155},
+        {"'a' 1", vecof([] { return std::vector<element>{ascii('a', Form::NUMBER), integer(1)}; }), 156},
         {"1 2i3", vecof([] { return std::vector<element>{integer(1), cmplx(2, 3)}; }), 157},
         {"1 5 1i1", vecof([] { return std::vector<element>{integer(1), integer(5), cmplx(1, 1)}; }), 157},
         {"1i1 2", vecof([] { return std::vector<element>{cmplx(1, 1), integer(2)}; }), 157},
@@ -690,7 +616,7 @@ TEST_F(IntervalSlices, SmallRunsAndCharacterRunsAreNotShared) {
     processors = P;
     MIN_PARALLEL = 10;
     const builder small[] = {one([] { return integer(10); }), vecof([] {
-                                 return std::vector<element>{ascii('a'), ascii('z')};
+                                 return std::vector<element>{ascii('a', Form::NUMBER), ascii('z', Form::NUMBER)};
                              })};
     for (const builder &b : small) {
         point *p = of(b);

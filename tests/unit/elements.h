@@ -1,0 +1,92 @@
+// Elements and scalar points built by hand, as the unit tests need them.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "ostrel.h"
+
+inline element integer(int64_t v) {
+    element e{};
+    e.element_type = ET::INTEGER;
+    e.form = Form::NUMBER;
+    e.value.integer = v;
+    return e;
+}
+
+inline element real(double v) {
+    element e{};
+    e.element_type = ET::REAL;
+    e.form = Form::NUMBER;
+    e.value.real = v;
+    return e;
+}
+
+inline element ascii(char c, uint16_t form = 0) {
+    element e{};
+    e.element_type = ET::ASCII;
+    e.form = form;
+    e.value.ascii = c;
+    return e;
+}
+
+inline element unicode(uint16_t c) {
+    element e{};
+    e.element_type = ET::UNICODE;
+    e.value.unicode = c;
+    return e;
+}
+
+inline element cmplx(double re, double im, uint16_t form = Form::NUMBER, uint16_t attributes = 0) {
+    element e{};
+    e.element_type = ET::COMPLEX;
+    e.form = form;
+    e.attributes = attributes;
+    e.value.complex_[0] = re;
+    e.value.complex_[1] = im;
+    return e;
+}
+
+inline element quat(double w, double x, double y, double z) {
+    element e{};
+    e.element_type = ET::QUATERNION;
+    e.form = Form::NUMBER;
+    e.real = w;
+    e.value.quaternion[0] = x;
+    e.value.quaternion[1] = y;
+    e.value.quaternion[2] = z;
+    return e;
+}
+
+// An octonion with a fresh component block (the components not given are 0).
+inline element octo(std::initializer_list<double> c) {
+    element e{};
+    e.element_type = ET::OCTONION;
+    e.form = Form::NUMBER;
+    e.value.octonion = static_cast<double *>(newblock(8 * sizeof(double)));
+    int k = 0;
+    for (double v : c)
+        e.value.octonion[k++] = v;
+    return e;
+}
+
+// The HAS bits, STRUCTURED and COMPLEXED that a value of these elements carries.
+inline uint32_t typeflags(const std::vector<element> &es) {
+    uint32_t f = 0;
+    for (const element &e : es)
+        f |= e.element_type == ET::SUBARRAY ? STRUCTURED : hasbit(e.element_type) & HASTYPES;
+    if (es.size() > 1 && __builtin_popcount(f & HASTYPES) > 1)
+        f |= COMPLEXED;
+    return f;
+}
+
+// A scalar holding e in a fresh one-element block.
+inline point scalar(const element &e) {
+    point p{};
+    p.flags = ISSCALAR | typeflags({e});
+    p.elements = 1;
+    element *b = newelements(1);
+    b[0] = e;
+    p.data_pointer = b;
+    return p;
+}
