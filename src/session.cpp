@@ -170,7 +170,20 @@ void startthreads() {
     }
 }
 
+// A fixed entry holds the name of its latest lookup; the quad variables' own
+// names are freed with the quad points below.
+void releasefixedentries() {
+    for (entry &f : fixedsyms) {
+        bool quadname = f.name && quads[0] &&
+                        (f.name == elems(&quads[0][QUAD_IO])->name || f.name == elems(&quads[0][QUAD_CT])->name);
+        if (!quadname)
+            releasefield(f.name);
+        f = entry{};
+    }
+}
+
 void releasecontexts() {
+    releasefixedentries();
     for (int k = 0; k < CONTEXTS; k++) {
         for (symtab *s = variables[k]; s; s = s->outer)
             hashwipe(s->table);

@@ -105,8 +105,10 @@ entry **maketable(int count, uint16_t marker) {
 entry *fixedentry(int index, char *name) {
     entry *e = &fixedsyms[index];
     point *q = &quads[0][index];
+    char *previous = e->name; // the entry keeps the latest name, as a new entry would
     e->name = name;
     reference(name);
+    releasefield(previous);
     e->value = q;
     reference(q->name);
     reference(q->data_pointer);

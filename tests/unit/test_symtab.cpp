@@ -52,8 +52,10 @@ struct Symtab : ::testing::Test {
                 freecounted(data);
         freecounted(quads[0]);
         quads[0] = savedquads;
-        for (entry &e : fixedsyms)
+        for (entry &e : fixedsyms) {
+            releasefield(e.name);
             e = entry{};
+        }
     }
 };
 
@@ -295,9 +297,7 @@ TEST_F(Symtab, QuadNamesAnswerFromFixedEntries) {
     EXPECT_EQ(smallhashtab(s, ct), &fixedsyms[QUAD_CT]);
     EXPECT_EQ(fixedsyms[QUAD_CT].value, &quads[0][QUAD_CT]);
     EXPECT_EQ(checksmallhash(s, "#CT"), nullptr);
-    releasefield(io);
-    releasefield(io);
-    releasefield(ct);
+    releasefield(io); // the fixed entries keep theirs until the fixture clears them
     releasefield(ct);
     releasefield(base);
 }
@@ -312,8 +312,7 @@ TEST_F(Symtab, ToleranceValueIsChecked) {
         Capture err(stderr);
         hashtab(l, name);
         std::string text = err.text();
-        releasefield(name);
-        releasefield(name);
+        releasefield(name); // the fixed entry keeps its own reference
         return text;
     };
     EXPECT_EQ(lookup(), ""); // real
