@@ -103,6 +103,22 @@ template <int32_t T> inline int storecomponents(element &r, const double c[8]) {
     return 0;
 }
 
+// Combines two numbers component by component into the wider type: `both`
+// where each has the component, `leftalone` and `rightalone` where only one
+// does. Returns 0 or REPORTED.
+template <int32_t L, int32_t R, class Both, class Leftalone, class Rightalone>
+inline int componentwise(element &r, const element &l, const element &rt, Both both, Leftalone leftalone,
+                         Rightalone rightalone) {
+    constexpr int32_t T = L > R ? L : R;
+    constexpr int nl = components(L), nr = components(R);
+    double a[8], b[8], c[8];
+    loadcomponents<L>(l, a);
+    loadcomponents<R>(rt, b);
+    for (int k = 0; k < components(T); k++)
+        c[k] = k < nl && k < nr ? both(a[k], b[k]) : k < nl ? leftalone(a[k]) : rightalone(b[k]);
+    return storecomponents<T>(r, c);
+}
+
 // An integer result within 2147483647 in magnitude stays an integer; any
 // other value (NaN included) is delivered as a real. Returns 1 for a real.
 inline int deliverinteger(element &r, double s) {

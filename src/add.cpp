@@ -13,14 +13,9 @@ struct addrules {
             r.attributes = 0;
             return 0;
         } else {
-            constexpr int32_t T = L > R ? L : R;
             constexpr int nl = components(L), nr = components(R);
-            double a[8], b[8], c[8];
-            loadcomponents<L>(l, a);
-            loadcomponents<R>(rt, b);
-            for (int k = 0; k < components(T); k++)
-                c[k] = k < nl && k < nr ? a[k] + b[k] : k < nl ? a[k] : b[k];
-            if (int code = storecomponents<T>(r, c))
+            auto same = [](double x) { return x; };
+            if (int code = componentwise<L, R>(r, l, rt, [](double x, double y) { return x + y; }, same, same))
                 return code;
             additiveform<L, R>(r, l, rt, s.intoright);
             *s.opflops += nl < nr ? nl : nr;

@@ -20,13 +20,10 @@ struct subtractrules {
         } else {
             constexpr int32_t T = L > R ? L : R;
             constexpr int nl = components(L), nr = components(R);
-            double a[8], b[8], c[8];
-            loadcomponents<L>(l, a);
-            loadcomponents<R>(rt, b);
             // components the left operand lacks are the right one's negated
-            for (int k = 0; k < components(T); k++)
-                c[k] = k < nl && k < nr ? a[k] - b[k] : k < nl ? a[k] : -b[k];
-            if (int code = storecomponents<T>(r, c))
+            if (int code = componentwise<L, R>(
+                    r, l, rt, [](double x, double y) { return x - y; }, [](double x) { return x; },
+                    [](double y) { return -y; }))
                 return code;
             additiveform<L, R>(r, l, rt, false);
             if constexpr (T == ET::OCTONION && R == ET::OCTONION)
