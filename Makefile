@@ -42,7 +42,7 @@ fuzzbuild: deps
 
 fuzz: fuzzbuild
 	mkdir -p $(FUZZBUILD)/fuzz/corpus $(FUZZBUILD)/fuzz/slow $(CRASHES)
-	cd $(FUZZBUILD)/fuzz && ../fuzz_ostrel -fork=$(FUZZ_JOBS) -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+	-cd $(FUZZBUILD)/fuzz && ../fuzz_ostrel -fork=$(FUZZ_JOBS) -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
 		-timeout=5 -max_total_time=$(FUZZ_SECONDS) -dict=ostrel.dict -artifact_prefix=$(CRASHES)/ \
 		corpus seeds $(CRASHES)
 	find $(CRASHES) \( -name 'timeout-*' -o -name 'oom-*' -o -name 'slow-unit-*' \) -exec mv {} $(FUZZBUILD)/fuzz/slow/ \;

@@ -50,3 +50,11 @@ void dereferenceslot(point *p);
 void discard(activation &a);
 // Calls the FUNCTION point on top of the stack.
 outcome callfunction(activation &a, point *instr);
+// What a word holds while a nested activation runs (a counted block, or a
+// point with its references): a jump to the recovery point releases it. Each
+// hold returns its mark; `releaseheld` releases what was held from the mark on,
+// and `unholdpoint` hands the newest held point back with its references.
+size_t holdblock(void *block);
+size_t holdpoint(const point &p);
+void releaseheld(size_t mark);
+point unholdpoint();

@@ -45,6 +45,11 @@ symtab *leavescopes(symtab *scope, symtab *to, int64_t pushes);
 // Drops one reference on a scope record; the last one takes the record's hold
 // on its table with it, and the table's last holder wipes and frees it.
 void releasescope(symtab *&scope);
+// Drops a reference on a table; the last one frees it.
+void releasetable(entry **&table);
+// Empties every table still alive, which frees what reference cycles through
+// names keep; for shut-down, before the contexts' own tables go.
+void wipelivetables();
 void forgethash(entry *e);
 void subwipe(entry *e);
 void hashwipe(entry **table);

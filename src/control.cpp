@@ -78,14 +78,17 @@ void nested(activation &a, point *program, point *bottom, point *header) {
 // The characters of a text value followed by " .", one unit after another.
 void executetext(activation &a) {
     point text = pop(a);
-    std::string source;
-    for (uint32_t i = 0; i < text.elements && text.data_pointer; i++)
-        source += elems(&text)[i].value.ascii;
-    source += " .";
+    const uint32_t length = text.data_pointer ? text.elements : 0;
+    // A counted block, held so that a jump out of the executed text releases it.
+    auto *source = static_cast<char *>(newblock(size_t{length} + 3));
+    const size_t hold = holdblock(source);
+    for (uint32_t i = 0; i < length; i++)
+        source[i] = elems(&text)[i].value.ascii;
+    memcpy(source + length, " .", 3);
     dereferenceslot(&text);
     point *area = translationarea(a.level);
-    const char *cursor = source.c_str();
-    const char *end = cursor + source.size();
+    const char *cursor = source;
+    const char *end = cursor + length + 2;
     while (cursor < end && *cursor) {
         const char *before = cursor;
         readingsignals();
@@ -103,6 +106,7 @@ void executetext(activation &a) {
         if (cursor <= before)
             break;
     }
+    releaseheld(hold);
 }
 
 bool istext(const point *p) {
@@ -132,9 +136,10 @@ void forgetresult(activation &a, char *key) {
 
 // Calls F (on top) and remembers what it leaves under the key.
 outcome evaluate(activation &a, point *instr, char *key, int arguments) {
-    point held = *a.sp; // its header is marked after the call
-    referencepoint(&held);
-    point *body = bodyof(&held);
+    point function = *a.sp; // its header is marked after the call
+    referencepoint(&function);
+    const size_t mark = holdpoint(function);
+    point *body = bodyof(&function);
     point *base = a.sp - 1 - arguments;
     outcome o = callfunction(a, instr);
     if (o == outcome::next) {
@@ -153,7 +158,7 @@ outcome evaluate(activation &a, point *instr, char *key, int arguments) {
             referencepoint(e->value);
         }
     }
-    dereferencepoint(&held);
+    releaseheld(mark);
     return o;
 }
 
@@ -245,6 +250,8 @@ outcome loopword(activation &a, point *instr) {
     point *body = bodyof(&f);
     const int arguments = f.arguments;
     element *counter = newelements(1);
+    const size_t mark = holdpoint(f);
+    holdblock(counter);
     counter->element_type = ET::INTEGER;
     counter->form = Form::NUMBER;
     outcome o = outcome::next;
@@ -282,9 +289,7 @@ outcome loopword(activation &a, point *instr) {
             }
         }
     }
-    dereferencepoint(&f);
-    void *held = counter;
-    release(held);
+    releaseheld(mark);
     operations += static_cast<double>(n);
     return o;
 }
@@ -306,6 +311,7 @@ outcome resultword(activation &a, point *instr) {
     for (int i = 0; i < arguments; i++)
         args[i].flags &= ~ISPROBABLE;
     char *key = resultkey(a.sp, args, arguments);
+    const size_t hold = holdblock(key);
     entry *e = remembered(a, key);
     outcome o = outcome::next;
     if (!e || e->value->flags == 0 || instr->opcode == REEVALUATE) {
@@ -317,7 +323,7 @@ outcome resultword(activation &a, point *instr) {
             discard(a); // the function and its arguments
         pushpoint(a, value, instr);
     }
-    releasefield(key);
+    releaseheld(hold);
     return o;
 }
 

@@ -750,14 +750,51 @@ void endcalls(size_t from) {
     }
 }
 
+struct heldvalue {
+    void *block; // or null for a point
+    point value;
+};
+std::vector<heldvalue> held;
+
+size_t hold(const heldvalue &h) {
+    held.push_back(h);
+    return held.size() - 1;
+}
+
+} // namespace
+
+size_t holdblock(void *block) { return hold({block, point{}}); }
+
+size_t holdpoint(const point &p) { return hold({nullptr, p}); }
+
+void releaseheld(size_t mark) {
+    while (held.size() > mark) {
+        heldvalue &h = held.back();
+        if (h.block)
+            release(h.block);
+        else
+            dereferenceslot(&h.value);
+        held.pop_back();
+    }
+}
+
+point unholdpoint() {
+    const point p = held.back().value;
+    held.pop_back();
+    return p;
+}
+
+namespace {
+
 // ---- the top level and its recovery point ----------------------------------------
 
 // A jump from nested activations leaves the stack at the top level's own top;
 // what they had pushed above it is released.
-void releaseabandoned(activation &top, size_t calling) {
+void releaseabandoned(activation &top, size_t calling, size_t holding) {
     if (processors > 1)
         wait_for_coprocessors(nullptr, 0);
     endcalls(calling);
+    releaseheld(holding);
     releasetextareas();
     if (!nestedtop)
         return;
@@ -774,12 +811,13 @@ point *toplevel(const activation &entry) {
     static activation top; // lives across the jump to the recovery point
     const activation enclosing = top;
     const size_t calling = calls.size();
+    const size_t holding = held.size();
     sigjmp_buf previous;
     memcpy(previous, error_jump, sizeof previous);
     top = entry;
     point *result;
     if (sigsetjmp(error_jump, 1) != 0) {
-        releaseabandoned(top, calling);
+        releaseabandoned(top, calling, holding);
         top.scope = innermostscope(top.scope); // what abandoned nested activations entered goes too
         if (!endprocess && !PrintOut)
             printf("\nException processing:...");

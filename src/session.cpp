@@ -184,11 +184,12 @@ void releasefixedentries() {
 
 void releasecontexts() {
     releasefixedentries();
+    wipelivetables();
     for (int k = 0; k < CONTEXTS; k++) {
         for (symtab *s = variables[k]; s; s = s->outer)
             hashwipe(s->table);
         releasefield(variables[k]);
-        releasefield(memory[k]);
+        releasetable(memory[k]);
         for (int q : {QUAD_IO, QUAD_CT}) {
             element *e = elems(&quads[k][q]);
             header(e->name)->refcount = 1;

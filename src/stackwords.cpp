@@ -205,14 +205,15 @@ outcome dipword(activation &a, point *instr) {
     point x = a.sp[-1];
     a.sp[-1] = *a.sp;
     *a.sp-- = point{};
+    const size_t mark = holdpoint(x);
     if (a.sp->rank != Rank::FUNCTION) {
         exception(995, &a.sp, instr);
-        dereferenceslot(&x);
+        releaseheld(mark);
         return outcome::error;
     }
     if (callfunction(a, instr) == outcome::error) {
-        dereferenceslot(&x);
+        releaseheld(mark);
         return outcome::error;
     }
-    return pushpoint(a, x, instr) ? outcome::next : outcome::error;
+    return pushpoint(a, unholdpoint(), instr) ? outcome::next : outcome::error;
 }

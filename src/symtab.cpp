@@ -1,5 +1,7 @@
 // Hash tables of names, the scope chain, and the saved-state text.
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "disass.h"
 #include "exception.h"
@@ -92,11 +94,17 @@ void makesentinel(entry *e, uint16_t marker) {
     e->marker = marker;
 }
 
+// Every table alive, so that shut-down can break reference cycles through
+// names (an address of a name stored in a name of the same table).
+std::unordered_set<entry **> livetables;
+
 entry **maketable(int count, uint16_t marker) {
     auto *table = static_cast<entry *>(newblock(count * sizeof(entry)));
     for (int i = 0; i < count; i++)
         makesentinel(&table[i], marker);
-    return reinterpret_cast<entry **>(table);
+    auto **t = reinterpret_cast<entry **>(table);
+    livetables.insert(t);
+    return t;
 }
 
 // The quad variables live in context 0's quad block, not in tables. The 16
@@ -334,7 +342,7 @@ symtab *pushsymtabs(symtab *a, symtab *b) {
 
 symtab *pushnewtable(symtab *scope, entry **table) {
     symtab *s = pushtable(scope, table);
-    releasefield(table); // the new record is now its only holder
+    releasetable(table); // the new record is now its only holder
     return s;
 }
 
@@ -365,15 +373,31 @@ symtab *leavescopes(symtab *scope, symtab *to, int64_t pushes) {
     return scope;
 }
 
+void releasetable(entry **&table) {
+    if (refr(table) == 1)
+        livetables.erase(table);
+    releasefield(table);
+}
+
 void releasescope(symtab *&scope) {
     if (!scope)
         return;
     if (refr(scope) == 1 && scope->pushes >= 0 && scope->table) {
         if (refr(scope->table) == 1)
             hashwipe(scope->table);
-        releasefield(scope->table);
+        releasetable(scope->table);
     }
     releasefield(scope);
+}
+
+void wipelivetables() {
+    std::vector<entry **> held(livetables.begin(), livetables.end());
+    for (entry **t : held) // held, so that no wipe frees a table still to be wiped
+        reference(t);
+    for (entry **t : held)
+        hashwipe(t);
+    for (entry **t : held)
+        releasetable(t);
 }
 
 void forgethash(entry *e) {
