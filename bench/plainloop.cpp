@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/mman.h>
 #include <thread>
 #include <vector>
 
@@ -16,10 +17,8 @@ double seconds(auto &&f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+// The best run: the loops' own cost, as the interpreter's units are taken.
+double best(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
 
 void fill(element *e, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; i++) {
@@ -43,6 +42,19 @@ void addtwo(element *r, const element *a, const element *b, size_t lo, size_t hi
     }
 }
 
+// Records in memory mapped as the interpreter maps its large blocks (with
+// transparent huge pages), so that the loops alone are compared.
+element *records(size_t n) {
+    size_t length = n * sizeof(element);
+    void *p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+        perror("mmap");
+        exit(1);
+    }
+    madvise(p, length, MADV_HUGEPAGE);
+    return static_cast<element *>(p);
+}
+
 template <class F> void threaded(int threads, size_t n, F f) {
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; t++)
@@ -56,18 +68,17 @@ int main(int argc, char **argv) {
     size_t n = argc > 1 ? strtoull(argv[1], nullptr, 10) : 10000000;
     int runs = argc > 2 ? atoi(argv[2]) : 5;
     int threads = argc > 3 ? atoi(argv[3]) : 8;
-    std::vector<element> a(n), b(n), r(n);
-    fill(a.data(), 0, n);
-    fill(b.data(), 0, n);
-    fill(r.data(), 0, n);
+    element *a = records(n), *b = records(n), *r = records(n);
+    fill(a, 0, n);
+    fill(b, 0, n);
+    fill(r, 0, n);
     std::vector<double> tf, ta, tt, tp;
     for (int k = 0; k < runs; k++) {
-        tf.push_back(seconds([&] { fill(a.data(), 0, n); }));
-        ta.push_back(seconds([&] { addone(a.data(), 0, n); }));
-        tt.push_back(seconds([&] { addtwo(r.data(), a.data(), b.data(), 0, n); }));
-        tp.push_back(seconds([&] { threaded(threads, n, [&](size_t lo, size_t hi) { addone(a.data(), lo, hi); }); }));
+        tf.push_back(seconds([&] { fill(a, 0, n); }));
+        ta.push_back(seconds([&] { addone(a, 0, n); }));
+        tt.push_back(seconds([&] { addtwo(r, a, b, 0, n); }));
+        tp.push_back(seconds([&] { threaded(threads, n, [&](size_t lo, size_t hi) { addone(a, lo, hi); }); }));
     }
-    printf("fill %.6f\naddone %.6f\naddtwo %.6f\naddone_threads %.6f\n", median(tf), median(ta), median(tt),
-           median(tp));
+    printf("fill %.6f\naddone %.6f\naddtwo %.6f\naddone_threads %.6f\n", best(tf), best(ta), best(tt), best(tp));
     return static_cast<int>(r[n / 2].value.integer & 0); // keep the loops
 }

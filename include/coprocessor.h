@@ -61,6 +61,10 @@ void wait_for_coprocessors(point *p, int number);
 // Collects without the jump that a failed slice causes; returns the slices'
 // type flags, or with `failed` whether any slice failed (for error paths).
 uint32_t collectquietly(bool *failed);
+// The same for a job whose poster failed, so that its target is not the
+// result: the slices' type flags are returned, not merged into the target.
+// (The job record is not written before the slices are done: they read it.)
+uint32_t collectwithouttarget();
 // Posts the job described in to_coprocessors to coprocessors processors-1 .. 1.
 void postjob();
 void *vector_coprocessor_thread(void *index);

@@ -27,9 +27,29 @@ struct pairstate {
 // code for the dispatcher to report (162, 994 ...), or REPORTED.
 using pairrule = int (*)(element &result, const element &left, const element &right, pairstate &s);
 constexpr int REPORTED = -1; // the rule has reported its error itself
+constexpr uint16_t KEPTATTRIBUTES = 0x3fff; // attributes less NAMED and HIDDEN
 
 constexpr int RULETYPES = 12; // element types 0 .. 11
 using ruletable = std::array<std::array<pairrule, RULETYPES>, RULETYPES>;
+
+// A run of elements on the homogeneous path, handed to the loop of its type
+// pair. Single operands point at their one element.
+struct pairrun {
+    const element *lefts, *rights;
+    element *result;
+    bool leftsingle, rightsingle;
+    bool fresh;         // the result block is fresh
+    pairstate s;
+    uint32_t produced;  // the loop adds the HAS bits of what it made
+    int code;           // the rule's error code when the loop stopped on one, else 0
+};
+// Computes elements lo to hi of one type pair with the member's rule inlined;
+// returns the first element it left (hi + 1 when none). It leaves an element
+// that is not of its pair or, in a reused block, receives into a NAMED one,
+// for the dispatcher's per-element path; it stops on a rule's error with
+// `code` set and the element as it was prepared.
+using pairloop = uint64_t (*)(pairrun &run, uint32_t lo, uint32_t hi);
+using looptable = std::array<std::array<pairloop, RULETYPES>, RULETYPES>;
 
 struct dyadicmember {
     dyadicfunction whole; // the member's whole-array function, for nesting calls
@@ -37,6 +57,7 @@ struct dyadicmember {
     uint32_t refused;     // combined flags that make error 17
     bool readstolerance;  // reads "#CT" at entry
     ruletable rules;      // by left and right element type; null: not provided (162)
+    looptable loops;      // the homogeneous loops of the same rules; null: per element only
 };
 
 // The whole-array function of every member (called as the member is).
@@ -132,6 +153,79 @@ inline int deliverinteger(element &r, double s) {
     return 1;
 }
 
+// The same for an exact integer result: the real nearest to it past the
+// limit. Returns 1 for a real.
+inline int deliverexact(element &r, int64_t v) {
+    if (v >= -MAXINT && v <= MAXINT) {
+        r.element_type = ET::INTEGER;
+        r.value.integer = v;
+        return 0;
+    }
+    r.element_type = ET::REAL;
+    r.value.real = static_cast<double>(v);
+    return 1;
+}
+
+// ---- the homogeneous loops ----------------------------------------------------
+
+// Prepares a fresh block's receiving element for its rule: the attribute
+// source's form and attributes, less NAMED and HIDDEN. Written in place: an
+// element built aside and copied in goes through memory on every element.
+inline void preparefresh(element &out, const element &source) {
+    out = element{};
+    out.element_type = ET::INTEGER;
+    out.form = source.form;
+    out.attributes = source.attributes & KEPTATTRIBUTES;
+}
+
+// One case of a run (which operand is single, whether the block is fresh), so
+// that the single element and the preparation are settled outside the loop.
+template <class Rules, int32_t L, int32_t R, bool LS, bool RS, bool FRESH>
+uint64_t pairloopcase(pairrun &run, uint32_t lo, uint32_t hi) {
+    const element *lefts = run.lefts, *rights = run.rights;
+    element *result = run.result;
+    if ((LS && lefts[0].element_type != L) || (RS && rights[0].element_type != R))
+        return lo;
+    double flops = 0; // counted here, so that it can stay in a register
+    pairstate s = run.s;
+    s.opflops = &flops;
+    uint32_t produced = 0;
+    uint64_t i = lo;
+    for (; i <= hi; i++) {
+        const element l = lefts[LS ? 0 : i], r = rights[RS ? 0 : i]; // copies: the result may replace either
+        if ((!LS && l.element_type != L) || (!RS && r.element_type != R))
+            break;
+        element &out = result[i];
+        if constexpr (FRESH)
+            preparefresh(out, RS ? r : l); // the left one of two arrays, else the single one
+        else if (out.attributes & NAMED)
+            break;
+        const element prepared = out;
+        if (int code = Rules::template pair<L, R>(out, l, r, s)) {
+            run.code = code;
+            out = prepared;
+            break;
+        }
+        produced |= hasbit(out.element_type);
+    }
+    *run.s.opflops += flops;
+    run.produced |= produced;
+    return i;
+}
+
+template <class Rules, int32_t L, int32_t R> uint64_t pairloopof(pairrun &run, uint32_t lo, uint32_t hi) {
+    if (run.leftsingle)
+        return run.fresh ? pairloopcase<Rules, L, R, true, false, true>(run, lo, hi)
+                         : pairloopcase<Rules, L, R, true, false, false>(run, lo, hi);
+    if (run.rightsingle)
+        return run.fresh ? pairloopcase<Rules, L, R, false, true, true>(run, lo, hi)
+                         : pairloopcase<Rules, L, R, false, true, false>(run, lo, hi);
+    return run.fresh ? pairloopcase<Rules, L, R, false, false, true>(run, lo, hi)
+                     : pairloopcase<Rules, L, R, false, false, false>(run, lo, hi);
+}
+
+// ---- the tables of a numeric member ----------------------------------------------
+
 // The table of a member whose rules cover every pair of numeric types
 // (integer to octonion): Rules::pair<L, R> for each.
 template <class Rules, int32_t L, int32_t... R> constexpr void numericrow(ruletable &t) {
@@ -148,6 +242,21 @@ template <class Rules> constexpr ruletable numerictable() {
     return t;
 }
 
+// Its homogeneous loops: every pair up to quaternions (an octonion result
+// owns a component block, which the per-element path looks after).
+template <class Rules, int32_t L, int32_t... R> constexpr void looprow(looptable &t) {
+    ((t[L][R] = &pairloopof<Rules, L, R>), ...);
+}
+template <class Rules> constexpr looptable numericloops() {
+    looptable t{};
+    using namespace ET;
+    looprow<Rules, INTEGER, INTEGER, REAL, COMPLEX, QUATERNION>(t);
+    looprow<Rules, REAL, INTEGER, REAL, COMPLEX, QUATERNION>(t);
+    looprow<Rules, COMPLEX, INTEGER, REAL, COMPLEX, QUATERNION>(t);
+    looprow<Rules, QUATERNION, INTEGER, REAL, COMPLEX, QUATERNION>(t);
+    return t;
+}
+
 // Form and attributes of a sum or difference (ADD, SUBTRACT): a complex result
 // takes them from its complex operand (from both: the left one, or the right
 // one when `fromright`); every other result is a NUMBER without attributes.
@@ -159,7 +268,7 @@ inline void additiveform(element &r, const element &l, const element &rt, bool f
     } else if constexpr (L == ET::COMPLEX && R == ET::COMPLEX) {
         const element &from = fromright ? rt : l;
         r.form = from.form;
-        r.attributes = from.attributes & 0x3fff;
+        r.attributes = from.attributes & KEPTATTRIBUTES;
     } else {
         const element &from = L == ET::COMPLEX ? l : rt;
         r.form = from.form;

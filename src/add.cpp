@@ -3,12 +3,19 @@
 
 namespace {
 
+bool exactdouble(int64_t v) { return v >= -(int64_t{1} << 53) && v <= int64_t{1} << 53; }
+
 struct addrules {
     template <int32_t L, int32_t R>
     static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         if constexpr (L == ET::INTEGER && R == ET::INTEGER) {
-            double sum = static_cast<double>(l.value.integer) + static_cast<double>(rt.value.integer);
-            *s.opflops += deliverinteger(r, sum);
+            // The sum in doubles; integers within 2^53 are doubles exactly, so
+            // their sum in 64 bits rounds to the same double, and costs less.
+            int64_t a = l.value.integer, b = rt.value.integer;
+            if (exactdouble(a) && exactdouble(b))
+                *s.opflops += deliverexact(r, a + b);
+            else
+                *s.opflops += deliverinteger(r, static_cast<double>(a) + static_cast<double>(b));
             r.form = Form::NUMBER;
             r.attributes = 0;
             return 0;
@@ -24,7 +31,8 @@ struct addrules {
     }
 };
 
-constexpr dyadicmember addmember = {add, vec_add, ISADDRESS | HASASCII | HASUNICODE, false, numerictable<addrules>()};
+constexpr dyadicmember addmember = {add, vec_add, ISADDRESS | HASASCII | HASUNICODE, false, numerictable<addrules>(),
+                                    numericloops<addrules>()};
 
 } // namespace
 

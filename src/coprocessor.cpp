@@ -91,9 +91,9 @@ void releaseparked() {
     parked = nullptr;
 }
 
-} // namespace
-
-uint32_t collectquietly(bool *failed) {
+// Waits for every slice not yet collected and finishes the job; the slices'
+// type flags go into the target of a scalar job only `intotarget`.
+uint32_t collectslices(bool *failed, bool intotarget) {
     uint32_t fl = 0;
     bool any = false, slicefailed = false;
     for (int k = processors - 1; k >= 1; k--) {
@@ -114,7 +114,7 @@ uint32_t collectquietly(bool *failed) {
     if (!any || !j.instr)
         return fl;
     if (j.kind == JOB_SCALAR) {
-        if (point *t = j.target) {
+        if (point *t = intotarget ? j.target : nullptr) {
             // decided on the target's flags after the merge, so the main
             // slice's types count too
             t->flags |= fl;
@@ -128,6 +128,16 @@ uint32_t collectquietly(bool *failed) {
     }
     j.kind = JOB_NONE;
     j.kernel = nullptr; // the next poster names its own
+    return fl;
+}
+
+} // namespace
+
+uint32_t collectquietly(bool *failed) { return collectslices(failed, true); }
+
+uint32_t collectwithouttarget() {
+    uint32_t fl = collectslices(nullptr, false);
+    to_coprocessors.target = nullptr;
     return fl;
 }
 

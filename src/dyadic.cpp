@@ -17,7 +17,6 @@ namespace {
 constexpr uint32_t SINGLE = ISSCALAR | ISONEELEMENT;
 constexpr uint32_t TYPEBITS = HASTYPES | HASFILE; // what a nesting scalar inherits
 constexpr uint32_t KEPTFLAGS = 0xffbf80ffu & ~COMPLEXED;
-constexpr uint16_t KEPTATTRIBUTES = 0x3fff; // less NAMED and HIDDEN
 
 // Thrown after an error has been reported; the outermost call on the main
 // thread turns it into the jump to the recovery point, a slice kernel ends its slice.
@@ -111,10 +110,7 @@ void dropreplaced(const pairwork &w, element &old, const element &now) {
 // form and attributes of the attribute source, less NAMED and HIDDEN.
 void prepare(const pairwork &w, element &out, const element &source) {
     if (w.fresh) {
-        out = element{};
-        out.element_type = ET::INTEGER;
-        out.form = source.form;
-        out.attributes = source.attributes & KEPTATTRIBUTES;
+        preparefresh(out, source);
         return;
     }
     if (!(out.attributes & NAMED))
@@ -216,17 +212,38 @@ pairrule homogeneousrule(pairwork &w, uint32_t lo, int32_t &lt0, int32_t &rt0) {
     return rule;
 }
 
-// Computes elements lo to hi. The homogeneous path decides the type pair once;
-// an element of another type (a printed value normalised in place) is still
-// decided for itself.
+// Elements from w.at on, up to hi, by the pair's own loop. Returns false when
+// it computed them all, else true with w.at at the first element it left.
+bool runloop(pairwork &w, pairloop loop, uint32_t hi) {
+    pairrun run{w.lefts, w.rights, w.result, w.leftsingle, w.rightsingle, w.fresh, w.s, 0, 0};
+    uint64_t next = loop(run, w.at, hi);
+    w.produced |= run.produced;
+    if (next > hi)
+        return false;
+    w.at = static_cast<uint32_t>(next);
+    if (run.code)
+        fail(w, run.code);
+    return true;
+}
+
+// Computes elements lo to hi. The homogeneous path decides the type pair once
+// and runs the pair's loop; an element the loop leaves (of another type, as a
+// printed value normalised in place is, or a NAMED one to be replaced) is
+// decided for itself, and the loop goes on after it.
 void computepairs(pairwork &w, uint32_t lo, uint32_t hi) {
     pairrule cached = nullptr;
+    pairloop loop = nullptr;
     int32_t lt0 = -1, rt0 = -1;
     w.at = lo;
-    if (!w.mixed)
+    if (!w.mixed) {
         cached = homogeneousrule(w, lo, lt0, rt0);
-    for (w.at = lo; w.at <= hi; w.at++)
+        loop = w.m->loops[lt0][rt0];
+    }
+    for (w.at = lo; w.at <= hi; w.at++) {
+        if (loop && !runloop(w, loop, hi))
+            return;
         computeone(w, w.at, cached, lt0, rt0);
+    }
 }
 
 // The nesting slots' limit on this thread: the value stack on the main
@@ -256,6 +273,7 @@ struct dyadiccall {
     int pairmode = 0;
     point *resultop;   // the operand whose point becomes the result
     element *block = nullptr;
+    uint32_t mainhi = 0; // the last element this thread computes
     bool posted = false;
     pairwork w;
 };
@@ -326,9 +344,12 @@ void setupwork(dyadiccall &c, point **sp) {
     w.nestlast = nestinglast ? nestinglast : stacktop;
     switch (c.rcv) {
     case receiver::fresh:
-        c.block = newelements(c.n);
+        // left unset: every element is prepared whole before its rule, and
+        // the slices touch their own pages first
+        c.block = static_cast<element *>(newrawblock(size_t{c.n} * sizeof(element)));
         if (!c.block)
             fail(w, REPORTED);
+        c.mainhi = c.n - 1;
         w.u = 1;
         break;
     case receiver::left:
@@ -419,6 +440,9 @@ void recover(dyadiccall &c) {
     if (!c.block)
         return;
     if (w.fresh) {
+        // from the failing element on, this thread's part was never written
+        for (uint32_t i = w.at; i <= c.mainhi; i++)
+            c.block[i] = element{};
         for (uint32_t i = 0; i < c.n; i++)
             dropresult(c.block[i]);
         void *field = c.block;
@@ -473,6 +497,7 @@ void run(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
         }
         post(c);
         hi = UPPER(c.n, processors, 0);
+        c.mainhi = hi;
     }
     computepairs(c.w, 0, hi);
     finish(c, sp, cpu);
@@ -577,8 +602,7 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
         return;
     if (c.posted) {
         // the slices write the result block: collect them before it goes
-        to_coprocessors.target = nullptr;
-        c.w.produced |= collectquietly(nullptr);
+        c.w.produced |= collectwithouttarget();
     }
     recover(c);
     if (nesting || thisprocessor != 0)

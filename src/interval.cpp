@@ -307,40 +307,55 @@ intervalplan settle(const call &c, const point *p) {
 
 // ---- filling ---------------------------------------------------------------------
 
+// Writes every byte of an element of a run but its value's first eight, which
+// the caller sets. Field by field: an element built aside and copied in goes
+// through memory on every element.
+inline element &putscalar(element &e, int32_t kind, uint16_t form) {
+    e.element_type = kind;
+    e.form = form;
+    e.attributes = 0;
+    e.name = nullptr;
+    e.value.quaternion[1] = 0;
+    e.value.quaternion[2] = 0;
+    e.pad = 0;
+    return e;
+}
+
 // Elements lo to hi of the value: each slice starts by multiplication and goes
 // on by adding the step, a grid axis restarting at its start when it wraps.
 // False when an octonion's block could not be had (only on a coprocessor,
 // where the slice then ends).
 bool fillrange(const intervalplan &f, element *out, uint32_t lo, uint32_t hi, double &flops) {
-    element t{};
-    t.element_type = f.kind;
-    t.form = f.form;
     uint64_t end = static_cast<uint64_t>(hi) + 1;
     switch (f.kind) {
-    case ET::ASCII:
-    case ET::INTEGER: {
+    case ET::ASCII: {
         int64_t v = f.istart + static_cast<int64_t>(lo) * f.istep;
         for (uint64_t i = lo; i < end; i++, v += f.istep) {
-            if (f.kind == ET::ASCII)
-                t.value.ascii = static_cast<char>(v);
-            else
-                t.value.integer = v;
-            out[i] = t;
+            element &e = putscalar(out[i], ET::ASCII, f.form);
+            e.value.integer = 0;
+            e.value.ascii = static_cast<char>(v);
         }
+        return true;
+    }
+    case ET::INTEGER: {
+        int64_t v = f.istart + static_cast<int64_t>(lo) * f.istep;
+        for (uint64_t i = lo; i < end; i++, v += f.istep)
+            putscalar(out[i], ET::INTEGER, f.form).value.integer = v;
         return true;
     }
     case ET::REAL: {
         double v = f.start[0] + static_cast<double>(lo) * f.step[0];
-        for (uint64_t i = lo; i < end; i++, v += f.step[0]) {
-            t.value.real = v;
-            out[i] = t;
-        }
+        for (uint64_t i = lo; i < end; i++, v += f.step[0])
+            putscalar(out[i], ET::REAL, f.form).value.real = v;
         flops += static_cast<double>(end - lo);
         return true;
     }
     default:
         break;
     }
+    element t{};
+    t.element_type = f.kind;
+    t.form = f.form;
     uint32_t at[AXES] = {};
     double z[AXES] = {};
     uint32_t rest = lo;
@@ -515,8 +530,11 @@ void make(point *p, intervalplan f, point *instr) {
     bool share = f.kind != ET::ASCII && splittest(f.count);
     if (share)
         wait_for_coprocessors(nullptr, 0);
-    // everything is allocated while the argument is still whole
-    element *block = newelements(f.count);
+    // everything is allocated while the argument is still whole; the fill
+    // writes every element whole, so the block need not be cleared first,
+    // but for octonions, whose slice may end early
+    element *block = f.kind == ET::OCTONION ? newelements(f.count)
+                                            : static_cast<element *>(newrawblock(f.count * sizeof(element)));
     element *shape = newelements(f.rank);
     void *params = share ? writeparams(f) : nullptr;
     for (int a = 0; a < f.rank; a++)

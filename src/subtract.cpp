@@ -12,7 +12,7 @@ struct subtractrules {
                 r.element_type = ET::REAL;
                 r.value.real = static_cast<double>(l.value.integer) - static_cast<double>(rt.value.integer);
             } else {
-                deliverinteger(r, static_cast<double>(d));
+                deliverexact(r, d);
             }
             r.form = Form::NUMBER;
             r.attributes = 0;
@@ -36,7 +36,7 @@ struct subtractrules {
 };
 
 constexpr dyadicmember subtractmember = {subtract, vec_subtract, ISADDRESS | HASASCII | HASUNICODE, false,
-                                         numerictable<subtractrules>()};
+                                         numerictable<subtractrules>(), numericloops<subtractrules>()};
 
 } // namespace
 

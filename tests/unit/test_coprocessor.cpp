@@ -301,6 +301,27 @@ TEST_F(Coprocessors, ASliceThatFailsAbandonsAtCollection) {
     }
 }
 
+// The main thread's own slice fails while the others compute theirs: the job
+// is collected and what the slices made is given up with the fresh block.
+TEST_F(Coprocessors, TheMainSliceFailingCollectsTheJobFirst) {
+    auto withtext = [](int i) {
+        if (i != 2) // in the main thread's slice
+            return i % 7 ? integer(i) : nested(vec({integer(i)}));
+        point ab = vec({ascii('a'), ascii('b')});
+        return nested(ab);
+    };
+    MIN_PARALLEL = 10;
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "fresh block" : "reused block");
+        bool ok = true;
+        run(add, ints40(withtext), single(1), 4, shared, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(report.find("17 - dyadic function arguments are not conformable."), std::string::npos);
+        for (int k = 1; k < 4; k++)
+            EXPECT_EQ(from_coprocessor[k].collected, 1) << k;
+    }
+}
+
 // The coprocessors' share of an INTERVAL job: slices 1 to 3 of twelve elements.
 TEST_F(Coprocessors, IntervalFillOfTheCoprocessorSlices) {
     struct gridcase {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -139,6 +140,9 @@ TEST_F(Dyadic, EveryRowOfAddAndSubtract) {
         {"int+int at the limit", add, integer(2147483647), integer(0), ET::INTEGER, {2147483647}, N, 0, 0},
         {"int+int past the limit", add, integer(2147483647), integer(1), ET::REAL, {2147483648.0}, N, 0, 1},
         {"negative past the limit", add, integer(-2147483647), integer(-1), ET::REAL, {-2147483648.0}, N, 0, 1},
+        {"int+int beyond 2^53, added as doubles", add, integer((int64_t{1} << 60) + 1), integer(-(int64_t{1} << 60)),
+         ET::INTEGER, {0}, N, 0, 0},
+        {"int+int at 2^53, rounded", add, integer(int64_t{1} << 53), integer(1), ET::REAL, {9007199254740992.0}, N, 0, 1},
         {"int+real", add, integer(1), real(2.5), ET::REAL, {3.5}, N, 0, 1},
         {"int+complex", add, integer(1), cmplx(2, 3, C, DEGREES | HIDDEN), ET::COMPLEX, {3, 3}, C, DEGREES | HIDDEN, 1},
         {"complex+real", add, cmplx(2, 3, P, RPREFIX), real(0.5), ET::COMPLEX, {2.5, 3}, P, RPREFIX, 1},
@@ -411,6 +415,139 @@ TEST_F(Dyadic, NormalisedElementsOnTheHomogeneousPath) {
     ASSERT_TRUE(call(add));
     EXPECT_EQ(at(sp, 1).element_type, ET::REAL);
     EXPECT_EQ(at(sp, 1).value.real, 3.0);
+}
+
+// The homogeneous path's loops against the per-element path, which COMPLEXED
+// on an operand selects without changing the result: for every storage case
+// and type pair the two give the same bytes in every element, the same flags
+// and the same floating-point count.
+TEST_F(Dyadic, HomogeneousLoopsEqualThePerElementPath) {
+    struct typecase {
+        const char *what;
+        std::function<element(int)> left, right;
+    };
+    const typecase types[] = {
+        {"int, int overflowing", [](int i) { return integer(i % 2 ? 2147483647 - i : -i); },
+         [](int i) { return integer(i); }},
+        {"real, int", [](int i) { return real(i + 0.5); }, [](int i) { return integer(-i); }},
+        {"int, complex", [](int i) { return integer(i); },
+         [](int i) { return cmplx(i, 1, Form::POLAR, DEGREES | HIDDEN); }},
+        {"complex, complex", [](int i) { return cmplx(i, 2, Form::CARTESIAN, RPREFIX | HIDDEN); },
+         [](int i) { return cmplx(1, i, Form::POLAR, DEGREES); }},
+        {"quaternion, complex", [](int i) { return quat(i, 1, 2, 3); }, [](int i) { return cmplx(i, -1); }},
+        {"real, quaternion", [](int i) { return real(-i); }, [](int i) { return quat(1, i, 2, 3); }},
+    };
+    struct storagecase {
+        const char *what;
+        bool leftsingle, rightsingle, leftheld, rightheld, sameblock;
+    };
+    const storagecase storages[] = {
+        {"two arrays into the left block", false, false, false, false, false},
+        {"two arrays into the right block", false, false, true, false, false},
+        {"two arrays into a fresh block", false, false, true, true, false},
+        {"one block held twice", false, false, false, false, true},
+        {"right single into the left block", false, true, false, false, false},
+        {"right single into a fresh block", false, true, true, false, false},
+        {"left single into the right block", true, false, false, false, false},
+        {"left single into a fresh block", true, false, false, true, false},
+    };
+    constexpr int N = 7;
+    auto operand = [](const std::function<element(int)> &at, bool single) {
+        if (single)
+            return scalar(at(3));
+        std::vector<element> es;
+        for (int i = 0; i < N; i++)
+            es.push_back(at(i));
+        return vec(es);
+    };
+    for (dyadicfunction f : {add, subtract}) {
+        for (const typecase &t : types) {
+            for (const storagecase &k : storages) {
+                SCOPED_TRACE(std::string(f == add ? "ADD " : "SUBTRACT ") + t.what + ", " + k.what);
+                std::vector<element> results[2];
+                uint32_t flags[2];
+                double flops[2];
+                for (int mixed : {0, 1}) {
+                    point held[2] = {};
+                    push(operand(t.left, k.leftsingle));
+                    if (k.leftheld)
+                        referencepoint(&(held[0] = *sp));
+                    if (k.sameblock) {
+                        point dup = *sp;
+                        referencepoint(&dup);
+                        push(dup);
+                    } else {
+                        push(operand(t.right, k.rightsingle));
+                    }
+                    if (k.rightheld)
+                        referencepoint(&(held[1] = *sp));
+                    sp->flags |= mixed ? COMPLEXED : 0;
+                    ASSERT_TRUE(call(f));
+                    results[mixed].assign(elems(sp), elems(sp) + sp->elements);
+                    flags[mixed] = sp->flags;
+                    flops[mixed] = from_coprocessor[0].opflops;
+                    dereferencepoint(sp--);
+                    for (point &h : held)
+                        if (h.flags)
+                            dereferencepoint(&h);
+                }
+                ASSERT_EQ(results[0].size(), results[1].size());
+                for (size_t i = 0; i < results[0].size(); i++)
+                    EXPECT_EQ(memcmp(&results[0][i], &results[1][i], sizeof(element)), 0) << "element " << i;
+                EXPECT_EQ(flags[0], flags[1]);
+                EXPECT_EQ(flops[0], flops[1]);
+            }
+        }
+    }
+}
+
+// A NAMED element to be replaced in the middle of a run is prepared by the
+// per-element path, and the loop goes on after it.
+TEST_F(Dyadic, NamedElementsInsideARunLoseTheirName) {
+    char name[] = "x";
+    push(ints({1, 2, 3, 4, 5}));
+    for (uint32_t i : {1u, 3u}) {
+        elems(sp)[i].attributes |= NAMED;
+        elems(sp)[i].name = name; // not a scalar's: the name is not the block's to release
+    }
+    push(scalar(integer(10)));
+    ASSERT_TRUE(call(add));
+    for (uint32_t i = 0; i < 5; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(at(sp, i).value.integer, 11 + static_cast<int64_t>(i));
+        EXPECT_EQ(at(sp, i).attributes, 0);
+        EXPECT_EQ(at(sp, i).name, nullptr);
+    }
+    EXPECT_EQ(from_coprocessor[0].opflops, 1);
+}
+
+// An error part way through a fresh block gives up what was computed and
+// leaves both operands as they were. The block is large enough to reuse a
+// kept mapping, left here holding what would be subarrays, so the part never
+// computed must not be read as results.
+TEST_F(Dyadic, ErrorInAFreshBlockGivesUpItsPart) {
+    constexpr uint32_t N = 50000; // past the size of a block of its own
+    std::vector<element> es(N, integer(4));
+    es[0] = nested(ints({1, 2}));
+    es[2] = nested(vec({ascii('a'), ascii('b')}));
+    push(vec(es));
+    void *stale = newrawblock(N * sizeof(element));
+    for (uint32_t i = 0; i < N; i++) {
+        element &e = static_cast<element *>(stale)[i];
+        e.element_type = ET::SUBARRAY;
+        e.value.subarray = reinterpret_cast<point *>(&e); // no block at all
+    }
+    release(stale);
+    point held = *sp;
+    referencepoint(&held); // so that the results go to a fresh block
+    element *operand = elems(sp);
+    push(scalar(integer(1)));
+    EXPECT_FALSE(call(add));
+    EXPECT_NE(report.find(NOTCONFORMABLE), std::string::npos);
+    EXPECT_EQ(elems(sp - 1), operand);
+    EXPECT_EQ(at(at(sp - 1, 0).value.subarray, 1).value.integer, 2);
+    EXPECT_EQ(at(sp - 1, 1).value.integer, 4);
+    dereferencepoint(&held);
 }
 
 // ---- octonion component blocks ------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <csetjmp>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <pthread.h>
@@ -348,6 +349,41 @@ TEST_F(Interval, HypercomplexGrids) {
             EXPECT_EQ(elems(p)[i].attributes, 0) << i;
         }
         EXPECT_EQ(valuesof(p), k.values);
+        drop();
+    }
+}
+
+// A large result reuses a kept mapping without clearing it first, so every
+// byte of every element must be written: here the mapping is left holding a
+// pattern that no element has.
+TEST_F(Interval, LargeResultsAreWrittenWholeIntoReusedStorage) {
+    constexpr int64_t N = 50000; // past the size of a block of its own
+    struct largecase {
+        const char *what;
+        builder argument;
+        std::function<element(int64_t)> expected;
+    };
+    auto made = [](element e) {
+        e.form = Form::CARTESIAN;
+        return e;
+    };
+    const largecase cases[] = {
+        {"integers", ints({N}), [&](int64_t i) { return made(integer(i + 1)); }},
+        {"reals", reals({0.5, N - 0.5}), [&](int64_t i) { return made(real(static_cast<double>(i) + 0.5)); }},
+    };
+    for (const largecase &k : cases) {
+        SCOPED_TRACE(k.what);
+        void *stale = newrawblock(N * sizeof(element));
+        memset(stale, 0xa5, N * sizeof(element));
+        release(stale);
+        point *p = of(k.argument);
+        ASSERT_EQ(p->elements, N);
+        int64_t wrong = 0;
+        for (int64_t i = 0; i < N; i++) {
+            element want = k.expected(i);
+            wrong += memcmp(&elems(p)[i], &want, sizeof(element)) != 0;
+        }
+        EXPECT_EQ(wrong, 0);
         drop();
     }
 }
