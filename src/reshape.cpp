@@ -199,6 +199,8 @@ void refill(point *target, uint32_t product, int32_t oldrank, bool alone) {
 int reshape(point *target, point *shape, point *instr) {
     if (shape->rank > 1)
         return refuse(10, target, instr);
+    if (shape->rank < 0) // an address, a function ...: no extents to read
+        return refuse(113, target, instr);
     if (shape->flags & ISEMPTY)
         return emptyshape(target, shape, instr);
     if (shape->flags & STRUCTURED)
@@ -214,9 +216,11 @@ int reshape(point *target, point *shape, point *instr) {
     for (uint32_t i = 0; i < shape->elements; i++)
         if (extents[i].value.integer < 0)
             return refuse(113, target, instr);
+    // Saturated beyond UINT32_MAX, so that a long shape cannot wrap round to a small product.
     for (uint32_t i = 0; i < shape->elements && product; i++)
         product = extents[i].value.integer > static_cast<int64_t>(UINT32_MAX) ? UINT64_MAX
-                  : product * static_cast<uint64_t>(extents[i].value.integer);
+                  : product > UINT32_MAX ? (extents[i].value.integer ? product : 0)
+                                          : product * static_cast<uint64_t>(extents[i].value.integer);
     if (product > UINT32_MAX)
         return refuse(1100, target, instr);
     if (product > 0 && target->elements == 0)
