@@ -65,6 +65,11 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
 // The slice kernel of every member: computes coprocessor k's slice of the job.
 void dyadickernel(const dyadicmember &m, point **target, point *instr, point *quads, int k);
 
+// A scalar point with the given flags over a one-element block holding a copy
+// of e (no NAMED value); an `owning` block takes references on what an
+// octonion or file element holds.
+point scalarholding(element *block, const element &e, uint32_t flags, bool owning);
+
 // ---- helpers for element rules --------------------------------------------
 
 // Number of real components of a numeric element type.

@@ -9,3 +9,9 @@ int reshape(point *target, point *shape, point *instr);
 void interval(point **sp, point *instr, point *quads);
 // Coprocessor k's slice of the INTERVAL job in to_coprocessors (opcode 95).
 void vec_interval(int k);
+// Fold the top value along its first or last axis with the dyadic function
+// the record's modifier names.
+void reduce(point **sp, point *instr, point *quads);
+void reducelastaxis(point **sp, point *instr, point *quads);
+// GROUP is recognised and refused (994).
+[[noreturn]] void group(point **sp, point *instr);

@@ -135,18 +135,7 @@ void contribute(pairwork &w, point &slot, const element &e) {
     element *block = w.scalarblock ? w.scalarblock : newelements(1);
     if (!block)
         fail(w, REPORTED);
-    // The copy is no NAMED value; what an octonion or file element holds
-    // belongs to the fresh block, which takes its own references.
-    block[0] = e;
-    block[0].attributes &= ~NAMED;
-    bool parts = e.element_type == ET::OCTONION || e.element_type == ET::FILE;
-    if ((e.attributes & NAMED) && !parts && e.element_type != ET::QUATERNION)
-        block[0].name = nullptr;
-    if (parts && block != w.scalarblock)
-        referencedataelems(block, 1);
-    slot = summation;
-    slot.flags = ISSCALAR | (w.pairflags & TYPEBITS);
-    slot.data_pointer = block;
+    slot = scalarholding(block, e, ISSCALAR | (w.pairflags & TYPEBITS), block != w.scalarblock);
 }
 
 // A pair with a subarray: the member on two points above the operands.
@@ -525,6 +514,22 @@ void abandonslice(pairwork &w, uint32_t hi) {
 }
 
 } // namespace
+
+point scalarholding(element *block, const element &e, uint32_t flags, bool owning) {
+    // The copy is no NAMED value; what an octonion or file element holds
+    // belongs to an owning block, which takes its own references.
+    block[0] = e;
+    block[0].attributes &= ~NAMED;
+    bool parts = e.element_type == ET::OCTONION || e.element_type == ET::FILE;
+    if ((e.attributes & NAMED) && !parts && e.element_type != ET::QUATERNION)
+        block[0].name = nullptr;
+    if (parts && owning)
+        referencedataelems(block, 1);
+    point slot = summation;
+    slot.flags = flags;
+    slot.data_pointer = block;
+    return slot;
+}
 
 void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, int k) {
     const job &j = to_coprocessors;

@@ -490,6 +490,14 @@ outcome dispatch(activation &a, point *instr, int op) {
     case INTERVAL:
         interval(&a.sp, instr, a.quads);
         return outcome::next;
+    case REDUCE:
+        reduce(&a.sp, instr, a.quads);
+        return outcome::next;
+    case REDUCELASTAXIS:
+        reducelastaxis(&a.sp, instr, a.quads);
+        return outcome::next;
+    case GROUP:
+        group(&a.sp, instr);
     case RESHAPE:
         return reshapetop(a, instr);
     case CLEAR:

@@ -1,0 +1,600 @@
+// REDUCE and REDUCELASTAXIS fold a value along its first or last axis with a
+// dyadic scalar function. Sums, differences, products and quotients of plain
+// numbers are folded here in one pass; every other case goes element pair by
+// element pair through the function itself, so that the results are exactly
+// that function's. GROUP is recognised and refused.
+#include <bit>
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+
+#include "coprocessor.h"
+#include "dyadic.h"
+#include "exception.h"
+#include "globals.h"
+#include "opcodes.h"
+#include "scalar.h"
+#include "structural.h"
+
+namespace {
+
+constexpr uint32_t SHAPEFLAGS = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISSTRUCTURE | ISEMPTY;
+constexpr uint32_t NUMERICTYPES = HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
+
+enum class fold { left, right };
+
+struct reduction {
+    uint16_t op;          // the function's opcode, 0: refused with 79
+    fold direction;
+    bool characters;      // character values allowed
+};
+
+reduction reductionof(uint16_t modifier) {
+    if (modifier < ADD || modifier > NOTEQUIVALENT || modifier == NAND || modifier == NOR)
+        return {0, fold::left, false};
+    switch (modifier) {
+    case ADD:
+    case AND:
+    case OR:
+    case STRONGAND:
+    case STRONGOR:
+    case STRONGNAND:
+    case STRONGNOR:
+        return {modifier, fold::left, false};
+    case GREATER:
+        return {modifier, fold::left, true};
+    case MINIMUM:
+    case MAXIMUM:
+    case IDENTICAL:
+    case NOTIDENTICAL:
+    case LESS:
+    case NOTGREATER:
+    case EQUIVALENT:
+    case NOTLESS:
+    case NOTEQUIVALENT:
+        return {modifier, fold::right, true};
+    default:
+        return {modifier, fold::right, false};
+    }
+}
+
+// The call and its runs: run j of r runs of m elements each.
+struct foldcall {
+    point **sp;
+    point *instr;
+    point *quads;
+    point *p;          // the value, reduced in place
+    bool lastaxis;
+    uint32_t m, r, n;
+    uint32_t oldflags;
+    element *source;   // the value's old data block
+    element *result;   // the fresh one, r elements
+};
+
+uint64_t at(const foldcall &c, uint32_t j, uint32_t i) {
+    return c.lastaxis ? j + static_cast<uint64_t>(i) * c.r : static_cast<uint64_t>(j) * c.m + i;
+}
+
+[[noreturn]] void abandon(const foldcall &c, int code) {
+    exception(code, c.sp, c.instr);
+    siglongjmp(error_jump, -1);
+}
+
+double &flops() { return from_coprocessor[0].opflops; }
+
+// ---- preparation -------------------------------------------------------------------
+
+void setshapeflags(point *p) {
+    p->flags &= ~SHAPEFLAGS;
+    p->flags |= p->rank == 0 ? ISSCALAR : p->rank == 1 ? ISVECTOR : ISARRAY;
+}
+
+// The reduced rank, count and shape; the runs of the call.
+void reshapeforfold(foldcall &c) {
+    point *p = c.p;
+    const element *shape = p->shape_pointer;
+    const int32_t k = p->rank;
+    c.m = static_cast<uint32_t>(shape[c.lastaxis ? k - 1 : 0].value.integer);
+    c.r = c.m ? c.n / c.m : 0;
+    element *kept = nullptr;
+    if (k > 1) {
+        kept = newelements(static_cast<size_t>(k - 1));
+        memcpy(kept, shape + (c.lastaxis ? 0 : 1), static_cast<size_t>(k - 1) * sizeof(element));
+    }
+    releasefield(p->shape_pointer);
+    p->shape_pointer = kept;
+    p->rank = k - 1;
+    if (p->rank == 0)
+        p->depth = 0;
+    p->elements = c.r;
+    p->first = 0;
+    p->last = static_cast<int32_t>(c.r) - 1;
+    setshapeflags(p);
+}
+
+// The old data block goes once the result is in place, with what its
+// elements own when it has no other holder.
+void install(foldcall &c) {
+    point old{};
+    old.rank = 1;
+    old.flags = c.oldflags;
+    old.elements = c.n;
+    old.data_pointer = c.source;
+    c.p->data_pointer = c.result;
+    dereferencepoint(&old);
+}
+
+// ---- the inline loops ----------------------------------------------------------------
+
+// The components of one numeric element (real part first) and their count.
+void loadany(const element &e, double v[8], int &count) {
+    switch (e.element_type) {
+    case ET::INTEGER:
+        loadcomponents<ET::INTEGER>(e, v);
+        count = 1;
+        return;
+    case ET::REAL:
+        loadcomponents<ET::REAL>(e, v);
+        count = 1;
+        return;
+    case ET::COMPLEX:
+        loadcomponents<ET::COMPLEX>(e, v);
+        count = 2;
+        return;
+    case ET::QUATERNION:
+        loadcomponents<ET::QUATERNION>(e, v);
+        count = 4;
+        return;
+    default:
+        loadcomponents<ET::OCTONION>(e, v);
+        count = 8;
+    }
+}
+
+// Writes components as the given numeric type; an octonion gets a fresh block.
+void storeany(element &out, int32_t type, const double v[8]) {
+    switch (type) {
+    case ET::REAL:
+        storecomponents<ET::REAL>(out, v);
+        break;
+    case ET::COMPLEX:
+        storecomponents<ET::COMPLEX>(out, v);
+        break;
+    case ET::QUATERNION:
+        storecomponents<ET::QUATERNION>(out, v);
+        break;
+    default: {
+        auto *block = static_cast<double *>(newblock(8 * sizeof(double)));
+        memcpy(block, v, 8 * sizeof(double));
+        out.element_type = ET::OCTONION;
+        out.name = nullptr;
+        out.value.octonion = block;
+    }
+    }
+}
+
+// The product x·y of two numbers of n components (4: quaternions, 8:
+// octonions), by the multiplication table of the octonion units, whose first
+// four rows and columns are the quaternions'.
+struct unitproduct {
+    int8_t index; // which component of the product
+    int8_t sign;
+};
+constexpr unitproduct UNITS[8][8] = {
+    {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}},
+    {{1, 1}, {0, -1}, {3, 1}, {2, -1}, {5, 1}, {4, -1}, {7, -1}, {6, 1}},
+    {{2, 1}, {3, -1}, {0, -1}, {1, 1}, {6, 1}, {7, 1}, {4, -1}, {5, -1}},
+    {{3, 1}, {2, 1}, {1, -1}, {0, -1}, {7, 1}, {6, -1}, {5, 1}, {4, -1}},
+    {{4, 1}, {5, -1}, {6, -1}, {7, -1}, {0, -1}, {1, 1}, {2, 1}, {3, 1}},
+    {{5, 1}, {4, 1}, {7, -1}, {6, 1}, {1, -1}, {0, -1}, {3, -1}, {2, 1}},
+    {{6, 1}, {7, 1}, {4, 1}, {5, -1}, {2, -1}, {3, 1}, {0, -1}, {1, -1}},
+    {{7, 1}, {6, -1}, {5, 1}, {4, 1}, {3, -1}, {2, -1}, {1, 1}, {0, -1}},
+};
+
+void unitmultiply(const double x[8], const double y[8], double out[8], int n) {
+    double sum[8] = {};
+    bool begun[8] = {};
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) {
+            const unitproduct u = UNITS[i][j];
+            const double term = u.sign * x[i] * y[j];
+            sum[u.index] = begun[u.index] ? sum[u.index] + term : term;
+            begun[u.index] = true;
+        }
+    memcpy(out, sum, static_cast<size_t>(n) * sizeof(double));
+}
+
+// One step of a right fold: e f acc, for SUBTRACT, MULTIPLY and DIVIDE of
+// numbers of `count` components.
+void subtractstep(const double e[8], double acc[8], int count) {
+    for (int k = 0; k < count; k++)
+        acc[k] = e[k] - acc[k];
+    flops() += count == 1 ? 0 : count;
+}
+
+void multiplystep(const double e[8], double acc[8], int count) {
+    if (count == 1) {
+        acc[0] = e[0] * acc[0];
+    } else if (count == 2) {
+        const double a = e[0], b = e[1], c = acc[0], d = acc[1];
+        if (b != 0 && d != 0) {
+            double re = a * c - b * d, im = a * d + b * c;
+            acc[0] = std::isnan(re) ? INFINITY : re;
+            acc[1] = std::isnan(im) ? INFINITY : im;
+            flops() += 6;
+        } else {
+            acc[0] = a * c;
+            acc[1] = d == 0 && b != 0 ? b * c : b == 0 && d != 0 ? a * d : 0;
+            flops() += b == 0 && d == 0 ? 1 : 2;
+        }
+    } else {
+        unitmultiply(e, acc, acc, count);
+        flops() += count == 4 ? 28 : 120;
+    }
+}
+
+void dividestep(const double e[8], double acc[8], int count) {
+    if (count == 1) {
+        acc[0] = e[0] / acc[0];
+    } else if (count == 2) {
+        const double a = e[0], b = e[1], c = acc[0], d = acc[1];
+        if (b == 0 && d == 0) {
+            acc[0] = a / c;
+            acc[1] = 0;
+            flops() += 1;
+        } else if (d == 0) {
+            const double q = 1 / (c * c);
+            acc[0] = a * c * q;
+            acc[1] = b * c * q;
+            flops() += 5;
+        } else {
+            const double k = 1 / (c * c + d * d);
+            acc[0] = (a * c + b * d) * k;
+            acc[1] = (b * c - a * d) * k;
+            flops() += b == 0 ? 7 : 11;
+        }
+    } else {
+        double conjugate[8] = {}, norm = 0;
+        for (int i = 0; i < count; i++) {
+            conjugate[i] = i == 0 ? acc[0] : -acc[i];
+            norm += acc[i] * acc[i];
+        }
+        unitmultiply(e, conjugate, acc, count);
+        const double inverse = 1 / norm;
+        for (int i = 0; i < count; i++)
+            acc[i] *= inverse;
+        flops() += count == 4 ? 42 : 150;
+    }
+}
+
+using foldstep = void (*)(const double e[8], double acc[8], int count);
+
+// The one element type of the whole value, or -1 when the elements differ
+// (printing may have normalised some in place, whatever the flags say).
+int32_t onetype(const foldcall &c) {
+    const int32_t t = c.source[0].element_type;
+    for (uint32_t i = 1; i < c.n; i++)
+        if (c.source[i].element_type != t)
+            return -1;
+    return t;
+}
+
+// The form and attributes of a fold's result: a plain number for integers and
+// reals, the run's first element's for the others.
+void resultform(element &out, const element &first, int32_t type) {
+    if (type == ET::INTEGER || type == ET::REAL) {
+        out.form = Form::NUMBER;
+        out.attributes = 0;
+    } else {
+        out.form = first.form;
+        out.attributes = first.attributes & KEPTATTRIBUTES;
+    }
+}
+
+// An integer fold's result, computed in double precision: the integer, or the
+// real past 2147483647 (or NaN). Returns whether it became a real.
+bool integerresult(element &out, double v) {
+    if (std::fabs(v) <= static_cast<double>(MAXINT)) {
+        out.element_type = ET::INTEGER;
+        out.value.integer = static_cast<int64_t>(v);
+        return false;
+    }
+    out.element_type = ET::REAL;
+    out.value.real = v;
+    return true;
+}
+
+// ADD, SUBTRACT, MULTIPLY or DIVIDE of a value of one numeric type.
+void homogeneousfold(foldcall &c, uint16_t op, int32_t type) {
+    double v[8];
+    int count = 0;
+    const foldstep step = op == SUBTRACT ? subtractstep : op == MULTIPLY ? multiplystep : dividestep;
+    bool widened = false;
+    for (uint32_t j = 0; j < c.r; j++) {
+        double acc[8] = {};
+        const element &first = c.source[at(c, j, 0)];
+        if (op == ADD) {
+            for (uint32_t i = 0; i < c.m; i++) {
+                loadany(c.source[at(c, j, i)], v, count);
+                for (int k = 0; k < count; k++)
+                    acc[k] += v[k];
+            }
+            flops() += count == 1 ? 0.0 : static_cast<double>(count) * (c.m - 1);
+        } else {
+            loadany(c.source[at(c, j, c.m - 1)], acc, count);
+            for (uint32_t i = c.m - 1; i-- > 0;) {
+                loadany(c.source[at(c, j, i)], v, count);
+                step(v, acc, count);
+            }
+        }
+        element &out = c.result[j];
+        resultform(out, first, type == ET::INTEGER && op == DIVIDE ? ET::REAL : type);
+        if (type == ET::INTEGER && op != DIVIDE)
+            widened = integerresult(out, acc[0]) || widened;
+        else
+            storeany(out, type == ET::INTEGER ? ET::REAL : type, acc);
+    }
+    if (type == ET::INTEGER && op == DIVIDE)
+        c.p->flags = (c.p->flags & ~HASINTEGER) | HASREAL;
+    if (widened)
+        c.p->flags |= c.r == 1 ? HASREAL : HASREAL | COMPLEXED;
+    if (widened && c.r == 1)
+        c.p->flags &= ~(HASINTEGER | COMPLEXED);
+}
+
+// The value's type flags from what the runs produced: mixed numeric results
+// of two or more runs make it COMPLEXED.
+void settypes(foldcall &c, uint32_t produced) {
+    c.p->flags = (c.p->flags & ~(COMPLEXED | HASTYPES)) | produced;
+    if (c.r >= 2 && std::popcount(produced & NUMERICTYPES) > 1)
+        c.p->flags |= COMPLEXED;
+}
+
+// The smallest numeric type that holds the components (a NaN counts as nonzero).
+int32_t narrowest(const double v[8]) {
+    for (int k = 4; k < 8; k++)
+        if (v[k] != 0)
+            return ET::OCTONION;
+    if (v[2] != 0 || v[3] != 0)
+        return ET::QUATERNION;
+    if (v[1] != 0)
+        return ET::COMPLEX;
+    if (v[0] == std::trunc(v[0]) && std::fabs(v[0]) <= static_cast<double>(MAXINT))
+        return ET::INTEGER;
+    return ET::REAL;
+}
+
+// ADD of a value of mixed numeric types: each run's sum in eight components,
+// delivered in the smallest type that holds it.
+void mixedadd(foldcall &c) {
+    uint32_t produced = 0;
+    for (uint32_t j = 0; j < c.r; j++) {
+        double acc[8] = {}, v[8];
+        int count = 0;
+        for (uint32_t i = 0; i < c.m; i++) {
+            const element &e = c.source[at(c, j, i)];
+            loadany(e, v, count);
+            for (int k = 0; k < count; k++)
+                acc[k] += v[k];
+        }
+        const int32_t type = narrowest(acc);
+        element &out = c.result[j];
+        resultform(out, c.source[at(c, j, 0)], type);
+        if (type == ET::INTEGER)
+            integerresult(out, acc[0]);
+        else
+            storeany(out, type, acc);
+        produced |= hasbit(type);
+    }
+    settypes(c, produced);
+}
+
+// ---- the pairwise path ---------------------------------------------------------------
+
+dyadicfunction wholeof(uint16_t op) {
+    switch (op) {
+    case ADD:
+        return add;
+    case SUBTRACT:
+        return subtract;
+    default:
+        return nullptr;
+    }
+}
+
+// A scratch point for one element: the nested point it holds, referenced, or
+// a scalar holding a copy of it.
+point scratch(const element &e) {
+    if (e.element_type == ET::SUBARRAY) {
+        point p = *e.value.subarray;
+        referencepoint(&p);
+        return p;
+    }
+    const int32_t t = e.element_type;
+    const uint32_t type = t == ET::FILE ? HASFILE : t >= ET::ASCII && t <= ET::OCTONION ? hasbit(t) : 0;
+    return scalarholding(newelements(1), e, ISSCALAR | type, true);
+}
+
+// What a run's last scratch point gives the result: its one element, or the
+// point itself as a nested element.
+uint32_t takerun(foldcall &c, uint32_t j, point *s) {
+    if (processors > 1)
+        wait_for_coprocessors(nullptr, 0);
+    const uint32_t flags = s->flags & ~SHAPEFLAGS;
+    element &out = c.result[j];
+    if (s->rank == 0) {
+        out = elems(s)[0];
+        referencedataelems(&out, 1);
+        dereferencepoint(s);
+    } else {
+        auto *held = static_cast<point *>(newblock(sizeof(point)));
+        *held = *s;
+        out = element{};
+        out.element_type = ET::SUBARRAY;
+        out.value.subarray = held;
+    }
+    *s = point{};
+    return flags;
+}
+
+// The scratch points and the fresh block while the pairwise path runs: a jump
+// out of a function call releases them before it goes on to the recovery point.
+foldcall *folding;
+sigjmp_buf outer;
+
+void giveupfold() {
+    foldcall &c = *folding;
+    for (point *s = c.p + 1; s <= c.p + 2; s++) {
+        dereferencepoint(s);
+        *s = point{};
+    }
+    for (uint32_t j = 0; j < c.r; j++)
+        if (c.result[j].element_type != 0) // the runs not reached are still unset
+            dereferencedataelems(&c.result[j], 1);
+    void *block = c.result;
+    release(block);
+    folding = nullptr;
+}
+
+void foldrun(foldcall &c, dyadicfunction f, fold direction, uint32_t j) {
+    point *acc = c.p + 1;
+    point *sp;
+    if (direction == fold::left) {
+        *acc = scratch(c.source[at(c, j, 0)]);
+        for (uint32_t i = 1; i < c.m; i++) {
+            acc[1] = scratch(c.source[at(c, j, i)]);
+            sp = acc + 1;
+            f(&sp, c.instr, c.quads, 0);
+            acc[1] = point{}; // what the call left there belongs to its result
+            flops() = 0;
+        }
+    } else {
+        *acc = scratch(c.source[at(c, j, c.m - 1)]);
+        for (uint32_t i = c.m - 1; i-- > 0;) {
+            const point e = scratch(c.source[at(c, j, i)]);
+            acc[1] = *acc;
+            *acc = e;
+            sp = acc + 1;
+            f(&sp, c.instr, c.quads, 0);
+            acc[1] = point{};
+            flops() = 0;
+        }
+    }
+}
+
+// The runs one after the other (a right fold from the last), and the flags of
+// what they made.
+void foldruns(foldcall &c, const reduction &how) {
+    const dyadicfunction f = wholeof(how.op);
+    uint32_t produced = 0;
+    for (uint32_t k = 0; k < c.r; k++) {
+        const uint32_t j = how.direction == fold::left ? k : c.r - 1 - k;
+        foldrun(c, f, how.direction, j);
+        produced |= takerun(c, j, c.p + 1);
+    }
+    settypes(c, produced);
+    point *p = c.p;
+    if (how.direction == fold::right) {
+        p->flags &= ~SHAPEFLAGS;
+        if (c.r <= 1)
+            p->flags |= p->rank == 0 ? ISSCALAR : ISONEELEMENT | ISVECTOR;
+        else
+            p->flags |= p->rank == 1 ? ISVECTOR : ISARRAY;
+    }
+}
+
+void pairwise(foldcall &c, const reduction &how) {
+    c.p[1] = c.p[2] = point{}; // free slots: what is left there is no one's
+    memcpy(outer, error_jump, sizeof outer);
+    folding = &c;
+    if (sigsetjmp(error_jump, 1) != 0) {
+        memcpy(error_jump, outer, sizeof outer);
+        giveupfold();
+        siglongjmp(error_jump, -1);
+    }
+    foldruns(c, how);
+    memcpy(error_jump, outer, sizeof outer);
+    folding = nullptr;
+}
+
+// ---- the two words -------------------------------------------------------------------
+
+enum class route { mixedadd, homogeneous, pairwise };
+
+route routeof(const foldcall &c, uint16_t op) {
+    const bool inlined = op == ADD || op == SUBTRACT || op == MULTIPLY || op == DIVIDE;
+    if (!inlined || (c.oldflags & STRUCTURED))
+        return route::pairwise;
+    const bool mixed = (c.oldflags & COMPLEXED) || onetype(c) < 0;
+    if (!mixed)
+        return route::homogeneous;
+    return op == ADD ? route::mixedadd : route::pairwise;
+}
+
+// Every check comes before the value changes, so that an error leaves it whole.
+route check(const foldcall &c, const reduction &how) {
+    if (!how.op)
+        abandon(c, 79);
+    if ((c.oldflags & (HASASCII | HASUNICODE)) && !how.characters)
+        abandon(c, 75);
+    const route r = routeof(c, how.op);
+    if (r == route::pairwise) {
+        if (!wholeof(how.op))
+            abandon(c, 993);
+        if (c.p + 2 > stacktop)
+            abandon(c, 806);
+        return r;
+    }
+    for (uint32_t i = 0; i < c.n; i++) {
+        const int32_t t = c.source[i].element_type;
+        if (t == ET::SUBARRAY)
+            abandon(c, 991);
+        if (t < ET::INTEGER || t > ET::OCTONION)
+            abandon(c, 994);
+    }
+    return r;
+}
+
+void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
+    point *p = *sp;
+    if (!p->data_pointer)
+        return; // no identity elements: an empty value stays as it is
+    foldcall c{sp, instr, quads, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr};
+    if (p->flags & ISADDRESS)
+        abandon(c, 145);
+    if (p->rank < 0)
+        abandon(c, 994); // a function or another record: nothing to fold
+    if (p->rank == 0)
+        return;
+    const reduction how = reductionof(instr->modifier);
+    const route r = check(c, how);
+    reshapeforfold(c);
+    flops() = 0;
+    operations += c.n;
+    c.result = newelements(c.r);
+    switch (r) {
+    case route::mixedadd:
+        mixedadd(c);
+        break;
+    case route::homogeneous:
+        homogeneousfold(c, how.op, onetype(c));
+        break;
+    case route::pairwise:
+        pairwise(c, how);
+        break;
+    }
+    install(c);
+    flopos = flops();
+    from_coprocessor[0].totalflops += flops();
+}
+
+} // namespace
+
+void reduce(point **sp, point *instr, point *quads) { reduceon(sp, instr, quads, false); }
+
+void reducelastaxis(point **sp, point *instr, point *quads) { reduceon(sp, instr, quads, true); }
+
+void group(point **sp, point *instr) {
+    exception(994, sp, instr);
+    siglongjmp(error_jump, -1);
+}

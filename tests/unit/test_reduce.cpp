@@ -1,0 +1,154 @@
+// REDUCE's results as values: element types, shapes and flags, which the
+// printed form does not show.
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <vector>
+
+#include "capture.h"
+#include "coprocessor.h"
+#include "elements.h"
+#include "exception.h"
+#include "globals.h"
+#include "opcodes.h"
+#include "structural.h"
+
+namespace {
+
+// A value of the given elements and shape (first axis first).
+point array(const std::vector<element> &es, const std::vector<int64_t> &shape) {
+    point p{};
+    p.rank = static_cast<int32_t>(shape.size());
+    p.elements = static_cast<uint32_t>(es.size());
+    p.depth = 1;
+    p.last = static_cast<int32_t>(es.size()) - 1;
+    p.flags = (p.rank == 1 ? ISVECTOR : ISARRAY) | typeflags(es);
+    p.shape_pointer = newelements(shape.size());
+    for (size_t k = 0; k < shape.size(); k++)
+        p.shape_pointer[k] = integer(shape[k]);
+    element *b = newelements(es.size());
+    for (size_t i = 0; i < es.size(); i++)
+        b[i] = es[i];
+    p.data_pointer = b;
+    return p;
+}
+
+class Reduce : public ::testing::Test {
+protected:
+    point slots[16]{};
+    point *sp = slots;
+    point instr{};
+
+    void SetUp() override {
+        stacktop = &slots[15];
+        instr.rank = Rank::OPERATOR;
+        instr.flags = ISOPERATOR;
+        processors = 1;
+        from_coprocessor[0] = cpustate{};
+    }
+    void TearDown() override {
+        while (sp > slots)
+            dereferencepoint(sp--);
+    }
+
+    // Folds a fresh value with the function `op`; the result stays on top.
+    point *fold(const point &value, uint16_t op, bool lastaxis = false) {
+        *++sp = value;
+        instr.opcode = lastaxis ? REDUCELASTAXIS : REDUCE;
+        instr.modifier = op;
+        Capture err(stderr);
+        if (sigsetjmp(error_jump, 1) == 0) {
+            if (lastaxis)
+                reducelastaxis(&sp, &instr, nullptr);
+            else
+                reduce(&sp, &instr, nullptr);
+        } else {
+            ADD_FAILURE() << err.text();
+        }
+        return sp;
+    }
+};
+
+TEST_F(Reduce, IntegerSumsPastTheLimitBecomeReals) {
+    point *p = fold(array({integer(2147483647), integer(0)}, {2}), ADD);
+    EXPECT_EQ(p->rank, 0);
+    EXPECT_EQ(p->shape_pointer, nullptr);
+    EXPECT_EQ(p->depth, 0);
+    EXPECT_EQ(p->flags, ISSCALAR | HASINTEGER);
+    EXPECT_EQ(elems(p)[0].element_type, ET::INTEGER);
+
+    p = fold(array({integer(2147483647), integer(1)}, {2}), ADD);
+    EXPECT_EQ(p->flags, ISSCALAR | HASREAL); // a lone real result carries HASREAL alone
+    EXPECT_EQ(elems(p)[0].element_type, ET::REAL);
+    EXPECT_EQ(elems(p)[0].value.real, 2147483648.0);
+
+    // first run beyond the limit, second not: a real and an integer
+    p = fold(array({integer(2147483647), integer(1), integer(1), integer(2)}, {2, 2}), ADD);
+    EXPECT_EQ(p->rank, 1);
+    EXPECT_EQ(p->shape_pointer[0].value.integer, 2);
+    EXPECT_EQ(p->flags, ISVECTOR | HASINTEGER | HASREAL | COMPLEXED);
+    EXPECT_EQ(elems(p)[0].element_type, ET::REAL);
+    EXPECT_EQ(elems(p)[1].element_type, ET::INTEGER);
+    EXPECT_EQ(elems(p)[1].value.integer, 3);
+}
+
+TEST_F(Reduce, MixedSumsComeBackInTheSmallestType) {
+    point v = array({cmplx(1, 2), cmplx(3, -2), integer(1)}, {3});
+    point *p = fold(v, ADD);
+    EXPECT_EQ(p->flags, ISSCALAR | HASINTEGER);
+    EXPECT_EQ(elems(p)[0].element_type, ET::INTEGER);
+    EXPECT_EQ(elems(p)[0].value.integer, 5);
+
+    // runs of a real and a complex result: both kinds flagged, COMPLEXED
+    p = fold(array({real(0.5), integer(1), cmplx(1, 1), integer(1)}, {2, 2}), ADD);
+    EXPECT_EQ(p->flags, ISVECTOR | HASREAL | HASCOMPLEX | COMPLEXED);
+    EXPECT_EQ(elems(p)[0].value.real, 1.5);
+    EXPECT_EQ(elems(p)[1].element_type, ET::COMPLEX);
+}
+
+TEST_F(Reduce, QuotientsOfIntegersAreReals) {
+    point *p = fold(array({integer(8), integer(4), integer(2)}, {3}), DIVIDE);
+    EXPECT_EQ(p->flags, ISSCALAR | HASREAL);
+    EXPECT_EQ(elems(p)[0].element_type, ET::REAL);
+    EXPECT_EQ(elems(p)[0].value.real, 4.0); // 8 / (4 / 2)
+}
+
+TEST_F(Reduce, HypercomplexProductsFollowTheUnitTable) {
+    struct productcase {
+        int i, j, index;
+        double sign;
+    };
+    // e1·e2 = e3, e2·e1 = -e3, e1·e4 = e5, e4·e1 = -e5, e3·e7 = -e4 ...
+    for (productcase k : std::vector<productcase>{{1, 2, 3, 1}, {2, 1, 3, -1}, {1, 4, 5, 1}, {4, 1, 5, -1},
+                                                  {3, 7, 4, -1}, {6, 6, 0, -1}, {0, 5, 5, 1}}) {
+        std::vector<double> x(8), y(8);
+        x[k.i] = 1;
+        y[k.j] = 1;
+        point *p = fold(array({octo({x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7]}),
+                               octo({y[0], y[1], y[2], y[3], y[4], y[5], y[6], y[7]})},
+                              {2}),
+                        MULTIPLY);
+        ASSERT_EQ(elems(p)[0].element_type, ET::OCTONION);
+        for (int c = 0; c < 8; c++)
+            EXPECT_EQ(elems(p)[0].value.octonion[c], c == k.index ? k.sign : 0) << k.i << k.j << c;
+        dereferencepoint(sp--);
+    }
+    // the quaternions i·j = k
+    point *p = fold(array({quat(0, 1, 0, 0), quat(0, 0, 1, 0)}, {2}), MULTIPLY);
+    EXPECT_EQ(elems(p)[0].element_type, ET::QUATERNION);
+    EXPECT_EQ(elems(p)[0].value.quaternion[2], 1);
+}
+
+TEST_F(Reduce, TheLastAxisTakesStridedRuns) {
+    std::vector<element> es;
+    for (int v = 1; v <= 6; v++)
+        es.push_back(integer(v));
+    point *p = fold(array(es, {2, 3}), ADD, true);
+    EXPECT_EQ(p->rank, 1);
+    EXPECT_EQ(p->shape_pointer[0].value.integer, 2);
+    ASSERT_EQ(p->elements, 2u);
+    EXPECT_EQ(elems(p)[0].value.integer, 9);  // 1 + 3 + 5
+    EXPECT_EQ(elems(p)[1].value.integer, 12); // 2 + 4 + 6
+}
+
+} // namespace
