@@ -41,6 +41,12 @@ outcome countstackword(activation &a, point *instr);
 outcome counttomarkword(activation &a, point *instr);
 outcome cleartomarkword(activation &a, point *instr);
 outcome dipword(activation &a, point *instr); // DIP and DEEP
+
+// ---- EACH ------------------------------------------------------------------
+outcome eachword(activation &a, point *instr);
+// Runs the monadic function f once per element of the value in `slot`;
+// returns the slot that holds the result value, the new top.
+point *monadiceach(activation &a, const point &f, point *slot, point *instr);
 outcome duplicateword(activation &a, point *instr);
 
 // ---- control words ---------------------------------------------------------

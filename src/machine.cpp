@@ -496,8 +496,10 @@ outcome dispatch(activation &a, point *instr, int op) {
     case REDUCELASTAXIS:
         reducelastaxis(&a.sp, instr, a.quads);
         return outcome::next;
+    case EACH:
+        return eachword(a, instr);
     case GROUP:
-        group(&a.sp, instr);
+        group(&a.sp, instr); // refused: it does not return
     case RESHAPE:
         return reshapetop(a, instr);
     case CLEAR:

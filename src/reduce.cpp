@@ -402,38 +402,12 @@ dyadicfunction wholeof(uint16_t op) {
     }
 }
 
-// A scratch point for one element: the nested point it holds, referenced, or
-// a scalar holding a copy of it.
-point scratch(const element &e) {
-    if (e.element_type == ET::SUBARRAY) {
-        point p = *e.value.subarray;
-        referencepoint(&p);
-        return p;
-    }
-    const int32_t t = e.element_type;
-    const uint32_t type = t == ET::FILE ? HASFILE : t >= ET::ASCII && t <= ET::OCTONION ? hasbit(t) : 0;
-    return scalarholding(newelements(1), e, ISSCALAR | type, true);
-}
-
-// What a run's last scratch point gives the result: its one element, or the
-// point itself as a nested element.
+// What a run's last scratch point gives the result.
 uint32_t takerun(foldcall &c, uint32_t j, point *s) {
     if (processors > 1)
         wait_for_coprocessors(nullptr, 0);
     const uint32_t flags = s->flags & ~SHAPEFLAGS;
-    element &out = c.result[j];
-    if (s->rank == 0) {
-        out = elems(s)[0];
-        referencedataelems(&out, 1);
-        dereferencepoint(s);
-    } else {
-        auto *held = static_cast<point *>(newblock(sizeof(point)));
-        *held = *s;
-        out = element{};
-        out.element_type = ET::SUBARRAY;
-        out.value.subarray = held;
-    }
-    *s = point{};
+    c.result[j] = elementof(*s);
     return flags;
 }
 
@@ -460,18 +434,18 @@ void foldrun(foldcall &c, dyadicfunction f, fold direction, uint32_t j) {
     point *acc = c.p + 1;
     point *sp;
     if (direction == fold::left) {
-        *acc = scratch(c.source[at(c, j, 0)]);
+        *acc = elementpoint(c.source[at(c, j, 0)]);
         for (uint32_t i = 1; i < c.m; i++) {
-            acc[1] = scratch(c.source[at(c, j, i)]);
+            acc[1] = elementpoint(c.source[at(c, j, i)]);
             sp = acc + 1;
             f(&sp, c.instr, c.quads, 0);
             acc[1] = point{}; // what the call left there belongs to its result
             flops() = 0;
         }
     } else {
-        *acc = scratch(c.source[at(c, j, c.m - 1)]);
+        *acc = elementpoint(c.source[at(c, j, c.m - 1)]);
         for (uint32_t i = c.m - 1; i-- > 0;) {
-            const point e = scratch(c.source[at(c, j, i)]);
+            const point e = elementpoint(c.source[at(c, j, i)]);
             acc[1] = *acc;
             *acc = e;
             sp = acc + 1;
@@ -589,6 +563,33 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
 }
 
 } // namespace
+
+point elementpoint(const element &e) {
+    if (e.element_type == ET::SUBARRAY) {
+        point p = *e.value.subarray;
+        referencepoint(&p);
+        return p;
+    }
+    const int32_t t = e.element_type;
+    const uint32_t type = t == ET::FILE ? HASFILE : t >= ET::ASCII && t <= ET::OCTONION ? hasbit(t) : 0;
+    return scalarholding(newelements(1), e, ISSCALAR | type, true);
+}
+
+element elementof(point &p) {
+    element out{};
+    if (p.rank == 0) {
+        out = elems(&p)[0];
+        referencedataelems(&out, 1);
+        dereferencepoint(&p);
+    } else {
+        auto *held = static_cast<point *>(newblock(sizeof(point)));
+        *held = p;
+        out.element_type = ET::SUBARRAY;
+        out.value.subarray = held;
+    }
+    p = point{};
+    return out;
+}
 
 void reduce(point **sp, point *instr, point *quads) { reduceon(sp, instr, quads, false); }
 

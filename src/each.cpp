@@ -1,0 +1,137 @@
+// EACH: a monadic user function applied to every element of a value, one
+// nested call per element, the results assembled in the value's shape.
+#include <algorithm>
+#include <bit>
+#include <csetjmp>
+
+#include "exception.h"
+#include "globals.h"
+#include "machine.h"
+#include "machinewords.h"
+#include "structural.h"
+
+namespace {
+
+constexpr uint32_t SHAPEFLAGS = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISEMPTY;
+constexpr uint32_t ELEMENTTYPES = HASASCII | HASUNICODE | HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
+
+[[noreturn]] void abandon(point *top, point *instr, int code) {
+    exception(code, &top, instr);
+    siglongjmp(error_jump, -1);
+}
+
+// A fresh result block whose elements are plain integers until the results
+// come, so that giving it up part way is safe.
+element *freshresults(uint32_t n) {
+    element *block = newelements(n);
+    for (uint32_t i = 0; i < n; i++)
+        block[i].element_type = ET::INTEGER;
+    return block;
+}
+
+// What one call left on top, from the working slot w on, as the element's
+// result; the slot it leaves for the next element.
+struct taken {
+    element result;
+    uint32_t flags; // for the union, without shape flags
+    int16_t depth;  // a nested result's depth, 0 for a scalar or nothing
+    point *next;
+};
+
+taken take(activation &a, point *w) {
+    if (a.sp < w || a.sp->rank < 0) { // nothing, or no data: a nested empty vector
+        if (a.sp >= w)
+            discard(a);
+        *w = emptyvector();
+        a.sp = w;
+        return {elementof(*w), STRUCTURED | ISSTRUCTURE, 0, w};
+    }
+    point *top = a.sp;
+    const uint32_t flags = (top->flags & ~SHAPEFLAGS) | (top->rank > 0 ? STRUCTURED | ISSTRUCTURE : 0);
+    const int16_t depth = top->rank > 0 ? top->depth : 0;
+    return {elementof(*top), flags, depth, top};
+}
+
+} // namespace
+
+point *monadiceach(activation &a, const point &f, point *slot, point *instr) {
+    point value = *slot;
+    *slot = point{};
+    const uint32_t n = value.elements;
+    // Held until the last element is read (in place: until the results are
+    // in), flagged as owning elements: results may be nested by then.
+    point held = value;
+    held.flags |= STRUCTURED | HASOCTONION | HASFILE;
+    holdpoint(held);
+    const bool inplace = refr(value.data_pointer) == 1;
+    element *results = inplace ? elems(&value) : freshresults(n);
+    if (!inplace) {
+        held.shape_pointer = nullptr;
+        held.data_pointer = results;
+        holdpoint(held);
+    }
+    uint32_t produced = 0;
+    int16_t depth = 0;
+    point *w = slot;
+    for (uint32_t i = 0; i < n; i++) {
+        const element &e = elems(&value)[i];
+        if ((value.flags & STRUCTURED) && (e.element_type < ET::SUBARRAY || e.element_type > ET::OCTONION)) {
+            a.sp = w - 1; // the working slot is empty
+            abandon(a.sp, instr, 994);
+        }
+        *w = elementpoint(e);
+        a.sp = w;
+        point call = f;
+        referencepoint(&call);
+        if (!pushpoint(a, call, instr) || callfunction(a, instr) == outcome::error)
+            siglongjmp(error_jump, -1); // reported: the locals did not fit
+        taken t = take(a, w);
+        produced |= t.flags;
+        depth = std::max(depth, t.depth);
+        if (inplace)
+            dereferencedataelems(&results[i], 1); // read: the result replaces it
+        results[i] = t.result;
+        w = t.next;
+    }
+    if (!inplace)
+        unholdpoint(); // the fresh block becomes the result's
+    unholdpoint();
+    if (!inplace) { // the old block goes; its shape block stays the result's
+        point old = value;
+        old.shape_pointer = nullptr;
+        dereferencepoint(&old);
+    }
+    operations += n;
+    value.data_pointer = results;
+    value.flags = (value.flags & ~(COMPLEXED | HASFILE | HASTYPES)) | produced;
+    if (n >= 2 && std::popcount(produced & ELEMENTTYPES) > 1)
+        value.flags |= COMPLEXED;
+    if (depth > 0)
+        value.depth = std::max<int16_t>(value.depth, static_cast<int16_t>(depth + 1));
+    *w = value;
+    return w;
+}
+
+outcome eachword(activation &a, point *instr) {
+    point *fp = a.sp, *arg = a.sp - 1;
+    if ((fp->flags | arg->flags) & ISEMPTY) {
+        discard(a);
+        return outcome::next;
+    }
+    if (fp->rank != Rank::FUNCTION) {
+        exception(990, &a.sp, instr);
+        return outcome::error;
+    }
+    if (fp->arguments != 1 && fp->arguments != 2) {
+        exception(989, &a.sp, instr);
+        return outcome::error;
+    }
+    const point f = *fp;
+    *fp = point{};
+    a.sp--;
+    const size_t mark = holdpoint(f);
+    if (f.arguments == 1)
+        a.sp = monadiceach(a, f, arg, instr);
+    releaseheld(mark);
+    return outcome::next;
+}
