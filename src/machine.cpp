@@ -487,6 +487,15 @@ outcome dispatch(activation &a, point *instr, int op) {
     case SUBTRACT:
         subtract(&a.sp, instr, a.quads, 0);
         return outcome::next;
+    case RESIDUE:
+        residue(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case MINIMUM:
+        minimum(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case MAXIMUM:
+        maximum(&a.sp, instr, a.quads, 0);
+        return outcome::next;
     case INTERVAL:
         interval(&a.sp, instr, a.quads);
         return outcome::next;

@@ -60,6 +60,12 @@ dyadickernelfunction dyadickernelof(int op) {
         return vec_add;
     case SUBTRACT:
         return vec_subtract;
+    case RESIDUE:
+        return vec_residue;
+    case MINIMUM:
+        return vec_minimum;
+    case MAXIMUM:
+        return vec_maximum;
     default:
         return nullptr;
     }

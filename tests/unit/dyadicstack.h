@@ -1,0 +1,112 @@
+// A small value stack for calling dyadic scalar functions by hand, with the
+// builders of operands and the readers of results the member tests share.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "coprocessor.h"
+#include "elements.h"
+#include "exception.h"
+#include "globals.h"
+#include "scalar.h"
+
+// A vector of the elements; one element makes a scalar, as a lone constant does.
+inline point operand(const std::vector<element> &es) {
+    if (es.size() == 1)
+        return scalar(es[0]);
+    point p{};
+    p.rank = 1;
+    p.depth = 1;
+    p.elements = static_cast<uint32_t>(es.size());
+    p.flags = ISVECTOR | typeflags(es);
+    p.shape_pointer = newelements(1);
+    p.shape_pointer[0] = integer(static_cast<int64_t>(es.size()));
+    element *b = newelements(es.size());
+    for (size_t i = 0; i < es.size(); i++)
+        b[i] = es[i];
+    p.data_pointer = b;
+    return p;
+}
+
+// The components of a numeric element, real part first.
+inline std::vector<double> componentsof(const element &e) {
+    switch (e.element_type) {
+    case ET::ASCII:
+        return {static_cast<double>(static_cast<unsigned char>(e.value.ascii))};
+    case ET::INTEGER:
+        return {static_cast<double>(e.value.integer)};
+    case ET::REAL:
+        return {e.value.real};
+    case ET::COMPLEX:
+        return {e.value.complex_[0], e.value.complex_[1]};
+    case ET::QUATERNION:
+        return {e.real, e.value.quaternion[0], e.value.quaternion[1], e.value.quaternion[2]};
+    default:
+        return {};
+    }
+}
+
+// Same type and components, a NaN matching a NaN.
+inline ::testing::AssertionResult sameelement(const element &got, const element &want) {
+    if (got.element_type != want.element_type)
+        return ::testing::AssertionFailure() << "type " << got.element_type << ", wanted " << want.element_type;
+    std::vector<double> g = componentsof(got), w = componentsof(want);
+    for (size_t k = 0; k < w.size(); k++)
+        if (!(g[k] == w[k] || (g[k] != g[k] && w[k] != w[k])))
+            return ::testing::AssertionFailure() << "component " << k << " is " << g[k] << ", wanted " << w[k];
+    return ::testing::AssertionSuccess();
+}
+
+class DyadicStack : public ::testing::Test {
+  protected:
+    point slots[64]{};
+    point *sp = slots;
+    point quadblock[QUADPOINTS]{};
+    std::string report;
+
+    void SetUp() override {
+        stacktop = &slots[63];
+        summation = point{};
+        summation.flags = ISSCALAR;
+        summation.elements = 1;
+        processors = 1;
+        thisprocessor = 0;
+        from_coprocessor[0] = cpustate{};
+        operations = 0;
+        flopos = 0;
+        A_Problem = 0;
+    }
+    void TearDown() override {
+        while (sp > slots)
+            dereferencepoint(sp--);
+    }
+
+    void push(const point &p) { *++sp = p; }
+
+    // Runs f on the two top points; returns false when it jumped to the
+    // recovery point (after an error report, kept in `report`).
+    bool call(dyadicfunction f, int8_t copyflag = 0) {
+        Capture err(stderr);
+        bool returned = false;
+        if (sigsetjmp(error_jump, 1) == 0) {
+            f(&sp, nullptr, quadblock, copyflag);
+            returned = true;
+        }
+        report = err.text();
+        return returned;
+    }
+
+    const element &at(uint32_t i) const { return elems(sp)[i]; }
+
+    // The number of the error reported last, 0 when there was none.
+    int reportedcode() const {
+        size_t start = report.find_first_not_of('\n');
+        return start == std::string::npos ? 0 : std::atoi(report.c_str() + start);
+    }
+};
