@@ -397,6 +397,12 @@ dyadicfunction wholeof(uint16_t op) {
         return add;
     case SUBTRACT:
         return subtract;
+    case MINIMUM:
+        return minimum;
+    case MAXIMUM:
+        return maximum;
+    case RESIDUE:
+        return residue;
     default:
         return nullptr;
     }
