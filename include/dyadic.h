@@ -18,6 +18,7 @@ struct pairstate {
     double tolerance;   // "#CT" when the member reads it, else 0
     double *opflops;    // the running processor's count of floating-point operations
     bool intoright;     // two arrays whose results go into the right operand's block
+    bool sourceright;   // the attribute source is the right element: the right operand is single
 };
 
 // One element pair. The result element arrives with NAMED cleared and its
@@ -27,6 +28,8 @@ struct pairstate {
 // code for the dispatcher to report (162, 994 ...), or REPORTED.
 using pairrule = int (*)(element &result, const element &left, const element &right, pairstate &s);
 constexpr int REPORTED = -1; // the rule has reported its error itself
+// A pair a member recognises but does not provide: 994.
+inline int restrictedpair(element &, const element &, const element &, pairstate &) { return 994; }
 constexpr uint16_t KEPTATTRIBUTES = 0x3fff; // attributes less NAMED and HIDDEN
 
 constexpr int RULETYPES = 12; // element types 0 .. 11

@@ -60,6 +60,10 @@ dyadickernelfunction dyadickernelof(int op) {
         return vec_add;
     case SUBTRACT:
         return vec_subtract;
+    case MULTIPLY:
+        return vec_multiply;
+    case DIVIDE:
+        return vec_divide;
     default:
         return nullptr;
     }
