@@ -28,6 +28,8 @@ struct pairstate {
 // code for the dispatcher to report (162, 994 ...), or REPORTED.
 using pairrule = int (*)(element &result, const element &left, const element &right, pairstate &s);
 constexpr int REPORTED = -1; // the rule has reported its error itself
+// A pair a member recognises but does not provide: 994.
+inline int restrictedpair(element &, const element &, const element &, pairstate &) { return 994; }
 constexpr uint16_t KEPTATTRIBUTES = 0x3fff; // attributes less NAMED and HIDDEN
 
 constexpr int RULETYPES = 12; // element types 0 .. 11

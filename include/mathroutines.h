@@ -31,3 +31,85 @@ double binom(double a, double b);
 void gammax(const double *z, double *result, int form, double tolerance);
 void binomC(const double *a, const double *b, double *result, double tolerance);
 extern const int64_t factorials[13];
+
+// ---- hypercomplex products -------------------------------------------------
+//
+// Numbers as their components, the real part first: 1 (a real), 2 (complex),
+// 4 (quaternion) or 8 (octonion). Each doubling is a pair of the half-size
+// numbers with (p, q)(r, s) = (pr - s*q, sp + qr*), * the conjugate; with it
+// the basis units multiply as e(i) e(j) = sign(i, j) e(i ^ j).
+namespace cayleydickson {
+
+constexpr int conjugatesign(int unit) { return unit == 0 ? 1 : -1; }
+
+constexpr int unitsign(int n, int i, int j) {
+    if (n == 1)
+        return 1;
+    int h = n / 2;
+    if (i < h && j < h) // (p, 0)(r, 0) = (pr, 0)
+        return unitsign(h, i, j);
+    if (i < h) // (p, 0)(0, s) = (0, sp)
+        return unitsign(h, j - h, i);
+    if (j < h) // (0, q)(r, 0) = (0, qr*)
+        return unitsign(h, i - h, j) * conjugatesign(j);
+    return -conjugatesign(j - h) * unitsign(h, j - h, i - h); // (0, q)(0, s) = (-s*q, 0)
+}
+
+struct unittable {
+    signed char sign[8][8];
+};
+constexpr unittable units = [] {
+    unittable t{};
+    for (int i = 0; i < 8; i++)
+        for (int j = 0; j < 8; j++)
+            t.sign[i][j] = static_cast<signed char>(unitsign(8, i, j));
+    return t;
+}();
+
+} // namespace cayleydickson
+
+// The product a b of an NA- and an NB-component number, left operand first,
+// into r (max(NA, NB) components). Terms with a component the operand does not
+// have, or one marked in its `leftout` bits (a known zero), are left out
+// rather than multiplied by zero, so that an infinity meets no zero there; a
+// component without any term is +0.0. All components are read before r is
+// written, so r may be a or b.
+template <int NA, int NB>
+inline void hyperproduct(const double *a, const double *b, double *r, unsigned aleftout = 0, unsigned bleftout = 0) {
+    constexpr int N = NA > NB ? NA : NB;
+    double out[N];
+    for (int k = 0; k < N; k++) {
+        double sum = 0.0;
+        bool any = false;
+        for (int i = 0; i < NA; i++) {
+            int j = i ^ k;
+            if (j >= NB || (aleftout >> i & 1) || (bleftout >> j & 1))
+                continue;
+            double term = a[i] * b[j];
+            bool minus = cayleydickson::units.sign[i][j] < 0;
+            sum = any ? (minus ? sum - term : sum + term) : (minus ? -term : term);
+            any = true;
+        }
+        out[k] = sum;
+    }
+    for (int k = 0; k < N; k++)
+        r[k] = out[k];
+}
+
+// The right quotient a / b = a b* / |b|^2 (b* the conjugate), the reciprocal
+// of the squared norm formed once; the leftout bits as for hyperproduct.
+template <int NA, int NB>
+inline void hyperquotient(const double *a, const double *b, double *r, unsigned aleftout = 0, unsigned bleftout = 0) {
+    constexpr int N = NA > NB ? NA : NB;
+    double conjugate[NB];
+    double norm = 0;
+    for (int j = 0; j < NB; j++) {
+        if (!(bleftout >> j & 1))
+            norm += b[j] * b[j];
+        conjugate[j] = j == 0 ? b[0] : -b[j];
+    }
+    double t = 1 / norm;
+    hyperproduct<NA, NB>(a, conjugate, r, aleftout, bleftout);
+    for (int k = 0; k < N; k++)
+        r[k] *= t;
+}

@@ -16,6 +16,8 @@ void subtract(point **sp, point *instr, point *quads, int8_t copyflag);
 void residue(point **sp, point *instr, point *quads, int8_t copyflag);
 void minimum(point **sp, point *instr, point *quads, int8_t copyflag);
 void maximum(point **sp, point *instr, point *quads, int8_t copyflag);
+void multiply(point **sp, point *instr, point *quads, int8_t copyflag);
+void divide(point **sp, point *instr, point *quads, int8_t copyflag);
 
 // Dyadic slice kernels: coprocessor k's slice of the job in to_coprocessors.
 using dyadickernelfunction = void (*)(point **target, point *instr, point *quads, int k);
@@ -24,3 +26,5 @@ void vec_subtract(point **target, point *instr, point *quads, int k);
 void vec_residue(point **target, point *instr, point *quads, int k);
 void vec_minimum(point **target, point *instr, point *quads, int k);
 void vec_maximum(point **target, point *instr, point *quads, int k);
+void vec_multiply(point **target, point *instr, point *quads, int k);
+void vec_divide(point **target, point *instr, point *quads, int k);

@@ -496,6 +496,12 @@ outcome dispatch(activation &a, point *instr, int op) {
     case MAXIMUM:
         maximum(&a.sp, instr, a.quads, 0);
         return outcome::next;
+    case MULTIPLY:
+        multiply(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case DIVIDE:
+        divide(&a.sp, instr, a.quads, 0);
+        return outcome::next;
     case INTERVAL:
         interval(&a.sp, instr, a.quads);
         return outcome::next;

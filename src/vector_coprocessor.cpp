@@ -66,6 +66,10 @@ dyadickernelfunction dyadickernelof(int op) {
         return vec_minimum;
     case MAXIMUM:
         return vec_maximum;
+    case MULTIPLY:
+        return vec_multiply;
+    case DIVIDE:
+        return vec_divide;
     default:
         return nullptr;
     }

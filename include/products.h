@@ -1,0 +1,40 @@
+// What the product and the quotient (MULTIPLY, DIVIDE) share in their element
+// rules: the form a result takes and the zero parts whose terms are left out.
+#pragma once
+
+#include "dyadic.h"
+
+// Form and attributes of a product or quotient with a hypercomplex operand: a
+// complex result takes them from its complex operand (from the left one of
+// two, less NAMED and HIDDEN); two quaternions give a NUMBER without
+// attributes; every other result keeps the receiving element's.
+template <int32_t L, int32_t R> inline void productform(element &r, const element &l, const element &rt) {
+    using namespace ET;
+    if constexpr (L == COMPLEX && R == COMPLEX) {
+        r.form = l.form;
+        r.attributes = l.attributes & KEPTATTRIBUTES;
+    } else if constexpr (L == COMPLEX && R < COMPLEX) {
+        r.form = l.form;
+        r.attributes = l.attributes & ~NAMED;
+    } else if constexpr (R == COMPLEX && L < COMPLEX) {
+        r.form = rt.form;
+        r.attributes = rt.attributes & ~NAMED;
+    } else if constexpr (L == QUATERNION && R == QUATERNION) {
+        r.form = Form::NUMBER;
+        r.attributes = 0;
+    }
+}
+
+// For two complex or two quaternion operands the last imaginary part (i of a
+// complex, k of a quaternion) is tested: a zero one has its terms left out.
+// Returns the bit to leave out (0 for none) of the components c. A NaN part
+// counts as non-zero.
+template <int32_t L, int32_t R> inline unsigned knownzero(const double *c) {
+    if constexpr (L == R && (L == ET::COMPLEX || L == ET::QUATERNION)) {
+        constexpr int last = components(L) - 1;
+        return c[last] == 0 ? 1u << last : 0;
+    } else {
+        return 0;
+    }
+}
+

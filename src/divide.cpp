@@ -1,0 +1,142 @@
+// DIVIDE: the element rules of the quotient; the dispatcher does the rest.
+// No divisor is tested for zero: IEEE arithmetic gives the infinities and
+// NaN. Hypercomplex divisors give the right quotient L R* / |R|^2.
+#include <cmath>
+
+#include "dyadic.h"
+#include "mathroutines.h"
+#include "products.h"
+
+namespace {
+
+// An integer quotient stays an integer only when it is whole and between 0
+// and the integer limit (negative zero included); otherwise it is a real.
+int deliverquotient(element &r, double q) {
+    if (q >= 0 && q <= static_cast<double>(MAXINT) && q == std::floor(q)) {
+        r.element_type = ET::INTEGER;
+        r.value.integer = static_cast<int64_t>(q);
+        return 0;
+    }
+    r.element_type = ET::REAL;
+    r.value.real = q;
+    return 1;
+}
+
+// Floating-point operations of a quotient by a hypercomplex divisor, `zeros`
+// telling which of two quaternions' k parts were left out (1 the dividend's, 2 the divisor's).
+template <int32_t L, int32_t R> constexpr double quotientflops(int zeros) {
+    using namespace ET;
+    constexpr int32_t S = INTEGER; // integers and reals count alike
+    constexpr int32_t l = L <= REAL ? S : L;
+    if constexpr (R == QUATERNION) {
+        if constexpr (l == QUATERNION) {
+            constexpr double byzeros[4] = {42, 34, 31, 26};
+            return byzeros[zeros];
+        }
+        return l == S ? 18 : l == COMPLEX ? 26 : 74;
+    } else if constexpr (R == OCTONION) {
+        return l == S ? 38 : l == COMPLEX ? 54 : l == QUATERNION ? 86 : 150;
+    } else {
+        static_assert(R == COMPLEX);
+        return l == QUATERNION ? 20 : 37;
+    }
+}
+
+// (a + bi) / (u + vi), the terms of a zero imaginary part left out.
+int complexquotient(double c[2], const double a[2], const double b[2]) {
+    double re = a[0], im = a[1], u = b[0], v = b[1];
+    if (im != 0 && v != 0) {
+        double t = 1 / (u * u + v * v);
+        c[0] = (re * u + im * v) * t;
+        c[1] = (im * u - re * v) * t;
+        return 11;
+    }
+    if (im != 0) {
+        double t = 1 / (u * u);
+        c[0] = re * u * t;
+        c[1] = im * u * t;
+        return 5;
+    }
+    if (v != 0) {
+        double t = 1 / (u * u + v * v);
+        c[0] = re * u * t;
+        c[1] = -re * v * t;
+        return 7;
+    }
+    c[0] = re / u;
+    c[1] = 0.0;
+    return 1;
+}
+
+template <int32_t L, int32_t R> int hypercomplexquotient(element &r, const element &l, const element &rt, pairstate &s) {
+    using namespace ET;
+    constexpr int32_t T = L > R ? L : R;
+    constexpr int nl = components(L);
+    double a[8], b[8], c[8];
+    loadcomponents<L>(l, a);
+    loadcomponents<R>(rt, b);
+    double flops;
+    if constexpr (R <= REAL) {
+        for (int k = 0; k < nl; k++)
+            c[k] = a[k] / b[0];
+        flops = nl;
+    } else if constexpr (L <= REAL && R == COMPLEX) {
+        double d = b[0] * b[0] + b[1] * b[1];
+        c[0] = a[0] * b[0] / d;
+        c[1] = -a[0] * b[1] / d;
+        flops = 8;
+    } else if constexpr (L == COMPLEX && R == COMPLEX) {
+        flops = complexquotient(c, a, b);
+    } else {
+        unsigned aout = knownzero<L, R>(a), bout = knownzero<L, R>(b);
+        hyperquotient<nl, components(R)>(a, b, c, aout, bout);
+        flops = quotientflops<L, R>((aout ? 1 : 0) + (bout ? 2 : 0));
+    }
+    if (int code = storecomponents<T>(r, c))
+        return code;
+    productform<L, R>(r, l, rt);
+    *s.opflops += flops;
+    return 0;
+}
+
+// Integer and real quotients keep the receiving element's form and attributes.
+struct dividerules {
+    template <int32_t L, int32_t R>
+    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+        using namespace ET;
+        if constexpr (L == INTEGER && R == INTEGER) {
+            double q = static_cast<double>(l.value.integer) / static_cast<double>(rt.value.integer);
+            *s.opflops += deliverquotient(r, q);
+            return 0;
+        } else if constexpr (L <= REAL && R <= REAL) {
+            double a, b;
+            loadcomponents<L>(l, &a);
+            loadcomponents<R>(rt, &b);
+            r.value.real = std::isnan(a) && std::isnan(b) ? 1.0 : a / b;
+            r.element_type = REAL;
+            *s.opflops += 1;
+            return 0;
+        } else {
+            return hypercomplexquotient<L, R>(r, l, rt, s);
+        }
+    }
+};
+
+constexpr ruletable dividetable() {
+    using namespace ET;
+    ruletable t = numerictable<dividerules>();
+    for (int32_t k = ASCII; k <= OCTONION; k++) { // refused before the elements, unless a value's flags hide it
+        t[UNICODE][k] = restrictedpair;
+        t[k][UNICODE] = restrictedpair;
+    }
+    return t;
+}
+
+constexpr dyadicmember dividemember = {divide, vec_divide, ISADDRESS | HASASCII | HASUNICODE, false, dividetable(),
+                                       numericloops<dividerules>()};
+
+} // namespace
+
+void divide(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(dividemember, sp, instr, quads, copyflag); }
+
+void vec_divide(point **target, point *instr, point *quads, int k) { dyadickernel(dividemember, target, instr, quads, k); }
