@@ -68,6 +68,10 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
 // The slice kernel of every member: computes coprocessor k's slice of the job.
 void dyadickernel(const dyadicmember &m, point **target, point *instr, point *quads, int k);
 
+// Takes NAMED off an element about to be rewritten; a scalar's point owns
+// the name, which then goes (`scalarholder`).
+void dropname(element &e, bool scalarholder);
+
 // A scalar point with the given flags over a one-element block holding a copy
 // of e (no NAMED value); an `owning` block takes references on what an
 // octonion or file element holds.

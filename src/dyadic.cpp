@@ -113,15 +113,7 @@ void prepare(const pairwork &w, element &out, const element &source) {
         preparefresh(out, source);
         return;
     }
-    if (!(out.attributes & NAMED))
-        return;
-    int32_t t = out.element_type;
-    if (t != ET::QUATERNION && t != ET::OCTONION) {
-        if (w.scalarholder)
-            releasefield(out.name);
-        out.name = nullptr;
-    }
-    out.attributes &= ~NAMED;
+    dropname(out, w.scalarholder);
 }
 
 // One operand of a nesting call: the nested point, referenced, or a scalar
@@ -515,6 +507,18 @@ void abandonslice(pairwork &w, uint32_t hi) {
 }
 
 } // namespace
+
+void dropname(element &e, bool scalarholder) {
+    if (!(e.attributes & NAMED))
+        return;
+    int32_t t = e.element_type;
+    if (t != ET::QUATERNION && t != ET::OCTONION) {
+        if (scalarholder)
+            releasefield(e.name);
+        e.name = nullptr;
+    }
+    e.attributes &= ~NAMED;
+}
 
 point scalarholding(element *block, const element &e, uint32_t flags, bool owning) {
     // The copy is no NAMED value; what an octonion or file element holds
