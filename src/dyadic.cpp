@@ -340,6 +340,8 @@ void setupwork(dyadiccall &c, point **sp) {
     w.mixed = c.combined & (COMPLEXED | STRUCTURED);
     w.pairflags = c.combined;
     w.s.intoright = c.twoarrays && c.pairmode == 1;
+    w.s.leftsingle = c.leftsingle;
+    w.s.rightsingle = c.rightsingle;
     w.nest = *sp + 1;
     w.nestlast = nestinglast ? nestinglast : stacktop;
     switch (c.rcv) {
@@ -549,6 +551,9 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, i
         w.u = j.copyflag;
         w.holders = !w.fresh && w.twoarrays && j.source == j.source2 ? 2 : 1;
         w.s = {j.tolerance, &cpu.opflops, w.twoarrays && j.pairmode == 1};
+        w.s.leftsingle = w.leftsingle;
+        w.s.rightsingle = w.rightsingle;
+        w.s.inkernel = true;
         w.nest = kernelslots;
         w.nestlast = &kernelslots[NESTSLOTS - 1];
         nestinglast = w.nestlast;

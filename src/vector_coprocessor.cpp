@@ -60,6 +60,12 @@ dyadickernelfunction dyadickernelof(int op) {
         return vec_add;
     case SUBTRACT:
         return vec_subtract;
+    case POWER:
+        return vec_power;
+    case LOGARITHM:
+        return vec_logarithm;
+    case BINOMIAL:
+        return vec_binomial;
     default:
         return nullptr;
     }
