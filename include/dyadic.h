@@ -18,7 +18,8 @@ struct pairstate {
     double tolerance;   // "#CT" when the member reads it, else 0
     double *opflops;    // the running processor's count of floating-point operations
     bool intoright;     // two arrays whose results go into the right operand's block
-    bool rightsingle;   // the right operand is single (also when both are)
+    bool leftsingle = false, rightsingle = false; // the case of the call (both false: two arrays)
+    bool inkernel = false; // computing a coprocessor's slice of a job
 };
 
 // One element pair. The result element arrives with NAMED cleared and its

@@ -18,6 +18,9 @@ void minimum(point **sp, point *instr, point *quads, int8_t copyflag);
 void maximum(point **sp, point *instr, point *quads, int8_t copyflag);
 void multiply(point **sp, point *instr, point *quads, int8_t copyflag);
 void divide(point **sp, point *instr, point *quads, int8_t copyflag);
+void power(point **sp, point *instr, point *quads, int8_t copyflag);
+void logarithm(point **sp, point *instr, point *quads, int8_t copyflag);
+void binomial(point **sp, point *instr, point *quads, int8_t copyflag);
 
 // Dyadic slice kernels: coprocessor k's slice of the job in to_coprocessors.
 using dyadickernelfunction = void (*)(point **target, point *instr, point *quads, int k);
@@ -28,3 +31,6 @@ void vec_minimum(point **target, point *instr, point *quads, int k);
 void vec_maximum(point **target, point *instr, point *quads, int k);
 void vec_multiply(point **target, point *instr, point *quads, int k);
 void vec_divide(point **target, point *instr, point *quads, int k);
+void vec_power(point **target, point *instr, point *quads, int k);
+void vec_logarithm(point **target, point *instr, point *quads, int k);
+void vec_binomial(point **target, point *instr, point *quads, int k);

@@ -502,6 +502,17 @@ outcome dispatch(activation &a, point *instr, int op) {
     case DIVIDE:
         divide(&a.sp, instr, a.quads, 0);
         return outcome::next;
+    case POWER:
+        power(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case LOGARITHM:
+        logarithm(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case BINOMIAL:
+        binomial(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case POW2: case POWE: case POW10: case LD: case LOG10:
+        return fixedbaseword(a, instr);
     case INTERVAL:
         interval(&a.sp, instr, a.quads);
         return outcome::next;

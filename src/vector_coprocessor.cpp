@@ -70,6 +70,12 @@ dyadickernelfunction dyadickernelof(int op) {
         return vec_multiply;
     case DIVIDE:
         return vec_divide;
+    case POWER:
+        return vec_power;
+    case LOGARITHM:
+        return vec_logarithm;
+    case BINOMIAL:
+        return vec_binomial;
     default:
         return nullptr;
     }

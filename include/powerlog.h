@@ -1,0 +1,44 @@
+// What POWER, LOGARITHM and BINOMIAL share beside the dispatcher: the complex
+// logarithm and the refusal of quaternion and octonion operands.
+#pragma once
+
+#include <cmath>
+
+#include "dyadic.h"
+
+constexpr double HALFTURN = 3.141592653589793; // pi, the angle of a negative real
+
+// The angle of a + bi: atan2 off the real axis (a NaN imaginary part counts
+// as off it), and on it 0, or pi for a negative real part.
+inline double complexangle(double a, double b) { return b != 0 ? std::atan2(b, a) : a < 0 ? HALFTURN : 0.0; }
+
+// The logarithm of a number as (ln r, angle): a real's own natural logarithm
+// (NaN for a negative value, so that no angle is invented for it), a
+// complex's modulus and angle.
+template <int32_t T> inline void logarithmparts(const element &e, double z[2]) {
+    double c[8];
+    loadcomponents<T>(e, c);
+    if constexpr (T == ET::COMPLEX) {
+        z[0] = std::log(std::sqrt(c[0] * c[0] + c[1] * c[1]));
+        z[1] = complexangle(c[0], c[1]);
+    } else {
+        z[0] = std::log(c[0]);
+        z[1] = 0;
+    }
+}
+
+// Quaternion and octonion operands have no power, logarithm or coefficient:
+// 994 when one operand is single, in a coprocessor's slice, and for such a
+// left operand with an integer right one; 162 for two arrays otherwise.
+template <int32_t L, int32_t R> inline int refusehypercomplex(const pairstate &s) {
+    if (s.inkernel || s.leftsingle || s.rightsingle)
+        return 994;
+    return L >= ET::QUATERNION && R == ET::INTEGER ? 994 : 162;
+}
+
+// The complex result (re, im).
+inline void complexresult(element &r, double re, double im) {
+    r.element_type = ET::COMPLEX;
+    r.value.complex_[0] = re;
+    r.value.complex_[1] = im;
+}

@@ -1,0 +1,51 @@
+// BINOMIAL: the element rules of the generalised binomial coefficient, the
+// right operand over the left one; the dispatcher does the rest. Complex
+// coefficients pass "#CT" to the complex gamma function as its tolerance.
+#include "mathroutines.h"
+#include "powerlog.h"
+
+namespace {
+
+struct binomialrules {
+    template <int32_t L, int32_t R>
+    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+        using namespace ET;
+        if constexpr (L >= QUATERNION || R >= QUATERNION) {
+            return refusehypercomplex<L, R>(s);
+        } else {
+            double k[8] = {}, n[8] = {}; // the imaginary part of a real operand is 0
+            loadcomponents<L>(l, k);
+            loadcomponents<R>(rt, n);
+            // The routines leave a code in aplerr for a pole; their value stands.
+            if constexpr (L != COMPLEX && R != COMPLEX) {
+                r.element_type = REAL;
+                r.value.real = binom(k[0], n[0]);
+                r.form = Form::NUMBER;
+                r.attributes = 0;
+            } else {
+                double c[2];
+                binomC(k, n, c, s.tolerance);
+                complexresult(r, c[0], c[1]);
+                bool number = L == COMPLEX && R == COMPLEX ? !s.rightsingle : s.leftsingle;
+                if (number) {
+                    r.form = Form::NUMBER;
+                    r.attributes = 0;
+                }
+            }
+            return 0;
+        }
+    }
+};
+
+constexpr dyadicmember binomialmember = {binomial, vec_binomial, ISADDRESS | HASASCII | HASUNICODE, true,
+                                         numerictable<binomialrules>(), numericloops<binomialrules>()};
+
+} // namespace
+
+void binomial(point **sp, point *instr, point *quads, int8_t copyflag) {
+    dyadic(binomialmember, sp, instr, quads, copyflag);
+}
+
+void vec_binomial(point **target, point *instr, point *quads, int k) {
+    dyadickernel(binomialmember, target, instr, quads, k);
+}

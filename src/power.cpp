@@ -1,0 +1,136 @@
+// POWER: the element rules of the power, the base left and the exponent
+// right; the dispatcher does the rest. Also the words of fixed base (POW2,
+// POWE, POW10, LD, LOG10), which put a constant beside their argument.
+#include <algorithm>
+#include <cmath>
+
+#include "machinewords.h"
+#include "opcodes.h"
+#include "powerlog.h"
+
+namespace {
+
+constexpr double ONETHIRD = 1.0 / 3.0; // CBRT's exponent, compared exactly
+constexpr uint16_t NUMBERATTRIBUTES = 0x3eff;
+
+// m(cos phi + i sin phi). A cosine or sine below 1e-15 in magnitude counts
+// as 0, so that results on an axis have an exact zero part.
+void polarresult(element &r, double m, double phi) {
+    auto flush = [](double x) { return std::fabs(x) < 1e-15 ? 0.0 : x; };
+    complexresult(r, m * flush(std::cos(phi)), m * flush(std::sin(phi)));
+}
+
+void realresult(element &r, double v) {
+    r.element_type = ET::REAL;
+    r.value.real = v;
+}
+
+// A real exponent of a real base: the cube root for 1/3, also of a negative
+// base; the principal complex value for a negative base and an exponent with
+// a fraction; the square root for 0.5. Returns true for a complex result.
+bool realpower(element &r, double base, double exponent) {
+    if (exponent == ONETHIRD) {
+        realresult(r, std::cbrt(base));
+    } else if (base < 0 && exponent != std::floor(exponent)) {
+        polarresult(r, std::exp(exponent * std::log(std::fabs(base))), exponent * HALFTURN);
+        return true;
+    } else if (exponent == 0.5) {
+        realresult(r, std::sqrt(base));
+    } else {
+        realresult(r, std::pow(base, exponent));
+    }
+    return false;
+}
+
+// 2 to an integer power up to 30 exactly, without pow.
+double poweroftwo(int64_t exponent) { return std::ldexp(1.0, static_cast<int>(std::max<int64_t>(exponent, -1100))); }
+
+// A complex base or exponent: the exponential of log(base) times the
+// exponent, the terms with parts that an operand lacks left out.
+template <int32_t L, int32_t R> void complexpower(element &r, const element &l, const element &rt, pairstate &s) {
+    double z[2], e[8];
+    logarithmparts<L>(l, z);
+    loadcomponents<R>(rt, e);
+    if constexpr (L == ET::COMPLEX && R == ET::COMPLEX) {
+        polarresult(r, std::exp(z[0] * e[0] - z[1] * e[1]), z[0] * e[1] + z[1] * e[0]);
+        *s.opflops += 18;
+    } else if constexpr (L == ET::COMPLEX) {
+        polarresult(r, std::exp(e[0] * z[0]), e[0] * z[1]);
+        *s.opflops += 14;
+    } else {
+        polarresult(r, std::exp(z[0] * e[0]), z[0] * e[1]);
+        *s.opflops += 8;
+    }
+}
+
+struct powerrules {
+    template <int32_t L, int32_t R>
+    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+        using namespace ET;
+        if constexpr (L >= QUATERNION || R >= QUATERNION) {
+            return refusehypercomplex<L, R>(s);
+        } else if constexpr (L == COMPLEX || R == COMPLEX) {
+            complexpower<L, R>(r, l, rt, s); // form and attributes kept
+            return 0;
+        } else {
+            // A right single operand (a fixed exponent) costs nothing for a
+            // real result; its attributes stay with the receiving element.
+            double a[8], b[8];
+            loadcomponents<L>(l, a);
+            loadcomponents<R>(rt, b);
+            bool shortcut = L == INTEGER && R == INTEGER && l.value.integer == 2 && rt.value.integer <= 30;
+            bool complex = false;
+            if (shortcut)
+                realresult(r, poweroftwo(rt.value.integer));
+            else if constexpr (R == INTEGER)
+                realresult(r, std::pow(a[0], b[0]));
+            else
+                complex = realpower(r, a[0], b[0]);
+            *s.opflops += complex ? 9 : shortcut || s.rightsingle ? 0 : 1;
+            if ((L == INTEGER && R == INTEGER) || (!(L == REAL && R == REAL) && !s.rightsingle)) {
+                r.form = Form::NUMBER;
+                r.attributes = (s.rightsingle ? rt : l).attributes & NUMBERATTRIBUTES;
+            }
+            return 0;
+        }
+    }
+};
+
+constexpr dyadicmember powermember = {power, vec_power, ISADDRESS | HASASCII | HASUNICODE, false,
+                                      numerictable<powerrules>(), numericloops<powerrules>()};
+
+// The real scalar constant of a fixed-base word.
+point realscalar(double v) {
+    point p = summation;
+    p.flags = ISSCALAR | HASREAL;
+    p.elements = 1;
+    element *e = newelements(1);
+    e->element_type = ET::REAL;
+    e->form = Form::NUMBER;
+    e->value.real = v;
+    p.data_pointer = e;
+    return p;
+}
+
+} // namespace
+
+void power(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(powermember, sp, instr, quads, copyflag); }
+
+void vec_power(point **target, point *instr, point *quads, int k) { dyadickernel(powermember, target, instr, quads, k); }
+
+outcome fixedbaseword(activation &a, point *instr) {
+    int op = instr->opcode;
+    double base = op == POW2 || op == LD ? 2.0 : op == POWE ? 2.718281828459045 : 10.0;
+    if (!pushpoint(a, point{}, instr))
+        return outcome::error;
+    point constant = realscalar(base);
+    if (op == LD || op == LOG10) { // the argument's logarithm to the base above it
+        *a.sp = constant;
+        logarithm(&a.sp, instr, a.quads, 0);
+    } else { // the base below the argument
+        a.sp[0] = a.sp[-1];
+        a.sp[-1] = constant;
+        power(&a.sp, instr, a.quads, 0);
+    }
+    return outcome::next;
+}
