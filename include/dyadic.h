@@ -18,6 +18,9 @@ struct pairstate {
     double tolerance;   // "#CT" when the member reads it, else 0
     double *opflops;    // the running processor's count of floating-point operations
     bool intoright;     // two arrays whose results go into the right operand's block
+    bool leftsingle;    // the left operand alone is single
+    bool rightsingle;   // the right operand is single (the left one may be too)
+    bool mixed;         // the type pair is decided for every element
 };
 
 // One element pair. The result element arrives with NAMED cleared and its
@@ -66,6 +69,16 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
 void dyadickernel(const dyadicmember &m, point **target, point *instr, point *quads, int k);
 
 // ---- helpers for element rules --------------------------------------------
+
+constexpr bool ischaracter(int32_t type) { return type == ET::ASCII || type == ET::UNICODE; }
+
+// A Boolean result: an integer 0 or 1 of form BOOLEAN without attributes.
+inline void booleanresult(element &r, bool v) {
+    r.element_type = ET::INTEGER;
+    r.value.integer = v;
+    r.form = Form::BOOLEAN;
+    r.attributes = 0;
+}
 
 // Number of real components of a numeric element type.
 constexpr int components(int32_t type) {
@@ -254,6 +267,26 @@ template <class Rules> constexpr looptable numericloops() {
     looprow<Rules, REAL, INTEGER, REAL, COMPLEX, QUATERNION>(t);
     looprow<Rules, COMPLEX, INTEGER, REAL, COMPLEX, QUATERNION>(t);
     looprow<Rules, QUATERNION, INTEGER, REAL, COMPLEX, QUATERNION>(t);
+    return t;
+}
+
+// The tables of a member whose rules also cover ascii and unicode elements,
+// paired with each other and with every numeric type.
+template <class Rules> constexpr ruletable charactertable() {
+    ruletable t = numerictable<Rules>();
+    using namespace ET;
+    numericrow<Rules, ASCII, ASCII, UNICODE, INTEGER, REAL, COMPLEX, QUATERNION, OCTONION>(t);
+    numericrow<Rules, UNICODE, ASCII, UNICODE, INTEGER, REAL, COMPLEX, QUATERNION, OCTONION>(t);
+    numericrow<Rules, INTEGER, ASCII, UNICODE>(t);
+    numericrow<Rules, REAL, ASCII, UNICODE>(t);
+    numericrow<Rules, COMPLEX, ASCII, UNICODE>(t);
+    numericrow<Rules, QUATERNION, ASCII, UNICODE>(t);
+    numericrow<Rules, OCTONION, ASCII, UNICODE>(t);
+    return t;
+}
+template <class Rules> constexpr looptable characterloops() {
+    looptable t = numericloops<Rules>();
+    looprow<Rules, ET::ASCII, ET::ASCII>(t);
     return t;
 }
 

@@ -340,6 +340,9 @@ void setupwork(dyadiccall &c, point **sp) {
     w.mixed = c.combined & (COMPLEXED | STRUCTURED);
     w.pairflags = c.combined;
     w.s.intoright = c.twoarrays && c.pairmode == 1;
+    w.s.leftsingle = c.leftsingle;
+    w.s.rightsingle = c.rightsingle;
+    w.s.mixed = w.mixed;
     w.nest = *sp + 1;
     w.nestlast = nestinglast ? nestinglast : stacktop;
     switch (c.rcv) {
@@ -548,7 +551,7 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, i
         w.fresh = j.copyflag == 1;
         w.u = j.copyflag;
         w.holders = !w.fresh && w.twoarrays && j.source == j.source2 ? 2 : 1;
-        w.s = {j.tolerance, &cpu.opflops, w.twoarrays && j.pairmode == 1};
+        w.s = {j.tolerance, &cpu.opflops, w.twoarrays && j.pairmode == 1, w.leftsingle, w.rightsingle, w.mixed};
         w.nest = kernelslots;
         w.nestlast = &kernelslots[NESTSLOTS - 1];
         nestinglast = w.nestlast;
@@ -584,7 +587,7 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
     c.w.quads = quads;
     c.w.sp = sp;
     c.w.u = nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
-    c.w.s = {tolerance, &cpu.opflops, false};
+    c.w.s = {tolerance, &cpu.opflops, false, false, false, false};
     bool share = false;
     if (!nesting) {
         cpu.opflops = 1;

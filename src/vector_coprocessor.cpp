@@ -60,6 +60,26 @@ dyadickernelfunction dyadickernelof(int op) {
         return vec_add;
     case SUBTRACT:
         return vec_subtract;
+    case AND:
+        return vec_and;
+    case OR:
+        return vec_or;
+    case NAND:
+        return vec_nand;
+    case NOR:
+        return vec_nor;
+    case STRONGAND:
+        return vec_strongand;
+    case STRONGOR:
+        return vec_strongor;
+    case STRONGNAND:
+        return vec_strongnand;
+    case STRONGNOR:
+        return vec_strongnor;
+    case IDENTICAL:
+        return vec_identical;
+    case NOTIDENTICAL:
+        return vec_notidentical;
     default:
         return nullptr;
     }
