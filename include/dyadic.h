@@ -18,8 +18,10 @@ struct pairstate {
     double tolerance;   // "#CT" when the member reads it, else 0
     double *opflops;    // the running processor's count of floating-point operations
     bool intoright;     // two arrays whose results go into the right operand's block
-    bool leftsingle = false, rightsingle = false; // the case of the call (both false: two arrays)
-    bool inkernel = false; // computing a coprocessor's slice of a job
+    bool leftsingle = false;  // the left operand alone is single
+    bool rightsingle = false; // the right operand is single (the left one may be too)
+    bool mixed = false;       // the type pair is decided for every element
+    bool inkernel = false;    // computing a coprocessor's slice of a job
 };
 
 // One element pair. The result element arrives with NAMED cleared and its
@@ -79,6 +81,16 @@ void dropname(element &e, bool scalarholder);
 point scalarholding(element *block, const element &e, uint32_t flags, bool owning);
 
 // ---- helpers for element rules --------------------------------------------
+
+constexpr bool ischaracter(int32_t type) { return type == ET::ASCII || type == ET::UNICODE; }
+
+// A Boolean result: an integer 0 or 1 of form BOOLEAN without attributes.
+inline void booleanresult(element &r, bool v) {
+    r.element_type = ET::INTEGER;
+    r.value.integer = v;
+    r.form = Form::BOOLEAN;
+    r.attributes = 0;
+}
 
 // Number of real components of a numeric element type.
 constexpr int components(int32_t type) {
@@ -267,6 +279,26 @@ template <class Rules> constexpr looptable numericloops() {
     looprow<Rules, REAL, INTEGER, REAL, COMPLEX, QUATERNION>(t);
     looprow<Rules, COMPLEX, INTEGER, REAL, COMPLEX, QUATERNION>(t);
     looprow<Rules, QUATERNION, INTEGER, REAL, COMPLEX, QUATERNION>(t);
+    return t;
+}
+
+// The tables of a member whose rules also cover ascii and unicode elements,
+// paired with each other and with every numeric type.
+template <class Rules> constexpr ruletable charactertable() {
+    ruletable t = numerictable<Rules>();
+    using namespace ET;
+    numericrow<Rules, ASCII, ASCII, UNICODE, INTEGER, REAL, COMPLEX, QUATERNION, OCTONION>(t);
+    numericrow<Rules, UNICODE, ASCII, UNICODE, INTEGER, REAL, COMPLEX, QUATERNION, OCTONION>(t);
+    numericrow<Rules, INTEGER, ASCII, UNICODE>(t);
+    numericrow<Rules, REAL, ASCII, UNICODE>(t);
+    numericrow<Rules, COMPLEX, ASCII, UNICODE>(t);
+    numericrow<Rules, QUATERNION, ASCII, UNICODE>(t);
+    numericrow<Rules, OCTONION, ASCII, UNICODE>(t);
+    return t;
+}
+template <class Rules> constexpr looptable characterloops() {
+    looptable t = numericloops<Rules>();
+    looprow<Rules, ET::ASCII, ET::ASCII>(t);
     return t;
 }
 

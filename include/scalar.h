@@ -21,6 +21,17 @@ void divide(point **sp, point *instr, point *quads, int8_t copyflag);
 void power(point **sp, point *instr, point *quads, int8_t copyflag);
 void logarithm(point **sp, point *instr, point *quads, int8_t copyflag);
 void binomial(point **sp, point *instr, point *quads, int8_t copyflag);
+// AND and OR (`and` and `or` are C++ operator words)
+void and_(point **sp, point *instr, point *quads, int8_t copyflag);
+void or_(point **sp, point *instr, point *quads, int8_t copyflag);
+void nand(point **sp, point *instr, point *quads, int8_t copyflag);
+void nor(point **sp, point *instr, point *quads, int8_t copyflag);
+void strongand(point **sp, point *instr, point *quads, int8_t copyflag);
+void strongor(point **sp, point *instr, point *quads, int8_t copyflag);
+void strongnand(point **sp, point *instr, point *quads, int8_t copyflag);
+void strongnor(point **sp, point *instr, point *quads, int8_t copyflag);
+void identical(point **sp, point *instr, point *quads, int8_t copyflag);
+void notidentical(point **sp, point *instr, point *quads, int8_t copyflag);
 
 // Dyadic slice kernels: coprocessor k's slice of the job in to_coprocessors.
 using dyadickernelfunction = void (*)(point **target, point *instr, point *quads, int k);
@@ -34,3 +45,13 @@ void vec_divide(point **target, point *instr, point *quads, int k);
 void vec_power(point **target, point *instr, point *quads, int k);
 void vec_logarithm(point **target, point *instr, point *quads, int k);
 void vec_binomial(point **target, point *instr, point *quads, int k);
+void vec_and(point **target, point *instr, point *quads, int k);
+void vec_or(point **target, point *instr, point *quads, int k);
+void vec_nand(point **target, point *instr, point *quads, int k);
+void vec_nor(point **target, point *instr, point *quads, int k);
+void vec_strongand(point **target, point *instr, point *quads, int k);
+void vec_strongor(point **target, point *instr, point *quads, int k);
+void vec_strongnand(point **target, point *instr, point *quads, int k);
+void vec_strongnor(point **target, point *instr, point *quads, int k);
+void vec_identical(point **target, point *instr, point *quads, int k);
+void vec_notidentical(point **target, point *instr, point *quads, int k);

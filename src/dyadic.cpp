@@ -323,6 +323,7 @@ void setupwork(dyadiccall &c, point **sp) {
     w.s.intoright = c.twoarrays && c.pairmode == 1;
     w.s.leftsingle = c.leftsingle;
     w.s.rightsingle = c.rightsingle;
+    w.s.mixed = w.mixed;
     w.nest = *sp + 1;
     w.nestlast = nestinglast ? nestinglast : stacktop;
     switch (c.rcv) {
@@ -563,6 +564,7 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, i
         w.s.leftsingle = w.leftsingle;
         w.s.rightsingle = w.rightsingle;
         w.s.inkernel = true;
+        w.s.mixed = w.mixed;
         w.nest = kernelslots;
         w.nestlast = &kernelslots[NESTSLOTS - 1];
         nestinglast = w.nestlast;
@@ -598,7 +600,7 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
     c.w.quads = quads;
     c.w.sp = sp;
     c.w.u = nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
-    c.w.s = {tolerance, &cpu.opflops, false};
+    c.w.s = {tolerance, &cpu.opflops, false, false, false, false};
     bool share = false;
     if (!nesting) {
         cpu.opflops = 1;

@@ -513,6 +513,36 @@ outcome dispatch(activation &a, point *instr, int op) {
         return outcome::next;
     case POW2: case POWE: case POW10: case LD: case LOG10:
         return fixedbaseword(a, instr);
+    case AND:
+        and_(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case OR:
+        or_(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case NAND:
+        nand(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case NOR:
+        nor(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case STRONGAND:
+        strongand(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case STRONGOR:
+        strongor(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case STRONGNAND:
+        strongnand(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case STRONGNOR:
+        strongnor(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case IDENTICAL:
+        identical(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case NOTIDENTICAL:
+        notidentical(&a.sp, instr, a.quads, 0);
+        return outcome::next;
     case INTERVAL:
         interval(&a.sp, instr, a.quads);
         return outcome::next;

@@ -76,6 +76,26 @@ dyadickernelfunction dyadickernelof(int op) {
         return vec_logarithm;
     case BINOMIAL:
         return vec_binomial;
+    case AND:
+        return vec_and;
+    case OR:
+        return vec_or;
+    case NAND:
+        return vec_nand;
+    case NOR:
+        return vec_nor;
+    case STRONGAND:
+        return vec_strongand;
+    case STRONGOR:
+        return vec_strongor;
+    case STRONGNAND:
+        return vec_strongnand;
+    case STRONGNOR:
+        return vec_strongnor;
+    case IDENTICAL:
+        return vec_identical;
+    case NOTIDENTICAL:
+        return vec_notidentical;
     default:
         return nullptr;
     }

@@ -1,0 +1,84 @@
+// AND, OR, NAND and NOR: the weak conjunction and disjunction of truth
+// degrees and their complements. Each compares the two degrees once, so a NaN
+// degree in one place survives where the comparison leaves it.
+#include "logic.h"
+
+namespace {
+
+double least(double p, double q) { return p > q ? q : p; }
+double most(double p, double q) { return p > q ? p : q; }
+
+struct andword : logic::weakword {
+    static double combine(double p, double q) { return least(p, q); }
+    static constexpr double realflops = 4, integerflops = 3;
+};
+
+struct orword : logic::weakword {
+    static double combine(double p, double q) { return most(p, q); }
+
+    // Two characters or integers that are both BINARY (or both BOOLEAN) are
+    // joined bit by bit; an integer compared first with a real second keeps
+    // the real's LOGICAL reading unclamped, or gives a Boolean for two
+    // BOOLEAN operands.
+    template <int32_t L, int32_t R>
+    static bool own(element &r, const element &l, const element &rt, pairstate &s) {
+        if constexpr (L == R && (L == ET::ASCII || L == ET::INTEGER)) {
+            uint16_t c = l.form & rt.form;
+            if (!(c & (Form::BOOLEAN | Form::BINARY)))
+                return false;
+            if constexpr (L == ET::ASCII)
+                r.value.ascii = static_cast<char>(l.value.ascii | rt.value.ascii);
+            else
+                r.value.integer = l.value.integer | rt.value.integer;
+            r.element_type = L;
+            r.form = c;
+            r.attributes = 0;
+            return true;
+        } else if constexpr ((L == ET::INTEGER && R == ET::REAL) || (L == ET::REAL && R == ET::INTEGER)) {
+            const element &p = logic::firstof(l, rt, s), &q = logic::secondof(l, rt, s);
+            if (p.element_type != ET::INTEGER)
+                return false;
+            double whole = static_cast<double>(p.value.integer);
+            if (q.form & Form::LOGICAL) {
+                r.element_type = ET::REAL;
+                r.value.real = most(whole, q.value.real);
+                *s.opflops += 1;
+            } else if (p.form & q.form & Form::BOOLEAN) {
+                booleanresult(r, p.value.integer != 0 || q.value.real != 0);
+                return true;
+            } else {
+                return false;
+            }
+            r.form = Form::LOGICAL;
+            r.attributes = 0;
+            return true;
+        } else {
+            return false;
+        }
+    }
+};
+
+struct nandword : logic::weakword {
+    static double combine(double p, double q) { return 1 - least(p, q); }
+};
+
+struct norword : logic::weakword {
+    static double combine(double p, double q) { return 1 - most(p, q); }
+};
+
+constexpr dyadicmember andmember = logic::member<andword>(and_, vec_and);
+constexpr dyadicmember ormember = logic::member<orword>(or_, vec_or);
+constexpr dyadicmember nandmember = logic::member<nandword>(nand, vec_nand);
+constexpr dyadicmember normember = logic::member<norword>(nor, vec_nor);
+
+} // namespace
+
+void and_(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(andmember, sp, instr, quads, copyflag); }
+void or_(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(ormember, sp, instr, quads, copyflag); }
+void nand(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(nandmember, sp, instr, quads, copyflag); }
+void nor(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(normember, sp, instr, quads, copyflag); }
+
+void vec_and(point **target, point *instr, point *quads, int k) { dyadickernel(andmember, target, instr, quads, k); }
+void vec_or(point **target, point *instr, point *quads, int k) { dyadickernel(ormember, target, instr, quads, k); }
+void vec_nand(point **target, point *instr, point *quads, int k) { dyadickernel(nandmember, target, instr, quads, k); }
+void vec_nor(point **target, point *instr, point *quads, int k) { dyadickernel(normember, target, instr, quads, k); }
