@@ -13,8 +13,20 @@ using monadicfunction = void (*)(point *arg, point *instr, point *quads, int8_t 
 
 void add(point **sp, point *instr, point *quads, int8_t copyflag);
 void subtract(point **sp, point *instr, point *quads, int8_t copyflag);
+void less(point **sp, point *instr, point *quads, int8_t copyflag);
+void notgreater(point **sp, point *instr, point *quads, int8_t copyflag);
+void equivalent(point **sp, point *instr, point *quads, int8_t copyflag);
+void notless(point **sp, point *instr, point *quads, int8_t copyflag);
+void greater(point **sp, point *instr, point *quads, int8_t copyflag);
+void notequivalent(point **sp, point *instr, point *quads, int8_t copyflag);
 
 // Dyadic slice kernels: coprocessor k's slice of the job in to_coprocessors.
 using dyadickernelfunction = void (*)(point **target, point *instr, point *quads, int k);
 void vec_add(point **target, point *instr, point *quads, int k);
 void vec_subtract(point **target, point *instr, point *quads, int k);
+void vec_less(point **target, point *instr, point *quads, int k);
+void vec_notgreater(point **target, point *instr, point *quads, int k);
+void vec_equivalent(point **target, point *instr, point *quads, int k);
+void vec_notless(point **target, point *instr, point *quads, int k);
+void vec_greater(point **target, point *instr, point *quads, int k);
+void vec_notequivalent(point **target, point *instr, point *quads, int k);
