@@ -22,7 +22,17 @@ struct pairstate {
     bool rightsingle = false; // the right operand is single (the left one may be too)
     bool mixed = false;       // the type pair is decided for every element
     bool inkernel = false;    // computing a coprocessor's slice of a job
+    uint8_t order = 0;        // how the dispatch reached the pair: RIGHTFIRST, HOMOGENEOUS, TWOARRAYS
 };
+
+// How the dispatch reaches an element pair. Which element it reads first
+// decides the error of some refused pairs: on the homogeneous path the right
+// one for two arrays, the array's with a single operand; on the mixed path
+// the one of an operand that is not mixed (the left one when both are), and
+// a single operand's.
+constexpr uint8_t RIGHTFIRST = 0x1;  // the right element is read first
+constexpr uint8_t HOMOGENEOUS = 0x2; // the type pair is decided once for the run
+constexpr uint8_t TWOARRAYS = 0x4;   // neither operand is single
 
 // One element pair. The result element arrives with NAMED cleared and its
 // form and attributes "kept" (from the replaced element, or in a fresh block
@@ -30,6 +40,8 @@ struct pairstate {
 // value and, where its row says so, form and attributes. Returns 0, an error
 // code for the dispatcher to report (162, 994 ...), or REPORTED.
 using pairrule = int (*)(element &result, const element &left, const element &right, pairstate &s);
+// The error of a type pair the member does not provide (162 when it has none).
+using pairrefusal = int (*)(int32_t left, int32_t right, const pairstate &s);
 constexpr int REPORTED = -1; // the rule has reported its error itself
 // A pair a member recognises but does not provide: 994.
 inline int restrictedpair(element &, const element &, const element &, pairstate &) { return 994; }
@@ -64,6 +76,7 @@ struct dyadicmember {
     bool readstolerance;  // reads "#CT" at entry
     ruletable rules;      // by left and right element type; null: not provided (162)
     looptable loops;      // the homogeneous loops of the same rules; null: per element only
+    pairrefusal refusal = nullptr; // the error of a pair that `rules` lacks; null: 162
 };
 
 // The whole-array function of every member (called as the member is).

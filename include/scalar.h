@@ -32,6 +32,12 @@ void strongnand(point **sp, point *instr, point *quads, int8_t copyflag);
 void strongnor(point **sp, point *instr, point *quads, int8_t copyflag);
 void identical(point **sp, point *instr, point *quads, int8_t copyflag);
 void notidentical(point **sp, point *instr, point *quads, int8_t copyflag);
+void less(point **sp, point *instr, point *quads, int8_t copyflag);
+void notgreater(point **sp, point *instr, point *quads, int8_t copyflag);
+void equivalent(point **sp, point *instr, point *quads, int8_t copyflag);
+void notless(point **sp, point *instr, point *quads, int8_t copyflag);
+void greater(point **sp, point *instr, point *quads, int8_t copyflag);
+void notequivalent(point **sp, point *instr, point *quads, int8_t copyflag);
 
 // Dyadic slice kernels: coprocessor k's slice of the job in to_coprocessors.
 using dyadickernelfunction = void (*)(point **target, point *instr, point *quads, int k);
@@ -55,3 +61,9 @@ void vec_strongnand(point **target, point *instr, point *quads, int k);
 void vec_strongnor(point **target, point *instr, point *quads, int k);
 void vec_identical(point **target, point *instr, point *quads, int k);
 void vec_notidentical(point **target, point *instr, point *quads, int k);
+void vec_less(point **target, point *instr, point *quads, int k);
+void vec_notgreater(point **target, point *instr, point *quads, int k);
+void vec_equivalent(point **target, point *instr, point *quads, int k);
+void vec_notless(point **target, point *instr, point *quads, int k);
+void vec_greater(point **target, point *instr, point *quads, int k);
+void vec_notequivalent(point **target, point *instr, point *quads, int k);

@@ -60,6 +60,9 @@ pairrule lookup(const pairwork &w, int32_t lt, int32_t rt) {
     return w.m->rules[lt][rt];
 }
 
+// The error of a pair without a rule.
+int refused(const pairwork &w, int32_t lt, int32_t rt) { return w.m->refusal ? w.m->refusal(lt, rt, w.s) : 162; }
+
 void releasepointblock(point *p) {
     dereferencepoint(p);
     void *field = p;
@@ -167,7 +170,7 @@ void computeone(pairwork &w, uint32_t i, pairrule cached, int32_t lt0, int32_t r
                             ? cached
                             : lookup(w, l.element_type, r.element_type);
         element prepared = out;
-        int code = rule ? rule(out, l, r, w.s) : 162;
+        int code = rule ? rule(out, l, r, w.s) : refused(w, l.element_type, r.element_type);
         if (code) {
             if (out.element_type == ET::OCTONION &&
                 !(prepared.element_type == ET::OCTONION && out.value.octonion == prepared.value.octonion))
@@ -189,7 +192,7 @@ pairrule homogeneousrule(pairwork &w, uint32_t lo, int32_t &lt0, int32_t &rt0) {
         fail(w, w.twoarrays ? 162 : 991);
     pairrule rule = lookup(w, lt0, rt0);
     if (!rule)
-        fail(w, 162);
+        fail(w, refused(w, lt0, rt0));
     return rule;
 }
 
@@ -235,10 +238,26 @@ uint32_t complexed(uint32_t flags, uint32_t elements) {
     return elements >= 2 && std::popcount(flags & HASTYPES) > 1 ? COMPLEXED : 0;
 }
 
+// "#CT" as a real: an integer converted, a hypercomplex value by its real
+// part; with no number in it (no element, a character) comparisons are exact.
 double readtolerance(point *quads) {
-    if (!quads || !quads[QUAD_CT].data_pointer)
+    const element *e = quads ? elems(&quads[QUAD_CT]) : nullptr;
+    if (!e)
         return 0;
-    return elems(&quads[QUAD_CT])[0].value.real;
+    switch (e->element_type) {
+    case ET::INTEGER:
+        return static_cast<double>(e->value.integer);
+    case ET::REAL:
+        return e->value.real;
+    case ET::COMPLEX:
+        return e->value.complex_[0];
+    case ET::QUATERNION:
+        return e->real;
+    case ET::OCTONION:
+        return e->value.octonion[0];
+    default:
+        return 0;
+    }
 }
 
 enum class receiver { fresh, left, right, both };
@@ -310,6 +329,15 @@ void choosestorage(dyadiccall &c) {
     }
 }
 
+uint8_t pairorder(const dyadiccall &c, bool mixed) {
+    if (!mixed)
+        return HOMOGENEOUS | (c.twoarrays ? TWOARRAYS | RIGHTFIRST : c.leftsingle ? RIGHTFIRST : 0);
+    if (!c.twoarrays)
+        return c.rightsingle ? RIGHTFIRST : 0;
+    constexpr uint32_t MIXED = COMPLEXED | STRUCTURED;
+    return TWOARRAYS | ((c.L->flags & MIXED) && !(c.R->flags & MIXED) ? RIGHTFIRST : 0);
+}
+
 void setupwork(dyadiccall &c, point **sp) {
     pairwork &w = c.w;
     point *L = c.L, *R = c.R;
@@ -324,6 +352,7 @@ void setupwork(dyadiccall &c, point **sp) {
     w.s.leftsingle = c.leftsingle;
     w.s.rightsingle = c.rightsingle;
     w.s.mixed = w.mixed;
+    w.s.order = pairorder(c, w.mixed);
     w.nest = *sp + 1;
     w.nestlast = nestinglast ? nestinglast : stacktop;
     switch (c.rcv) {
@@ -452,6 +481,7 @@ void post(dyadiccall &c) {
     j.copyflag = w.u;
     j.pairmode = c.pairmode;
     j.pairflags = c.combined;
+    j.pairorder = w.s.order;
     j.elements = c.n;
     j.params = nullptr;
     j.source2 = c.twoarrays ? elems(c.L) : const_cast<element *>(c.rightsingle ? w.rights : w.lefts);
@@ -565,6 +595,7 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, i
         w.s.rightsingle = w.rightsingle;
         w.s.inkernel = true;
         w.s.mixed = w.mixed;
+        w.s.order = j.pairorder;
         w.nest = kernelslots;
         w.nestlast = &kernelslots[NESTSLOTS - 1];
         nestinglast = w.nestlast;

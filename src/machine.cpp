@@ -543,6 +543,24 @@ outcome dispatch(activation &a, point *instr, int op) {
     case NOTIDENTICAL:
         notidentical(&a.sp, instr, a.quads, 0);
         return outcome::next;
+    case LESS:
+        less(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case NOTGREATER:
+        notgreater(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case EQUIVALENT:
+        equivalent(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case NOTLESS:
+        notless(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case GREATER:
+        greater(&a.sp, instr, a.quads, 0);
+        return outcome::next;
+    case NOTEQUIVALENT:
+        notequivalent(&a.sp, instr, a.quads, 0);
+        return outcome::next;
     case INTERVAL:
         interval(&a.sp, instr, a.quads);
         return outcome::next;

@@ -125,6 +125,10 @@ void configurationreport() {
     printf("\n");
 }
 
+// Each quad variable's own block, which outlives an assignment of another
+// value to it (the fixed entry's lookups hold it), freed at shut-down.
+element *startupquads[CONTEXTS][QUADPOINTS];
+
 // Built in place: entering the name makes the table's fixed entry look at the point.
 void quadvariable(point &q, const char *name, entry **table, uint32_t flags, int32_t type, uint16_t form) {
     q = point{};
@@ -144,12 +148,21 @@ void quadvariable(point &q, const char *name, entry **table, uint32_t flags, int
     hashtab(table, e->name);
 }
 
+bool quadname(const char *name) {
+    for (int q : {QUAD_IO, QUAD_CT})
+        if (startupquads[0][q] && name == startupquads[0][q]->name)
+            return true;
+    return false;
+}
+
 void buildcontext(int k) {
     memory[k] = makehashtab();
     variables[k] = makemeaning(memory[k]);
     quads[k] = static_cast<point *>(startupstorage(QUADPOINTS, sizeof(point)));
     quadvariable(quads[k][QUAD_IO], "#IO", memory[k], ISSCALAR | HASINTEGER, ET::INTEGER, Form::NUMBER);
     quadvariable(quads[k][QUAD_CT], "#CT", memory[k], ISSCALAR | HASREAL, ET::REAL, Form::LOGICAL);
+    for (int q : {QUAD_IO, QUAD_CT})
+        startupquads[k][q] = elems(&quads[k][q]);
     stack[k] = static_cast<point *>(startupstorage(STACKSLOTS, sizeof(point)));
     stacktops[k] = stack[k] + STACKSLOTS - 1;
 }
@@ -174,9 +187,7 @@ void startthreads() {
 // names are freed with the quad points below.
 void releasefixedentries() {
     for (entry &f : fixedsyms) {
-        bool quadname = f.name && quads[0] &&
-                        (f.name == elems(&quads[0][QUAD_IO])->name || f.name == elems(&quads[0][QUAD_CT])->name);
-        if (!quadname)
+        if (!quadname(f.name))
             releasefield(f.name);
         f = entry{};
     }
@@ -191,7 +202,16 @@ void releasecontexts() {
         releasefield(variables[k]);
         releasetable(memory[k]);
         for (int q : {QUAD_IO, QUAD_CT}) {
-            element *e = elems(&quads[k][q]);
+            element *e = startupquads[k][q];
+            point &assigned = quads[k][q];
+            if (elems(&assigned) != e) {
+                // every lookup of the fixed entry took a reference on them
+                for (void *block : {assigned.data_pointer, static_cast<void *>(assigned.shape_pointer)})
+                    if (block)
+                        header(block)->refcount = 1;
+                dereferencepoint(&assigned);
+            }
+            startupquads[k][q] = nullptr;
             header(e->name)->refcount = 1;
             releasefield(e->name);
             header(e)->refcount = 1;

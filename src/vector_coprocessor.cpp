@@ -96,6 +96,18 @@ dyadickernelfunction dyadickernelof(int op) {
         return vec_identical;
     case NOTIDENTICAL:
         return vec_notidentical;
+    case LESS:
+        return vec_less;
+    case NOTGREATER:
+        return vec_notgreater;
+    case EQUIVALENT:
+        return vec_equivalent;
+    case NOTLESS:
+        return vec_notless;
+    case GREATER:
+        return vec_greater;
+    case NOTEQUIVALENT:
+        return vec_notequivalent;
     default:
         return nullptr;
     }
