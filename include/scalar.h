@@ -13,8 +13,10 @@ using monadicfunction = void (*)(point *arg, point *instr, point *quads, int8_t 
 
 void add(point **sp, point *instr, point *quads, int8_t copyflag);
 void subtract(point **sp, point *instr, point *quads, int8_t copyflag);
+void circular(point **sp, point *instr, point *quads, int8_t copyflag);
 
 // Dyadic slice kernels: coprocessor k's slice of the job in to_coprocessors.
 using dyadickernelfunction = void (*)(point **target, point *instr, point *quads, int k);
 void vec_add(point **target, point *instr, point *quads, int k);
 void vec_subtract(point **target, point *instr, point *quads, int k);
+void vec_circular(point **target, point *instr, point *quads, int k);

@@ -60,6 +60,8 @@ dyadickernelfunction dyadickernelof(int op) {
         return vec_add;
     case SUBTRACT:
         return vec_subtract;
+    case CIRCULAR:
+        return vec_circular;
     default:
         return nullptr;
     }
