@@ -14,6 +14,7 @@ struct job {
     int pairmode;   // which operand is single, or whose block receives the result
     uint32_t pairflags;
     uint8_t pairorder; // how the dispatch reaches the pairs (pairstate::order)
+    uint32_t leftflags;   // the left operand's own flags (CIRCULAR tells a mixed one by them)
     int64_t element_type; // INTERVAL's kind of element
     uint16_t form;        // INTERVAL's form
     uint32_t elements;

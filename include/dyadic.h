@@ -69,6 +69,11 @@ struct pairrun {
 using pairloop = uint64_t (*)(pairrun &run, uint32_t lo, uint32_t hi);
 using looptable = std::array<std::array<pairloop, RULETYPES>, RULETYPES>;
 
+struct pairwork;
+// A member that walks its elements with loops of its own (CIRCULAR) computes
+// elements lo to hi of a run with this in place of the rule tables.
+using elementwalk = void (*)(pairwork &w, uint32_t lo, uint32_t hi);
+
 struct dyadicmember {
     dyadicfunction whole; // the member's whole-array function, for nesting calls
     dyadickernelfunction kernel; // its slice kernel, carried by the jobs it posts
@@ -77,6 +82,8 @@ struct dyadicmember {
     ruletable rules;      // by left and right element type; null: not provided (162)
     looptable loops;      // the homogeneous loops of the same rules; null: per element only
     pairrefusal refusal = nullptr; // the error of a pair that `rules` lacks; null: 162
+    elementwalk walk = nullptr; // the member's own element loops, in place of the tables
+    bool nestingcountsone = false; // a nesting call, too, starts its count at 1
 };
 
 // The whole-array function of every member (called as the member is).
@@ -92,6 +99,44 @@ void dropname(element &e, bool scalarholder);
 // of e (no NAMED value); an `owning` block takes references on what an
 // octonion or file element holds.
 point scalarholding(element *block, const element &e, uint32_t flags, bool owning);
+
+// One run of element pairs: what the whole-array function and the kernels
+// share, and what a member's own element loops walk.
+struct pairwork {
+    const dyadicmember *m;
+    point *instr, *quads;
+    point **sp; // for error reports
+    const element *lefts, *rights;
+    bool leftsingle, rightsingle, twoarrays;
+    bool mixed;          // decide the type pair for every element
+    element *result;
+    bool fresh;          // the result block is fresh
+    int holders;         // holders of a reused block, each owning what its elements own
+    bool scalarholder;   // the reused block is a scalar's, whose point owns a NAMED name
+    uint32_t pairflags;
+    uint32_t leftflags;  // the left operand's own flags
+    int8_t u;
+    pairstate s;
+    point *nest;         // first free slot for a nesting call's two points
+    point *nestlast;     // the last slot they may use
+    element *scalarblock; // a kernel's permanent block for nesting scalars, else null
+    uint32_t produced = 0;
+    int pushed = 0;      // points pushed for a nesting call and still owned here
+    uint32_t at = 0;     // the element being computed
+};
+
+// ---- services for a member's own element loops --------------------------------
+// (w.at must name the element being computed when one of them fails.)
+
+// Reports the error (unless REPORTED) and ends the run.
+[[noreturn]] void pairfailure(const pairwork &w, int code);
+// Prepares the receiving element: NAMED cleared; in a fresh block the form and
+// attributes of `source`, less NAMED and HIDDEN.
+void preparereceiving(const pairwork &w, element &out, const element &source);
+// Gives up what the replaced element `old` of a reused block owned, unless `now` keeps it.
+void releasereplaced(const pairwork &w, element &old, const element &now);
+// Computes the pair by a nesting call of the member: `out` becomes a nested element.
+void nestedpair(pairwork &w, element &out, const element &l, const element &r);
 
 // ---- helpers for element rules --------------------------------------------
 

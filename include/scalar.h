@@ -38,6 +38,7 @@ void equivalent(point **sp, point *instr, point *quads, int8_t copyflag);
 void notless(point **sp, point *instr, point *quads, int8_t copyflag);
 void greater(point **sp, point *instr, point *quads, int8_t copyflag);
 void notequivalent(point **sp, point *instr, point *quads, int8_t copyflag);
+void circular(point **sp, point *instr, point *quads, int8_t copyflag);
 
 // Dyadic slice kernels: coprocessor k's slice of the job in to_coprocessors.
 using dyadickernelfunction = void (*)(point **target, point *instr, point *quads, int k);
@@ -67,3 +68,4 @@ void vec_equivalent(point **target, point *instr, point *quads, int k);
 void vec_notless(point **target, point *instr, point *quads, int k);
 void vec_greater(point **target, point *instr, point *quads, int k);
 void vec_notequivalent(point **target, point *instr, point *quads, int k);
+void vec_circular(point **target, point *instr, point *quads, int k);

@@ -22,29 +22,6 @@ constexpr uint32_t KEPTFLAGS = 0xffbf80ffu & ~COMPLEXED;
 // thread turns it into the jump to the recovery point, a slice kernel ends its slice.
 struct dyadicfailure {};
 
-// One run of element pairs: what the whole-array function and the kernels share.
-struct pairwork {
-    const dyadicmember *m;
-    point *instr, *quads;
-    point **sp; // for error reports
-    const element *lefts, *rights;
-    bool leftsingle, rightsingle, twoarrays;
-    bool mixed;          // decide the type pair for every element
-    element *result;
-    bool fresh;          // the result block is fresh
-    int holders;         // holders of a reused block, each owning what its elements own
-    bool scalarholder;   // the reused block is a scalar's, whose point owns a NAMED name
-    uint32_t pairflags;
-    int8_t u;
-    pairstate s;
-    point *nest;         // first free slot for a nesting call's two points
-    point *nestlast;     // the last slot they may use
-    element *scalarblock; // a kernel's permanent block for nesting scalars, else null
-    uint32_t produced = 0;
-    int pushed = 0;      // points pushed for a nesting call and still owned here
-    uint32_t at = 0;     // the element being computed
-};
-
 [[noreturn]] void fail(const pairwork &w, int code) {
     if (code != REPORTED)
         exception(code, w.sp, w.instr);
@@ -215,6 +192,11 @@ bool runloop(pairwork &w, pairloop loop, uint32_t hi) {
 // printed value normalised in place is, or a NAMED one to be replaced) is
 // decided for itself, and the loop goes on after it.
 void computepairs(pairwork &w, uint32_t lo, uint32_t hi) {
+    if (w.m->walk) {
+        w.at = lo;
+        w.m->walk(w, lo, hi);
+        return;
+    }
     pairrule cached = nullptr;
     pairloop loop = nullptr;
     int32_t lt0 = -1, rt0 = -1;
@@ -348,6 +330,7 @@ void setupwork(dyadiccall &c, point **sp) {
     w.twoarrays = c.twoarrays;
     w.mixed = c.combined & (COMPLEXED | STRUCTURED);
     w.pairflags = c.combined;
+    w.leftflags = L->flags;
     w.s.intoright = c.twoarrays && c.pairmode == 1;
     w.s.leftsingle = c.leftsingle;
     w.s.rightsingle = c.rightsingle;
@@ -482,6 +465,7 @@ void post(dyadiccall &c) {
     j.pairmode = c.pairmode;
     j.pairflags = c.combined;
     j.pairorder = w.s.order;
+    j.leftflags = c.L->flags;
     j.elements = c.n;
     j.params = nullptr;
     j.source2 = c.twoarrays ? elems(c.L) : const_cast<element *>(c.rightsingle ? w.rights : w.lefts);
@@ -503,9 +487,13 @@ void run(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
         return;
     }
     setupwork(c, sp);
-    uint32_t hi = c.n - 1;
+    uint32_t lo = 0, hi = c.n - 1;
     if (share) {
-        if (!c.w.mixed) { // an impossible pair is reported once, before any slice runs
+        // an error that every slice would meet is reported once, before any slice runs
+        if (c.w.m->walk) { // a member's own loops: by computing the first element
+            computepairs(c.w, 0, 0);
+            lo = 1;
+        } else if (!c.w.mixed) { // the rule tables: by the impossible pair
             int32_t lt0, rt0;
             homogeneousrule(c.w, 0, lt0, rt0);
         }
@@ -513,7 +501,7 @@ void run(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
         hi = UPPER(c.n, processors, 0);
         c.mainhi = hi;
     }
-    computepairs(c.w, 0, hi);
+    computepairs(c.w, lo, hi);
     finish(c, sp, cpu);
 }
 
@@ -586,6 +574,7 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, i
         w.rights = w.rightsingle ? j.source2 : j.source;
         w.mixed = j.pairflags & (COMPLEXED | STRUCTURED);
         w.pairflags = j.pairflags;
+        w.leftflags = j.leftflags;
         w.result = j.result;
         w.fresh = j.copyflag == 1;
         w.u = j.copyflag;
@@ -612,6 +601,14 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, i
     std::atomic_ref<double>(InstructionTiming[instr->opcode].fpops).fetch_add(cpu.opflops);
 }
 
+void pairfailure(const pairwork &w, int code) { fail(w, code); }
+
+void preparereceiving(const pairwork &w, element &out, const element &source) { prepare(w, out, source); }
+
+void releasereplaced(const pairwork &w, element &old, const element &now) { dropreplaced(w, old, now); }
+
+void nestedpair(pairwork &w, element &out, const element &l, const element &r) { nestpair(w, out, l, r); }
+
 double *octonionstorage(const element &result) {
     if (result.element_type == ET::OCTONION && refr(result.value.octonion) == 1)
         return result.value.octonion;
@@ -621,7 +618,7 @@ double *octonionstorage(const element &result) {
 void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag) {
     cpustate &cpu = from_coprocessor[thisprocessor];
     double tolerance = m.readstolerance ? readtolerance(quads) : 0;
-    cpu.opflops = 0;
+    cpu.opflops = m.nestingcountsone ? 1 : 0;
     bool nesting = copyflag < 0;
     dyadiccall c{};
     c.R = *sp;

@@ -561,6 +561,9 @@ outcome dispatch(activation &a, point *instr, int op) {
     case NOTEQUIVALENT:
         notequivalent(&a.sp, instr, a.quads, 0);
         return outcome::next;
+    case CIRCULAR:
+        circular(&a.sp, instr, a.quads, 0);
+        return outcome::next;
     case INTERVAL:
         interval(&a.sp, instr, a.quads);
         return outcome::next;

@@ -108,6 +108,8 @@ dyadickernelfunction dyadickernelof(int op) {
         return vec_greater;
     case NOTEQUIVALENT:
         return vec_notequivalent;
+    case CIRCULAR:
+        return vec_circular;
     default:
         return nullptr;
     }

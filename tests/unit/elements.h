@@ -90,3 +90,31 @@ inline point scalar(const element &e) {
     p.data_pointer = b;
     return p;
 }
+
+// A vector of these elements in a fresh block (an empty one has no block).
+inline point vectorof(const std::vector<element> &es) {
+    point p{};
+    p.rank = 1;
+    p.depth = 1;
+    p.elements = static_cast<uint32_t>(es.size());
+    p.flags = ISVECTOR | typeflags(es) | (es.size() == 1 ? ISONEELEMENT : 0) | (es.empty() ? ISEMPTY : 0);
+    p.shape_pointer = newelements(1);
+    p.shape_pointer[0] = integer(static_cast<int64_t>(es.size()));
+    if (!es.empty()) {
+        element *b = newelements(es.size());
+        for (size_t i = 0; i < es.size(); i++)
+            b[i] = es[i];
+        p.data_pointer = b;
+    }
+    return p;
+}
+
+// A subarray element holding the point, whose references it takes over.
+inline element subarrayof(const point &p) {
+    element e{};
+    e.element_type = ET::SUBARRAY;
+    auto *held = static_cast<point *>(newblock(sizeof(point)));
+    *held = p;
+    e.value.subarray = held;
+    return e;
+}

@@ -1,0 +1,26 @@
+// The circle functions -7 .. 7 on real and complex numbers, and the complex
+// building blocks they are made of. Nothing here raises an error: outside a
+// function's domain the result is what the library or the formula yields.
+#pragma once
+
+struct cnumber {
+    double re, im;
+};
+
+constexpr int MINCIRCLE = -7, MAXCIRCLE = 7;
+
+// A real function of circle number n; its floating-point count goes to `flops`.
+using realcircle = double (*)(double x, double &flops);
+// The same on a complex number.
+using complexcircle = cnumber (*)(cnumber z, double &flops);
+
+// The functions of circle number n (MINCIRCLE .. MAXCIRCLE), chosen once for a run.
+realcircle realcirclefunction(int n);
+complexcircle complexcirclefunction(int n);
+
+// The building blocks, each adding its own count to `flops`.
+cnumber cxsquare(cnumber z, double &flops);
+cnumber cxsqrt(cnumber w, double &flops);
+cnumber cxlog(cnumber u, double &flops);
+cnumber cxproduct(cnumber a, cnumber b, double &flops);
+cnumber cxquotient(cnumber a, cnumber b, double &flops);

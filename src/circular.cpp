@@ -1,0 +1,192 @@
+// CIRCULAR: the circle function that each circle number (the right operand)
+// selects, applied to each argument (the left operand). Conformability, the
+// storage choice, sharing, nesting calls and the finishing flags are the
+// dispatcher's; the elements are walked by loops of CIRCULAR's own, chosen by
+// the operands' shapes and type mix.
+#include "circlefunctions.h"
+#include "dyadic.h"
+
+namespace {
+
+constexpr int BADCIRCLE = 85;
+
+bool numeric(int32_t t) { return t >= ET::INTEGER && t <= ET::OCTONION; }
+
+bool validcircle(const element &r) {
+    return r.element_type == ET::INTEGER && r.value.integer >= MINCIRCLE && r.value.integer <= MAXCIRCLE;
+}
+
+// The error a position meets by its two element types alone, or 0.
+int positioncode(const element &x, const element &r, bool nestedcircles) {
+    bool worked = numeric(x.element_type) || x.element_type == ET::SUBARRAY;
+    if (r.element_type == ET::INTEGER)
+        return !validcircle(r) ? BADCIRCLE : worked ? 0 : 994;
+    if (r.element_type == ET::SUBARRAY)
+        return !nestedcircles ? BADCIRCLE : worked ? 0 : 162;
+    return BADCIRCLE;
+}
+
+// The function of circle number n for arguments of type T.
+template <int32_t T> auto circlefunction(int64_t n) {
+    if constexpr (T == ET::INTEGER || T == ET::REAL)
+        return realcirclefunction(static_cast<int>(n));
+    else
+        return complexcirclefunction(static_cast<int>(n));
+}
+
+// The circle function f on an argument of type T: an integer or real gives a
+// real; a hypercomplex argument keeps its type, f acting on its first two
+// components and the others staying the argument's. Returns 0 or REPORTED.
+template <int32_t T, class F> int circleof(element &out, const element &x, F f, double &flops) {
+    if constexpr (T == ET::INTEGER || T == ET::REAL) {
+        double v = T == ET::INTEGER ? static_cast<double>(x.value.integer) : x.value.real;
+        out.value.real = f(v, flops);
+        out.element_type = ET::REAL;
+    } else {
+        double c[8];
+        loadcomponents<T>(x, c);
+        cnumber z = f(cnumber{c[0], c[1]}, flops);
+        c[0] = z.re;
+        c[1] = z.im;
+        if (int code = storecomponents<T>(out, c))
+            return code;
+    }
+    out.form = x.form;
+    return 0;
+}
+
+int circleofnumber(element &out, const element &x, int64_t n, double &flops) {
+    switch (x.element_type) {
+    case ET::INTEGER:
+        return circleof<ET::INTEGER>(out, x, circlefunction<ET::INTEGER>(n), flops);
+    case ET::REAL:
+        return circleof<ET::REAL>(out, x, circlefunction<ET::REAL>(n), flops);
+    case ET::COMPLEX:
+        return circleof<ET::COMPLEX>(out, x, circlefunction<ET::COMPLEX>(n), flops);
+    case ET::QUATERNION:
+        return circleof<ET::QUATERNION>(out, x, circlefunction<ET::QUATERNION>(n), flops);
+    default:
+        return circleof<ET::OCTONION>(out, x, circlefunction<ET::OCTONION>(n), flops);
+    }
+}
+
+// A walk's floating-point count and produced flags, added to the run's also
+// when an error ends the walk.
+struct walktally {
+    pairwork &w;
+    double flops = 0;
+    uint32_t produced = 0;
+    ~walktally() {
+        *w.s.opflops += flops;
+        w.produced |= produced;
+    }
+};
+
+// One position by the whole rule: any element types, nesting calls and errors.
+void position(pairwork &w, uint32_t i, bool nestedcircles, double &flops) {
+    w.at = i;
+    const element x = w.lefts[w.leftsingle ? 0 : i], r = w.rights[w.rightsingle ? 0 : i]; // the result may replace either
+    element &out = w.result[i];
+    element old = out;
+    preparereceiving(w, out, x);
+    if (int code = positioncode(x, r, nestedcircles))
+        pairfailure(w, code);
+    if (x.element_type == ET::SUBARRAY || r.element_type == ET::SUBARRAY) {
+        nestedpair(w, out, x, r);
+        out.form = x.form;
+    } else {
+        if (int code = circleofnumber(out, x, r.value.integer, flops))
+            pairfailure(w, code);
+        w.produced |= hasbit(out.element_type);
+    }
+    releasereplaced(w, old, out);
+}
+
+void generalwalk(pairwork &w, uint32_t lo, uint32_t hi, bool nestedcircles) {
+    walktally tally{w};
+    for (uint32_t i = lo; i <= hi; i++)
+        position(w, i, nestedcircles, tally.flops);
+}
+
+// Arguments of one type T (up to quaternions, which own no blocks): the type
+// is decided once, and with a single circle number its function too. A
+// position that does not fit (another type, a circle number to be refused or
+// nested, a NAMED element to be replaced) takes the whole rule.
+template <int32_t T, bool LS, bool RS> void typedwalk(pairwork &w, uint32_t lo, uint32_t hi, bool nestedcircles) {
+    walktally tally{w};
+    const element *lefts = w.lefts, *rights = w.rights;
+    element *result = w.result;
+    const bool fresh = w.fresh;
+    decltype(circlefunction<T>(0)) single = nullptr;
+    if (RS && validcircle(rights[0]))
+        single = circlefunction<T>(rights[0].value.integer);
+    for (uint32_t i = lo; i <= hi; i++) {
+        const element x = lefts[LS ? 0 : i]; // a copy: the result may replace it
+        const element &r = rights[RS ? 0 : i];
+        element &out = result[i];
+        if (x.element_type != T || !validcircle(r) || (!fresh && (out.attributes & NAMED))) {
+            position(w, i, nestedcircles, tally.flops);
+            continue;
+        }
+        auto f = RS ? single : circlefunction<T>(r.value.integer);
+        if (fresh)
+            preparefresh(out, x);
+        circleof<T>(out, x, f, tally.flops);
+        tally.produced |= hasbit(out.element_type);
+    }
+}
+
+template <bool LS, bool RS> void walkbytype(pairwork &w, uint32_t lo, uint32_t hi, int32_t t, bool nestedcircles) {
+    switch (t) {
+    case ET::INTEGER:
+        return typedwalk<ET::INTEGER, LS, RS>(w, lo, hi, nestedcircles);
+    case ET::REAL:
+        return typedwalk<ET::REAL, LS, RS>(w, lo, hi, nestedcircles);
+    case ET::COMPLEX:
+        return typedwalk<ET::COMPLEX, LS, RS>(w, lo, hi, nestedcircles);
+    case ET::QUATERNION:
+        return typedwalk<ET::QUATERNION, LS, RS>(w, lo, hi, nestedcircles);
+    default:
+        return generalwalk(w, lo, hi, nestedcircles);
+    }
+}
+
+// The five element loops.
+void circular_LvRs(pairwork &w, uint32_t lo, uint32_t hi) {
+    walkbytype<false, true>(w, lo, hi, w.lefts[lo].element_type, true);
+}
+void circular_LvcRs(pairwork &w, uint32_t lo, uint32_t hi) { generalwalk(w, lo, hi, true); }
+void circular_LsRvs(pairwork &w, uint32_t lo, uint32_t hi) {
+    walkbytype<true, false>(w, lo, hi, w.lefts[0].element_type, true);
+}
+// A left operand of one element type is not walked against nested circle numbers.
+void circular_LvRvs(pairwork &w, uint32_t lo, uint32_t hi) {
+    walkbytype<false, false>(w, lo, hi, w.lefts[lo].element_type, false);
+}
+void circular_LvcRvs(pairwork &w, uint32_t lo, uint32_t hi) { generalwalk(w, lo, hi, true); }
+
+bool mixed(uint32_t flags) { return flags & (COMPLEXED | STRUCTURED); }
+
+void circularwalk(pairwork &w, uint32_t lo, uint32_t hi) {
+    if (lo > hi)
+        return;
+    if (w.rightsingle)
+        (w.mixed ? circular_LvcRs : circular_LvRs)(w, lo, hi);
+    else if (w.leftsingle)
+        circular_LsRvs(w, lo, hi);
+    else
+        (mixed(w.leftflags) ? circular_LvcRvs : circular_LvRvs)(w, lo, hi);
+}
+
+constexpr dyadicmember circularmember = {
+    circular, vec_circular, ISADDRESS | HASASCII | HASUNICODE, false, {}, {}, nullptr, circularwalk, true};
+
+} // namespace
+
+void circular(point **sp, point *instr, point *quads, int8_t copyflag) {
+    dyadic(circularmember, sp, instr, quads, copyflag);
+}
+
+void vec_circular(point **target, point *instr, point *quads, int k) {
+    dyadickernel(circularmember, target, instr, quads, k);
+}
