@@ -15,6 +15,7 @@
 #include "globals.h"
 #include "machine.h"
 #include "machinewords.h"
+#include "monadic.h"
 #include "scalar.h"
 #include "structural.h"
 #include "symtab.h"
@@ -567,6 +568,12 @@ outcome dispatch(activation &a, point *instr, int op) {
     case INTERVAL:
         interval(&a.sp, instr, a.quads);
         return outcome::next;
+    case CONJUGATE: case NEGATIVE: case SIGNUM: case DIRECTION: case RECIPROCAL: case MAGNITUDE:
+    case BINARY: case NUMBER: case POLAR: case DEG: case RAD: case CARTESIAN: case FLOOR: case CEILING:
+    case TRUNCATE: case EXPONENTIAL: case NATURALLOG: case PITIMES: case FACTORIAL: case NOT: case BOOLEAN:
+    case LOGICAL: case PROBABLY: case CONTRADICTION: case ISBOOLEAN: case ISLOGICAL: case ISBINARY:
+    case ISNUMBER: case ISCARTESIAN: case ISPOLAR: case ROLL: case RANDOM:
+        return runmonadic(op, a.sp, instr, a.quads) ? outcome::next : notimplemented(a, instr);
     case REDUCE:
         reduce(&a.sp, instr, a.quads);
         return outcome::next;

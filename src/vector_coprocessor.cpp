@@ -9,6 +9,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "mathroutines.h"
+#include "monadic.h"
 #include "opcodes.h"
 #include "scalar.h"
 #include "structural.h"
@@ -115,6 +116,88 @@ dyadickernelfunction dyadickernelof(int op) {
     }
 }
 
+// The monadic kernels by opcode; each member adds its line.
+using monadickernelfunction = void (*)(point *target, point *instr, point *quads, int k);
+monadickernelfunction monadickernelof(int op) {
+    switch (op) {
+    case CONJUGATE:
+        return vec_conjugate;
+    case NEGATIVE:
+        return vec_negative;
+    case SIGNUM:
+        return vec_signum;
+    case DIRECTION:
+        return vec_direction;
+    case RECIPROCAL:
+        return vec_reciprocal;
+    case MAGNITUDE:
+        return vec_magnitude;
+    case EXPONENTIAL:
+        return vec_exponential;
+    case NATURALLOG:
+        return vec_naturallog;
+    case PITIMES:
+        return vec_pitimes;
+    case FACTORIAL:
+        return vec_factorial;
+    case BINARY:
+        return vec_binary;
+    case NUMBER:
+        return vec_number;
+    case POLAR:
+        return vec_polar;
+    case DEG:
+        return vec_deg;
+    case RAD:
+        return vec_rad;
+    case CARTESIAN:
+        return vec_cartesian;
+    case FLOOR:
+        return vec_flooring;
+    case CEILING:
+        return vec_ceiling;
+    case TRUNCATE:
+        return vec_Truncate;
+    case NOT:
+        return vec_not;
+    case LOGICAL:
+        return vec_logical;
+    case CONTRADICTION:
+        return vec_contradiction;
+    case ISBOOLEAN:
+        return vec_isboolean;
+    case ISLOGICAL:
+        return vec_islogical;
+    case ISBINARY:
+        return vec_isbinary;
+    case ISNUMBER:
+        return vec_isnumber;
+    case ISCARTESIAN:
+        return vec_iscartesian;
+    case ISPOLAR:
+        return vec_ispolar;
+    default:
+        return nullptr;
+    }
+}
+
+// The kernels that draw from the coprocessor's own random state.
+using randomkernelfunction = void (*)(point *target, point *instr, point *quads, int k, int64_t *seed);
+randomkernelfunction randomkernelof(int op) {
+    switch (op) {
+    case BOOLEAN:
+        return vec_boolean;
+    case PROBABLY:
+        return vec_probably;
+    case ROLL:
+        return vec_roll;
+    case RANDOM:
+        return vec_Random;
+    default:
+        return nullptr;
+    }
+}
+
 // Opcodes whose jobs have no work.
 bool idleopcode(int op) {
     return (op >= 86 && op <= 94) || op == 96 || (op >= 98 && op <= 101) || (op >= 105 && op <= 111) ||
@@ -137,9 +220,15 @@ bool work(int k) {
     if (op == ENDPROCESS)
         return false;
     dyadickernelfunction f = j.kind == JOB_SCALAR && j.kernel ? j.kernel : dyadickernelof(op);
+    monadickernelfunction g = j.kind == JOB_SCALAR ? monadickernelof(op) : nullptr;
+    randomkernelfunction r = j.kind == JOB_SCALAR ? randomkernelof(op) : nullptr;
     if (f) {
         point *target = j.target;
         f(&target, j.instr, j.quads, k);
+    } else if (g) {
+        g(j.target, j.instr, j.quads, k);
+    } else if (r) {
+        r(j.target, j.instr, j.quads, k, &thread_seed);
     } else if (op == INTERVAL) {
         vec_interval(k);
     } else if (op == SEED) {

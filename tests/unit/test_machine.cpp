@@ -224,7 +224,7 @@ TEST_F(Machine, TypeClassChecks) {
         {"not provided", {integer(1), integer(2)}, FIND, "993 - instruction ignored", 2, 2},
         {"not provided, empty stack", {}, DECODE, "800 - not enough arguments", 0, 0},
         {"an opcode above IF_NO", {integer(3)}, SGIG, "993 - instruction ignored", 1, 3},
-        {"a unit still to come", {integer(3)}, NEGATIVE, "993 - instruction ignored", 1, 3},
+        {"a monadic scalar word", {integer(3)}, NEGATIVE, nullptr, 1, -3},
         {"passes and changes nothing", {integer(4)}, TABLE, nullptr, 1, 4},
         {"restricted", {integer(4)}, POSITION, "994 - implementation restriction.", 1, 4},
     };

@@ -1,0 +1,192 @@
+// The monadic scalar pattern: what a member (NEGATIVE, FLOOR, NOT, ...) plugs in.
+//
+// A member supplies one element rule per element type and whether it reads
+// "#CT"; the storage choice, the homogeneous and mixed paths, nested values,
+// the sharing of large work with the coprocessors, the finishing flags and the
+// counting are the pattern's, shared with the slice kernels so the two cannot
+// disagree.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "ostrel.h"
+
+// What an element rule may consult besides its element.
+struct monadicstate {
+    double tolerance; // "#CT" when the member reads it, else 0
+    double *opflops;  // the running processor's count of floating-point operations
+    int64_t *seed;    // the caller's random state (the random members), else null
+    point *target;    // the point being computed (BOOLEAN marks it ISPROBABLE)
+    uint32_t marks;   // flags a rule adds to the result besides the type bits (ISPROBABLE)
+};
+
+// One element. `out` arrives as the element to replace: the argument's own
+// element in place, or in a fresh block a copy of it that owns nothing (an
+// octonion's component block not yet made). The rule writes type, value,
+// form and attributes as its row says. Returns 0, an error code for the
+// pattern to report (164, 811, 994 ...), or RULEREPORTED.
+using monadicrule = int (*)(element &out, const element &in, monadicstate &s);
+constexpr int RULEREPORTED = -1; // the rule has reported its error itself
+
+constexpr int MONADICTYPES = 12; // element types 0 .. 11
+using monadictable = std::array<monadicrule, MONADICTYPES>;
+
+struct monadicmember {
+    monadictable rules;  // by element type; null: "994 - implementation restriction."
+    bool readstolerance; // puts "#CT" in order and reads it at entry
+};
+
+// The whole-array function of every member (called as the member is).
+void monadic(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag,
+             int64_t *seed = nullptr);
+// The slice kernel of every member: computes coprocessor k's slice of the job.
+void monadickernel(const monadicmember &m, point *target, point *instr, point *quads, int k,
+                   int64_t *seed = nullptr);
+
+// The machine's entry for a monadic scalar word: false when `op` names no member.
+bool runmonadic(int op, point *arg, point *instr, point *quads);
+
+// ---- helpers for element rules --------------------------------------------
+
+constexpr uint16_t WITHOUTNAMED = 0x3fff;   // attributes less NAMED and HIDDEN
+constexpr uint16_t WITHOUTRPREFIX = 0x3eff; // also less RPREFIX
+constexpr double PI = 3.141592653589793;
+
+// Loads the components of a number, real part first; returns their count
+// (1 for integers and reals, 2, 4 or 8), 0 for an element that is no number.
+int loadnumber(const element &e, double c[8]);
+// Stores `type`'s components (real, complex, quaternion or octonion) into
+// `out`, which becomes of that type. An octonion goes into out's own block
+// when it holds one once, else into a fresh block. Returns 0 or RULEREPORTED.
+int storenumber(element &out, int32_t type, const double c[8]);
+
+// Every component of a hypercomplex element through `f`, the type kept.
+template <class F> inline int mapcomponents(element &out, const element &in, F f) {
+    double c[8];
+    int n = loadnumber(in, c);
+    for (int k = 0; k < n; k++)
+        c[k] = f(c[k]);
+    return storenumber(out, in.element_type, c);
+}
+
+// An integral double within 2147483647 in magnitude becomes an integer, any
+// other (NaN included) stays a real.
+inline void storeintegral(element &out, double y) {
+    if (std::fabs(y) <= 2147483647.0) {
+        out.element_type = ET::INTEGER;
+        out.value.integer = static_cast<int64_t>(y);
+    } else {
+        out.element_type = ET::REAL;
+        out.value.real = y;
+    }
+}
+
+inline void storeinteger(element &out, int64_t v) {
+    out.element_type = ET::INTEGER;
+    out.value.integer = v;
+}
+
+inline void storereal(element &out, double v) {
+    out.element_type = ET::REAL;
+    out.value.real = v;
+}
+
+// The sign of a number as -1, 0 or 1 (NaN gives 0).
+inline int64_t signof(double x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
+
+// Form of a hypercomplex result: CARTESIAN when the argument's form is exactly
+// CARTESIAN, else NUMBER; or the argument's form when it has the CARTESIAN or
+// POLAR bit, else NUMBER.
+inline uint16_t cartesianornumber(uint16_t form) { return form == Form::CARTESIAN ? Form::CARTESIAN : Form::NUMBER; }
+inline uint16_t keptifcartesianorpolar(uint16_t form) {
+    return form & (Form::CARTESIAN | Form::POLAR) ? form : Form::NUMBER;
+}
+
+// A table with one rule for integers, one for reals and one for complex,
+// quaternion and octonion elements; characters and the rest refused (994).
+constexpr monadictable numbertable(monadicrule integer, monadicrule real, monadicrule hyper) {
+    monadictable t{};
+    t[ET::INTEGER] = integer;
+    t[ET::REAL] = real;
+    t[ET::COMPLEX] = t[ET::QUATERNION] = t[ET::OCTONION] = hyper;
+    return t;
+}
+
+// ---- the members ------------------------------------------------------------
+// Whole-array functions as the machine calls them, and their slice kernels.
+
+void conjugate(point *arg, point *instr, point *quads, int8_t copyflag);
+void negative(point *arg, point *instr, point *quads, int8_t copyflag);
+void signum(point *arg, point *instr, point *quads, int8_t copyflag);
+void direction(point *arg, point *instr, point *quads, int8_t copyflag);
+void reciprocal(point *arg, point *instr, point *quads, int8_t copyflag);
+void magnitude(point *arg, point *instr, point *quads, int8_t copyflag);
+void exponential(point *arg, point *instr, point *quads, int8_t copyflag);
+void naturallog(point *arg, point *instr, point *quads, int8_t copyflag);
+void pitimes(point *arg, point *instr, point *quads, int8_t copyflag);
+void factorial(point *arg, point *instr, point *quads, int8_t copyflag);
+void vec_conjugate(point *target, point *instr, point *quads, int k);
+void vec_negative(point *target, point *instr, point *quads, int k);
+void vec_signum(point *target, point *instr, point *quads, int k);
+void vec_direction(point *target, point *instr, point *quads, int k);
+void vec_reciprocal(point *target, point *instr, point *quads, int k);
+void vec_magnitude(point *target, point *instr, point *quads, int k);
+void vec_exponential(point *target, point *instr, point *quads, int k);
+void vec_naturallog(point *target, point *instr, point *quads, int k);
+void vec_pitimes(point *target, point *instr, point *quads, int k);
+void vec_factorial(point *target, point *instr, point *quads, int k);
+
+void flooring(point *arg, point *instr, point *quads, int8_t copyflag);
+void ceiling(point *arg, point *instr, point *quads, int8_t copyflag);
+void Truncate(point *arg, point *instr, point *quads, int8_t copyflag);
+void vec_flooring(point *target, point *instr, point *quads, int k);
+void vec_ceiling(point *target, point *instr, point *quads, int k);
+void vec_Truncate(point *target, point *instr, point *quads, int k);
+
+void Not(point *arg, point *instr, point *quads, int8_t copyflag); // `not` is a C++ operator word
+void boolean(point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed);
+void logical(point *arg, point *instr, point *quads, int8_t copyflag);
+void probably(point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed);
+void contradiction(point *arg, point *instr, point *quads, int8_t copyflag);
+void vec_not(point *target, point *instr, point *quads, int k);
+void vec_boolean(point *target, point *instr, point *quads, int k, int64_t *seed);
+void vec_logical(point *target, point *instr, point *quads, int k);
+void vec_probably(point *target, point *instr, point *quads, int k, int64_t *seed);
+void vec_contradiction(point *target, point *instr, point *quads, int k);
+// The Boolean rounding of a degree of truth, drawing at 0.5 (and NaN), which
+// marks `target` ISPROBABLE; and one Bernoulli trial, counted into `count`.
+int BOOL_R(double x, point *target, int64_t *seed);
+int probable_r(double p, double *count, int64_t *seed);
+
+void isboolean(point *arg, point *instr, point *quads, int8_t copyflag);
+void islogical(point *arg, point *instr, point *quads, int8_t copyflag);
+void isbinary(point *arg, point *instr, point *quads, int8_t copyflag);
+void isnumber(point *arg, point *instr, point *quads, int8_t copyflag);
+void iscartesian(point *arg, point *instr, point *quads, int8_t copyflag);
+void ispolar(point *arg, point *instr, point *quads, int8_t copyflag);
+void vec_isboolean(point *target, point *instr, point *quads, int k);
+void vec_islogical(point *target, point *instr, point *quads, int k);
+void vec_isbinary(point *target, point *instr, point *quads, int k);
+void vec_isnumber(point *target, point *instr, point *quads, int k);
+void vec_iscartesian(point *target, point *instr, point *quads, int k);
+void vec_ispolar(point *target, point *instr, point *quads, int k);
+
+void binary(point *arg, point *instr, point *quads, int8_t copyflag);
+void number(point *arg, point *instr, point *quads, int8_t copyflag);
+void polar(point *arg, point *instr, point *quads, int8_t copyflag);
+void cartesian(point *arg, point *instr, point *quads, int8_t copyflag);
+void deg(point *arg, point *instr, point *quads, int8_t copyflag);
+void rad(point *arg, point *instr, point *quads, int8_t copyflag);
+void vec_binary(point *target, point *instr, point *quads, int k);
+void vec_number(point *target, point *instr, point *quads, int k);
+void vec_polar(point *target, point *instr, point *quads, int k);
+void vec_cartesian(point *target, point *instr, point *quads, int k);
+void vec_deg(point *target, point *instr, point *quads, int k);
+void vec_rad(point *target, point *instr, point *quads, int k);
+
+void roll(point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed);
+void Random(point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed);
+void vec_roll(point *target, point *instr, point *quads, int k, int64_t *seed);
+void vec_Random(point *target, point *instr, point *quads, int k, int64_t *seed);

@@ -1,0 +1,354 @@
+// The arithmetic monadic members: CONJUGATE, NEGATIVE, SIGNUM, DIRECTION,
+// RECIPROCAL, MAGNITUDE, EXPONENTIAL, NATURALLOG, PITIMES and FACTORIAL; each
+// gives its element rules, the monadic pattern does the rest.
+#include <cmath>
+
+#include "mathroutines.h"
+#include "monadic.h"
+
+namespace {
+
+int keep(element &, const element &, monadicstate &) { return 0; }
+
+double sumofsquares(const double *c, int from, int n) {
+    double s = 0;
+    for (int k = from; k < n; k++)
+        s += c[k] * c[k];
+    return s;
+}
+
+// sin and cos with values below 1e-15 in magnitude taken as 0.
+double trimmed(double v) { return std::fabs(v) < 1e-15 ? 0.0 : v; }
+
+// ---- CONJUGATE ----------------------------------------------------------------
+
+int conjugatehyper(element &out, const element &in, monadicstate &) {
+    double c[8];
+    int n = loadnumber(in, c);
+    for (int k = 1; k < n; k++)
+        c[k] = -c[k];
+    out.form = keptifcartesianorpolar(in.form);
+    out.attributes = in.attributes & WITHOUTNAMED;
+    return storenumber(out, in.element_type, c);
+}
+
+// ---- NEGATIVE -----------------------------------------------------------------
+
+int negativeascii(element &out, const element &in, monadicstate &) {
+    if (in.form != Form::BINARY)
+        return 164;
+    out.value.ascii = static_cast<char>(-static_cast<int8_t>(in.value.ascii));
+    return 0;
+}
+
+int negativeinteger(element &out, const element &in, monadicstate &) {
+    out.value.integer = static_cast<int64_t>(0ULL - static_cast<uint64_t>(in.value.integer));
+    out.form = in.form == Form::BINARY ? Form::BINARY : Form::NUMBER;
+    out.attributes = in.attributes & WITHOUTRPREFIX;
+    return 0;
+}
+
+int negativereal(element &out, const element &in, monadicstate &s) {
+    out.value.real = -in.value.real;
+    out.form = in.form == Form::BINARY ? Form::BINARY : Form::NUMBER;
+    out.attributes = in.attributes & WITHOUTRPREFIX;
+    *s.opflops += 1;
+    return 0;
+}
+
+// A number written in polar notation holds cartesian components: negated
+// alike, it is still shown in polar notation.
+int negativehyper(element &out, const element &in, monadicstate &s) {
+    double c[8];
+    int n = loadnumber(in, c);
+    for (int k = 0; k < n; k++)
+        c[k] = -c[k];
+    *s.opflops += n;
+    out.form = in.form == Form::POLAR ? Form::POLAR : cartesianornumber(in.form);
+    out.attributes = in.attributes & WITHOUTNAMED;
+    return storenumber(out, in.element_type, c);
+}
+
+constexpr monadictable negativetable() {
+    monadictable t = numbertable(negativeinteger, negativereal, negativehyper);
+    t[ET::ASCII] = negativeascii;
+    return t;
+}
+
+// ---- SIGNUM and DIRECTION ----------------------------------------------------
+
+int signumnumber(element &out, const element &in, monadicstate &s) {
+    double c[8];
+    int n = loadnumber(in, c);
+    int64_t sign;
+    if (in.element_type == ET::INTEGER) {
+        sign = signof(static_cast<double>(in.value.integer));
+    } else if (n == 1) {
+        sign = signof(c[0]);
+        *s.opflops += 1;
+    } else if (n == 2) {
+        bool decided = c[0] != 0 || c[1] != 0; // NaN is not 0
+        sign = c[0] != 0 ? (c[0] > 0 ? 1 : -1) : c[1] != 0 ? (c[1] > 0 ? 1 : -1) : 0;
+        *s.opflops += decided ? 3 : 2;
+    } else {
+        sign = static_cast<int64_t>(n == 4 ? csgnquat(c) : csgnocto(c));
+    }
+    storeinteger(out, sign);
+    out.form = Form::NUMBER;
+    out.attributes = in.attributes & WITHOUTRPREFIX;
+    return 0;
+}
+
+int directionreal(element &out, const element &in, monadicstate &s) {
+    double c[8];
+    loadnumber(in, c);
+    if (in.element_type == ET::REAL)
+        *s.opflops += 1;
+    storeinteger(out, signof(c[0]));
+    out.attributes = in.attributes & WITHOUTNAMED;
+    return 0;
+}
+
+int directionhyper(element &out, const element &in, monadicstate &s) {
+    double c[8];
+    int n = loadnumber(in, c);
+    double scale = 1 / std::sqrt(sumofsquares(c, 0, n));
+    for (int k = 0; k < n; k++)
+        c[k] *= scale;
+    *s.opflops += 2 * n;
+    out.form = n == 8 ? keptifcartesianorpolar(in.form) : cartesianornumber(in.form);
+    out.attributes = in.attributes & WITHOUTNAMED;
+    return storenumber(out, in.element_type, c);
+}
+
+// ---- RECIPROCAL and MAGNITUDE ------------------------------------------------
+
+int reciprocalreal(element &out, const element &in, monadicstate &) {
+    double c[8];
+    loadnumber(in, c);
+    storereal(out, 1.0 / c[0]);
+    out.attributes = in.attributes & WITHOUTRPREFIX;
+    return 0;
+}
+
+int reciprocalhyper(element &out, const element &in, monadicstate &s) {
+    double c[8];
+    int n = loadnumber(in, c);
+    double scale = 1 / sumofsquares(c, 0, n);
+    c[0] *= scale;
+    for (int k = 1; k < n; k++)
+        c[k] *= -scale;
+    *s.opflops += 2 * n - 1;
+    if (n == 2) {
+        out.attributes = in.attributes & WITHOUTRPREFIX;
+    } else {
+        out.form = cartesianornumber(in.form);
+        out.attributes = in.attributes & WITHOUTNAMED;
+    }
+    return storenumber(out, in.element_type, c);
+}
+
+int magnitudeinteger(element &out, const element &in, monadicstate &) {
+    int32_t low = static_cast<int32_t>(static_cast<uint32_t>(in.value.integer)); // its low 32 bits
+    storeinteger(out, low < 0 ? -static_cast<int64_t>(low) : low);
+    out.form = Form::NUMBER;
+    out.attributes = in.attributes & WITHOUTRPREFIX;
+    return 0;
+}
+
+int magnitudereal(element &out, const element &in, monadicstate &) {
+    out.value.real = std::fabs(in.value.real);
+    out.form = Form::NUMBER;
+    out.attributes = in.attributes & WITHOUTRPREFIX;
+    return 0;
+}
+
+int magnitudehyper(element &out, const element &in, monadicstate &s) {
+    double c[8];
+    int n = loadnumber(in, c);
+    storereal(out, std::sqrt(sumofsquares(c, 0, n)));
+    *s.opflops += 2 * n;
+    out.form = Form::NUMBER;
+    out.attributes = in.attributes & WITHOUTNAMED;
+    return 0;
+}
+
+// ---- EXPONENTIAL and NATURALLOG ------------------------------------------------
+
+int exponentialreal(element &out, const element &in, monadicstate &) {
+    double c[8];
+    loadnumber(in, c);
+    storereal(out, std::exp(c[0]));
+    out.form = Form::NUMBER;
+    out.attributes = in.attributes & WITHOUTNAMED;
+    return 0;
+}
+
+// A hypercomplex value whose vector part is 0 gives a real.
+int tovectorless(element &out, const element &in, double v) {
+    storereal(out, v);
+    out.form = Form::NUMBER;
+    out.attributes = in.attributes & WITHOUTRPREFIX;
+    return 0;
+}
+
+int exponentialhyper(element &out, const element &in, monadicstate &s) {
+    double c[8];
+    int n = loadnumber(in, c);
+    double ea = std::exp(c[0]);
+    out.attributes = in.attributes & WITHOUTNAMED;
+    out.form = cartesianornumber(in.form);
+    if (n == 2) {
+        c[0] = ea * trimmed(std::cos(c[1]));
+        c[1] = ea * trimmed(std::sin(c[1]));
+        *s.opflops += 2;
+        return storenumber(out, in.element_type, c);
+    }
+    double r = std::sqrt(sumofsquares(c, 1, n));
+    *s.opflops += 2 * n - 3;
+    if (r == 0)
+        return tovectorless(out, in, ea);
+    *s.opflops += 2;
+    double scale = ea * trimmed(std::sin(r)) / r;
+    c[0] = ea * trimmed(std::cos(r));
+    for (int k = 1; k < n; k++)
+        c[k] *= scale;
+    return storenumber(out, in.element_type, c);
+}
+
+int naturallogreal(element &out, const element &in, monadicstate &) {
+    double c[8];
+    loadnumber(in, c);
+    storereal(out, std::log(c[0]));
+    out.form = Form::NUMBER;
+    out.attributes = in.attributes & WITHOUTNAMED;
+    return 0;
+}
+
+double angleof(double im, double re) { return im != 0 ? std::atan2(im, re) : re < 0 ? PI : 0.0; }
+
+int naturalloghyper(element &out, const element &in, monadicstate &s) {
+    double c[8];
+    int n = loadnumber(in, c);
+    out.attributes = in.attributes & WITHOUTNAMED;
+    out.form = cartesianornumber(in.form);
+    if (n == 2) {
+        double a = c[0], b = c[1];
+        c[0] = std::log(std::sqrt(a * a + b * b));
+        c[1] = angleof(b, a);
+        *s.opflops += b != 0 ? 6 : 4;
+        return storenumber(out, ET::COMPLEX, c);
+    }
+    double m = std::sqrt(sumofsquares(c, 0, n)), L = std::log(m), r = std::sqrt(sumofsquares(c, 1, n));
+    *s.opflops += 4 * n - 3;
+    if (r != 0) { // NaN is not 0
+        *s.opflops += 3;
+        double t = std::atan2(r, c[0]);
+        double scale = t / (trimmed(std::sin(t)) * m);
+        c[0] = L;
+        for (int k = 1; k < n; k++)
+            c[k] *= scale;
+        return storenumber(out, in.element_type, c);
+    }
+    if (!(c[0] < 0))
+        return tovectorless(out, in, L);
+    double z[8] = {L, PI};
+    return storenumber(out, ET::COMPLEX, z);
+}
+
+// ---- PITIMES and FACTORIAL ------------------------------------------------------
+
+int pitimesreal(element &out, const element &in, monadicstate &s) {
+    double c[8];
+    loadnumber(in, c);
+    storereal(out, c[0] * PI);
+    out.attributes = in.attributes & WITHOUTRPREFIX;
+    *s.opflops += 1;
+    return 0;
+}
+
+int pitimeshyper(element &out, const element &in, monadicstate &s) {
+    out.attributes = in.attributes & WITHOUTNAMED;
+    *s.opflops += in.element_type == ET::COMPLEX ? 2 : in.element_type == ET::QUATERNION ? 4 : 8;
+    return mapcomponents(out, in, [](double x) { return x * PI; });
+}
+
+int factorialinteger(element &out, const element &in, monadicstate &) {
+    int64_t v = in.value.integer;
+    out.form = Form::NUMBER;
+    out.attributes = in.attributes & WITHOUTRPREFIX;
+    if (v >= 0 && v <= 12) {
+        out.value.integer = factorials[v];
+        return 0;
+    }
+    double f = factor(static_cast<double>(v));
+    if (aplerr)
+        return aplerr;
+    storereal(out, f);
+    return 0;
+}
+
+int factorialreal(element &out, const element &in, monadicstate &) {
+    double f = factor(in.value.real);
+    if (aplerr)
+        return aplerr;
+    out.value.real = f;
+    out.form = Form::NUMBER;
+    out.attributes = in.attributes & WITHOUTRPREFIX;
+    return 0;
+}
+
+int factorialcomplex(element &out, const element &in, monadicstate &s) {
+    double z[2] = {in.value.complex_[0], in.value.complex_[1]}, g[8] = {};
+    gammax(z, g, 1, s.tolerance);
+    if (aplerr)
+        return aplerr;
+    out.form = Form::NUMBER;
+    out.attributes = in.attributes & WITHOUTRPREFIX;
+    return storenumber(out, ET::COMPLEX, g);
+}
+
+constexpr monadictable factorialtable() {
+    monadictable t{};
+    t[ET::INTEGER] = factorialinteger;
+    t[ET::REAL] = factorialreal;
+    t[ET::COMPLEX] = factorialcomplex;
+    return t;
+}
+
+constexpr monadicmember conjugatemember = {numbertable(keep, keep, conjugatehyper), false};
+constexpr monadicmember negativemember = {negativetable(), false};
+constexpr monadicmember signummember = {numbertable(signumnumber, signumnumber, signumnumber), false};
+constexpr monadicmember directionmember = {numbertable(directionreal, directionreal, directionhyper), false};
+constexpr monadicmember reciprocalmember = {numbertable(reciprocalreal, reciprocalreal, reciprocalhyper), false};
+constexpr monadicmember magnitudemember = {numbertable(magnitudeinteger, magnitudereal, magnitudehyper), false};
+constexpr monadicmember exponentialmember = {numbertable(exponentialreal, exponentialreal, exponentialhyper), false};
+constexpr monadicmember naturallogmember = {numbertable(naturallogreal, naturallogreal, naturalloghyper), false};
+constexpr monadicmember pitimesmember = {numbertable(pitimesreal, pitimesreal, pitimeshyper), false};
+constexpr monadicmember factorialmember = {factorialtable(), true};
+
+} // namespace
+
+// clang-format off
+void conjugate(point *a, point *i, point *q, int8_t c) { monadic(conjugatemember, a, i, q, c); }
+void negative(point *a, point *i, point *q, int8_t c) { monadic(negativemember, a, i, q, c); }
+void signum(point *a, point *i, point *q, int8_t c) { monadic(signummember, a, i, q, c); }
+void direction(point *a, point *i, point *q, int8_t c) { monadic(directionmember, a, i, q, c); }
+void reciprocal(point *a, point *i, point *q, int8_t c) { monadic(reciprocalmember, a, i, q, c); }
+void magnitude(point *a, point *i, point *q, int8_t c) { monadic(magnitudemember, a, i, q, c); }
+void exponential(point *a, point *i, point *q, int8_t c) { monadic(exponentialmember, a, i, q, c); }
+void naturallog(point *a, point *i, point *q, int8_t c) { monadic(naturallogmember, a, i, q, c); }
+void pitimes(point *a, point *i, point *q, int8_t c) { monadic(pitimesmember, a, i, q, c); }
+void factorial(point *a, point *i, point *q, int8_t c) { monadic(factorialmember, a, i, q, c); }
+
+void vec_conjugate(point *t, point *i, point *q, int k) { monadickernel(conjugatemember, t, i, q, k); }
+void vec_negative(point *t, point *i, point *q, int k) { monadickernel(negativemember, t, i, q, k); }
+void vec_signum(point *t, point *i, point *q, int k) { monadickernel(signummember, t, i, q, k); }
+void vec_direction(point *t, point *i, point *q, int k) { monadickernel(directionmember, t, i, q, k); }
+void vec_reciprocal(point *t, point *i, point *q, int k) { monadickernel(reciprocalmember, t, i, q, k); }
+void vec_magnitude(point *t, point *i, point *q, int k) { monadickernel(magnitudemember, t, i, q, k); }
+void vec_exponential(point *t, point *i, point *q, int k) { monadickernel(exponentialmember, t, i, q, k); }
+void vec_naturallog(point *t, point *i, point *q, int k) { monadickernel(naturallogmember, t, i, q, k); }
+void vec_pitimes(point *t, point *i, point *q, int k) { monadickernel(pitimesmember, t, i, q, k); }
+void vec_factorial(point *t, point *i, point *q, int k) { monadickernel(factorialmember, t, i, q, k); }
+// clang-format on

@@ -1,0 +1,570 @@
+// The monadic scalar pattern that every monadic scalar function follows: the
+// block that receives the results, the homogeneous and mixed paths, nested
+// values, the finishing flags, counting and the sharing of large work with
+// the coprocessors.
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+
+#include "coprocessor.h"
+#include "exception.h"
+#include "globals.h"
+#include "monadic.h"
+#include "opcodes.h"
+#include "scalar.h"
+
+namespace {
+
+constexpr uint32_t KEPTFLAGS = 0xffbf80ffu & ~COMPLEXED;
+
+// Thrown after an error has been reported; the outermost call on the main
+// thread turns it into the jump to the recovery point, a slice kernel ends its slice.
+struct monadicfailure {};
+
+// One run of elements: what the whole-array function and the kernels share.
+struct monadicwork {
+    const monadicmember *m;
+    point *instr, *quads;
+    point *arg; // for error reports
+    int64_t *seed;
+    const element *source;
+    element *result;
+    bool fresh;  // the result block is fresh
+    bool mixed;  // decide the rule for every element
+    bool scalar; // the block is a scalar's, whose point owns a NAMED name
+    int8_t u;    // the copy demand
+    monadicstate s;
+    point *nest;     // the slot for a nesting call
+    point *nestlast; // the last slot nesting calls may use
+    uint32_t produced = 0;
+    bool pushed = false; // the nesting slot holds a point owned here
+    uint32_t at = 0;     // the element being computed
+};
+
+[[noreturn]] void fail(const monadicwork &w, int code) {
+    if (code != RULEREPORTED) {
+        point *sp = w.arg;
+        exception(code, &sp, w.instr);
+    }
+    throw monadicfailure{};
+}
+
+monadicrule lookup(const monadicwork &w, int32_t type) {
+    return type >= 0 && type < MONADICTYPES ? w.m->rules[type] : nullptr;
+}
+
+bool namedslot(const element &e) { return (e.attributes & NAMED) && e.element_type != ET::QUATERNION; }
+
+void releasepointblock(point *p) {
+    dereferencepoint(p);
+    void *field = p;
+    release(field);
+}
+
+// What a computed element of a fresh block owns, given up when the block goes
+// after an error.
+void dropresult(element &e) {
+    if (e.element_type == ET::SUBARRAY)
+        releasepointblock(e.value.subarray);
+    else if (e.element_type == ET::OCTONION)
+        releasefield(e.value.octonion);
+}
+
+// A fresh block's element before its rule: a copy of the argument's that
+// owns nothing of the argument's.
+void detach(element &out, const element &in) {
+    out = in;
+    if (in.element_type == ET::OCTONION) {
+        out.value.octonion = nullptr;
+        out.name = nullptr;
+        out.attributes &= ~NAMED;
+    }
+}
+
+// After a rule: in place, what the replaced element owned and the result no
+// longer holds is given up; in a fresh block a scalar's kept name is taken.
+void settle(const monadicwork &w, const element &in, element &out) {
+    if (w.fresh) {
+        if (w.scalar && namedslot(out) && out.element_type != ET::OCTONION)
+            reference(out.name);
+        return;
+    }
+    if (in.element_type == ET::OCTONION) {
+        bool same = out.element_type == ET::OCTONION;
+        void *block = in.value.octonion, *name = in.name;
+        if (!(same && out.value.octonion == in.value.octonion))
+            release(block);
+        if (!(same && out.name == in.name))
+            release(name);
+        return;
+    }
+    if (w.scalar && namedslot(in) && !(namedslot(out) && out.name == in.name)) {
+        void *name = in.name;
+        release(name);
+    }
+}
+
+// A nested element: the member applied to a copy of its point in the slot
+// above the argument, the result held in a fresh point block.
+void nest(monadicwork &w, element &out, const element &in) {
+    point *slot = w.nest;
+    if (slot > w.nestlast)
+        fail(w, 806);
+    *slot = *in.value.subarray;
+    referencepoint(slot);
+    w.pushed = true;
+    monadic(*w.m, slot, w.instr, w.quads, static_cast<int8_t>(w.u - 2), w.seed);
+    auto *held = static_cast<point *>(newblock(sizeof(point)));
+    if (!held)
+        fail(w, RULEREPORTED);
+    *held = *slot;
+    *slot = point{};
+    w.pushed = false;
+    if (!w.fresh)
+        releasepointblock(in.value.subarray);
+    out.element_type = ET::SUBARRAY;
+    out.value.subarray = held;
+    w.produced |= STRUCTURED;
+}
+
+void computeone(monadicwork &w, uint32_t i, monadicrule rule) {
+    const element in = w.source[i]; // a copy: in place the result replaces it
+    element &out = w.result[i];
+    if (in.element_type == ET::SUBARRAY) {
+        if (!w.mixed)
+            fail(w, 991);
+        if (w.fresh)
+            out = element{};
+        nest(w, out, in);
+        return;
+    }
+    if (w.fresh)
+        detach(out, in);
+    const element prepared = out;
+    int code = rule ? rule(out, in, w.s) : 994;
+    if (code) {
+        if (out.element_type == ET::OCTONION && out.value.octonion != prepared.value.octonion)
+            releasefield(out.value.octonion);
+        out = w.fresh ? element{} : prepared;
+        fail(w, code);
+    }
+    if (w.fresh && out.element_type == ET::OCTONION && !out.value.octonion) {
+        // a rule that keeps an octonion as it is: a fresh block takes a copy
+        double c[8];
+        loadnumber(in, c);
+        if (storenumber(out, ET::OCTONION, c))
+            fail(w, RULEREPORTED);
+    }
+    settle(w, in, out);
+    if (out.element_type >= ET::ASCII && out.element_type <= ET::OCTONION)
+        w.produced |= hasbit(out.element_type);
+}
+
+// Elements lo to hi. The homogeneous path decides the rule once, from the
+// first element; an element of another type (as a printed value normalised
+// in place holds) is decided for itself.
+void computerange(monadicwork &w, uint32_t lo, uint32_t hi) {
+    monadicrule cached = nullptr;
+    int32_t t0 = -1;
+    w.at = lo;
+    if (!w.mixed) {
+        t0 = w.source[lo].element_type;
+        if (t0 == ET::SUBARRAY)
+            fail(w, 991);
+        cached = lookup(w, t0);
+        if (!cached)
+            fail(w, 994);
+    }
+    for (; w.at <= hi; w.at++) {
+        int32_t t = w.source[w.at].element_type;
+        computeone(w, w.at, t == t0 ? cached : lookup(w, t));
+    }
+    w.produced |= w.s.marks;
+}
+
+uint32_t complexed(uint32_t flags, uint32_t elements) {
+    return elements >= 2 && std::popcount(flags & HASTYPES) > 1 ? COMPLEXED : 0;
+}
+
+// The nesting slots' limit on this thread: the value stack on the main
+// thread, a kernel's own storage on a coprocessor.
+thread_local point *nestinglast;
+
+// "#CT" put in order: a real between 0 and 1 (NaN stays), whatever was there.
+// A real is only clamped; anything else becomes a real of form LOGICAL,
+// keeping its name, or named anew when it has none.
+double ordertolerance(point *quads) {
+    if (!quads)
+        return 0;
+    point &q = quads[QUAD_CT];
+    if (!q.data_pointer)
+        q.data_pointer = newelements(1); // an element of type 0: made below
+    element &e = elems(&q)[0];
+    auto clamp = [](double v) { return v > 1 ? 1.0 : v < 0 ? 0.0 : v; };
+    if (e.element_type == ET::REAL) {
+        double v = clamp(e.value.real);
+        if (v != e.value.real && !std::isnan(v))
+            e.value.real = v;
+        return e.value.real;
+    }
+    double v = 1e-15;
+    bool named = namedslot(e) && e.element_type != ET::SUBARRAY;
+    switch (e.element_type) {
+    case 0:
+        break;
+    case ET::INTEGER:
+        v = e.value.integer > 0 ? 1.0 : 0.0;
+        break;
+    case ET::OCTONION:
+        v = clamp(e.value.octonion[0]);
+        releasefield(e.value.octonion);
+        if (!named)
+            releasefield(e.name);
+        break;
+    case ET::SUBARRAY:
+        releasepointblock(e.value.subarray);
+        if (namedslot(e))
+            releasefield(e.name);
+        break;
+    default:
+        v = clamp(e.value.complex_[0]); // the first value slot, whatever its type
+        break;
+    }
+    if (!named)
+        e.name = stringdup("#CT");
+    e.element_type = ET::REAL;
+    e.form = Form::LOGICAL;
+    e.attributes = NAMED;
+    e.value.real = v;
+    q.flags = ISSCALAR | HASREAL;
+    return v;
+}
+
+struct monadiccall {
+    element *block = nullptr;
+    uint32_t n = 0;
+    uint32_t mainhi = 0; // the last element this thread computes
+    bool nesting = false;
+    bool posted = false;
+    monadicwork w;
+};
+
+void post(monadiccall &c, point *arg) {
+    const monadicwork &w = c.w;
+    job &j = to_coprocessors;
+    j.instr = w.instr;
+    j.target = arg;
+    j.copyflag = w.fresh ? 1 : 0;
+    j.pairmode = 0;
+    j.pairflags = arg->flags; // the kernels choose their path from these
+    j.elements = c.n;
+    j.params = nullptr;
+    j.source2 = nullptr;
+    j.source = elems(arg);
+    j.result = w.result;
+    j.quads = w.quads;
+    j.kind = JOB_SCALAR;
+    j.tolerance = w.s.tolerance;
+    j.kernel = nullptr;
+    postjob();
+    c.posted = true;
+}
+
+// The old data block given up, now or, while slices still read it, at collection.
+void releaseold(const monadiccall &c, const point &old) {
+    point gone = old;
+    if (gone.rank != Rank::SCALAR)
+        gone.shape_pointer = nullptr;
+    if (!c.posted) {
+        dereferencepoint(&gone);
+        return;
+    }
+    auto *parked = static_cast<point *>(newblock(sizeof(point)));
+    parked[0] = gone;
+    from_coprocessor[0].parked = parked;
+}
+
+void finish(monadiccall &c, point *arg) {
+    const point old = *arg;
+    uint32_t produced = c.w.produced;
+    produced |= complexed(produced, c.n);
+    uint32_t flags = (old.flags & KEPTFLAGS) | produced;
+    if (c.w.fresh)
+        arg->data_pointer = c.block;
+    std::atomic_ref<uint32_t>(arg->flags).store(flags); // BOOLEAN's slices mark it too
+    if (c.w.fresh)
+        releaseold(c, old);
+    cpustate &cpu = from_coprocessor[thisprocessor];
+    if (!c.nesting && thisprocessor == 0) { // a nesting call's count is its caller's
+        operations += c.n;
+        flopos = cpu.opflops;
+        cpu.totalflops += cpu.opflops;
+    }
+}
+
+// After an error: the argument keeps its block; a fresh one goes, a reused
+// one may be partly rewritten, so the argument's flags tell what it now holds.
+void recover(monadiccall &c, point *arg) {
+    monadicwork &w = c.w;
+    if (w.pushed) {
+        dereferencepoint(w.nest);
+        *w.nest = point{};
+        w.pushed = false;
+    }
+    if (w.fresh) {
+        if (!c.block)
+            return;
+        for (uint32_t i = w.at; i <= c.mainhi; i++)
+            c.block[i] = element{};
+        for (uint32_t i = 0; i < c.n; i++)
+            dropresult(c.block[i]);
+        void *field = c.block;
+        release(field);
+        return;
+    }
+    arg->flags |= w.produced & (STRUCTURED | HASTYPES);
+    arg->flags |= complexed(arg->flags, arg->elements);
+}
+
+void run(monadiccall &c, point *arg, bool share) {
+    monadicwork &w = c.w;
+    if (arg->rank < Rank::SCALAR) // a function or a record: no elements to work on
+        fail(w, 994);
+    w.fresh = !(w.u == 0 && refr(arg->data_pointer) == 1);
+    w.source = elems(arg);
+    if (w.fresh) {
+        c.block = newelements(c.n);
+        if (!c.block)
+            fail(w, RULEREPORTED);
+    }
+    w.result = w.fresh ? c.block : elems(arg);
+    uint32_t hi = c.n - 1;
+    c.mainhi = hi;
+    if (share) {
+        if (!w.mixed) { // an element type without a rule is reported once, before any slice runs
+            int32_t t0 = w.source[0].element_type;
+            if (t0 == ET::SUBARRAY)
+                fail(w, 991);
+            if (!lookup(w, t0))
+                fail(w, 994);
+        }
+        post(c, arg);
+        hi = UPPER(c.n, processors, 0);
+        c.mainhi = hi;
+    }
+    computerange(w, 0, hi);
+    finish(c, arg);
+}
+
+// Storage of a kernel's own for its nesting calls: one point a level.
+constexpr int NESTSLOTS = 512;
+thread_local point kernelslots[NESTSLOTS];
+
+// After an error a slice still holds a valid value in every element of its
+// range: integer 0 from the failing element on.
+void abandonslice(monadicwork &w, uint32_t hi) {
+    if (w.pushed) {
+        dereferencepoint(w.nest);
+        *w.nest = point{};
+        w.pushed = false;
+    }
+    for (uint32_t i = w.at; i <= hi; i++) {
+        element &out = w.result[i];
+        element old = out;
+        out = element{};
+        out.element_type = ET::INTEGER;
+        out.form = Form::NUMBER;
+        if (w.fresh)
+            continue;
+        if (old.element_type == ET::SUBARRAY)
+            releasepointblock(old.value.subarray);
+        else if (old.element_type == ET::OCTONION)
+            settle(w, old, out);
+    }
+    w.produced |= HASINTEGER;
+}
+
+} // namespace
+
+int loadnumber(const element &e, double c[8]) {
+    switch (e.element_type) {
+    case ET::INTEGER:
+        c[0] = static_cast<double>(e.value.integer);
+        return 1;
+    case ET::REAL:
+        c[0] = e.value.real;
+        return 1;
+    case ET::COMPLEX:
+        c[0] = e.value.complex_[0];
+        c[1] = e.value.complex_[1];
+        return 2;
+    case ET::QUATERNION:
+        c[0] = e.real;
+        std::memcpy(c + 1, e.value.quaternion, 3 * sizeof(double));
+        return 4;
+    case ET::OCTONION:
+        std::memcpy(c, e.value.octonion, 8 * sizeof(double));
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+int storenumber(element &out, int32_t type, const double c[8]) {
+    switch (type) {
+    case ET::REAL:
+        out.value.real = c[0];
+        break;
+    case ET::COMPLEX:
+        out.value.complex_[0] = c[0];
+        out.value.complex_[1] = c[1];
+        break;
+    case ET::QUATERNION:
+        out.real = c[0];
+        std::memcpy(out.value.quaternion, c + 1, 3 * sizeof(double));
+        break;
+    case ET::OCTONION: {
+        bool own = out.element_type == ET::OCTONION && out.value.octonion && refr(out.value.octonion) == 1;
+        auto *block = own ? out.value.octonion : static_cast<double *>(newblock(8 * sizeof(double)));
+        if (!block)
+            return RULEREPORTED;
+        std::memcpy(block, c, 8 * sizeof(double));
+        if (out.element_type != ET::OCTONION)
+            out.name = nullptr;
+        out.value.octonion = block;
+        break;
+    }
+    default:
+        return 991;
+    }
+    out.element_type = type;
+    return 0;
+}
+
+void monadic(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed) {
+    bool nesting = copyflag < 0;
+    double tolerance = m.readstolerance ? ordertolerance(quads) : 0;
+    monadiccall c{};
+    c.nesting = nesting;
+    c.n = arg->elements;
+    if (c.n == 0 || !arg->data_pointer)
+        return;
+    cpustate &cpu = from_coprocessor[thisprocessor];
+    monadicwork &w = c.w;
+    w.m = &m;
+    w.instr = instr;
+    w.quads = quads;
+    w.arg = arg;
+    w.seed = seed;
+    w.mixed = arg->flags & (COMPLEXED | STRUCTURED);
+    w.scalar = arg->rank == Rank::SCALAR;
+    w.u = nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
+    w.s = {tolerance, &cpu.opflops, seed, arg, 0};
+    if (!nesting && thisprocessor == 0)
+        nestinglast = stacktop;
+    w.nest = arg + 1;
+    w.nestlast = nestinglast ? nestinglast : stacktop;
+    bool share = !nesting && splittest(c.n);
+    if (share)
+        wait_for_coprocessors(nullptr, 0);
+    try {
+        run(c, arg, share);
+        return;
+    } catch (const monadicfailure &) {
+    }
+    if (c.posted) // the slices write the result block: collect them before it goes
+        c.w.produced |= collectwithouttarget();
+    recover(c, arg);
+    if (nesting || thisprocessor != 0)
+        throw monadicfailure{};
+    siglongjmp(error_jump, -1);
+}
+
+void monadickernel(const monadicmember &m, point *target, point *instr, point *quads, int k, int64_t *seed) {
+    const job &j = to_coprocessors;
+    cpustate &cpu = from_coprocessor[k];
+    uint32_t n = j.elements;
+    uint32_t lo = LOWER(n, processors, k), hi = UPPER(n, processors, k);
+    monadicwork w{};
+    if (n && lo < n && lo <= hi) {
+        w.m = &m;
+        w.instr = instr;
+        w.quads = quads;
+        w.arg = target;
+        w.seed = seed;
+        w.source = j.source;
+        w.result = j.result;
+        w.fresh = j.copyflag == 1;
+        w.mixed = j.pairflags & (COMPLEXED | STRUCTURED);
+        w.scalar = false; // a shared value has two elements or more
+        w.u = j.copyflag;
+        w.s = {j.tolerance, &cpu.opflops, seed, target, 0};
+        w.nest = kernelslots;
+        w.nestlast = &kernelslots[NESTSLOTS - 1];
+        nestinglast = w.nestlast;
+        try {
+            computerange(w, lo, hi);
+        } catch (const monadicfailure &) {
+            abandonslice(w, hi);
+            w.produced |= w.s.marks;
+            cpu.failed = 1;
+        }
+    }
+    cpu.typeflags = w.produced;
+    cpu.totalflops += cpu.opflops;
+    std::atomic_ref<double>(InstructionTiming[instr->opcode].fpops).fetch_add(cpu.opflops);
+}
+
+// FLOOR, CEILING and TRUNCATE leave integers as they are; PROBABLY, ROLL and
+// RANDOM make a value that depends on the random generator.
+bool runmonadic(int op, point *arg, point *instr, point *quads) {
+    monadicfunction f = nullptr;
+    void (*drawing)(point *, point *, point *, int8_t, int64_t *) = nullptr;
+    switch (op) {
+    case CONJUGATE: f = conjugate; break;
+    case NEGATIVE: f = negative; break;
+    case SIGNUM: f = signum; break;
+    case DIRECTION: f = direction; break;
+    case RECIPROCAL: f = reciprocal; break;
+    case MAGNITUDE: f = magnitude; break;
+    case BINARY: f = binary; break;
+    case NUMBER: f = number; break;
+    case POLAR: f = polar; break;
+    case DEG: f = deg; break;
+    case RAD: f = rad; break;
+    case CARTESIAN: f = cartesian; break;
+    case FLOOR: f = flooring; break;
+    case CEILING: f = ceiling; break;
+    case TRUNCATE: f = Truncate; break;
+    case EXPONENTIAL: f = exponential; break;
+    case NATURALLOG: f = naturallog; break;
+    case PITIMES: f = pitimes; break;
+    case FACTORIAL: f = factorial; break;
+    case NOT: f = Not; break;
+    case BOOLEAN: drawing = boolean; break;
+    case LOGICAL: f = logical; break;
+    case PROBABLY: drawing = probably; break;
+    case CONTRADICTION: f = contradiction; break;
+    case ISBOOLEAN: f = isboolean; break;
+    case ISLOGICAL: f = islogical; break;
+    case ISBINARY: f = isbinary; break;
+    case ISNUMBER: f = isnumber; break;
+    case ISCARTESIAN: f = iscartesian; break;
+    case ISPOLAR: f = ispolar; break;
+    case ROLL: drawing = roll; break;
+    case RANDOM: drawing = Random; break;
+    default: return false;
+    }
+    bool rounding = op == FLOOR || op == CEILING || op == TRUNCATE;
+    if (rounding && (arg->flags & (HASINTEGER | COMPLEXED)) == HASINTEGER)
+        return true;
+    if (op == PROBABLY || op == ROLL || op == RANDOM)
+        arg->flags |= ISPROBABLE;
+    if (drawing)
+        drawing(arg, instr, quads, 0, &prngs_seed);
+    else
+        f(arg, instr, quads, 0);
+    return true;
+}

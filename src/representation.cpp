@@ -1,0 +1,103 @@
+// The representation tags: BINARY, NUMBER, POLAR, CARTESIAN, DEG and RAD
+// change how an element is shown rather than what it is; each gives its
+// element rules, the monadic pattern does the rest.
+#include "mathroutines.h"
+#include "monadic.h"
+
+namespace {
+
+int tagbinary(element &out, const element &, monadicstate &) {
+    out.form = Form::BINARY;
+    return 0;
+}
+
+int numberascii(element &out, const element &in, monadicstate &) {
+    if (in.form != Form::BINARY)
+        return 811;
+    storeinteger(out, static_cast<unsigned char>(in.value.ascii));
+    out.form = Form::NUMBER;
+    out.attributes = 0;
+    return 0;
+}
+
+int tagnumber(element &out, const element &, monadicstate &) {
+    out.form = Form::NUMBER;
+    out.attributes = 0;
+    return 0;
+}
+
+int keep(element &, const element &, monadicstate &) { return 0; }
+
+// A NUMBER is converted (and tagged with the conversion's form joined to
+// NUMBER); any other form is only retagged. The conversions count nothing.
+template <uint16_t TAG, bool TOPOLAR> int convert(element &out, const element &in, monadicstate &s) {
+    if (in.form != Form::NUMBER) {
+        out.form = TAG;
+        return 0;
+    }
+    double c[8], d[8] = {};
+    int n = loadnumber(in, c);
+    double counted = *s.opflops;
+    if (n == 2)
+        (TOPOLAR ? polarcomplex : cartesiancomplex)(d, c);
+    else if (n == 4)
+        (TOPOLAR ? polarquat : cartesianquat)(d, c);
+    else
+        (TOPOLAR ? polarocto : cartesianocto)(d, c);
+    *s.opflops = counted;
+    out.form = TAG | Form::NUMBER;
+    return storenumber(out, in.element_type, d);
+}
+
+// DEG and RAD of a number: a real angle in the other unit, in two steps.
+template <bool TODEGREES> int angle(element &out, const element &in, monadicstate &s) {
+    double c[8];
+    loadnumber(in, c);
+    storereal(out, TODEGREES ? c[0] * 0.3183098861837907 * 180.0 : c[0] * 0.005555555555555556 * PI);
+    out.form = Form::NUMBER;
+    *s.opflops += 2;
+    return 0;
+}
+
+// Of a hypercomplex value: shown in degrees, or no longer.
+template <bool TODEGREES> int degreesmark(element &out, const element &, monadicstate &) {
+    out.attributes = TODEGREES ? out.attributes | DEGREES : out.attributes & ~DEGREES;
+    return 0;
+}
+
+constexpr monadictable binarytable() {
+    monadictable t = numbertable(tagbinary, tagbinary, nullptr);
+    t[ET::ASCII] = tagbinary;
+    return t;
+}
+
+constexpr monadictable numbertags() {
+    monadictable t = numbertable(tagnumber, tagnumber, tagnumber);
+    t[ET::ASCII] = numberascii;
+    return t;
+}
+
+constexpr monadicmember binarymember = {binarytable(), false};
+constexpr monadicmember numbermember = {numbertags(), false};
+constexpr monadicmember polarmember = {numbertable(keep, keep, convert<Form::POLAR, true>), false};
+constexpr monadicmember cartesianmember = {numbertable(keep, keep, convert<Form::CARTESIAN, false>), false};
+constexpr monadicmember degmember = {numbertable(angle<true>, angle<true>, degreesmark<true>), false};
+constexpr monadicmember radmember = {numbertable(angle<false>, angle<false>, degreesmark<false>), false};
+
+} // namespace
+
+// clang-format off
+void binary(point *a, point *i, point *q, int8_t c) { monadic(binarymember, a, i, q, c); }
+void number(point *a, point *i, point *q, int8_t c) { monadic(numbermember, a, i, q, c); }
+void polar(point *a, point *i, point *q, int8_t c) { monadic(polarmember, a, i, q, c); }
+void cartesian(point *a, point *i, point *q, int8_t c) { monadic(cartesianmember, a, i, q, c); }
+void deg(point *a, point *i, point *q, int8_t c) { monadic(degmember, a, i, q, c); }
+void rad(point *a, point *i, point *q, int8_t c) { monadic(radmember, a, i, q, c); }
+
+void vec_binary(point *t, point *i, point *q, int k) { monadickernel(binarymember, t, i, q, k); }
+void vec_number(point *t, point *i, point *q, int k) { monadickernel(numbermember, t, i, q, k); }
+void vec_polar(point *t, point *i, point *q, int k) { monadickernel(polarmember, t, i, q, k); }
+void vec_cartesian(point *t, point *i, point *q, int k) { monadickernel(cartesianmember, t, i, q, k); }
+void vec_deg(point *t, point *i, point *q, int k) { monadickernel(degmember, t, i, q, k); }
+void vec_rad(point *t, point *i, point *q, int k) { monadickernel(radmember, t, i, q, k); }
+// clang-format on

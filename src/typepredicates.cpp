@@ -1,0 +1,83 @@
+// The type predicates: ISBOOLEAN, ISLOGICAL, ISBINARY, ISNUMBER, ISCARTESIAN
+// and ISPOLAR; each gives its test of one element, the monadic pattern does
+// the rest.
+#include "monadic.h"
+
+namespace {
+
+bool eachcomponent(const element &e, bool (*test)(double)) {
+    double c[8];
+    int n = loadnumber(e, c);
+    for (int k = 0; k < n; k++)
+        if (!test(c[k]))
+            return false;
+    return true;
+}
+
+bool zeroorone(double c) { return c == 0.0 || c == 1.0; }
+bool unitinterval(double c) { return c >= 0.0 && c <= 1.0; } // NaN is not
+
+bool isbooleanelement(const element &e) {
+    if (e.element_type == ET::ASCII)
+        return e.form == Form::BINARY && (e.value.ascii == 0 || e.value.ascii == 1);
+    return e.form == Form::BOOLEAN || eachcomponent(e, zeroorone);
+}
+
+bool islogicalelement(const element &e) {
+    switch (e.element_type) {
+    case ET::ASCII:
+        return false;
+    case ET::INTEGER:
+        return e.form == Form::BOOLEAN || eachcomponent(e, zeroorone);
+    default:
+        return (e.form & (Form::BOOLEAN | Form::LOGICAL)) || eachcomponent(e, unitinterval);
+    }
+}
+
+bool isbinaryelement(const element &e) { return e.element_type <= ET::REAL && e.form == Form::BINARY; }
+bool isnumberelement(const element &e) { return e.form == Form::NUMBER; }
+bool iscartesianelement(const element &e) { return e.element_type >= ET::COMPLEX && e.form == Form::CARTESIAN; }
+bool ispolarelement(const element &e) { return e.element_type >= ET::COMPLEX && e.form == Form::POLAR; }
+
+// The answer as a Boolean integer; an octonion's answer carries OCTONIONFORM.
+template <bool (*TEST)(const element &), uint16_t OCTONIONFORM>
+int predicate(element &out, const element &in, monadicstate &) {
+    storeinteger(out, TEST(in) ? 1 : 0);
+    out.form = in.element_type == ET::OCTONION ? OCTONIONFORM : Form::BOOLEAN;
+    out.attributes = 0;
+    return 0;
+}
+
+// The predicates on forms refuse characters; the two on values answer them.
+template <bool (*TEST)(const element &), uint16_t OCTONIONFORM, bool CHARACTERS> constexpr monadictable table() {
+    monadicrule rule = predicate<TEST, OCTONIONFORM>;
+    monadictable t = numbertable(rule, rule, rule);
+    if (CHARACTERS)
+        t[ET::ASCII] = rule;
+    return t;
+}
+
+constexpr monadicmember isbooleanmember = {table<isbooleanelement, Form::BOOLEAN, true>(), false};
+constexpr monadicmember islogicalmember = {table<islogicalelement, Form::BOOLEAN, true>(), false};
+constexpr monadicmember isbinarymember = {table<isbinaryelement, Form::NUMBER, false>(), false};
+constexpr monadicmember isnumbermember = {table<isnumberelement, Form::NUMBER, false>(), false};
+constexpr monadicmember iscartesianmember = {table<iscartesianelement, Form::NUMBER, false>(), false};
+constexpr monadicmember ispolarmember = {table<ispolarelement, Form::NUMBER, false>(), false};
+
+} // namespace
+
+// clang-format off
+void isboolean(point *a, point *i, point *q, int8_t c) { monadic(isbooleanmember, a, i, q, c); }
+void islogical(point *a, point *i, point *q, int8_t c) { monadic(islogicalmember, a, i, q, c); }
+void isbinary(point *a, point *i, point *q, int8_t c) { monadic(isbinarymember, a, i, q, c); }
+void isnumber(point *a, point *i, point *q, int8_t c) { monadic(isnumbermember, a, i, q, c); }
+void iscartesian(point *a, point *i, point *q, int8_t c) { monadic(iscartesianmember, a, i, q, c); }
+void ispolar(point *a, point *i, point *q, int8_t c) { monadic(ispolarmember, a, i, q, c); }
+
+void vec_isboolean(point *t, point *i, point *q, int k) { monadickernel(isbooleanmember, t, i, q, k); }
+void vec_islogical(point *t, point *i, point *q, int k) { monadickernel(islogicalmember, t, i, q, k); }
+void vec_isbinary(point *t, point *i, point *q, int k) { monadickernel(isbinarymember, t, i, q, k); }
+void vec_isnumber(point *t, point *i, point *q, int k) { monadickernel(isnumbermember, t, i, q, k); }
+void vec_iscartesian(point *t, point *i, point *q, int k) { monadickernel(iscartesianmember, t, i, q, k); }
+void vec_ispolar(point *t, point *i, point *q, int k) { monadickernel(ispolarmember, t, i, q, k); }
+// clang-format on

@@ -1,0 +1,394 @@
+// The monadic scalar pattern and its members: arguments are built on a small
+// stack by hand and the results inspected; and the Boolean rounding and the
+// Bernoulli trial that the truth-value members draw through.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "coprocessor.h"
+#include "elements.h"
+#include "exception.h"
+#include "globals.h"
+#include "mathroutines.h"
+#include "monadic.h"
+
+namespace {
+
+point vec(const std::vector<element> &es) {
+    point p{};
+    p.rank = 1;
+    p.depth = 1;
+    p.elements = static_cast<uint32_t>(es.size());
+    p.flags = ISVECTOR | typeflags(es);
+    p.shape_pointer = newelements(1);
+    p.shape_pointer[0] = integer(static_cast<int64_t>(es.size()));
+    element *b = newelements(es.size());
+    for (size_t i = 0; i < es.size(); i++)
+        b[i] = es[i];
+    p.data_pointer = b;
+    return p;
+}
+
+// A subarray element holding the point (whose references it takes over).
+element nested(const point &p) {
+    element e{};
+    e.element_type = ET::SUBARRAY;
+    auto *held = static_cast<point *>(newblock(sizeof(point)));
+    *held = p;
+    e.value.subarray = held;
+    return e;
+}
+
+std::vector<double> componentsof(const element &e) {
+    double c[8];
+    int n = loadnumber(e, c);
+    return std::vector<double>(c, c + n);
+}
+
+class Monadic : public ::testing::Test {
+  protected:
+    point slots[16]{};
+    point *sp = slots;
+    point quadblock[QUADPOINTS]{};
+    int64_t seed = 12345;
+
+    void SetUp() override {
+        stacktop = &slots[15];
+        processors = 1;
+        thisprocessor = 0;
+        from_coprocessor[0] = cpustate{};
+        operations = 0;
+        flopos = 0;
+        A_Problem = 0;
+        quadblock[QUAD_CT] = scalar(real(1e-15));
+    }
+    void TearDown() override {
+        while (sp > slots)
+            dereferencepoint(sp--);
+        dereferencepoint(&quadblock[QUAD_CT]);
+    }
+
+    void push(const point &p) { *++sp = p; }
+
+    // Runs f on the top point; false when it jumped to the recovery point
+    // (after an error report, which goes to `report`).
+    template <class F> bool call(F f) {
+        Capture err(stderr);
+        bool returned = false;
+        if (sigsetjmp(error_jump, 1) == 0) {
+            f(sp);
+            returned = true;
+        }
+        report = err.text();
+        return returned;
+    }
+    bool call(monadicfunction f, int8_t copyflag = 0) {
+        return call([&](point *p) { f(p, nullptr, quadblock, copyflag); });
+    }
+
+    std::string report;
+};
+
+// ---- element rules -----------------------------------------------------------
+
+struct rulerow {
+    const char *what;
+    monadicfunction f;
+    element in;
+    int32_t type;
+    std::vector<double> value; // components, real part first
+    uint16_t form, attributes;
+    double flops;
+};
+
+TEST_F(Monadic, ElementRules) {
+    const uint16_t N = Form::NUMBER, C = Form::CARTESIAN, P = Form::POLAR, B = Form::BOOLEAN, L = Form::LOGICAL;
+    const uint16_t BIN = Form::BINARY;
+    auto withform = [](element e, uint16_t form, uint16_t attributes = 0) {
+        e.form = form;
+        e.attributes = attributes;
+        return e;
+    };
+    const double nan = std::nan("");
+    std::vector<rulerow> rows = {
+        {"negative of a BOOLEAN integer", negative, withform(integer(5), B), ET::INTEGER, {-5}, N, 0, 0},
+        {"negative of a BINARY integer", negative, withform(integer(5), BIN, RPREFIX | DEGREES), ET::INTEGER, {-5}, BIN, DEGREES, 0},
+        {"negative of a real", negative, real(2.5), ET::REAL, {-2.5}, N, 0, 1},
+        {"negative of a cartesian complex", negative, cmplx(1, 2, C, RPREFIX | HIDDEN), ET::COMPLEX, {-1, -2}, C, RPREFIX, 2},
+        {"negative of a polar complex", negative, cmplx(1, 2, P), ET::COMPLEX, {-1, -2}, P, 0, 2},
+        {"negative of a quaternion", negative, quat(1, 2, 3, 4), ET::QUATERNION, {-1, -2, -3, -4}, N, 0, 4},
+        {"conjugate of a polar complex", conjugate, cmplx(1, 2, P), ET::COMPLEX, {1, -2}, P, 0, 0},
+        {"conjugate of a LOGICAL complex", conjugate, cmplx(1, 2, L), ET::COMPLEX, {1, -2}, N, 0, 0},
+        {"signum of NaN", signum, real(nan), ET::INTEGER, {0}, N, 0, 1},
+        {"signum of a complex with a NaN real part", signum, cmplx(nan, 1), ET::INTEGER, {-1}, N, 0, 3},
+        {"signum of 0i0", signum, cmplx(0, 0), ET::INTEGER, {0}, N, 0, 2},
+        {"signum keeps DEGREES alone", signum, withform(real(-3), N, NAMED | RPREFIX | DEGREES), ET::INTEGER, {-1}, N, DEGREES, 1},
+        {"direction of a real keeps its form", direction, withform(real(2.5), L), ET::INTEGER, {1}, L, 0, 1},
+        {"direction of 3i4", direction, cmplx(3, 4, N), ET::COMPLEX, {3 * 0.2, 4 * 0.2}, N, 0, 4},
+        {"reciprocal of 0", reciprocal, integer(0), ET::REAL, {INFINITY}, N, 0, 0},
+        {"reciprocal of a quaternion", reciprocal, quat(1, 1, 1, 1), ET::QUATERNION, {0.25, -0.25, -0.25, -0.25}, N, 0, 7},
+        {"magnitude on the low 32 bits", magnitude, integer(-(int64_t{1} << 32) - 7), ET::INTEGER, {7}, N, 0, 0},
+        {"magnitude of 3i4", magnitude, cmplx(3, 4), ET::REAL, {5}, N, 0, 4},
+        {"exponential of 0i pi, sine trimmed", exponential, cmplx(0, PI), ET::COMPLEX, {-1, 0}, N, 0, 2},
+        {"exponential of a real quaternion", exponential, quat(0, 0, 0, 0), ET::REAL, {1}, N, 0, 5},
+        {"naturallog of -1i0", naturallog, cmplx(-1, 0), ET::COMPLEX, {0, PI}, N, 0, 4},
+        {"naturallog of the quaternion -1", naturallog, quat(-1, 0, 0, 0), ET::COMPLEX, {0, PI}, N, 0, 13},
+        {"pitimes of an integer", pitimes, integer(2), ET::REAL, {2 * PI}, N, 0, 1},
+        {"factorial from the table", factorial, integer(12), ET::INTEGER, {479001600}, N, 0, 0},
+        {"factorial of 13 as a real", factorial, integer(13), ET::REAL, {6227020800.0}, N, 0, 0},
+        {"floor of -2.5", flooring, real(-2.5), ET::INTEGER, {-3}, N, 0, 0},
+        {"floor of 2147483648.5", flooring, real(2147483648.5), ET::REAL, {2147483648.0}, N, 0, 0},
+        {"floor of NaN", flooring, real(nan), ET::REAL, {nan}, N, 0, 0},
+        {"floor of 1.7i2.6", flooring, cmplx(1.7, 2.6, P), ET::COMPLEX, {2, 2}, P, 0, 0},
+        {"floor of 0.5i0.5, a tie", flooring, cmplx(0.5, 0.5), ET::COMPLEX, {1, 0}, N, 0, 0},
+        {"floor of four 0.3", flooring, quat(0.3, 0.3, 0.3, 0.3), ET::QUATERNION, {1, 0, 0, 0}, N, 0, 0},
+        {"ceiling of 1.7i2.6", ceiling, cmplx(1.7, 2.6), ET::COMPLEX, {2, 3}, N, 0, 0},
+        {"ceiling of a quaternion", ceiling, quat(0.9, 0.8, 0.4, 0.7), ET::QUATERNION, {1, 1, 0, 1}, N, 0, 0},
+        {"truncate of -2.7", Truncate, withform(real(-2.7), L, RPREFIX), ET::INTEGER, {-2}, L, 0, 2},
+        {"not of a BINARY integer", Not, withform(integer(0), BIN), ET::INTEGER, {-1}, BIN, 0, 0},
+        {"not of NaN", Not, real(nan), ET::REAL, {nan}, L, 0, 0},
+        {"not of a NUMBER quaternion clamps", Not, quat(1.5, 0, 0, 0), ET::QUATERNION, {0, 1, 1, 1}, L, 0, 0},
+        {"not of a LOGICAL quaternion does not", Not, withform(quat(1.5, 0, 0, 0), L), ET::QUATERNION, {-0.5, 1, 1, 1}, L, 0, 0},
+        {"not of a blank", Not, ascii(' '), ET::INTEGER, {1}, B, 0, 0},
+        {"logical of the integer 5", logical, integer(5), ET::INTEGER, {1}, B, 0, 0},
+        {"logical of the real 5", logical, real(5), ET::REAL, {1}, L, 0, 0},
+        {"contradiction of a LOGICAL 1i1", contradiction, cmplx(1, 1, L), ET::REAL, {1}, L, 0, 0},
+        {"contradiction of a quaternion without its last", contradiction, quat(1, 1, 1, nan), ET::REAL, {1}, L, 0, 0},
+        {"contradiction of an integer", contradiction, integer(7), ET::INTEGER, {0}, B, 0, 0},
+        {"isboolean of 1i0", isboolean, cmplx(1, 0), ET::INTEGER, {1}, B, 0, 0},
+        {"islogical of a BINARY character", islogical, ascii(1, BIN), ET::INTEGER, {0}, B, 0, 0},
+        {"isboolean of a BINARY character", isboolean, ascii(1, BIN), ET::INTEGER, {1}, B, 0, 0},
+        {"ispolar of a converted complex", ispolar, cmplx(5, 1, P | N), ET::INTEGER, {0}, B, 0, 0},
+        {"ispolar of a polar number", ispolar, cmplx(5, 1, P), ET::INTEGER, {1}, B, 0, 0},
+        {"number of a BINARY character", number, ascii(static_cast<char>(0xff), BIN), ET::INTEGER, {255}, N, 0, 0},
+        {"polar of a NUMBER complex", polar, cmplx(3, 4, N, DEGREES), ET::COMPLEX, {5, 0.9272952180016122}, P | N, DEGREES, 0},
+        {"polar of a converted complex retags", polar, cmplx(5, 1, P | N), ET::COMPLEX, {5, 1}, P, 0, 0},
+        {"cartesian of a NUMBER complex", cartesian, cmplx(3, 4), ET::COMPLEX, {3 * std::cos(4.0), 3 * std::sin(4.0)}, C | N, 0, 0},
+        {"deg of 1", deg, integer(1), ET::REAL, {1 * 0.3183098861837907 * 180.0}, N, 0, 2},
+        {"rad clears DEGREES", rad, cmplx(1, 1, C, DEGREES | RPREFIX), ET::COMPLEX, {1, 1}, C, RPREFIX, 0},
+        {"binary of 2.5", binary, real(2.5), ET::REAL, {2.5}, BIN, 0, 0},
+    };
+    for (const rulerow &row : rows) {
+        SCOPED_TRACE(row.what);
+        push(scalar(row.in));
+        from_coprocessor[0].opflops = 0;
+        ASSERT_TRUE(call(row.f)) << report;
+        const element &r = elems(sp)[0];
+        EXPECT_EQ(r.element_type, row.type);
+        std::vector<double> got = componentsof(r);
+        ASSERT_EQ(got.size(), row.value.size());
+        for (size_t k = 0; k < got.size(); k++) {
+            if (std::isnan(row.value[k]))
+                EXPECT_TRUE(std::isnan(got[k]));
+            else
+                EXPECT_DOUBLE_EQ(got[k], row.value[k]) << "component " << k;
+        }
+        EXPECT_EQ(r.form, row.form);
+        EXPECT_EQ(r.attributes, row.attributes);
+        EXPECT_EQ(from_coprocessor[0].opflops, row.flops);
+        EXPECT_EQ(sp->flags & (HASTYPES | COMPLEXED | ISSCALAR), ISSCALAR | hasbit(row.type));
+        dereferencepoint(sp--);
+    }
+}
+
+TEST_F(Monadic, Refusals) {
+    struct row {
+        const char *what;
+        monadicfunction f;
+        point arg;
+        const char *message;
+    };
+    std::vector<row> rows = {
+        {"a plain character", negative, scalar(ascii('a')), "164 - Mathematical operations"},
+        {"unicode", negative, vec({unicode(0x3b1), unicode(0x3b2)}), "994 - implementation restriction."},
+        {"a character for a form test", ispolar, scalar(ascii('a')), "994 - implementation restriction."},
+        {"a pole of the factorial", factorial, scalar(integer(-1)), "36 - invalid argument to factorial."},
+        {"an ordinary character to NUMBER", number, scalar(ascii('a')), "811 - NUMBER can convert only"},
+        {"a complex value to BINARY", binary, vec({integer(1), cmplx(1, 2)}), "994 - implementation restriction."},
+    };
+    for (row &r : rows) {
+        SCOPED_TRACE(r.what);
+        push(r.arg);
+        void *block = sp->data_pointer;
+        EXPECT_FALSE(call(r.f));
+        EXPECT_NE(report.find(r.message), std::string::npos) << report;
+        EXPECT_EQ(sp->data_pointer, block) << "the argument keeps its block";
+        dereferencepoint(sp--);
+    }
+}
+
+// ---- storage -------------------------------------------------------------------
+
+TEST_F(Monadic, InPlaceWhenHeldOnceElseFresh) {
+    push(vec({integer(1), real(2.5)}));
+    void *block = sp->data_pointer;
+    ASSERT_TRUE(call(negative));
+    EXPECT_EQ(sp->data_pointer, block);
+    EXPECT_EQ(elems(sp)[0].value.integer, -1);
+    EXPECT_EQ(elems(sp)[1].value.real, -2.5);
+    EXPECT_EQ(sp->flags & (HASTYPES | COMPLEXED), HASINTEGER | HASREAL | COMPLEXED);
+
+    point other = *sp; // a second holder
+    referencepoint(&other);
+    ASSERT_TRUE(call(negative));
+    EXPECT_NE(sp->data_pointer, block);
+    EXPECT_EQ(elems(&other)[0].value.integer, -1) << "the other holder's value is unchanged";
+    EXPECT_EQ(elems(sp)[0].value.integer, 1);
+    EXPECT_EQ(refr(block), 1);
+    dereferencepoint(&other);
+
+    ASSERT_TRUE(call(negative, 1)); // a demand for a fresh block
+    EXPECT_EQ(elems(sp)[0].value.integer, -1);
+}
+
+TEST_F(Monadic, OctonionComponentBlocks) {
+    element o = octo({1, 2, 3, 4, 5, 6, 7, 8});
+    push(vec({o, integer(2)}));
+    double *components = o.value.octonion;
+    ASSERT_TRUE(call(negative));
+    EXPECT_EQ(elems(sp)[0].value.octonion, components) << "a block held once is written in place";
+    EXPECT_EQ(components[7], -8);
+
+    reference(components); // shared with another holder: the result gets its own
+    ASSERT_TRUE(call(negative));
+    EXPECT_NE(elems(sp)[0].value.octonion, components);
+    EXPECT_EQ(refr(components), 1);
+    EXPECT_EQ(components[7], -8);
+    void *field = components;
+    release(field);
+
+    ASSERT_TRUE(call(magnitude)); // no longer an octonion: its block goes
+    EXPECT_EQ(elems(sp)[0].element_type, ET::REAL);
+    EXPECT_DOUBLE_EQ(elems(sp)[0].value.real, std::sqrt(204.0));
+    EXPECT_EQ(sp->flags & (HASTYPES | COMPLEXED), HASREAL | HASINTEGER | COMPLEXED);
+}
+
+TEST_F(Monadic, NestedValues) {
+    point inner = vec({integer(3), real(0.5)});
+    push(vec({integer(1), nested(inner)}));
+    sp->flags |= STRUCTURED;
+    point *innerblock = elems(sp)[1].value.subarray;
+    point held = *sp; // a second holder of the outer block and, through it, of the inner one
+    referencepoint(&held);
+    ASSERT_TRUE(call(Not));
+    const element &r = elems(sp)[1];
+    ASSERT_EQ(r.element_type, ET::SUBARRAY);
+    EXPECT_NE(r.value.subarray, innerblock);
+    EXPECT_EQ(refr(r.value.subarray), 1);
+    EXPECT_EQ(elems(r.value.subarray)[0].value.integer, 0);
+    EXPECT_DOUBLE_EQ(elems(r.value.subarray)[1].value.real, 0.5);
+    EXPECT_EQ(elems(innerblock)[0].value.integer, 3) << "the other holder's nested value is unchanged";
+    EXPECT_EQ(sp->flags & (STRUCTURED | HASTYPES | COMPLEXED), STRUCTURED | HASINTEGER);
+    dereferencepoint(&held);
+
+    push(vec({integer(1), integer(2)})); // a homogeneous value holds no nested element
+    elems(sp)[1] = nested(vec({integer(5)}));
+    EXPECT_FALSE(call(negative));
+    EXPECT_NE(report.find("991 - an impossible case"), std::string::npos) << report;
+    sp->flags |= STRUCTURED; // so that its release finds the nested element
+}
+
+TEST_F(Monadic, NamedScalars) {
+    element pi = real(PI);
+    pi.attributes = NAMED;
+    pi.name = stringdup("#PI");
+    push(scalar(pi));
+    point copy = *sp;
+    referencepoint(&copy);
+    ASSERT_TRUE(call(conjugate));
+    EXPECT_EQ(elems(sp)[0].attributes, NAMED) << "copied unchanged, name and all";
+    EXPECT_EQ(elems(sp)[0].name, pi.name);
+    EXPECT_EQ(refr(pi.name), 2);
+    ASSERT_TRUE(call(negative));
+    EXPECT_EQ(elems(sp)[0].attributes, 0);
+    EXPECT_EQ(refr(pi.name), 1) << "the negated value no longer holds the name";
+    dereferencepoint(&copy);
+}
+
+TEST_F(Monadic, ToleranceIsPutInOrder) {
+    struct row {
+        element ct;
+        double tolerance;
+    };
+    for (const row &r : std::vector<row>{{integer(5), 1.0}, {real(-2), 0.0}, {real(0.25), 0.25}}) {
+        dereferencepoint(&quadblock[QUAD_CT]);
+        quadblock[QUAD_CT] = scalar(r.ct);
+        push(scalar(quat(0.3, 0.3, 0.2, 0.0))); // fractions add up to 0.8
+        ASSERT_TRUE(call(flooring));
+        const element &ct = elems(&quadblock[QUAD_CT])[0];
+        EXPECT_EQ(ct.element_type, ET::REAL);
+        EXPECT_EQ(ct.value.real, r.tolerance);
+        EXPECT_EQ(elems(sp)[0].real, r.tolerance >= 0.2 ? 1 : 0);
+        dereferencepoint(sp--);
+    }
+    dereferencepoint(&quadblock[QUAD_CT]);
+    quadblock[QUAD_CT] = point{}; // removed: made again
+    push(scalar(real(1.5)));
+    ASSERT_TRUE(call(ceiling));
+    const element &ct = elems(&quadblock[QUAD_CT])[0];
+    EXPECT_EQ(ct.value.real, 1e-15);
+    EXPECT_EQ(ct.attributes, NAMED);
+    EXPECT_STREQ(ct.name, "#CT");
+}
+
+TEST_F(Monadic, BooleanMarksWhatItDecidesByChance) {
+    push(vec({real(0.49), real(0.51)}));
+    ASSERT_TRUE(call([&](point *p) { boolean(p, nullptr, quadblock, 0, &seed); }));
+    EXPECT_EQ(seed, 12345) << "nothing was drawn";
+    EXPECT_FALSE(sp->flags & ISPROBABLE);
+    EXPECT_EQ(elems(sp)[1].attributes, 0);
+    dereferencepoint(sp--);
+
+    push(vec({real(0.2), real(0.5), real(0.9)}));
+    ASSERT_TRUE(call([&](point *p) { boolean(p, nullptr, quadblock, 0, &seed); }));
+    EXPECT_TRUE(sp->flags & ISPROBABLE);
+    EXPECT_EQ(elems(sp)[0].attributes, 0) << "decided before the draw";
+    EXPECT_EQ(elems(sp)[2].attributes, RANDOMISED);
+}
+
+// ---- the routines of the truth-value members -------------------------------------
+
+TEST(TruthRoutines, BooleanRounding) {
+    point target{};
+    int64_t seed = 777;
+    struct row {
+        double x;
+        int result; // -1: decided by a draw
+    };
+    for (const row &r : std::vector<row>{{0.49, 0}, {0.51, 1}, {7, 1}, {-3, 0}, {std::nan(""), 0}}) {
+        target.flags = 0;
+        int64_t before = seed;
+        EXPECT_EQ(BOOL_R(r.x, &target, &seed), r.result) << r.x;
+        bool drew = std::isnan(r.x);
+        EXPECT_EQ(seed != before, drew) << r.x;
+        EXPECT_EQ((target.flags & ISPROBABLE) != 0, drew) << r.x;
+    }
+    int ones = 0;
+    for (int i = 0; i < 4000; i++)
+        ones += BOOL_R(0.5, &target, &seed);
+    EXPECT_NEAR(ones, 2000, 200);
+}
+
+TEST(TruthRoutines, BernoulliTrial) {
+    int64_t seed = 99;
+    double count = 0;
+    EXPECT_EQ(probable_r(1.0, &count, &seed), 1);
+    EXPECT_EQ(probable_r(2.0, &count, &seed), 1);
+    EXPECT_EQ(probable_r(0.0, &count, &seed), 0);
+    EXPECT_EQ(probable_r(-1.0, &count, &seed), 0);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(seed, 99) << "certain outcomes draw nothing";
+    count = 0;
+    int ones = 0;
+    for (int i = 0; i < 4000; i++)
+        ones += probable_r(0.3, &count, &seed);
+    EXPECT_NEAR(ones, 1200, 150);
+    EXPECT_GE(count, 8000) << "a trial and a draw each";
+    EXPECT_EQ(probable_r(std::nan(""), &count, &seed), 0);
+}
+
+} // namespace
