@@ -8,6 +8,7 @@
 #include <sys/time.h>
 #include <vector>
 
+#include "arraywords.h"
 #include "coprocessor.h"
 #include "diagnostics.h"
 #include "disass.h"
@@ -586,6 +587,40 @@ outcome dispatch(activation &a, point *instr, int op) {
         group(&a.sp, instr); // refused: it does not return
     case RESHAPE:
         return reshapetop(a, instr);
+    case CATENATE:
+        return catenateword(a, instr);
+    case DEAL:
+        return dealword(a, instr);
+    case MATCH:
+        return matchword(a, instr);
+    case COMPRESS:
+    case COMPRESSLASTAXIS:
+        return compressword(a, instr);
+    case REPLICATE:
+        return replicateword(a, instr);
+    case ENLIST:
+        return enlistword(a, instr);
+    case RAVEL:
+        return ravelword(a, instr);
+    case ENCLOSE:
+        return encloseword(a, instr);
+    case DISCLOSE:
+        return discloseword(a, instr);
+    case FIRST:
+        return firstword(a, instr);
+    case REST:
+        return restword(a, instr);
+    case MIRROR:
+    case REVERSE:
+        return reverseword(a, instr);
+    case TRANSPOSE:
+        return transposeword(a, instr);
+    case SHAPE:
+        return shapeword(a, instr);
+    case RANK:
+        return rankword(a, instr);
+    case DEPTH:
+        return depthword(a, instr);
     case CLEAR:
         return clearword(a, instr);
     case DISCARD:

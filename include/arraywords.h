@@ -1,0 +1,70 @@
+// The array words that the machine works itself: the one-argument structural
+// words, the combining and selecting words, ENLIST and MATCH, with the
+// building blocks their results share.
+#pragma once
+
+#include <cstdint>
+
+#include "machine.h"
+#include "ostrel.h"
+
+// ---- building blocks of array results ------------------------------------
+// The flags that tell a value's shape, and those that tell its contents.
+constexpr uint32_t SHAPEFLAGS = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISSTRUCTURE | ISEMPTY;
+constexpr uint32_t CONTENTFLAGS = HASTYPES | HASFILE | STRUCTURED | COMPLEXED;
+
+// The shape flags of a value of the given rank and element count.
+uint32_t shapeflags(int32_t rank, uint32_t elements);
+// The content flags of n elements (COMPLEXED for two or more kinds among n >= 2).
+uint32_t contentflags(const element *data, uint32_t n);
+// A fresh shape block of `rank` integer extents, all 0.
+element *newshape(int32_t rank);
+// Copies one element into an array's data block, taking the references the
+// array owns for it: a nested point gains a holder, an octonion gets its own
+// components. A plain element taken from a scalar loses its NAMED name, which
+// only the scalar held.
+void takeelement(element *to, const element &from, bool fromscalar);
+// Fills `slot` with a value built from fresh blocks whose element references
+// are already taken: its shape and content flags and depth follow the
+// elements; `kept` are the other flags it carries over. With no elements the
+// data block, if any, is released.
+void makevalue(point *slot, int32_t rank, element *shape, element *data, uint32_t n, uint32_t kept);
+// A scalar of one fresh element of the given type and form, value bits zero.
+point newscalar(int32_t element_type, uint16_t form, uint32_t hasflag);
+
+// ---- routines of the structural functions ----------------------------------
+// The number of leaves below the n elements of `data`; ORs the flags of every
+// nested point met into `accumulator`.
+uint64_t enlist1(uint32_t *accumulator, const element *data, uint32_t n);
+// Copies the leaves of the n elements of `data` (of a scalar when `scalar`),
+// depth first, from `to` on; returns the element after the last one written.
+element *enlist2(element *to, const element *data, uint32_t n, bool scalar);
+// Ravels a value that holds no nested elements in place.
+void ravelinplace(point *p);
+
+// Comparison points and agreements of two values (degree of MATCH).
+struct matchcount {
+    int64_t total;
+    int64_t matches;
+};
+matchcount match(const point *left, const point *right);
+// 1 when both values are equal element by element, also within nested values.
+int exactmatch(const point *left, const point *right);
+
+// ---- words ------------------------------------------------------------------
+outcome enlistword(activation &a, point *instr);
+outcome matchword(activation &a, point *instr);
+outcome catenateword(activation &a, point *instr);
+outcome dealword(activation &a, point *instr);
+outcome compressword(activation &a, point *instr); // COMPRESS and COMPRESSLASTAXIS
+outcome replicateword(activation &a, point *instr);
+outcome ravelword(activation &a, point *instr);
+outcome encloseword(activation &a, point *instr); // ENCLOSE, ATOM and SCALAR
+outcome discloseword(activation &a, point *instr);
+outcome firstword(activation &a, point *instr);
+outcome restword(activation &a, point *instr);
+outcome reverseword(activation &a, point *instr); // MIRROR and REVERSE
+outcome transposeword(activation &a, point *instr);
+outcome shapeword(activation &a, point *instr);
+outcome rankword(activation &a, point *instr);
+outcome depthword(activation &a, point *instr);

@@ -1,0 +1,389 @@
+// The one-argument structural words of the machine, and the building blocks
+// that every array result of the machine's own words is made of.
+#include <bit>
+#include <cstring>
+
+#include "arraywords.h"
+#include "exception.h"
+#include "globals.h"
+#include "machinewords.h"
+
+// ---- building blocks ------------------------------------------------------------
+
+uint32_t shapeflags(int32_t rank, uint32_t elements) {
+    uint32_t f = rank == 0 ? ISSCALAR : rank == 1 ? ISVECTOR : ISARRAY;
+    if (elements == 0)
+        f |= ISEMPTY;
+    else if (elements == 1 && rank != 0)
+        f |= ISONEELEMENT;
+    return f;
+}
+
+uint32_t contentflags(const element *data, uint32_t n) {
+    uint32_t f = 0;
+    for (uint32_t i = 0; i < n; i++) {
+        int32_t t = data[i].element_type;
+        if (t == ET::SUBARRAY)
+            f |= STRUCTURED | ISSTRUCTURE;
+        else if (t == ET::FILE)
+            f |= HASFILE;
+        else if (t >= ET::ASCII && t <= ET::OCTONION)
+            f |= hasbit(t);
+    }
+    if (n >= 2 && std::popcount(f & (HASTYPES | STRUCTURED)) > 1)
+        f |= COMPLEXED;
+    return f;
+}
+
+element *newshape(int32_t rank) {
+    element *shape = newelements(static_cast<size_t>(rank));
+    for (int32_t i = 0; i < rank; i++) {
+        shape[i].element_type = ET::INTEGER;
+        shape[i].form = Form::NUMBER;
+    }
+    return shape;
+}
+
+void takeelement(element *to, const element &from, bool fromscalar) {
+    *to = from;
+    switch (from.element_type) {
+    case ET::OCTONION:
+        reference(from.name);
+        to->value.octonion = static_cast<double *>(newrawblock(8 * sizeof(double)));
+        memcpy(to->value.octonion, from.value.octonion, 8 * sizeof(double));
+        return;
+    case ET::QUATERNION: // the name slot holds the real part
+        return;
+    case ET::SUBARRAY:
+    case ET::FILE:
+        referencedataelems(to, 1);
+        return;
+    default:
+        if (fromscalar && (from.attributes & NAMED)) {
+            to->attributes &= ~NAMED;
+            to->name = nullptr;
+        }
+        return;
+    }
+}
+
+namespace {
+
+// The depth of a value whose elements are these.
+int16_t depthof(int32_t rank, const element *data, uint32_t n) {
+    int16_t deepest = -1;
+    for (uint32_t i = 0; i < n; i++)
+        if (data[i].element_type == ET::SUBARRAY) {
+            const point *sub = data[i].value.subarray;
+            int16_t d = sub->rank >= 0 ? sub->depth : 0; // a record holds no depth
+            deepest = d > deepest ? d : deepest;
+        }
+    if (deepest >= 0)
+        return static_cast<int16_t>(deepest + 1);
+    return rank == 0 ? 0 : 1;
+}
+
+} // namespace
+
+void makevalue(point *slot, int32_t rank, element *shape, element *data, uint32_t n, uint32_t kept) {
+    if (n == 0 && data) {
+        void *block = data;
+        release(block);
+        data = nullptr;
+    }
+    point p{};
+    p.rank = rank;
+    p.shape_pointer = shape;
+    p.elements = n;
+    p.last = static_cast<int32_t>(n) - 1;
+    p.data_pointer = data;
+    p.depth = depthof(rank, data, n);
+    p.flags = (kept & ~(SHAPEFLAGS | CONTENTFLAGS)) | shapeflags(rank, n) | contentflags(data, n);
+    *slot = p;
+}
+
+point newscalar(int32_t element_type, uint16_t form, uint32_t hasflag) {
+    point p = summation;
+    p.flags = ISSCALAR | hasflag;
+    p.elements = 1;
+    element *e = newelements(1);
+    e->element_type = element_type;
+    e->form = form;
+    p.data_pointer = e;
+    return p;
+}
+
+// ---- the words ------------------------------------------------------------------
+
+namespace {
+
+uint32_t count(const point *p) { return p->data_pointer && p->rank >= 0 ? p->elements : 0; }
+
+outcome refuse(activation &a, int code, point *instr) {
+    exception(code, &a.sp, instr);
+    return outcome::error;
+}
+
+// A scalar holding a copy of an array's element: the scalar's own data block
+// holds what the element refers to, and the scalar the name of a named one.
+point scalarfrom(const element &e) {
+    point p = summation;
+    p.elements = 1;
+    element *data = newelements(1);
+    takeelement(data, e, false);
+    if ((data->attributes & NAMED) && data->element_type >= ET::ASCII && data->element_type <= ET::COMPLEX)
+        reference(data->name);
+    p.data_pointer = data;
+    p.flags = ISSCALAR | contentflags(data, 1);
+    if (e.element_type == ET::SUBARRAY)
+        p.depth = depthof(1, data, 1);
+    return p;
+}
+
+// The slot's value gives way to a new one; `kept` are the flags carried over.
+void replace(point *slot, int32_t rank, element *shape, element *data, uint32_t n) {
+    uint32_t kept = slot->flags;
+    dereferenceslot(slot);
+    makevalue(slot, rank, shape, data, n, kept);
+}
+
+void replacebypoint(point *slot, const point &p) {
+    dereferenceslot(slot);
+    *slot = p;
+}
+
+// The nested value an element holds, with references of its own.
+point nestedvalue(const element &e) {
+    point p = *e.value.subarray;
+    if (!localaddress(&p))
+        referencepoint(&p);
+    return p;
+}
+
+element *copyrun(const point *p, uint32_t from, uint32_t n) {
+    element *data = n ? newelements(n) : nullptr;
+    for (uint32_t i = 0; i < n; i++)
+        takeelement(&data[i], elems(p)[from + i], p->rank == 0);
+    return data;
+}
+
+element *copyshape(const point *p, int32_t rank) {
+    element *shape = newshape(rank);
+    for (int32_t i = 0; i < rank; i++)
+        shape[i].value.integer = p->shape_pointer[i].value.integer;
+    return shape;
+}
+
+bool copiable(const point *p, uint32_t n) {
+    for (uint32_t i = 0; i < n; i++)
+        if (elems(p)[i].element_type < ET::SUBARRAY || elems(p)[i].element_type > ET::OCTONION)
+            return false;
+    return true;
+}
+
+int64_t lastextent(const point *p) { return p->rank > 0 ? p->shape_pointer[p->rank - 1].value.integer : 1; }
+
+} // namespace
+
+outcome ravelword(activation &a, point *) {
+    ravelinplace(a.sp);
+    return outcome::next;
+}
+
+outcome encloseword(activation &a, point *instr) {
+    bool atom = instr->modifier == NUMBER;
+    if (!atom && a.sp->rank == 0)
+        return outcome::next;
+    auto *held = static_cast<point *>(newblock(sizeof(point)));
+    *held = *a.sp; // its references move along
+    if (localaddress(held))
+        held->data_pointer = nullptr; // the value may outlive the frame
+    element *data = newelements(1);
+    data->element_type = ET::SUBARRAY;
+    data->value.subarray = held;
+    element *shape = newshape(1);
+    shape[0].value.integer = 1;
+    uint32_t kept = held->rank >= 0 ? held->flags & ISPROBABLE : 0;
+    makevalue(a.sp, 1, shape, data, 1, kept);
+    if (atom) {
+        a.sp->flags = (a.sp->flags & ~(ISVECTOR | ISONEELEMENT)) | ISSCALAR;
+        a.sp->depth = held->rank >= 0 ? held->depth : 0;
+    }
+    return outcome::next;
+}
+
+outcome discloseword(activation &a, point *instr) {
+    point *p = a.sp;
+    if (p->rank < 0 || !(p->flags & STRUCTURED))
+        return outcome::next;
+    if (count(p) > 1)
+        return refuse(a, 973, instr);
+    if (count(p) == 1 && elems(p)[0].element_type == ET::SUBARRAY)
+        replacebypoint(p, nestedvalue(elems(p)[0]));
+    return outcome::next;
+}
+
+outcome firstword(activation &a, point *instr) {
+    point *p = a.sp;
+    if (p->rank <= 0)
+        return outcome::next;
+    bool whole = instr->modifier == FIRST;
+    if ((p->flags & ISEMPTY) || count(p) == 0) {
+        bool blank = p->flags & HASASCII;
+        point s = newscalar(blank ? ET::ASCII : ET::INTEGER, 0, blank ? HASASCII : HASINTEGER);
+        if (blank)
+            elems(&s)->value.ascii = ' ';
+        replacebypoint(p, s);
+        return outcome::next;
+    }
+    const element &e0 = elems(p)[0];
+    if (whole && e0.element_type == ET::SUBARRAY) {
+        replacebypoint(p, nestedvalue(e0));
+        return outcome::next;
+    }
+    if (!whole && p->rank >= 2) {
+        int64_t last = lastextent(p);
+        auto n = static_cast<uint32_t>(count(p) / last);
+        if (!copiable(p, n))
+            return refuse(a, 994, instr);
+        element *shape = copyshape(p, p->rank - 1);
+        element *data = copyrun(p, 0, n);
+        replace(p, p->rank - 1, shape, data, n);
+        operations += n;
+        return outcome::next;
+    }
+    if (!copiable(p, 1))
+        return refuse(a, 994, instr);
+    replacebypoint(p, scalarfrom(e0));
+    operations += 1;
+    return outcome::next;
+}
+
+outcome restword(activation &a, point *instr) {
+    point *p = a.sp;
+    if (p->rank < 0)
+        return outcome::next;
+    bool reducing = instr->modifier == REDUCE;
+    int64_t m = lastextent(p);
+    uint32_t n = count(p);
+    if (!(p->flags & ISEMPTY) && n > 1 && m > 1) {
+        auto c = static_cast<uint32_t>(n / m);
+        uint32_t kept = n - c;
+        if (!copiable(p, n))
+            return refuse(a, 994, instr);
+        bool dropaxis = reducing && m - 1 == 1;
+        int32_t rank = dropaxis ? p->rank - 1 : p->rank;
+        if (rank == 0) { // one element left, as a scalar
+            replacebypoint(p, scalarfrom(elems(p)[c]));
+            operations += 1;
+            return outcome::next;
+        }
+        element *shape = copyshape(p, rank);
+        if (!dropaxis)
+            shape[rank - 1].value.integer = m - 1;
+        element *data = copyrun(p, c, kept);
+        replace(p, rank, shape, data, kept);
+        operations += kept;
+        return outcome::next;
+    }
+    int32_t rank = reducing ? 1 : p->rank;
+    uint32_t kept = (p->flags & ~(SHAPEFLAGS | CONTENTFLAGS)) | (p->flags & HASASCII);
+    dereferenceslot(p);
+    point empty{};
+    empty.rank = rank;
+    empty.shape_pointer = rank ? newshape(rank) : nullptr;
+    empty.flags = kept | shapeflags(rank, 0);
+    *p = empty;
+    return outcome::next;
+}
+
+outcome reverseword(activation &a, point *) {
+    point *p = a.sp;
+    uint32_t n = count(p);
+    if (n <= 1)
+        return outcome::next;
+    element *data = newelements(n);
+    for (uint32_t k = 0; k < n; k++)
+        takeelement(&data[k], elems(p)[n - 1 - k], false);
+    reference(p->shape_pointer);
+    replace(p, p->rank, p->shape_pointer, data, n);
+    operations += n;
+    return outcome::next;
+}
+
+outcome transposeword(activation &a, point *instr) {
+    point *p = a.sp;
+    if (!p->data_pointer)
+        return outcome::next;
+    if (p->flags & ISADDRESS)
+        return refuse(a, 159, instr);
+    if (p->rank <= 1)
+        return outcome::next;
+    if (p->rank > 8)
+        return refuse(a, 970, instr);
+    int32_t r = p->rank;
+    uint32_t n = count(p);
+    int64_t extent[8], stride[8], index[8] = {};
+    for (int32_t k = 0; k < r; k++) {
+        extent[k] = p->shape_pointer[k].value.integer;
+        stride[k] = k ? stride[k - 1] * extent[k - 1] : 1;
+    }
+    element *shape = newshape(r);
+    for (int32_t k = 0; k < r; k++)
+        shape[k].value.integer = extent[r - 1 - k];
+    element *data = n ? newelements(n) : nullptr;
+    // The argument's last axis varies fastest here, as the result's first does.
+    for (uint32_t w = 0; w < n; w++) {
+        int64_t from = 0;
+        for (int32_t k = 0; k < r; k++)
+            from += index[k] * stride[k];
+        takeelement(&data[w], elems(p)[from], false);
+        for (int32_t k = r - 1; k >= 0 && ++index[k] == extent[k]; k--)
+            index[k] = 0;
+    }
+    replace(p, r, shape, data, n);
+    operations += n;
+    return outcome::next;
+}
+
+outcome shapeword(activation &a, point *) {
+    point *p = a.sp;
+    if ((p->flags & ISADDRESS) && p->rank < 0 && p->name) {
+        auto length = static_cast<uint32_t>(strlen(p->name));
+        element *data = length ? newelements(length) : nullptr;
+        for (uint32_t i = 0; i < length; i++) {
+            data[i].element_type = ET::ASCII;
+            data[i].value.ascii = p->name[i];
+        }
+        element *shape = newshape(1);
+        shape[0].value.integer = length;
+        dereferenceslot(p);
+        makevalue(p, 1, shape, data, length, 0);
+        operations += length;
+        return outcome::next;
+    }
+    // An array's extents are its shape block, which becomes the data.
+    int32_t rank = p->rank > 0 ? p->rank : 0;
+    element *extents = rank ? p->shape_pointer : nullptr;
+    reference(extents);
+    uint32_t kept = p->rank >= 0 ? p->flags : 0;
+    element *shape = newshape(1);
+    shape[0].value.integer = rank;
+    dereferenceslot(p);
+    makevalue(p, 1, shape, extents, static_cast<uint32_t>(rank), kept);
+    return outcome::next;
+}
+
+outcome rankword(activation &a, point *) {
+    point s = newscalar(ET::INTEGER, 0, HASINTEGER);
+    elems(&s)->value.integer = a.sp->rank;
+    replacebypoint(a.sp, s);
+    return outcome::next;
+}
+
+outcome depthword(activation &a, point *) {
+    point s = newscalar(ET::INTEGER, 0, HASINTEGER);
+    elems(&s)->value.integer = a.sp->rank >= 0 ? a.sp->depth : 0;
+    replacebypoint(a.sp, s);
+    return outcome::next;
+}

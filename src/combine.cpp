@@ -1,0 +1,258 @@
+// The combining and selecting words of the machine: CATENATE, DEAL, COMPRESS,
+// COMPRESSLASTAXIS and REPLICATE. Each takes the second point from the top as
+// its left argument and the top as its right one, and leaves its result in the
+// left one's slot; an error leaves both arguments where they were.
+#include <cmath>
+#include <unordered_set>
+
+#include "arraywords.h"
+#include "exception.h"
+#include "globals.h"
+#include "machinewords.h"
+#include "mathroutines.h"
+#include "structural.h"
+
+namespace {
+
+outcome refuse(activation &a, int code, point *instr) {
+    exception(code, &a.sp, instr);
+    return outcome::error;
+}
+
+uint32_t count(const point *p) { return p->data_pointer ? p->elements : 0; }
+
+bool single(const point *p) { return (p->flags & (ISSCALAR | ISONEELEMENT)) && count(p) >= 1; }
+
+// Both arguments give way to the result.
+void replaceboth(activation &a, const point &result) {
+    discard(a);
+    dereferenceslot(a.sp);
+    *a.sp = result;
+}
+
+// The empty vector that a mask or count of nothing leaves.
+point nothing(int16_t depth) {
+    point p = emptyvector();
+    p.depth = depth;
+    return p;
+}
+
+element *vectorshape(uint32_t n) {
+    element *shape = newshape(1);
+    shape[0].value.integer = n;
+    return shape;
+}
+
+// ---- CATENATE -----------------------------------------------------------------
+
+// 0, or the code refusing an element of the argument that cannot be joined.
+int joinable(const point *p) {
+    bool mixed = p->flags & (STRUCTURED | COMPLEXED);
+    int32_t low = mixed ? ET::SUBARRAY : ET::ASCII;
+    for (uint32_t i = 0; i < count(p); i++) {
+        int32_t t = elems(p)[i].element_type;
+        if (t < low || t > ET::OCTONION)
+            return mixed ? 994 : 991;
+    }
+    return 0;
+}
+
+} // namespace
+
+outcome catenateword(activation &a, point *instr) {
+    point *l = a.sp - 1, *r = a.sp;
+    if (l->rank < 0 || r->rank < 0 || l->rank > 1 || r->rank > 1) // records and arrays are not joined
+        return refuse(a, 994, instr);
+    if (!l->data_pointer) {
+        if (r->data_pointer)
+            rightword(a, instr);
+        else
+            discard(a);
+        return outcome::next;
+    }
+    if (count(r) == 0) {
+        discard(a);
+        ravelinplace(a.sp);
+        return outcome::next;
+    }
+    if (int code = joinable(l) ? joinable(l) : joinable(r))
+        return refuse(a, code, instr);
+    uint64_t n = static_cast<uint64_t>(l->elements) + r->elements;
+    if (n > UINT32_MAX)
+        return refuse(a, 1100, instr);
+    auto total = static_cast<uint32_t>(n);
+    element *data = newelements(total);
+    for (uint32_t i = 0; i < l->elements; i++)
+        takeelement(&data[i], elems(l)[i], l->rank == 0);
+    for (uint32_t i = 0; i < r->elements; i++)
+        takeelement(&data[l->elements + i], elems(r)[i], r->rank == 0);
+    point result;
+    makevalue(&result, 1, vectorshape(total), data, total, l->flags | r->flags);
+    replaceboth(a, result);
+    operations += total;
+    return outcome::next;
+}
+
+// ---- DEAL -----------------------------------------------------------------------
+
+namespace {
+
+// The whole number a real within the tolerance of one stands for.
+bool wholereal(double x, double tolerance, int64_t &v) {
+    if (!(x >= 0) || !std::isfinite(x) || x > 9.0e18)
+        return false;
+    double below = std::floor(x), above = std::ceil(x);
+    if (x <= 2147483647.0 && below == std::ceil(x - tolerance)) {
+        v = static_cast<int64_t>(below);
+        return true;
+    }
+    if (above == std::floor(x + tolerance)) {
+        v = static_cast<int64_t>(above);
+        return true;
+    }
+    return false;
+}
+
+// A DEAL argument as a count: 0, or the code refusing it.
+int dealcount(const point *p, double tolerance, int64_t &v) {
+    const element &e = elems(p)[0];
+    switch (e.element_type) {
+    case ET::INTEGER:
+        v = e.value.integer;
+        return v >= 0 ? 0 : 144;
+    case ET::REAL:
+        return wholereal(e.value.real, tolerance, v) ? 0 : 42;
+    default: // characters, nested values and hypercomplex numbers are no counts
+        return 144;
+    }
+}
+
+} // namespace
+
+outcome dealword(activation &a, point *instr) {
+    point *l = a.sp - 1, *r = a.sp;
+    if (!single(l) || !single(r))
+        return refuse(a, 42, instr);
+    double tolerance = elems(&a.quads[QUAD_CT])[0].value.real;
+    int64_t range = 0, n = 0;
+    if (int code = dealcount(l, tolerance, range) ? dealcount(l, tolerance, range) : dealcount(r, tolerance, n))
+        return refuse(a, code, instr);
+    if (n > range)
+        return refuse(a, 43, instr);
+    if (n > UINT32_MAX)
+        return refuse(a, 1100, instr);
+    auto total = static_cast<uint32_t>(n);
+    int64_t origin = elems(&a.quads[QUAD_IO])[0].value.integer;
+    // A smaller divisor than the generator's modulus would reach past the range.
+    double divisor = static_cast<double>(origin > 0 ? origin + MAXINT : MAXINT);
+    element *data = total ? newelements(total) : nullptr;
+    std::unordered_set<int64_t> drawn;
+    int64_t previous = 0;
+    for (uint32_t i = 0; i < total; i++) {
+        int64_t v;
+        do {
+            int64_t r = PRNGS(&prngs_seed);
+            if (r == previous) // a generator stuck on its fixed point would draw forever
+                r = PRNGS(SEED_PRNGS(0, &prngs_seed, -1));
+            previous = r;
+            auto r64 = static_cast<double>(static_cast<uint64_t>(r));
+            v = origin + static_cast<int64_t>(std::trunc(r64 * static_cast<double>(range) / divisor));
+        } while (!drawn.insert(v).second);
+        data[i].element_type = ET::INTEGER;
+        data[i].form = Form::NUMBER;
+        data[i].value.integer = v;
+    }
+    point result;
+    makevalue(&result, 1, vectorshape(total), data, total, ISPROBABLE);
+    replaceboth(a, result);
+    operations += total;
+    return outcome::next;
+}
+
+// ---- COMPRESS and COMPRESSLASTAXIS ------------------------------------------------
+
+namespace {
+
+bool integermask(const point *mask) {
+    if (mask->rank < 0 || (mask->flags & (HASTYPES | HASFILE | STRUCTURED)) != HASINTEGER)
+        return false;
+    for (uint32_t i = 0; i < count(mask); i++)
+        if (elems(mask)[i].element_type != ET::INTEGER)
+            return false;
+    return true;
+}
+
+} // namespace
+
+outcome compressword(activation &a, point *instr) {
+    point *data = a.sp - 1, *mask = a.sp;
+    operations += data->elements;
+    if (!integermask(mask))
+        return refuse(a, 4, instr);
+    if (single(mask)) {
+        if (elems(mask)[0].value.integer < 1)
+            replaceboth(a, nothing(0));
+        else
+            discard(a);
+        return outcome::next;
+    }
+    if (mask->rank != 1)
+        return refuse(a, 4, instr);
+    bool last = instr->opcode == COMPRESSLASTAXIS;
+    if (data->rank < 1 || !data->shape_pointer)
+        return refuse(a, 31, instr);
+    int32_t axis = last ? data->rank - 1 : 0;
+    int64_t length = data->shape_pointer[axis].value.integer;
+    if (length != mask->elements)
+        return refuse(a, 31, instr);
+
+    const element *m = elems(mask);
+    uint32_t kept = 0;
+    for (uint32_t j = 0; j < mask->elements; j++)
+        kept += m[j].value.integer > 0;
+    // COMPRESS selects along the first axis, which varies fastest; the last
+    // axis divides the data into consecutive cells, one per mask entry.
+    uint32_t cell = length ? count(data) / static_cast<uint32_t>(length) : 0;
+    uint32_t n = last ? kept * cell : (length ? count(data) / static_cast<uint32_t>(length) * kept : 0);
+    element *out = n ? newelements(n) : nullptr;
+    uint32_t w = 0;
+    for (uint32_t i = 0; i < count(data); i++) {
+        uint32_t entry = last ? i / cell : i % static_cast<uint32_t>(length);
+        if (m[entry].value.integer > 0)
+            takeelement(&out[w++], elems(data)[i], false);
+    }
+    element *shape = newshape(data->rank);
+    for (int32_t k = 0; k < data->rank; k++)
+        shape[k].value.integer = k == axis ? kept : data->shape_pointer[k].value.integer;
+    point result;
+    makevalue(&result, data->rank, shape, out, n, data->flags);
+    replaceboth(a, result);
+    return outcome::next;
+}
+
+// ---- REPLICATE --------------------------------------------------------------------
+
+outcome replicateword(activation &a, point *instr) {
+    point *value = a.sp - 1, *counter = a.sp;
+    if (!single(counter) || elems(counter)[0].element_type != ET::INTEGER)
+        return refuse(a, 994, instr);
+    int64_t k = elems(counter)[0].value.integer;
+    if (k == 0) {
+        replaceboth(a, nothing(1));
+        return outcome::next;
+    }
+    if (k == 1) {
+        discard(a);
+        return outcome::next;
+    }
+    // The value's elements repeat k times in order: a vector of k times as many.
+    point extents = newscalar(ET::INTEGER, Form::NUMBER, HASINTEGER);
+    elems(&extents)->value.integer = k * static_cast<int64_t>(value->elements);
+    int failed = reshape(value, &extents, instr);
+    dereferencepoint(&extents);
+    if (failed)
+        return outcome::error;
+    discard(a);
+    operations += a.sp->elements;
+    return outcome::next;
+}
