@@ -205,6 +205,9 @@ char *stringcat(const char *first, const char *second);
 // ---- reference walkers ---------------------------------------------------
 void referencepoint(point *p);
 void dereferencepoint(point *p);
+// Drops a reference on a name's value block (a counted block holding one
+// point); the last holder drops the value too.
+void releasebinding(void *&field);
 void referencefun(point *body);
 void dereferencefun(point *body);
 void referencedataelems(void *cells, uint32_t count);

@@ -40,6 +40,9 @@ void greater(point **sp, point *instr, point *quads, int8_t copyflag);
 void notequivalent(point **sp, point *instr, point *quads, int8_t copyflag);
 void circular(point **sp, point *instr, point *quads, int8_t copyflag);
 
+// The whole-array function of a dyadic scalar word by opcode, or null.
+dyadicfunction dyadicwordof(int op);
+
 // Dyadic slice kernels: coprocessor k's slice of the job in to_coprocessors.
 using dyadickernelfunction = void (*)(point **target, point *instr, point *quads, int k);
 void vec_add(point **target, point *instr, point *quads, int k);

@@ -11,6 +11,8 @@
 #include "dyadic.h"
 #include "exception.h"
 #include "globals.h"
+#include "opcodes.h"
+#include "scalar.h"
 
 namespace {
 
@@ -652,4 +654,37 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
     if (nesting || thisprocessor != 0)
         throw dyadicfailure{};
     siglongjmp(error_jump, -1);
+}
+
+dyadicfunction dyadicwordof(int op) {
+    switch (op) {
+    case ADD: return add;
+    case SUBTRACT: return subtract;
+    case MULTIPLY: return multiply;
+    case DIVIDE: return divide;
+    case RESIDUE: return residue;
+    case MINIMUM: return minimum;
+    case MAXIMUM: return maximum;
+    case POWER: return power;
+    case LOGARITHM: return logarithm;
+    case CIRCULAR: return circular;
+    case BINOMIAL: return binomial;
+    case AND: return and_;
+    case OR: return or_;
+    case NAND: return nand;
+    case NOR: return nor;
+    case STRONGAND: return strongand;
+    case STRONGOR: return strongor;
+    case STRONGNAND: return strongnand;
+    case STRONGNOR: return strongnor;
+    case IDENTICAL: return identical;
+    case NOTIDENTICAL: return notidentical;
+    case LESS: return less;
+    case NOTGREATER: return notgreater;
+    case EQUIVALENT: return equivalent;
+    case NOTLESS: return notless;
+    case GREATER: return greater;
+    case NOTEQUIVALENT: return notequivalent;
+    default: return nullptr;
+    }
 }

@@ -483,89 +483,17 @@ outcome endprocessword(activation &a, point *instr) {
 
 outcome dispatch(activation &a, point *instr, int op) {
     switch (op) {
-    case ADD:
-        add(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case SUBTRACT:
-        subtract(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case RESIDUE:
-        residue(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case MINIMUM:
-        minimum(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case MAXIMUM:
-        maximum(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case MULTIPLY:
-        multiply(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case DIVIDE:
-        divide(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case POWER:
-        power(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case LOGARITHM:
-        logarithm(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case BINOMIAL:
-        binomial(&a.sp, instr, a.quads, 0);
-        return outcome::next;
+    case ADD: case SUBTRACT: case MULTIPLY: case DIVIDE: case RESIDUE: case MINIMUM: case MAXIMUM:
+    case POWER: case LOGARITHM: case CIRCULAR: case BINOMIAL: case AND: case OR: case NAND: case NOR:
+    case STRONGAND: case STRONGOR: case STRONGNAND: case STRONGNOR: case IDENTICAL: case NOTIDENTICAL:
+    case LESS: case NOTGREATER: case EQUIVALENT: case NOTLESS: case GREATER: case NOTEQUIVALENT:
+        if (dyadicfunction f = dyadicwordof(op)) {
+            f(&a.sp, instr, a.quads, 0);
+            return outcome::next;
+        }
+        return notimplemented(a, instr);
     case POW2: case POWE: case POW10: case LD: case LOG10:
         return fixedbaseword(a, instr);
-    case AND:
-        and_(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case OR:
-        or_(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case NAND:
-        nand(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case NOR:
-        nor(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case STRONGAND:
-        strongand(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case STRONGOR:
-        strongor(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case STRONGNAND:
-        strongnand(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case STRONGNOR:
-        strongnor(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case IDENTICAL:
-        identical(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case NOTIDENTICAL:
-        notidentical(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case LESS:
-        less(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case NOTGREATER:
-        notgreater(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case EQUIVALENT:
-        equivalent(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case NOTLESS:
-        notless(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case GREATER:
-        greater(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case NOTEQUIVALENT:
-        notequivalent(&a.sp, instr, a.quads, 0);
-        return outcome::next;
-    case CIRCULAR:
-        circular(&a.sp, instr, a.quads, 0);
-        return outcome::next;
     case INTERVAL:
         interval(&a.sp, instr, a.quads);
         return outcome::next;

@@ -28,7 +28,7 @@ void rebind(point *addr, symtab *scope, point *value) {
     releasescope(old);
     addr->link = scope;
     reference(value);
-    release(addr->data_pointer);
+    releasebinding(addr->data_pointer);
     addr->data_pointer = value;
 }
 
@@ -56,7 +56,7 @@ point *getbinding(activation &a, point *addr, point *instr) {
     if (!cached || cached->table != a.scope->table) {
         entry *e = checkmeaning(a.scope, addr->name);
         if (!e) {
-            release(addr->data_pointer);
+            releasebinding(addr->data_pointer);
             addr->data_pointer = nullptr;
         } else if (e->value != addr->data_pointer) {
             rebind(addr, a.scope, e->value);

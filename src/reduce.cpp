@@ -80,7 +80,7 @@ uint64_t at(const foldcall &c, uint32_t j, uint32_t i) {
     siglongjmp(error_jump, -1);
 }
 
-double &flops() { return from_coprocessor[0].opflops; }
+double &mainflops() { return from_coprocessor[0].opflops; }
 
 // ---- preparation -------------------------------------------------------------------
 
@@ -209,7 +209,7 @@ void unitmultiply(const double x[8], const double y[8], double out[8], int n) {
 void subtractstep(const double e[8], double acc[8], int count) {
     for (int k = 0; k < count; k++)
         acc[k] = e[k] - acc[k];
-    flops() += count == 1 ? 0 : count;
+    mainflops() += count == 1 ? 0 : count;
 }
 
 void multiplystep(const double e[8], double acc[8], int count) {
@@ -221,15 +221,15 @@ void multiplystep(const double e[8], double acc[8], int count) {
             double re = a * c - b * d, im = a * d + b * c;
             acc[0] = std::isnan(re) ? INFINITY : re;
             acc[1] = std::isnan(im) ? INFINITY : im;
-            flops() += 6;
+            mainflops() += 6;
         } else {
             acc[0] = a * c;
             acc[1] = d == 0 && b != 0 ? b * c : b == 0 && d != 0 ? a * d : 0;
-            flops() += b == 0 && d == 0 ? 1 : 2;
+            mainflops() += b == 0 && d == 0 ? 1 : 2;
         }
     } else {
         unitmultiply(e, acc, acc, count);
-        flops() += count == 4 ? 28 : 120;
+        mainflops() += count == 4 ? 28 : 120;
     }
 }
 
@@ -241,17 +241,17 @@ void dividestep(const double e[8], double acc[8], int count) {
         if (b == 0 && d == 0) {
             acc[0] = a / c;
             acc[1] = 0;
-            flops() += 1;
+            mainflops() += 1;
         } else if (d == 0) {
             const double q = 1 / (c * c);
             acc[0] = a * c * q;
             acc[1] = b * c * q;
-            flops() += 5;
+            mainflops() += 5;
         } else {
             const double k = 1 / (c * c + d * d);
             acc[0] = (a * c + b * d) * k;
             acc[1] = (b * c - a * d) * k;
-            flops() += b == 0 ? 7 : 11;
+            mainflops() += b == 0 ? 7 : 11;
         }
     } else {
         double conjugate[8] = {}, norm = 0;
@@ -263,7 +263,7 @@ void dividestep(const double e[8], double acc[8], int count) {
         const double inverse = 1 / norm;
         for (int i = 0; i < count; i++)
             acc[i] *= inverse;
-        flops() += count == 4 ? 42 : 150;
+        mainflops() += count == 4 ? 42 : 150;
     }
 }
 
@@ -319,7 +319,7 @@ void homogeneousfold(foldcall &c, uint16_t op, int32_t type) {
                 for (int k = 0; k < count; k++)
                     acc[k] += v[k];
             }
-            flops() += count == 1 ? 0.0 : static_cast<double>(count) * (c.m - 1);
+            mainflops() += count == 1 ? 0.0 : static_cast<double>(count) * (c.m - 1);
         } else {
             loadany(c.source[at(c, j, c.m - 1)], acc, count);
             for (uint32_t i = c.m - 1; i-- > 0;) {
@@ -391,23 +391,6 @@ void mixedadd(foldcall &c) {
 
 // ---- the pairwise path ---------------------------------------------------------------
 
-dyadicfunction wholeof(uint16_t op) {
-    switch (op) {
-    case ADD:
-        return add;
-    case SUBTRACT:
-        return subtract;
-    case MINIMUM:
-        return minimum;
-    case MAXIMUM:
-        return maximum;
-    case RESIDUE:
-        return residue;
-    default:
-        return nullptr;
-    }
-}
-
 // What a run's last scratch point gives the result.
 uint32_t takerun(foldcall &c, uint32_t j, point *s) {
     if (processors > 1)
@@ -446,7 +429,7 @@ void foldrun(foldcall &c, dyadicfunction f, fold direction, uint32_t j) {
             sp = acc + 1;
             f(&sp, c.instr, c.quads, 0);
             acc[1] = point{}; // what the call left there belongs to its result
-            flops() = 0;
+            mainflops() = 0;
         }
     } else {
         *acc = elementpoint(c.source[at(c, j, c.m - 1)]);
@@ -457,7 +440,7 @@ void foldrun(foldcall &c, dyadicfunction f, fold direction, uint32_t j) {
             sp = acc + 1;
             f(&sp, c.instr, c.quads, 0);
             acc[1] = point{};
-            flops() = 0;
+            mainflops() = 0;
         }
     }
 }
@@ -465,7 +448,7 @@ void foldrun(foldcall &c, dyadicfunction f, fold direction, uint32_t j) {
 // The runs one after the other (a right fold from the last), and the flags of
 // what they made.
 void foldruns(foldcall &c, const reduction &how) {
-    const dyadicfunction f = wholeof(how.op);
+    const dyadicfunction f = dyadicwordof(how.op);
     uint32_t produced = 0;
     for (uint32_t k = 0; k < c.r; k++) {
         const uint32_t j = how.direction == fold::left ? k : c.r - 1 - k;
@@ -519,8 +502,6 @@ route check(const foldcall &c, const reduction &how) {
         abandon(c, 75);
     const route r = routeof(c, how.op);
     if (r == route::pairwise) {
-        if (!wholeof(how.op))
-            abandon(c, 993);
         if (c.p + 2 > stacktop)
             abandon(c, 806);
         return r;
@@ -549,7 +530,7 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
     const reduction how = reductionof(instr->modifier);
     const route r = check(c, how);
     reshapeforfold(c);
-    flops() = 0;
+    mainflops() = 0;
     operations += c.n;
     c.result = newelements(c.r);
     switch (r) {
@@ -564,8 +545,8 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
         break;
     }
     install(c);
-    flopos = flops();
-    from_coprocessor[0].totalflops += flops();
+    flopos = mainflops();
+    from_coprocessor[0].totalflops += mainflops();
 }
 
 } // namespace

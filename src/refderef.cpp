@@ -222,13 +222,19 @@ void referencepoint(point *p) {
     reference(p->data_pointer);
 }
 
+void releasebinding(void *&field) {
+    if (field && refr(field) == 1) // a name already forgotten: its value goes with the block
+        dereferencepoint(static_cast<point *>(field));
+    releasefield(field);
+}
+
 void dereferencepoint(point *p) {
     if (!p)
         return;
     if (scopedrecord(p->rank)) {
         releaselink(p);
         releasefield(p->name);
-        releasefield(p->data_pointer);
+        releasebinding(p->data_pointer);
         return;
     }
     if (!p->data_pointer) {
@@ -248,7 +254,7 @@ void dereferencepoint(point *p) {
     if (isnamedrecord(p->rank)) {
         releasefield(p->link);
         releasefield(p->name);
-        releasefield(p->data_pointer);
+        releasebinding(p->data_pointer);
         return;
     }
     if (p->rank == Rank::SCALAR) {
@@ -397,7 +403,7 @@ void dereferencedataelems(void *cells, uint32_t count) {
         case Rank::LABEL: {
             auto *r = reinterpret_cast<point *>(e);
             releasefield(r->name);
-            releasefield(r->data_pointer);
+            releasebinding(r->data_pointer);
             break;
         }
         case Rank::FUNCTION:

@@ -167,7 +167,10 @@ entry *lookuporinsert(entry **table, char *name) {
 
 // Drop what a named entry owns of its name and value, leaving the fields null.
 void dropbinding(entry *e) {
+    // Holders of the name's address keep the block: they find it unset.
     dereferencepoint(e->value);
+    if (e->value)
+        *e->value = point{};
     releasefield(e->value);
     e->value = nullptr;
     releasefield(e->name);
