@@ -488,6 +488,10 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
     uint32_t n = j.elements;
     uint32_t lo = LOWER(n, processors, k), hi = UPPER(n, processors, k);
     monadicwork w{};
+    // A draw marks this slice's own point: the target is the main thread's
+    // until collection, which merges the marks with the slices' types.
+    point marked{};
+    marked.flags = j.pairflags & ISPROBABLE;
     if (n && lo < n && lo <= hi) {
         w.m = &m;
         w.instr = instr;
@@ -500,7 +504,7 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
         w.mixed = j.pairflags & (COMPLEXED | STRUCTURED);
         w.scalar = false; // a shared value has two elements or more
         w.u = j.copyflag;
-        w.s = {j.tolerance, &cpu.opflops, seed, target, 0};
+        w.s = {j.tolerance, &cpu.opflops, seed, &marked, 0};
         w.nest = kernelslots;
         w.nestlast = &kernelslots[NESTSLOTS - 1];
         nestinglast = w.nestlast;
