@@ -69,6 +69,8 @@ struct foldcall {
     uint32_t oldflags;
     element *source;   // the value's old data block
     element *result;   // the fresh one, r elements
+    point original;    // the value as it came, put back when the fold is abandoned
+    bool scratch;      // the fold uses the two slots above the value
 };
 
 uint64_t at(const foldcall &c, uint32_t j, uint32_t i) {
@@ -101,8 +103,7 @@ void reshapeforfold(foldcall &c) {
         kept = newelements(static_cast<size_t>(k - 1));
         memcpy(kept, shape + (c.lastaxis ? 0 : 1), static_cast<size_t>(k - 1) * sizeof(element));
     }
-    releasefield(p->shape_pointer);
-    p->shape_pointer = kept;
+    p->shape_pointer = kept; // the old shape block goes with the old data
     p->rank = k - 1;
     if (p->rank == 0)
         p->depth = 0;
@@ -115,11 +116,8 @@ void reshapeforfold(foldcall &c) {
 // The old data block goes once the result is in place, with what its
 // elements own when it has no other holder.
 void install(foldcall &c) {
-    point old{};
+    point old = c.original;
     old.rank = 1;
-    old.flags = c.oldflags;
-    old.elements = c.n;
-    old.data_pointer = c.source;
     c.p->data_pointer = c.result;
     dereferencepoint(&old);
 }
@@ -400,25 +398,6 @@ uint32_t takerun(foldcall &c, uint32_t j, point *s) {
     return flags;
 }
 
-// The scratch points and the fresh block while the pairwise path runs: a jump
-// out of a function call releases them before it goes on to the recovery point.
-foldcall *folding;
-sigjmp_buf outer;
-
-void giveupfold() {
-    foldcall &c = *folding;
-    for (point *s = c.p + 1; s <= c.p + 2; s++) {
-        dereferencepoint(s);
-        *s = point{};
-    }
-    for (uint32_t j = 0; j < c.r; j++)
-        if (c.result[j].element_type != 0) // the runs not reached are still unset
-            dereferencedataelems(&c.result[j], 1);
-    void *block = c.result;
-    release(block);
-    folding = nullptr;
-}
-
 void foldrun(foldcall &c, dyadicfunction f, fold direction, uint32_t j) {
     point *acc = c.p + 1;
     point *sp;
@@ -466,8 +445,59 @@ void foldruns(foldcall &c, const reduction &how) {
     }
 }
 
-void pairwise(foldcall &c, const reduction &how) {
-    c.p[1] = c.p[2] = point{}; // free slots: what is left there is no one's
+// ---- the two words -------------------------------------------------------------------
+
+enum class route { mixedadd, homogeneous, pairwise };
+
+// The fold runs under a recovery point of its own: a jump out of it (an error
+// in a function call, storage running out) gives up the scratch points and
+// the fresh blocks and puts the value back as it came, then goes on to the
+// recovery point.
+foldcall *folding;
+sigjmp_buf outer;
+
+void giveupfold() {
+    foldcall &c = *folding;
+    folding = nullptr;
+    if (c.scratch)
+        for (point *s = c.p + 1; s <= c.p + 2; s++) {
+            dereferencepoint(s);
+            *s = point{};
+        }
+    if (c.result) {
+        for (uint32_t j = 0; j < c.r; j++)
+            if (c.result[j].element_type != 0) // the runs not reached are still unset
+                dereferencedataelems(&c.result[j], 1);
+        releasefield(c.result);
+    }
+    if (c.p->shape_pointer != c.original.shape_pointer)
+        releasefield(c.p->shape_pointer);
+    *c.p = c.original;
+}
+
+void fold(foldcall &c, const reduction &how, route r) {
+    reshapeforfold(c);
+    mainflops() = 0;
+    operations += c.n;
+    c.result = newelements(c.r);
+    switch (r) {
+    case route::mixedadd:
+        mixedadd(c);
+        break;
+    case route::homogeneous:
+        homogeneousfold(c, how.op, onetype(c));
+        break;
+    case route::pairwise:
+        foldruns(c, how);
+        break;
+    }
+}
+
+void guardedfold(foldcall &c, const reduction &how, route r) {
+    if (r == route::pairwise) {
+        c.scratch = true;
+        c.p[1] = c.p[2] = point{}; // free slots: what is left there is no one's
+    }
     memcpy(outer, error_jump, sizeof outer);
     folding = &c;
     if (sigsetjmp(error_jump, 1) != 0) {
@@ -475,14 +505,10 @@ void pairwise(foldcall &c, const reduction &how) {
         giveupfold();
         siglongjmp(error_jump, -1);
     }
-    foldruns(c, how);
+    fold(c, how, r);
     memcpy(error_jump, outer, sizeof outer);
     folding = nullptr;
 }
-
-// ---- the two words -------------------------------------------------------------------
-
-enum class route { mixedadd, homogeneous, pairwise };
 
 route routeof(const foldcall &c, uint16_t op) {
     const bool inlined = op == ADD || op == SUBTRACT || op == MULTIPLY || op == DIVIDE;
@@ -520,7 +546,7 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
     point *p = *sp;
     if (!p->data_pointer)
         return; // no identity elements: an empty value stays as it is
-    foldcall c{sp, instr, quads, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr};
+    foldcall c{sp, instr, quads, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr, *p, false};
     if (p->flags & ISADDRESS)
         abandon(c, 145);
     if (p->rank < 0)
@@ -529,21 +555,7 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
         return;
     const reduction how = reductionof(instr->modifier);
     const route r = check(c, how);
-    reshapeforfold(c);
-    mainflops() = 0;
-    operations += c.n;
-    c.result = newelements(c.r);
-    switch (r) {
-    case route::mixedadd:
-        mixedadd(c);
-        break;
-    case route::homogeneous:
-        homogeneousfold(c, how.op, onetype(c));
-        break;
-    case route::pairwise:
-        pairwise(c, how);
-        break;
-    }
+    guardedfold(c, how, r);
     install(c);
     flopos = mainflops();
     from_coprocessor[0].totalflops += mainflops();
