@@ -125,10 +125,6 @@ void configurationreport() {
     printf("\n");
 }
 
-// Each quad variable's own block, which outlives an assignment of another
-// value to it (the fixed entry's lookups hold it), freed at shut-down.
-element *startupquads[CONTEXTS][QUADPOINTS];
-
 // Built in place: entering the name makes the table's fixed entry look at the point.
 void quadvariable(point &q, const char *name, entry **table, uint32_t flags, int32_t type, uint16_t form) {
     q = point{};
@@ -143,16 +139,8 @@ void quadvariable(point &q, const char *name, entry **table, uint32_t flags, int
     else
         e->value.real = 1e-15;
     e->name = stringdup(name);
-    reference(e->name); // one for the point, one handed to the table
     q.data_pointer = e;
-    hashtab(table, e->name);
-}
-
-bool quadname(const char *name) {
-    for (int q : {QUAD_IO, QUAD_CT})
-        if (startupquads[0][q] && name == startupquads[0][q]->name)
-            return true;
-    return false;
+    hashtab(table, e->name); // the table's fixed entry takes a reference of its own
 }
 
 void buildcontext(int k) {
@@ -161,8 +149,6 @@ void buildcontext(int k) {
     quads[k] = static_cast<point *>(startupstorage(QUADPOINTS, sizeof(point)));
     quadvariable(quads[k][QUAD_IO], "#IO", memory[k], ISSCALAR | HASINTEGER, ET::INTEGER, Form::NUMBER);
     quadvariable(quads[k][QUAD_CT], "#CT", memory[k], ISSCALAR | HASREAL, ET::REAL, Form::LOGICAL);
-    for (int q : {QUAD_IO, QUAD_CT})
-        startupquads[k][q] = elems(&quads[k][q]);
     stack[k] = static_cast<point *>(startupstorage(STACKSLOTS, sizeof(point)));
     stacktops[k] = stack[k] + STACKSLOTS - 1;
 }
@@ -183,12 +169,10 @@ void startthreads() {
     }
 }
 
-// A fixed entry holds the name of its latest lookup; the quad variables' own
-// names are freed with the quad points below.
+// A fixed entry holds the name of its latest lookup.
 void releasefixedentries() {
     for (entry &f : fixedsyms) {
-        if (!quadname(f.name))
-            releasefield(f.name);
+        releasefield(f.name);
         f = entry{};
     }
 }
@@ -201,22 +185,8 @@ void releasecontexts() {
             hashwipe(s->table);
         releasefield(variables[k]);
         releasetable(memory[k]);
-        for (int q : {QUAD_IO, QUAD_CT}) {
-            element *e = startupquads[k][q];
-            point &assigned = quads[k][q];
-            if (elems(&assigned) != e) {
-                // every lookup of the fixed entry took a reference on them
-                for (void *block : {assigned.data_pointer, static_cast<void *>(assigned.shape_pointer)})
-                    if (block)
-                        header(block)->refcount = 1;
-                dereferencepoint(&assigned);
-            }
-            startupquads[k][q] = nullptr;
-            header(e->name)->refcount = 1;
-            releasefield(e->name);
-            header(e)->refcount = 1;
-            releasefield(e);
-        }
+        for (int q : {QUAD_IO, QUAD_CT}) // their values, assigned or as start-up made them
+            dereferencepoint(&quads[k][q]);
         free(quads[k]);
         free(stack[k]);
     }

@@ -117,9 +117,9 @@ entry *fixedentry(int index, char *name) {
     e->name = name;
     reference(name);
     releasefield(previous);
+    // The quad point owns its value for the whole run: a lookup takes no
+    // reference on it, which no holder of the binding would give back.
     e->value = q;
-    reference(q->name);
-    reference(q->data_pointer);
     header(q)->refcount = 999999999;
     return e;
 }

@@ -282,7 +282,7 @@ TEST_F(Symtab, QuadNamesAnswerFromFixedEntries) {
     EXPECT_EQ(e->name, io);
     EXPECT_EQ(e->value, &quads[0][QUAD_IO]);
     EXPECT_EQ(refr(io), 2);
-    EXPECT_EQ(refr(quads[0][QUAD_IO].data_pointer), 2);
+    EXPECT_EQ(refr(quads[0][QUAD_IO].data_pointer), 1); // a lookup takes none on the value
     EXPECT_EQ(refr(&quads[0][QUAD_IO]), 999999999);
     EXPECT_EQ(checkmeaning(base, "#IO"), nullptr); // never entered
     EXPECT_EQ(checkhash(g, "#IO"), nullptr);
