@@ -27,6 +27,9 @@ entry *enterhash(entry **table, char *name);
 // Runs the top value as EXECUTE does: a FUNCTION is called, a character text
 // is translated and run, anything else reports 995.
 outcome executetop(activation &a, point *instr);
+// The translation area of a nesting level, its abandoned records dropped:
+// every nested input of one activation level is translated into it.
+point *nestedarea(int level);
 // The top level has recovered: the records of every abandoned executed text are dropped.
 void releasetextareas();
 

@@ -164,6 +164,8 @@ outcome evaluate(activation &a, point *instr, char *key, int arguments) {
 
 } // namespace
 
+point *nestedarea(int level) { return translationarea(level); }
+
 void releasetextareas() {
     for (auto &area : areas)
         if (area)

@@ -13,6 +13,7 @@
 #include "diagnostics.h"
 #include "disass.h"
 #include "exception.h"
+#include "files.h"
 #include "globals.h"
 #include "machine.h"
 #include "machinewords.h"
@@ -633,6 +634,46 @@ outcome dispatch(activation &a, point *instr, int op) {
     case POSITION:
         exception(994, &a.sp, instr);
         return outcome::error;
+
+    case INPUT:
+        return inputword(a, instr);
+    case QUOTEDIN:
+        return quotedinword(a, instr);
+    case OUTPUT:
+    case PRINT:
+        return outputword(a, instr);
+    case READ:
+        return readword(a, instr);
+    case TEXTREAD:
+        return textreadword(a, instr);
+    case SAVE:
+        return saveword(a, instr);
+    case LOAD:
+        return loadword(a, instr);
+    case DUMPSTACK:
+        return dumpstackword(a, instr);
+    case REMEMBER:
+        return rememberword(a, instr);
+    case ASSEMBLE:
+        return assembleword(a, instr);
+    case DISASSEMBLE:
+        return disassembleword(a, instr);
+    case WRITE:
+        return writeword(a, instr);
+    case APPEND:
+    case TEXTWRITE:
+    case TEXTAPPEND:
+        return appendword(a, instr);
+    case OPEN:
+        return openword(a, instr);
+    case CLOSE:
+        return closeword(a, instr);
+    case REWIND:
+        return rewindword(a, instr);
+    case STREAMEDIT:
+        return streameditword(a, instr);
+    case EDIT:
+        return editword(a, instr);
 
     // Recognised words that do nothing once their type-class checks have passed.
     case RAVELAXIS: case TABLE: case ENCLOSEAXIS: case DISCLOSEAXIS: case GRADEUP: case GRADEDOWN:

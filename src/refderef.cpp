@@ -20,8 +20,8 @@
 //   freed by dereferencepoint.
 // - A file element's `parameter` block and its stream belong to the element as a
 //   whole: they are given up by the drop of the element's last holder, known by
-//   its name's count reaching 0. An array's last holder closes the stream; a
-//   scalar file value closes nothing (CLOSE does that).
+//   its name's count reaching 0. That last holder also closes a stream that
+//   CLOSE has not closed, whether the element is an array's or a scalar's.
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -113,6 +113,10 @@ void dropscalarelement(element *e, bool namelast) {
         bool last = namelast;
         if (!(e->attributes & NAMED))
             last = releaselast(e->name);
+        if (last && e->value.file.stream) { // a file value nobody closed
+            fclose(e->value.file.stream);
+            e->value.file.stream = nullptr;
+        }
         releasefield(e->value.file.extra);
         dereferencepoint(e->value.file.parameter);
         if (last)

@@ -17,6 +17,7 @@
 #include "disass.h"
 #include "exception.h"
 #include "fill.h"
+#include "files.h"
 #include "globals.h"
 #include "machine.h"
 #include "mathroutines.h"
@@ -256,6 +257,7 @@ void startup() {
 
 void mainloop(FILE *in) {
     point *sp = stack[0];
+    commandinput = in;
     while (!endprocess) {
         if (!quiet) {
             printf("\n\nOstrel [%ld]> ", static_cast<long>(sp - stack[0]));

@@ -517,7 +517,7 @@ TEST(Walkers, FileStreamClosesAtTheLastHoldersDrop) {
     EXPECT_FALSE(isopen(fd));
 }
 
-TEST(Walkers, ScalarFileValueClosesNothing) {
+TEST(Walkers, ScalarFileValueClosesWithItsLastHolder) {
     point s{};
     s.rank = 0;
     s.flags = ISSCALAR | HASFILE;
@@ -536,12 +536,12 @@ TEST(Walkers, ScalarFileValueClosesNothing) {
     referencepoint(&s);
     EXPECT_EQ(refr(e->name), 2);
     EXPECT_EQ(refr(param), 1); // the parameter belongs to the data block
+    int fd = fileno(stream);
     dereferencepoint(&s);
+    EXPECT_TRUE(isopen(fd)); // another holder still uses the stream
     dereferencepoint(&s);
     EXPECT_EQ(s.data_pointer, nullptr);
-    int fd = fileno(stream);
-    EXPECT_TRUE(isopen(fd)); // CLOSE closes a file value, not a drop
-    fclose(stream);
+    EXPECT_FALSE(isopen(fd)); // a file value nobody closed goes with its last holder
 }
 
 TEST(Walkers, InspectionWalkers) {

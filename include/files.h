@@ -1,0 +1,67 @@
+// Files and text input and output: the words that read, write, run and edit
+// files, the file values of OPEN, and the words that exchange text with the
+// command input and the printer.
+#pragma once
+
+#include <cstdio>
+
+#include "machine.h"
+#include "ostrel.h"
+
+// The stream the command loop translates from: INPUT and QUOTEDIN read it too.
+extern FILE *commandinput;
+
+// ---- file routines (files.cpp) ---------------------------------------------
+// Opens the file named by the top point in `mode`. The name is checked (706,
+// 707, 720) and a failed open reports 712; each error is reported and then
+// abandons the input through the recovery point. When `name` is given it
+// receives the counted name, else the name is released. The stack is unchanged.
+FILE *openfile(point *instr, point **sp, const char *mode, char **name);
+// CLOSE and REWIND on the file a file value (or a value nesting one first)
+// holds; 727 and 728 abandon the input. A stream already closed is left so.
+void closefile(point **p, point *instr);
+void rewindfile(point **p, point *instr);
+// 1 when a relative name stays within the current directory, else 0.
+int checkpath(const char *name);
+// A file value: a scalar whose one element owns the counted name, the stream
+// and the counted `parameter` point (or none); `attributes` adds to NAMED.
+point filevalue(char *name, FILE *stream, point *parameter, uint16_t attributes);
+// Translates and runs the units of a stream one after another on the working
+// stack, until the unit the end of the stream gives.
+void runstream(activation &a, FILE *stream);
+// A stream a word uses itself, held as a file value until `closeown`, so that
+// an input abandoned meanwhile still closes it.
+struct ownstream {
+    FILE *stream;
+    element *file;
+    size_t mark;
+};
+ownstream holdstream(FILE *stream);
+// Gives up the hold and hands the stream back to the caller, who closes it.
+FILE *unholdstream(ownstream &s);
+
+outcome readword(activation &a, point *instr);
+outcome textreadword(activation &a, point *instr);
+outcome loadword(activation &a, point *instr);
+outcome saveword(activation &a, point *instr);
+outcome rememberword(activation &a, point *instr);
+outcome dumpstackword(activation &a, point *instr);
+outcome writeword(activation &a, point *instr);
+outcome appendword(activation &a, point *instr); // APPEND, TEXTWRITE, TEXTAPPEND
+outcome openword(activation &a, point *instr);
+outcome closeword(activation &a, point *instr);
+outcome rewindword(activation &a, point *instr);
+outcome streameditword(activation &a, point *instr);
+
+// ---- text input and output (textio.cpp) ------------------------------------
+// A character vector of at most `limit` bytes of the stream (a negative limit:
+// up to the end), stopping after a newline when `line` is set (the newline is
+// not kept); one character makes a scalar, none an empty character vector.
+point readchars(FILE *stream, int64_t limit, bool line);
+
+outcome inputword(activation &a, point *instr);
+outcome quotedinword(activation &a, point *instr);
+outcome outputword(activation &a, point *instr); // OUTPUT and PRINT
+outcome assembleword(activation &a, point *instr);
+outcome disassembleword(activation &a, point *instr);
+outcome editword(activation &a, point *instr);

@@ -1,0 +1,316 @@
+// Text input and output: lines and units typed on the command input, the
+// printing words, text turned into functions and values into text, and the
+// editing of the top value in an editor.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "disass.h"
+#include "exception.h"
+#include "fill.h"
+#include "files.h"
+#include "globals.h"
+#include "machinewords.h"
+#include "symtab.h"
+
+FILE *commandinput = stdin;
+
+namespace {
+
+// Characters into a growing data block: its size doubles, so that reading a
+// long text costs no copy per character.
+struct charbuilder {
+    element *block = nullptr;
+    uint32_t count = 0, room = 0;
+
+    void add(char c) {
+        if (count == room) {
+            room = room ? room * 2 : 64;
+            block = static_cast<element *>(Reallocate(block, size_t{room} * sizeof(element)));
+        }
+        element &e = block[count++];
+        e = element{};
+        e.element_type = ET::ASCII;
+        e.value.ascii = c;
+    }
+
+    point value() {
+        point p{};
+        p.rank = 1;
+        p.flags = ISVECTOR | HASASCII;
+        p.shape_pointer = newelements(1);
+        p.shape_pointer[0].element_type = ET::INTEGER;
+        p.shape_pointer[0].form = Form::NUMBER;
+        p.shape_pointer[0].value.integer = count;
+        p.depth = 1;
+        p.elements = count;
+        if (count == 0) {
+            p.flags |= ISEMPTY;
+            void *unused = block;
+            release(unused);
+            return p;
+        }
+        p.last = static_cast<int32_t>(count - 1);
+        p.data_pointer = count == room ? block : Reallocate(block, size_t{count} * sizeof(element));
+        if (count == 1) {
+            releasefield(p.shape_pointer);
+            p.rank = 0;
+            p.flags = ISSCALAR | HASASCII;
+            p.depth = 0;
+            p.last = 0;
+        }
+        return p;
+    }
+};
+
+bool room(activation &a, point *instr) {
+    if (a.sp < stacktop)
+        return true;
+    exception(806, &a.sp, instr);
+    return false;
+}
+
+bool istext(const point *p) {
+    return (p->flags & HASASCII) && !(p->flags & (COMPLEXED | STRUCTURED)) && (p->rank == 0 || p->rank == 1);
+}
+
+void printsource(FILE *f, point *p, int source) {
+    PrintOut = 1;
+    disass(f, "", p, 0, source);
+    PrintOut = 0;
+}
+
+// ---- ASSEMBLE --------------------------------------------------------------
+
+point operatorrecord(const char *text, int op) {
+    point r{};
+    r.rank = Rank::OPERATOR;
+    r.flags = ISOPERATOR;
+    r.name = stringdup(text);
+    r.opcode = static_cast<uint16_t>(op);
+    return r;
+}
+
+// The records of a unit (its END record left out) as the body of a function
+// of any number of arguments; the records move into the body.
+point unitfunction(point *records, size_t n) {
+    auto *body = static_cast<point *>(newblock((n + 3) * sizeof(point)));
+    point f{};
+    f.rank = Rank::FUNCTION;
+    f.flags = ISFUNCTION;
+    f.name = stringdup(":");
+    f.arguments = -1;
+    f.locals = 0;
+    f.elements = static_cast<uint32_t>(n + 2);
+    f.data_pointer = body;
+    body[0] = f;
+    memcpy(static_cast<void *>(body + 1), records, n * sizeof(point));
+    body[n + 1] = operatorrecord(";", FUNCTIONEND);
+    return f;
+}
+
+// One unit of the text into a fresh area, its result pushed; false when the
+// stack is full.
+bool assembleunit(activation &a, point *instr, const char **cursor) {
+    if (!room(a, instr))
+        return false;
+    auto *area = static_cast<point *>(newblock(PROGRAMRECORDS * sizeof(point)));
+    const size_t hold = holdblock(area);
+    symtab *caller = a.scope;
+    const int64_t pushes = caller->pushes;
+    readingsignals();
+    int64_t records = fill(area, caller, a.quads, nullptr, cursor, 0);
+    runningsignals();
+    leavescopes(unitscope(), caller, pushes);
+    if (records > 0) {
+        if (area[0].rank == Rank::FUNCTION) { // a definition: the function itself
+            *++a.sp = area[0];
+            cleanup(area + 1);
+        } else {
+            *++a.sp = unitfunction(area, static_cast<size_t>(records - 1));
+        }
+    }
+    releaseheld(hold);
+    return true;
+}
+
+// ---- EDIT ------------------------------------------------------------------
+
+constexpr const char *EDITWITH = "/bin/sh -c 'SHELL=`which Ostrel`; export SHELL; $EDITOR %s'";
+constexpr const char *EDITVI = "/bin/sh -c 'SHELL=`which Ostrel`; export SHELL; vi %s'";
+
+// Runs the editor on the file. The command holds no text of the user: the
+// file name is made here of safe characters, the editor named by EDITOR.
+void runeditor(const char *file) {
+    const char *format = getenv("EDITOR") ? EDITWITH : EDITVI;
+    std::string command(strlen(format) + strlen(file), '\0');
+    snprintf(command.data(), command.size(), format, file);
+    fflush(stdout);
+    fflush(stderr);
+    if (system(command.c_str()) == -1)
+        fprintf(stderr, "\nWarning: the editor could not be run.\n");
+}
+
+// A fresh file name for the editor, the file made empty; false when none.
+bool editfile(char *name) {
+    int fd = mkstemp(name);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+long filelength(FILE *f) {
+    if (fseek(f, 0, SEEK_END) != 0)
+        return 0;
+    long n = ftell(f);
+    rewind(f);
+    return n > 0 ? n : 0;
+}
+
+} // namespace
+
+point readchars(FILE *stream, int64_t limit, bool line) {
+    charbuilder b;
+    for (int64_t i = 0; limit < 0 || i < limit; i++) {
+        int c = getc(stream);
+        if (c == EOF || (line && c == '\n'))
+            break;
+        b.add(static_cast<char>(c));
+    }
+    return b.value();
+}
+
+outcome inputword(activation &a, point *instr) {
+    if (!room(a, instr))
+        return outcome::error;
+    point *before = a.sp;
+    point *area = nestedarea(a.level);
+    readingsignals();
+    int64_t records = fill(area, a.scope, a.quads, commandinput, nullptr, 1);
+    runningsignals();
+    if (records != 0) {
+        symtab *caller = a.scope;
+        const int64_t pushes = caller->pushes;
+        a.scope = unitscope();
+        calledheader = nullptr;
+        a.sp = machine(area, a.scope, a.sp + 1, a.sp + 1, a.sp, a.quads, a.level + 1, a.cpu);
+        if (opstime)
+            a.recordstart += duration;
+        cleanup(area);
+        area[0] = point{};
+        a.scope = leavescopes(a.scope, caller, pushes);
+    }
+    if (a.sp <= before)
+        *++a.sp = emptyvector();
+    return outcome::next;
+}
+
+outcome quotedinword(activation &a, point *instr) {
+    if (!room(a, instr))
+        return outcome::error;
+    *++a.sp = readchars(commandinput, -1, true);
+    return outcome::next;
+}
+
+outcome outputword(activation &a, point *instr) {
+    const bool print = instr->modifier == PRINT;
+    if (!(a.sp->flags & ISEMPTY) || !print)
+        dump(stdout, "", a.sp);
+    if (print)
+        fputs("\n", stdout);
+    if (instr->opcode == PRINT)
+        discard(a);
+    return outcome::next;
+}
+
+outcome assembleword(activation &a, point *instr) {
+    if (!istext(a.sp)) {
+        exception(981, &a.sp, instr);
+        return outcome::error;
+    }
+    const uint32_t elements = a.sp->data_pointer ? a.sp->elements : 0;
+    auto *source = static_cast<char *>(newblock(size_t{elements} + 3));
+    const size_t hold = holdblock(source);
+    uint32_t length = 0; // the text ends at a zero byte, as any input does
+    while (length < elements && elems(a.sp)[length].value.ascii != 0) {
+        source[length] = elems(a.sp)[length].value.ascii;
+        length++;
+    }
+    memcpy(source + length, " .", 3);
+    discard(a);
+    const char *cursor = source;
+    const char *end = source + length; // the appended " ." begins here
+    outcome o = outcome::next;
+    do {
+        const char *before = cursor;
+        if (!assembleunit(a, instr, &cursor)) {
+            o = outcome::error;
+            break;
+        }
+        if (cursor <= before)
+            break;
+    } while (cursor < end);
+    releaseheld(hold);
+    return o;
+}
+
+outcome disassembleword(activation &a, point *instr) {
+    FILE *f = tmpfile();
+    if (!f) {
+        exception(711, &a.sp, instr);
+        return outcome::error;
+    }
+    ownstream s = holdstream(f);
+    printsource(f, a.sp, instr->modifier != TEXTWRITE);
+    fputc(4, f); // the end mark
+    const long length = ftell(f);
+    fflush(f);
+    rewind(f);
+    dereferenceslot(a.sp);
+    *a.sp = readchars(f, length > 0 ? length - 1 : 0, false);
+    fclose(unholdstream(s));
+    return outcome::next;
+}
+
+outcome editword(activation &a, point *instr) {
+    char name[] = "/tmp/ostrel-edit-XXXXXX";
+    FILE *f = editfile(name) ? fopen(name, "w") : nullptr;
+    if (!f) {
+        exception(711, &a.sp, instr);
+        return outcome::error;
+    }
+    const bool textread = instr->modifier == TEXTREAD;
+    const bool written = stackdepth(a) > 0;
+    if (written) {
+        if (textread)
+            dump(f, "", a.sp);
+        printsource(f, a.sp, 1);
+        operations += a.sp->elements;
+    }
+    fclose(f);
+    runeditor(name);
+    f = fopen(name, "r");
+    if (!f) {
+        remove(name);
+        exception(710, &a.sp, instr);
+        return outcome::error;
+    }
+    ownstream s = holdstream(f);
+    if (written)
+        discard(a);
+    outcome o = outcome::next;
+    if (!textread) {
+        runstream(a, f);
+    } else if (room(a, instr)) {
+        const long length = filelength(f);
+        *++a.sp = readchars(f, length > 0 ? length - 1 : 0, false);
+    } else {
+        o = outcome::error;
+    }
+    fclose(unholdstream(s));
+    remove(name);
+    return o;
+}
