@@ -37,6 +37,9 @@ void settle() {
         exit(1);
     }
     scratch = name;
+    // EDIT starts the editor the environment names: here one that ends at
+    // once, so that an input saying EDIT does not wait for a terminal.
+    setenv("EDITOR", "true", 1);
     if (!getenv("OSTREL_FUZZ_VERBOSE")) {
         // The sanitizers and libFuzzer write to descriptor 2, not through `stderr`.
         if (!freopen("/dev/null", "w", stdout) || !(stderr = fopen("/dev/null", "w")))
