@@ -45,11 +45,33 @@ outcome counttomarkword(activation &a, point *instr);
 outcome cleartomarkword(activation &a, point *instr);
 outcome dipword(activation &a, point *instr); // DIP and DEEP
 
-// ---- EACH ------------------------------------------------------------------
+// ---- EACH and MASK ---------------------------------------------------------
+// A fresh block of n results, plain integers until the results come, so
+// that giving it up part way is safe.
+element *freshresults(uint32_t n);
+// What one call of a monadic function left on top, as a result element: a
+// scalar's element, any other value nested, a nested empty vector for
+// nothing; and the slot where the next argument goes (others left stay below).
+struct taken {
+    element result;
+    uint32_t flags; // for the union of the results, without shape flags
+    int16_t depth;  // a nested result's depth, 0 for a scalar or nothing
+    point *next;
+};
+// Calls f, as a call instruction does, on the argument point in the working
+// slot w; the result is taken out of its slot.
+taken callon(activation &a, const point &f, point *w, point *instr);
+// The flags and depth of a value whose elements are results: its element
+// types are those of the union, COMPLEXED when they are mixed.
+void settleresults(point &value, uint32_t produced, int16_t depth);
 outcome eachword(activation &a, point *instr);
 // Runs the monadic function f once per element of the value in `slot`;
 // returns the slot that holds the result value, the new top.
 point *monadiceach(activation &a, const point &f, point *slot, point *instr);
+outcome maskword(activation &a, point *instr);
+// Runs the monadic function f once per data position on the window of the
+// mask in `slot` around it (the data lies below); returns the result's slot.
+point *mask(activation &a, const point &f, point *slot, point *instr);
 outcome duplicateword(activation &a, point *instr);
 
 // ---- control words ---------------------------------------------------------

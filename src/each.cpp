@@ -1,5 +1,6 @@
 // EACH: a monadic user function applied to every element of a value, one
-// nested call per element, the results assembled in the value's shape.
+// nested call per element, the results assembled in the value's shape. The
+// call and the taking of its result serve MASK's windows too.
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
@@ -20,31 +21,15 @@ constexpr uint32_t ELEMENTTYPES = HASASCII | HASUNICODE | HASINTEGER | HASREAL |
     siglongjmp(error_jump, -1);
 }
 
-// A fresh result block whose elements are plain integers until the results
-// come, so that giving it up part way is safe.
-element *freshresults(uint32_t n) {
-    element *block = newelements(n);
-    for (uint32_t i = 0; i < n; i++)
-        block[i].element_type = ET::INTEGER;
-    return block;
-}
-
-// What one call left on top, from the working slot w on, as the element's
-// result; the slot it leaves for the next element.
-struct taken {
-    element result;
-    uint32_t flags; // for the union, without shape flags
-    int16_t depth;  // a nested result's depth, 0 for a scalar or nothing
-    point *next;
-};
-
+// What the call left on top, from the working slot w on.
 taken take(activation &a, point *w) {
     if (a.sp < w || a.sp->rank < 0) { // nothing, or no data: a nested empty vector
+        point *slot = a.sp < w ? w : a.sp; // what stays below a record on top stays
         if (a.sp >= w)
             discard(a);
-        *w = emptyvector();
-        a.sp = w;
-        return {elementof(*w), STRUCTURED | ISSTRUCTURE, 0, w};
+        *slot = emptyvector();
+        a.sp = slot;
+        return {elementof(*slot), STRUCTURED | ISSTRUCTURE, 0, slot};
     }
     point *top = a.sp;
     const uint32_t flags = (top->flags & ~SHAPEFLAGS) | (top->rank > 0 ? STRUCTURED | ISSTRUCTURE : 0);
@@ -53,6 +38,30 @@ taken take(activation &a, point *w) {
 }
 
 } // namespace
+
+element *freshresults(uint32_t n) {
+    element *block = newelements(n);
+    for (uint32_t i = 0; i < n; i++)
+        block[i].element_type = ET::INTEGER;
+    return block;
+}
+
+taken callon(activation &a, const point &f, point *w, point *instr) {
+    a.sp = w;
+    point call = f;
+    referencepoint(&call);
+    if (!pushpoint(a, call, instr) || callfunction(a, instr) == outcome::error)
+        siglongjmp(error_jump, -1); // reported: the locals did not fit
+    return take(a, w);
+}
+
+void settleresults(point &value, uint32_t produced, int16_t depth) {
+    value.flags = (value.flags & ~(COMPLEXED | HASFILE | HASTYPES)) | produced;
+    if (value.elements >= 2 && std::popcount(produced & ELEMENTTYPES) > 1)
+        value.flags |= COMPLEXED;
+    if (depth > 0)
+        value.depth = std::max<int16_t>(value.depth, static_cast<int16_t>(depth + 1));
+}
 
 point *monadiceach(activation &a, const point &f, point *slot, point *instr) {
     point value = *slot;
@@ -80,12 +89,7 @@ point *monadiceach(activation &a, const point &f, point *slot, point *instr) {
             abandon(a.sp, instr, 994);
         }
         *w = elementpoint(e);
-        a.sp = w;
-        point call = f;
-        referencepoint(&call);
-        if (!pushpoint(a, call, instr) || callfunction(a, instr) == outcome::error)
-            siglongjmp(error_jump, -1); // reported: the locals did not fit
-        taken t = take(a, w);
+        taken t = callon(a, f, w, instr);
         produced |= t.flags;
         depth = std::max(depth, t.depth);
         if (inplace)
@@ -103,11 +107,7 @@ point *monadiceach(activation &a, const point &f, point *slot, point *instr) {
     }
     operations += n;
     value.data_pointer = results;
-    value.flags = (value.flags & ~(COMPLEXED | HASFILE | HASTYPES)) | produced;
-    if (n >= 2 && std::popcount(produced & ELEMENTTYPES) > 1)
-        value.flags |= COMPLEXED;
-    if (depth > 0)
-        value.depth = std::max<int16_t>(value.depth, static_cast<int16_t>(depth + 1));
+    settleresults(value, produced, depth);
     *w = value;
     return w;
 }

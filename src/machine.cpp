@@ -512,6 +512,8 @@ outcome dispatch(activation &a, point *instr, int op) {
         return outcome::next;
     case EACH:
         return eachword(a, instr);
+    case MASK:
+        return maskword(a, instr);
     case GROUP:
         group(&a.sp, instr); // refused: it does not return
     case RESHAPE:

@@ -124,7 +124,8 @@ void install(foldcall &c) {
 
 // ---- the inline loops ----------------------------------------------------------------
 
-// The components of one numeric element (real part first) and their count.
+} // namespace
+
 void loadany(const element &e, double v[8], int &count) {
     switch (e.element_type) {
     case ET::INTEGER:
@@ -149,7 +150,6 @@ void loadany(const element &e, double v[8], int &count) {
     }
 }
 
-// Writes components as the given numeric type; an octonion gets a fresh block.
 void storeany(element &out, int32_t type, const double v[8]) {
     switch (type) {
     case ET::REAL:
@@ -170,6 +170,8 @@ void storeany(element &out, int32_t type, const double v[8]) {
     }
     }
 }
+
+namespace {
 
 // The product x·y of two numbers of n components (4: quaternions, 8:
 // octonions), by the multiplication table of the octonion units, whose first
@@ -214,17 +216,7 @@ void multiplystep(const double e[8], double acc[8], int count) {
     if (count == 1) {
         acc[0] = e[0] * acc[0];
     } else if (count == 2) {
-        const double a = e[0], b = e[1], c = acc[0], d = acc[1];
-        if (b != 0 && d != 0) {
-            double re = a * c - b * d, im = a * d + b * c;
-            acc[0] = std::isnan(re) ? INFINITY : re;
-            acc[1] = std::isnan(im) ? INFINITY : im;
-            mainflops() += 6;
-        } else {
-            acc[0] = a * c;
-            acc[1] = d == 0 && b != 0 ? b * c : b == 0 && d != 0 ? a * d : 0;
-            mainflops() += b == 0 && d == 0 ? 1 : 2;
-        }
+        mainflops() += complexproduct(e, acc, acc);
     } else {
         unitmultiply(e, acc, acc, count);
         mainflops() += count == 4 ? 28 : 120;
@@ -562,6 +554,19 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
 }
 
 } // namespace
+
+int complexproduct(const double x[2], const double y[2], double out[2]) {
+    const double a = x[0], b = x[1], c = y[0], d = y[1];
+    if (b != 0 && d != 0) {
+        double re = a * c - b * d, im = a * d + b * c;
+        out[0] = std::isnan(re) ? INFINITY : re;
+        out[1] = std::isnan(im) ? INFINITY : im;
+        return 6;
+    }
+    out[0] = a * c;
+    out[1] = d == 0 && b != 0 ? b * c : b == 0 && d != 0 ? a * d : 0;
+    return b == 0 && d == 0 ? 1 : 2;
+}
 
 point elementpoint(const element &e) {
     if (e.element_type == ET::SUBARRAY) {
