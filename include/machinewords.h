@@ -29,6 +29,9 @@ entry *enterhash(entry **table, char *name);
 outcome executetop(activation &a, point *instr);
 // The top level has recovered: the records of every abandoned executed text are dropped.
 void releasetextareas();
+// The translation area of the activation at the given level, for the nested
+// input it translates; records an abandoned run left in it are dropped first.
+point *translationarea(int level);
 
 // ---- stack words -----------------------------------------------------------
 outcome clearword(activation &a, point *instr);
