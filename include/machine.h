@@ -23,6 +23,8 @@ struct activation {
     point *header; // header record of the function body being run, or null
     point *pc;     // the record being run
     int checkstate;     // the last CHECK's outcome: -1 none yet, 0 or 1
+    bool tracelocal;    // TRACE or STEP ran in this activation
+    bool steplocal;     // STEP ran in this activation
     double entrytime;
     double recordstart; // time of day at the start of the running record
     double recordops;   // `operations` at its start

@@ -27,11 +27,11 @@ entry *enterhash(entry **table, char *name);
 // Runs the top value as EXECUTE does: a FUNCTION is called, a character text
 // is translated and run, anything else reports 995.
 outcome executetop(activation &a, point *instr);
-// The translation area of a nesting level, its abandoned records dropped:
-// every nested input of one activation level is translated into it.
-point *nestedarea(int level);
 // The top level has recovered: the records of every abandoned executed text are dropped.
 void releasetextareas();
+// The translation area of the activation at the given level, for the nested
+// input it translates; records an abandoned run left in it are dropped first.
+point *translationarea(int level);
 
 // ---- stack words -----------------------------------------------------------
 outcome clearword(activation &a, point *instr);

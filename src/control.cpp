@@ -17,6 +17,7 @@
 #include "mathroutines.h"
 #include "symtab.h"
 #include "toaddr.h"
+#include "trace.h"
 
 namespace {
 
@@ -50,19 +51,6 @@ void dropabandoned(point *area) {
         cleanup(area);
         area[0] = point{};
     }
-}
-
-// One translation area per nesting level. An area whose run was abandoned by
-// a jump to the recovery point still holds its records: they are dropped
-// before the area is used again, or when the top level recovers.
-point *translationarea(int level) {
-    if (areas.size() <= static_cast<size_t>(level))
-        areas.resize(static_cast<size_t>(level) + 1);
-    auto &area = areas[static_cast<size_t>(level)];
-    if (!area)
-        area = std::make_unique<point[]>(PROGRAMRECORDS);
-    dropabandoned(area.get());
-    return area.get();
 }
 
 // Runs a nested activation on the working stack from `bottom` up and keeps its
@@ -164,12 +152,25 @@ outcome evaluate(activation &a, point *instr, char *key, int arguments) {
 
 } // namespace
 
-point *nestedarea(int level) { return translationarea(level); }
+// One translation area per nesting level, counted from the outermost
+// activation. An area whose run was abandoned by a jump to the recovery point
+// still holds its records: they are dropped before the area is used again, or
+// when the top level that recovers lies below it.
+point *translationarea(int level) {
+    const auto at = static_cast<size_t>(steplevel + level);
+    if (areas.size() <= at)
+        areas.resize(at + 1);
+    auto &area = areas[at];
+    if (!area)
+        area = std::make_unique<point[]>(PROGRAMRECORDS);
+    dropabandoned(area.get());
+    return area.get();
+}
 
 void releasetextareas() {
-    for (auto &area : areas)
-        if (area)
-            dropabandoned(area.get());
+    for (size_t at = static_cast<size_t>(steplevel); at < areas.size(); at++)
+        if (areas[at])
+            dropabandoned(areas[at].get());
 }
 
 sleeptime sleepspan(double d) {

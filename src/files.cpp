@@ -200,7 +200,7 @@ FILE *unholdstream(ownstream &s) {
 void runstream(activation &a, FILE *stream) {
     endinput(stream); // a stream just opened has nothing read ahead
     for (;;) {
-        point *area = nestedarea(a.level);
+        point *area = translationarea(a.level);
         readingsignals();
         int64_t records = fill(area, a.scope, a.quads, stream, nullptr, 0);
         runningsignals();

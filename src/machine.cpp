@@ -21,6 +21,7 @@
 #include "scalar.h"
 #include "structural.h"
 #include "symtab.h"
+#include "trace.h"
 
 point *calledheader;
 
@@ -143,10 +144,10 @@ point *runend(activation &a) {
 }
 
 point *leave(activation &a) {
+    if (a.level == 0) // a level-0 frame is the main loop's or the inspected activation's
+        return runend(a);
     leavescope(a);
     closeframe(a);
-    if (a.level == 0)
-        return runend(a);
     if (opstime)
         duration = now() - a.entrytime;
     return a.sp;
@@ -477,7 +478,8 @@ outcome noop(point *instr) {
 outcome endprocessword(activation &a, point *instr) {
     if (a.level > 0)
         return outcome::end;
-    endcoprocessors();
+    if (steplevel == 0) // typed at the step prompt it ends only the inspection
+        endcoprocessors();
     exception(999, &a.sp, instr); // ends the run through the recovery point
     return outcome::end;
 }
@@ -633,6 +635,12 @@ outcome dispatch(activation &a, point *instr, int op) {
         return parallelword(a, instr);
     case SERIAL:
         return serialword(a, instr);
+    case TRACE:
+        return traceword(a, instr);
+    case STEP:
+        return stepword(a, instr);
+    case RUN:
+        return runword(a, instr);
     case POSITION:
         exception(994, &a.sp, instr);
         return outcome::error;
@@ -811,6 +819,8 @@ point *run(activation &a) {
         point *rec = a.pc;
         if (rec->flags == 0)
             return runend(a);
+        if (watched(a)) [[unlikely]]
+            watch(a, rec);
         nestedtop = a.level > 0 ? a.sp : nullptr;
         flopos = 0;
         operators += 1;
@@ -912,11 +922,13 @@ point *toplevel(const activation &entry) {
     const activation enclosing = top;
     const size_t calling = calls.size();
     const size_t holding = held.size();
+    const int base = steplevel;
     sigjmp_buf previous;
     memcpy(previous, error_jump, sizeof previous);
     top = entry;
     point *result;
     if (sigsetjmp(error_jump, 1) != 0) {
+        steplevel = base; // also when the jump left step units it enclosed
         releaseabandoned(top, calling, holding);
         top.scope = innermostscope(top.scope); // what abandoned nested activations entered goes too
         if (!endprocess && !PrintOut)
@@ -1011,11 +1023,11 @@ const char *stackbase; // the frame of the top-level activation
 
 bool toodeep(int level) {
     const char *here = static_cast<const char *>(__builtin_frame_address(0));
-    if (level == 0) {
+    if (level == 0 && steplevel == 0) {
         stackbase = here;
         return false;
     }
-    if (level > ACTIVATIONLEVELS)
+    if (level + steplevel > ACTIVATIONLEVELS)
         return true;
     const ptrdiff_t used = stackbase ? stackbase - here : 0; // none known before start-up
     return maxstackmem != 0 && used > 0 && static_cast<uint64_t>(used) > maxstackmem / 2;

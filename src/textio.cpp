@@ -187,7 +187,7 @@ outcome inputword(activation &a, point *instr) {
     if (!room(a, instr))
         return outcome::error;
     point *before = a.sp;
-    point *area = nestedarea(a.level);
+    point *area = translationarea(a.level);
     readingsignals();
     int64_t records = fill(area, a.scope, a.quads, commandinput, nullptr, 1);
     runningsignals();
