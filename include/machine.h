@@ -52,6 +52,10 @@ void dereferenceslot(point *p);
 void discard(activation &a);
 // Calls the FUNCTION point on top of the stack.
 outcome callfunction(activation &a, point *instr);
+// A word about to jump to the recovery point names the top of its stack,
+// which may lie above the top its record began with (it pushed an operand):
+// the recovery gives up what a nested activation left up to there.
+void jumpingfrom(point *top);
 // What a word holds while a nested activation runs (a counted block, or a
 // point with its references): a jump to the recovery point releases it. Each
 // hold returns its mark; `releaseheld` releases what was held from the mark on,

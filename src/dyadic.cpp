@@ -11,6 +11,7 @@
 #include "dyadic.h"
 #include "exception.h"
 #include "globals.h"
+#include "machine.h"
 #include "opcodes.h"
 #include "scalar.h"
 
@@ -653,6 +654,7 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
     recover(c);
     if (nesting || thisprocessor != 0)
         throw dyadicfailure{};
+    jumpingfrom(*sp); // the operands stay: a word may have pushed one of them
     siglongjmp(error_jump, -1);
 }
 

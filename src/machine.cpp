@@ -873,6 +873,11 @@ size_t hold(const heldvalue &h) {
 
 } // namespace
 
+void jumpingfrom(point *top) {
+    if (nestedtop && top > nestedtop)
+        nestedtop = top;
+}
+
 size_t holdblock(void *block) { return hold({block, point{}}); }
 
 size_t holdpoint(const point &p) { return hold({nullptr, p}); }
