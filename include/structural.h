@@ -9,6 +9,15 @@ int reshape(point *target, point *shape, point *instr);
 void interval(point **sp, point *instr, point *quads);
 // Coprocessor k's slice of the INTERVAL job in to_coprocessors (opcode 95).
 void vec_interval(int k);
+// The top value converted in place, at every depth: ENASCII turns integers and
+// nearly integral reals from 0 to 255 into characters, DEASCII characters into
+// their codes; ENCAPSULATE packs vectors of two to eight numbers into one
+// complex number, quaternion or octonion, DECAPSULATE unpacks numbers into the
+// vectors of their components.
+void enascii(point **sp, point *instr, point *quads);
+void deascii(point **sp, point *instr, point *quads);
+void encapsulate(point **sp, point *instr, point *quads);
+void decapsulate(point **sp, point *instr, point *quads);
 // Fold the top value along its first or last axis with the dyadic function
 // the record's modifier names.
 void reduce(point **sp, point *instr, point *quads);

@@ -223,8 +223,8 @@ uint32_t complexed(uint32_t flags, uint32_t elements) {
     return elements >= 2 && std::popcount(flags & HASTYPES) > 1 ? COMPLEXED : 0;
 }
 
-// "#CT" as a real: an integer converted, a hypercomplex value by its real
-// part; with no number in it (no element, a character) comparisons are exact.
+} // namespace
+
 double readtolerance(point *quads) {
     const element *e = quads ? elems(&quads[QUAD_CT]) : nullptr;
     if (!e)
@@ -244,6 +244,8 @@ double readtolerance(point *quads) {
         return 0;
     }
 }
+
+namespace {
 
 enum class receiver { fresh, left, right, both };
 

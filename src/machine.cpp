@@ -506,6 +506,18 @@ outcome dispatch(activation &a, point *instr, int op) {
     case LOGICAL: case PROBABLY: case CONTRADICTION: case ISBOOLEAN: case ISLOGICAL: case ISBINARY:
     case ISNUMBER: case ISCARTESIAN: case ISPOLAR: case ROLL: case RANDOM:
         return runmonadic(op, a.sp, instr, a.quads) ? outcome::next : notimplemented(a, instr);
+    case ENASCII:
+        enascii(&a.sp, instr, a.quads);
+        return outcome::next;
+    case DEASCII:
+        deascii(&a.sp, instr, a.quads);
+        return outcome::next;
+    case ENCAPSULATE:
+        encapsulate(&a.sp, instr, a.quads);
+        return outcome::next;
+    case DECAPSULATE:
+        decapsulate(&a.sp, instr, a.quads);
+        return outcome::next;
     case REDUCE:
         reduce(&a.sp, instr, a.quads);
         return outcome::next;

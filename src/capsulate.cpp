@@ -1,0 +1,442 @@
+// ENASCII and DEASCII turn numbers into characters and back; ENCAPSULATE packs
+// a short vector of numbers into one complex number, quaternion or octonion,
+// and DECAPSULATE unpacks numbers into the vectors of their components. All
+// four change the top value in place, at every depth, and never a block that
+// others hold: such a block is left to them and the work goes on in a copy.
+//
+// A nested value is worked in the stack slot just above the point that holds
+// it; the slots above the top belong to the main thread, which runs these.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <csetjmp>
+#include <cstring>
+
+#include "arraywords.h"
+#include "dyadic.h"
+#include "exception.h"
+#include "globals.h"
+#include "structural.h"
+
+namespace {
+
+constexpr uint32_t KINDS = HASTYPES | STRUCTURED; // what the COMPLEXED rule counts
+constexpr uint32_t NESTED = STRUCTURED | ISSTRUCTURE;
+// A vector with any of these is not packed.
+constexpr uint32_t UNPACKABLE = HASASCII | HASUNICODE | HASCOMPLEX | HASQUATERNION | HASOCTONION | HASFILE;
+
+struct call {
+    point **sp;
+    point *instr;
+    double tolerance; // "#CT", for ENASCII
+};
+
+// ---- what the four share ------------------------------------------------------------
+
+// The elements the point's data block really holds.
+uint32_t cells(const point *p) {
+    uint64_t fit = header(p->data_pointer)->size / sizeof(element);
+    return fit < p->elements ? static_cast<uint32_t>(fit) : p->elements;
+}
+
+// A value with elements to work; records, empty values and unset points stay as they are.
+bool workable(const point *p) {
+    return p->rank >= 0 && !(p->flags & ISEMPTY) && p->data_pointer && cells(p) > 0;
+}
+
+// A nested element holding a value (a record held as an element is left alone).
+bool nestedvalue(const element &e) { return e.element_type == ET::SUBARRAY && e.value.subarray->rank >= 0; }
+
+int16_t depthof(const point *p) { return p->rank >= 0 ? p->depth : 0; }
+
+// Whether the nesting below p fits in the `room` slots above it.
+bool fits(const point *p, ptrdiff_t room) {
+    if (!workable(p))
+        return true;
+    const element *e = elems(p);
+    for (uint32_t i = 0, n = cells(p); i < n; i++)
+        if (nestedvalue(e[i]) && (room < 1 || !fits(e[i].value.subarray, room - 1)))
+            return false;
+    return true;
+}
+
+// A nesting deeper than the free slots is refused before anything changes.
+void checkroom(const call &c) {
+    if (fits(*c.sp, stacktop - *c.sp))
+        return;
+    exception(806, c.sp, c.instr);
+    siglongjmp(error_jump, -1);
+}
+
+// The point's own data block: one that others hold is left to them, and the
+// point goes on in a copy that holds, for it, what the elements own.
+element *ownblock(point *p) {
+    if (refr(p->data_pointer) == 1)
+        return elems(p);
+    uint32_t n = cells(p);
+    element *copy = newelements(n);
+    memcpy(copy, p->data_pointer, n * sizeof(element));
+    // An array's holders hold what its elements own each, and the point's
+    // share moves along; a scalar's block holds it itself.
+    if (p->rank == 0)
+        referencedataelems(copy, 1);
+    void *shared = p->data_pointer;
+    p->data_pointer = copy;
+    release(shared);
+    return copy;
+}
+
+// Works the value of a nested element in `slot` and puts the result back,
+// into the element's counted block when that block is held once, else into a
+// fresh one; with `unwrap` a result of rank 0 gives its element instead
+// (without a name: an array's holders own none). Returns the flags of a
+// result that gave its element, else 0.
+template <class Work> uint32_t worknested(element &e, point *slot, bool unwrap, Work work) {
+    point *held = e.value.subarray;
+    *slot = *held; // the element's hold on the value goes with it
+    work(slot);
+    if (unwrap && slot->rank == 0) {
+        const uint32_t flags = slot->flags;
+        void *emptied = held;
+        release(emptied);
+        e = elementof(*slot);
+        dropname(e, false);
+        return flags;
+    }
+    if (refr(held) != 1) {
+        auto *fresh = static_cast<point *>(newblock(sizeof(point)));
+        void *shared = held;
+        release(shared);
+        e.value.subarray = held = fresh;
+    }
+    *held = *slot;
+    *slot = point{};
+    return 0;
+}
+
+// The depth of a value from its elements, as they are worked: one more than
+// the deepest nested value. A depth held from before may be stale (a nested
+// level of a literal carries the literal's own), so it is not kept.
+struct depthgauge {
+    int16_t deepest = -1;
+    void see(const element &e) {
+        if (e.element_type == ET::SUBARRAY && depthof(e.value.subarray) > deepest)
+            deepest = depthof(e.value.subarray);
+    }
+    bool nested() const { return deepest >= 0; }
+    void settle(point *p) const {
+        p->depth = nested() ? static_cast<int16_t>(deepest + 1) : p->rank == 0 ? 0 : 1;
+    }
+};
+
+void complexedrule(point *p) {
+    if (p->elements >= 2 && std::popcount(p->flags & KINDS) > 1)
+        p->flags |= COMPLEXED;
+}
+
+// The HAS bit of one element, STRUCTURED for a nested one.
+uint32_t kindof(const element &e) {
+    const int32_t t = e.element_type;
+    return t == ET::SUBARRAY ? NESTED : t == ET::FILE ? HASFILE : t >= ET::ASCII && t <= ET::OCTONION ? hasbit(t) : 0;
+}
+
+// The components of a number, real part first, and their count; 0 for an
+// element that is not a number.
+int numbercomponents(const element &e, double c[8]) {
+    switch (e.element_type) {
+    case ET::INTEGER:
+        loadcomponents<ET::INTEGER>(e, c);
+        return 1;
+    case ET::REAL:
+        loadcomponents<ET::REAL>(e, c);
+        return 1;
+    case ET::COMPLEX:
+        loadcomponents<ET::COMPLEX>(e, c);
+        return 2;
+    case ET::QUATERNION:
+        loadcomponents<ET::QUATERNION>(e, c);
+        return 4;
+    case ET::OCTONION:
+        loadcomponents<ET::OCTONION>(e, c);
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// A vector of fresh blocks over n elements, with the given flags.
+point freshvector(element *data, uint32_t n, uint32_t flags) {
+    point v{};
+    v.rank = 1;
+    v.depth = 1;
+    v.flags = flags;
+    v.elements = n;
+    v.last = static_cast<int32_t>(n) - 1;
+    v.shape_pointer = newshape(1);
+    v.shape_pointer[0].value.integer = n;
+    v.data_pointer = data;
+    return v;
+}
+
+// The walk of ENASCII and DEASCII: the point's own block, every element by
+// the rule, every nested value by the whole function.
+template <class Rule> void convertelements(point *p, const call &c, void (*whole)(point *, const call &), Rule rule) {
+    element *e = ownblock(p);
+    depthgauge depth;
+    for (uint32_t i = 0, n = cells(p); i < n; i++) {
+        element &x = e[i];
+        if (nestedvalue(x))
+            worknested(x, p + 1, false, [&c, whole](point *s) { whole(s, c); });
+        else
+            rule(x);
+        depth.see(x);
+    }
+    depth.settle(p);
+}
+
+// ---- ENASCII ---------------------------------------------------------------------------
+
+// An integer code, or a real at or just above one (by less than the tolerance).
+bool enasciiable(const element &x, double tolerance) {
+    switch (x.element_type) {
+    case ET::INTEGER:
+        return x.value.integer >= 0 && x.value.integer <= 255;
+    case ET::REAL: {
+        const double r = x.value.real;
+        return r >= 0 && r <= 255 && r - std::floor(r) < tolerance;
+    }
+    default:
+        return false;
+    }
+}
+
+void enasciiwork(point *p, const call &c) {
+    if (!workable(p))
+        return;
+    uint32_t left = 0; // the HAS bits of characters, integers and reals at this level
+    convertelements(p, c, enasciiwork, [&](element &x) {
+        if (enasciiable(x, c.tolerance)) {
+            const auto code = static_cast<unsigned>(x.element_type == ET::INTEGER ? x.value.integer : x.value.real);
+            dropname(x, p->rank == 0);
+            x.element_type = ET::ASCII;
+            x.form = 0;
+            x.attributes = 0;
+            x.value = {};
+            x.value.ascii = static_cast<char>(code);
+        }
+        left |= kindof(x) & (HASASCII | HASINTEGER | HASREAL);
+    });
+    p->flags = (p->flags & ~(HASASCII | HASINTEGER | HASREAL)) | left;
+    complexedrule(p);
+    operations += p->elements;
+}
+
+// ---- DEASCII ---------------------------------------------------------------------------
+
+void deasciiwork(point *p, const call &c) {
+    if (!workable(p))
+        return;
+    bool converted = false;
+    convertelements(p, c, deasciiwork, [&](element &x) {
+        if (x.element_type != ET::ASCII)
+            return;
+        const auto code = static_cast<unsigned char>(x.value.ascii);
+        x.element_type = ET::INTEGER;
+        x.form = Form::NUMBER;
+        x.value = {};
+        x.value.integer = code;
+        converted = true;
+    });
+    if (converted)
+        p->flags = (p->flags & ~HASASCII) | HASINTEGER;
+    complexedrule(p);
+    operations += p->elements;
+}
+
+// ---- ENCAPSULATE -----------------------------------------------------------------------
+
+void warn(const call &c, point *p, int code) {
+    point *at = p;
+    exception(code, &at, c.instr);
+}
+
+// A vector of two to eight integers and reals becomes one number: a complex
+// number of two, a quaternion of three or four, an octonion of five to
+// eight, the missing components 0. Any other vector stays as it is.
+void packvector(point *p) {
+    const uint32_t n = p->elements;
+    if ((p->flags & UNPACKABLE) || n < 2 || n > 8 || cells(p) < n)
+        return;
+    const element *e = elems(p);
+    double v[8] = {};
+    for (uint32_t k = 0; k < n; k++) {
+        if (e[k].element_type == ET::INTEGER)
+            v[k] = static_cast<double>(e[k].value.integer);
+        else if (e[k].element_type == ET::REAL)
+            v[k] = e[k].value.real;
+        else
+            return;
+    }
+    element *data = newelements(1);
+    element &out = data[0];
+    out.form = Form::NUMBER;
+    if (n == 2)
+        storecomponents<ET::COMPLEX>(out, v);
+    else if (n <= 4)
+        storecomponents<ET::QUATERNION>(out, v);
+    else
+        storecomponents<ET::OCTONION>(out, v);
+    point old = *p;
+    *p = point{};
+    p->flags = ISSCALAR | hasbit(out.element_type);
+    p->elements = 1;
+    p->data_pointer = data;
+    dereferencepoint(&old);
+}
+
+void encapsulatework(point *p, const call &c);
+
+// A structured value mixed with plain elements, whether or not its flags say
+// COMPLEXED (a literal's say so only for two kinds of plain element).
+bool mixednesting(const point *p) {
+    const element *e = elems(p);
+    const uint32_t n = cells(p);
+    return (p->flags & COMPLEXED) ||
+           !std::all_of(e, e + n, [](const element &x) { return x.element_type == ET::SUBARRAY; });
+}
+
+// Every nested value of a structured value is packed; one that became a
+// scalar gives its element in place of the nested one.
+void packnested(point *p, const call &c) {
+    element *e = ownblock(p);
+    uint32_t flags = 0;
+    depthgauge depth;
+    for (uint32_t i = 0, n = cells(p); i < n; i++) {
+        element &x = e[i];
+        if (nestedvalue(x)) {
+            const uint32_t brought = worknested(x, p + 1, true, [&c](point *s) { encapsulatework(s, c); });
+            flags |= brought & ~(SHAPEFLAGS | COMPLEXED | NESTED);
+            if (x.element_type == ET::SUBARRAY) {
+                x.form = Form::NUMBER;
+                x.attributes = 0;
+            }
+        }
+        depth.see(x);
+        flags |= kindof(x);
+    }
+    p->flags = (p->flags & ~NESTED) | flags;
+    depth.settle(p);
+    complexedrule(p);
+}
+
+void encapsulatework(point *p, const call &c) {
+    if (!workable(p))
+        return;
+    if (p->flags & STRUCTURED) {
+        if (mixednesting(p))
+            warn(c, p, 1003);
+        else
+            packnested(p, c);
+    } else if (p->rank != 1) {
+        warn(c, p, 1004);
+    } else {
+        packvector(p);
+    }
+    operations += p->elements;
+}
+
+// ---- DECAPSULATE -----------------------------------------------------------------------
+
+// The vector of an element's components without trailing zero ones (at least
+// one): reals for a hypercomplex number, the integer or real itself, and any
+// other element itself. The vector holds its own references.
+point componentvector(const element &e, bool fromscalar) {
+    double v[8];
+    const int k = numbercomponents(e, v);
+    if (k == 0) {
+        element *data = newelements(1);
+        takeelement(data, e, fromscalar);
+        return freshvector(data, 1, ISVECTOR | ISONEELEMENT | kindof(e));
+    }
+    int kept = k;
+    while (kept > 1 && v[kept - 1] == 0)
+        kept--;
+    element *data = newelements(static_cast<size_t>(kept));
+    for (int j = 0; j < kept; j++) {
+        data[j].form = Form::NUMBER;
+        if (e.element_type == ET::INTEGER) {
+            data[j].element_type = ET::INTEGER;
+            data[j].value.integer = e.value.integer;
+        } else {
+            data[j].element_type = ET::REAL;
+            data[j].value.real = v[j];
+        }
+    }
+    const uint32_t type = e.element_type == ET::INTEGER ? HASINTEGER : HASREAL;
+    return freshvector(data, static_cast<uint32_t>(kept), ISVECTOR | type | (kept == 1 ? ISONEELEMENT : 0));
+}
+
+void decapsulatework(point *p, const call &c);
+
+// Every element becomes the nested vector of its components; a nested value
+// is unpacked within, and one that stays a scalar gives its element.
+void unpackelements(point *p, const call &c) {
+    element *e = ownblock(p);
+    uint32_t flags = 0;
+    depthgauge depth;
+    for (uint32_t i = 0, n = cells(p); i < n; i++) {
+        element &x = e[i];
+        if (x.element_type != ET::SUBARRAY || nestedvalue(x)) {
+            if (nestedvalue(x)) {
+                worknested(x, p + 1, true, [&c](point *s) { decapsulatework(s, c); });
+            } else {
+                point v = componentvector(x, false);
+                dereferencedataelems(&x, 1); // the array's hold on the element it replaces
+                x = elementof(v);
+            }
+            x.form = Form::NUMBER;
+            x.attributes = 0;
+        }
+        depth.see(x);
+        flags |= kindof(x);
+    }
+    depth.settle(p);
+    p->flags = (p->flags & ~(NESTED | HASTYPES | HASFILE)) | flags;
+}
+
+void decapsulatework(point *p, const call &c) {
+    if (!workable(p))
+        return;
+    element *e = elems(p);
+    if (p->rank == 0 && e[0].element_type != ET::SUBARRAY) {
+        point old = *p;
+        *p = componentvector(e[0], true);
+        dereferencepoint(&old);
+    } else if ((p->flags & STRUCTURED) && (p->flags & ISONEELEMENT) && cells(p) == 1 && nestedvalue(e[0])) {
+        e = ownblock(p);
+        worknested(e[0], p + 1, false, [&c](point *s) { decapsulatework(s, c); });
+        depthgauge depth;
+        depth.see(e[0]);
+        depth.settle(p);
+    } else {
+        unpackelements(p, c);
+    }
+    operations += p->elements;
+}
+
+template <void (*Work)(point *, const call &)> void run(point **sp, point *instr, double tolerance) {
+    const call c{sp, instr, tolerance};
+    checkroom(c);
+    Work(*sp, c);
+}
+
+} // namespace
+
+void enascii(point **sp, point *instr, point *quads) { run<enasciiwork>(sp, instr, readtolerance(quads)); }
+
+void deascii(point **sp, point *instr, point *) { run<deasciiwork>(sp, instr, 0); }
+
+void encapsulate(point **sp, point *instr, point *) { run<encapsulatework>(sp, instr, 0); }
+
+void decapsulate(point **sp, point *instr, point *) { run<decapsulatework>(sp, instr, 0); }
