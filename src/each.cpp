@@ -126,6 +126,10 @@ outcome eachword(activation &a, point *instr) {
         exception(989, &a.sp, instr);
         return outcome::error;
     }
+    if (arg->rank < 0) { // a function or another record has no elements to run on
+        exception(994, &a.sp, instr);
+        return outcome::error;
+    }
     const point f = *fp;
     *fp = point{};
     a.sp--;
