@@ -133,16 +133,22 @@ int integershape(point *shape) {
     return 0;
 }
 
+// Whether the target's data block holds elements: a function's body or the
+// bound point of an address or label is not an array to make private.
+bool holdselements(const point *target) {
+    return target->data_pointer && !(target->flags & ISFUNCTION) && target->rank >= 0;
+}
+
 // An empty shape leaves the array as it is, made private to its holder.
 int emptyshape(point *target, point *shape, point *instr) {
-    bool shared = target->data_pointer && !(target->flags & ISFUNCTION) && refr(target->data_pointer) != 1;
+    bool shared = holdselements(target) && refr(target->data_pointer) != 1;
     if (shared)
         for (uint32_t i = 0; i < target->elements; i++)
             if (!copyable(elems(target)[i].element_type))
                 return refuse(994, target, instr);
     releasefield(shape->shape_pointer);
     shape->shape_pointer = nullptr;
-    if (!target->data_pointer || (target->flags & ISFUNCTION))
+    if (!holdselements(target))
         return 0;
     if (!shared) {
         target->flags |= INOUT;
