@@ -34,22 +34,11 @@ inline point operand(const std::vector<element> &es) {
     return p;
 }
 
-// The components of a numeric element, real part first.
-inline std::vector<double> componentsof(const element &e) {
-    switch (e.element_type) {
-    case ET::ASCII:
-        return {static_cast<double>(static_cast<unsigned char>(e.value.ascii))};
-    case ET::INTEGER:
-        return {static_cast<double>(e.value.integer)};
-    case ET::REAL:
-        return {e.value.real};
-    case ET::COMPLEX:
-        return {e.value.complex_[0], e.value.complex_[1]};
-    case ET::QUATERNION:
-        return {e.real, e.value.quaternion[0], e.value.quaternion[1], e.value.quaternion[2]};
-    default:
-        return {};
-    }
+// The element with this form and these attributes.
+inline element withform(element e, uint16_t form, uint16_t attributes = 0) {
+    e.form = form;
+    e.attributes = attributes;
+    return e;
 }
 
 // Same type and components, a NaN matching a NaN.
@@ -62,6 +51,18 @@ inline ::testing::AssertionResult sameelement(const element &got, const element 
             return ::testing::AssertionFailure() << "component " << k << " is " << g[k] << ", wanted " << w[k];
     return ::testing::AssertionSuccess();
 }
+
+// One row of an element rule: the operands, the result's type, components
+// (real part first), form and attributes, and the floating-point count.
+struct pairrow {
+    const char *what;
+    dyadicfunction f;
+    element left, right;
+    int32_t type;
+    std::vector<double> value;
+    uint16_t form, attributes;
+    double flops;
+};
 
 class DyadicStack : public ::testing::Test {
   protected:
@@ -102,7 +103,26 @@ class DyadicStack : public ::testing::Test {
         return returned;
     }
 
+    // Runs f on operands built from the two lists (one element: a scalar) and
+    // checks every result element, the result's HAS bits and the count of
+    // floating-point operations beyond the call's own one.
+    void expectresult(dyadicfunction f, const std::vector<element> &left, const std::vector<element> &right,
+                      const std::vector<element> &result, double flops) {
+        push(operand(left));
+        push(operand(right));
+        point *below = sp - 1;
+        ASSERT_TRUE(call(f)) << report;
+        ASSERT_EQ(sp, below);
+        ASSERT_EQ(sp->elements, result.size());
+        for (uint32_t i = 0; i < result.size(); i++)
+            EXPECT_TRUE(sameelement(at(i), result[i])) << "at " << i;
+        EXPECT_EQ(sp->flags & (HASTYPES | COMPLEXED), typeflags(result));
+        EXPECT_EQ(from_coprocessor[0].opflops, 1 + flops);
+        dereferencepoint(sp--);
+    }
+
     const element &at(uint32_t i) const { return elems(sp)[i]; }
+    static const element &at(const point *p, uint32_t i) { return elems(p)[i]; }
 
     // The number of the error reported last, 0 when there was none.
     int reportedcode() const {

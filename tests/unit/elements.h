@@ -80,6 +80,26 @@ inline uint32_t typeflags(const std::vector<element> &es) {
     return f;
 }
 
+// The components of a numeric element, real part first.
+inline std::vector<double> componentsof(const element &e) {
+    switch (e.element_type) {
+    case ET::ASCII:
+        return {static_cast<double>(static_cast<unsigned char>(e.value.ascii))};
+    case ET::INTEGER:
+        return {static_cast<double>(e.value.integer)};
+    case ET::REAL:
+        return {e.value.real};
+    case ET::COMPLEX:
+        return {e.value.complex_[0], e.value.complex_[1]};
+    case ET::QUATERNION:
+        return {e.real, e.value.quaternion[0], e.value.quaternion[1], e.value.quaternion[2]};
+    case ET::OCTONION:
+        return std::vector<double>(e.value.octonion, e.value.octonion + 8);
+    default:
+        return {};
+    }
+}
+
 // A scalar holding e in a fresh one-element block.
 inline point scalar(const element &e) {
     point p{};

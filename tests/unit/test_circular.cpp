@@ -8,81 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "circlefunctions.h"
-#include "coprocessor.h"
-#include "elements.h"
-#include "exception.h"
-#include "globals.h"
-#include "scalar.h"
+#include "dyadicstack.h"
 
 namespace {
 
 const char *const BADCIRCLE = "85 - right value to circular function must be integer -7 thru 7.";
 
-const element &at(const point *p, uint32_t i) { return elems(p)[i]; }
+element circle(int64_t n, uint16_t attributes = 0) { return withform(integer(n), Form::CIRCLE, attributes); }
 
-std::vector<double> componentsof(const element &e) {
-    switch (e.element_type) {
-    case ET::REAL:
-        return {e.value.real};
-    case ET::COMPLEX:
-        return {e.value.complex_[0], e.value.complex_[1]};
-    case ET::QUATERNION:
-        return {e.real, e.value.quaternion[0], e.value.quaternion[1], e.value.quaternion[2]};
-    case ET::OCTONION:
-        return std::vector<double>(e.value.octonion, e.value.octonion + 8);
-    default:
-        return {};
-    }
-}
-
-element circle(int64_t n, uint16_t attributes = 0) {
-    element e = integer(n);
-    e.form = Form::CIRCLE;
-    e.attributes = attributes;
-    return e;
-}
-
-class Circular : public ::testing::Test {
-  protected:
-    point slots[64]{};
-    point *sp = slots;
-    point quadblock[QUADPOINTS]{};
-
-    void SetUp() override {
-        stacktop = &slots[63];
-        summation = point{};
-        summation.flags = ISSCALAR;
-        summation.elements = 1;
-        processors = 1;
-        thisprocessor = 0;
-        from_coprocessor[0] = cpustate{};
-        operations = 0;
-        flopos = 0;
-    }
-    void TearDown() override {
-        while (sp > slots)
-            dereferencepoint(sp--);
-    }
-
-    void push(const point &p) { *++sp = p; }
-
-    // Runs CIRCULAR on the two top points; false when it jumped to the
-    // recovery point after an error report (kept in `report`).
-    bool call() {
-        Capture err(stderr);
-        bool returned = false;
-        if (sigsetjmp(error_jump, 1) == 0) {
-            circular(&sp, nullptr, quadblock, 0);
-            returned = true;
-        }
-        report = err.text();
-        return returned;
-    }
-
-    std::string report;
-};
+using Circular = DyadicStack;
 
 } // namespace
 
@@ -127,7 +62,7 @@ TEST_F(Circular, ResultElementsByReceivingBlock) {
         for (void *b : extra)
             reference(b);
         point *left = sp - 1;
-        ASSERT_TRUE(call());
+        ASSERT_TRUE(call(circular));
         ASSERT_EQ(sp, left);
         void *got = sp->data_pointer;
         EXPECT_EQ(got, k.into == LEFT ? lb : k.into == RIGHT ? rb : got);
@@ -155,7 +90,7 @@ TEST_F(Circular, OctonionComponentBlocksInPlaceOnlyWhenHeldOnce) {
             referencepoint(&keep);
         double *first = at(sp, 0).value.octonion;
         push(scalar(circle(1)));
-        ASSERT_TRUE(call());
+        ASSERT_TRUE(call(circular));
         const element &a = at(sp, 0), &b = at(sp, 1);
         EXPECT_EQ(a.element_type, ET::OCTONION);
         EXPECT_EQ(a.value.octonion == first, !shared);
@@ -188,7 +123,7 @@ TEST_F(Circular, FloatingPointCounts) {
         SCOPED_TRACE(k.what);
         push(k.x);
         push(scalar(k.r));
-        ASSERT_TRUE(call());
+        ASSERT_TRUE(call(circular));
         EXPECT_EQ(flopos, k.flops);
         EXPECT_EQ(from_coprocessor[0].totalflops, k.flops);
         from_coprocessor[0].totalflops = 0;
@@ -200,7 +135,7 @@ TEST_F(Circular, ResultFlagsAndShapes) {
     // integers beside nested values: reals and nested results, not COMPLEXED
     push(vectorof({integer(0), subarrayof(vectorof({real(0), real(1)}))}));
     push(scalar(circle(2)));
-    ASSERT_TRUE(call());
+    ASSERT_TRUE(call(circular));
     EXPECT_EQ(sp->flags & (HASTYPES | COMPLEXED | STRUCTURED), HASREAL | STRUCTURED);
     EXPECT_EQ(at(sp, 0).value.real, 1.0);
     const point *inner = at(sp, 1).value.subarray;
@@ -211,7 +146,7 @@ TEST_F(Circular, ResultFlagsAndShapes) {
     // reals and complex numbers: COMPLEXED
     push(vectorof({real(1), cmplx(1, 1)}));
     push(scalar(circle(1)));
-    ASSERT_TRUE(call());
+    ASSERT_TRUE(call(circular));
     EXPECT_EQ(sp->flags & (HASTYPES | COMPLEXED), HASREAL | HASCOMPLEX | COMPLEXED);
     dereferencepoint(sp--);
 
@@ -219,7 +154,7 @@ TEST_F(Circular, ResultFlagsAndShapes) {
     push(vectorof({real(1), real(2)}));
     push(scalar(circle(1)));
     sp->flags |= ISPROBABLE;
-    ASSERT_TRUE(call());
+    ASSERT_TRUE(call(circular));
     EXPECT_TRUE(sp->flags & ISPROBABLE);
     dereferencepoint(sp--);
 
@@ -227,7 +162,7 @@ TEST_F(Circular, ResultFlagsAndShapes) {
     push(scalar(real(0.5)));
     push(vectorof({circle(1)}));
     element *shape = sp->shape_pointer;
-    ASSERT_TRUE(call());
+    ASSERT_TRUE(call(circular));
     EXPECT_EQ(sp->rank, 1);
     EXPECT_EQ(sp->depth, 1);
     EXPECT_EQ(sp->shape_pointer, shape);
@@ -241,7 +176,7 @@ TEST_F(Circular, NestedCircleNumbers) {
     auto circles = [] { return vectorof({circle(1), subarrayof(vectorof({circle(2), circle(-3)}))}); };
     push(scalar(real(1)));
     push(circles());
-    ASSERT_TRUE(call());
+    ASSERT_TRUE(call(circular));
     EXPECT_EQ(at(sp, 0).value.real, std::sin(1.0));
     const point *inner = at(sp, 1).value.subarray;
     EXPECT_EQ(at(inner, 0).value.real, std::cos(1.0));
@@ -250,13 +185,13 @@ TEST_F(Circular, NestedCircleNumbers) {
 
     push(vectorof({real(1), subarrayof(vectorof({real(1), real(1)}))}));
     push(circles());
-    ASSERT_TRUE(call());
+    ASSERT_TRUE(call(circular));
     EXPECT_EQ(at(at(sp, 1).value.subarray, 1).value.real, std::atan(1.0));
     dereferencepoint(sp--);
 
     push(vectorof({real(1), real(1)}));
     push(circles());
-    EXPECT_FALSE(call());
+    EXPECT_FALSE(call(circular));
     EXPECT_NE(report.find(BADCIRCLE), std::string::npos);
     EXPECT_EQ(sp, slots + 2);
 }
@@ -279,7 +214,7 @@ TEST_F(Circular, ArgumentsWithoutARule) {
         push(vectorof({real(1), file}));
         sp->flags |= COMPLEXED;
         push(vectorof({circle(1), k.r}));
-        EXPECT_FALSE(call());
+        EXPECT_FALSE(call(circular));
         EXPECT_NE(report.find(k.message), std::string::npos) << report;
         EXPECT_EQ(sp, slots + 2);
         dereferencepoint(sp--);
@@ -294,7 +229,7 @@ TEST_F(Circular, ErrorPartWayKeepsEarlierResults) {
     push(vectorof({integer(1), integer(2), integer(3)}));
     element *block = elems(sp);
     push(vectorof({circle(1), circle(2), circle(-8)}));
-    EXPECT_FALSE(call());
+    EXPECT_FALSE(call(circular));
     EXPECT_NE(report.find(BADCIRCLE), std::string::npos);
     ASSERT_EQ(sp, slots + 2);
     EXPECT_EQ(elems(sp - 1), block);

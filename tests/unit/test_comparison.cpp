@@ -5,54 +5,22 @@
 
 #include <cmath>
 #include <csetjmp>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "capture.h"
-#include "coprocessor.h"
-#include "elements.h"
-#include "exception.h"
-#include "globals.h"
-#include "scalar.h"
+#include "dyadicstack.h"
 
 namespace {
 
-point vec(const std::vector<element> &es) {
-    point p{};
-    p.rank = 1;
-    p.depth = 1;
-    p.elements = static_cast<uint32_t>(es.size());
-    p.flags = ISVECTOR | typeflags(es);
-    p.shape_pointer = newelements(1);
-    p.shape_pointer[0] = integer(static_cast<int64_t>(es.size()));
-    auto *b = newelements(es.size());
-    for (size_t i = 0; i < es.size(); i++)
-        b[i] = es[i];
-    p.data_pointer = b;
-    return p;
-}
-
-class Comparison : public ::testing::Test {
+// The comparisons read the tolerance from the quad block.
+class Comparison : public DyadicStack {
   protected:
-    point slots[16]{};
-    point *sp = slots;
-    point quadblock[QUADPOINTS]{};
-
     void SetUp() override {
-        stacktop = &slots[15];
-        summation = point{};
-        summation.flags = ISSCALAR;
-        summation.elements = 1;
-        processors = 1;
-        thisprocessor = 0;
-        from_coprocessor[0] = cpustate{};
-        A_Problem = 0;
+        DyadicStack::SetUp();
         tolerance(real(1e-15));
     }
     void TearDown() override {
-        while (sp > slots)
-            dereferencepoint(sp--);
+        DyadicStack::TearDown();
         dereferencepoint(&quadblock[QUAD_CT]);
     }
 
@@ -60,29 +28,8 @@ class Comparison : public ::testing::Test {
         dereferencepoint(&quadblock[QUAD_CT]);
         quadblock[QUAD_CT] = scalar(e);
     }
-
-    void push(const point &p) { *++sp = p; }
-
-    // f on the two top points: the result element 0, or the error's report.
-    bool call(dyadicfunction f) {
-        Capture err(stderr);
-        bool returned = false;
-        if (sigsetjmp(error_jump, 1) == 0) {
-            f(&sp, nullptr, quadblock, 0);
-            returned = true;
-        }
-        report = err.text();
-        return returned;
-    }
-
-    std::string report;
 };
 
-// The number of the first message reported.
-int codeof(const std::string &report) {
-    size_t at = report.find_first_not_of('\n');
-    return at == std::string::npos ? 0 : std::atoi(report.c_str() + at);
-}
 
 struct row {
     const char *what;
@@ -225,30 +172,30 @@ TEST_F(Comparison, RefusedPairsByTheElementReadFirst) {
         int code;
     };
     std::vector<rcase> cases = {
-        {"character and number", vec({A, A}), vec({N, N}), INC},
-        {"number and character, single", single(N), vec({A, A}), INC},
+        {"character and number", vectorof({A, A}), vectorof({N, N}), INC},
+        {"number and character, single", single(N), vectorof({A, A}), INC},
         // two arrays, homogeneous: the right element first
-        {"unicode, numbers", vec({U, U}), vec({N, N}), INC},
-        {"numbers, unicode", vec({N, N}), vec({U, U}), UNI},
-        {"unicode, characters", vec({U, U}), vec({A, A}), UNI},
+        {"unicode, numbers", vectorof({U, U}), vectorof({N, N}), INC},
+        {"numbers, unicode", vectorof({N, N}), vectorof({U, U}), UNI},
+        {"unicode, characters", vectorof({U, U}), vectorof({A, A}), UNI},
         // exactly one mixed: the other operand's element first
-        {"unicode, mixed", vec({U, U}), vec({N, A}), UNI},
-        {"mixed, unicode", vec({N, A}), vec({U, U}), UNI},
-        {"mixed unicode, numbers", vec({U, A}), vec({N, N}), INC},
+        {"unicode, mixed", vectorof({U, U}), vectorof({N, A}), UNI},
+        {"mixed, unicode", vectorof({N, A}), vectorof({U, U}), UNI},
+        {"mixed unicode, numbers", vectorof({U, A}), vectorof({N, N}), INC},
         // both mixed: the left element first
-        {"mixed unicode, mixed", vec({U, A}), vec({N, A}), UNI},
-        {"mixed, mixed unicode", vec({N, A}), vec({U, A}), INC},
-        {"mixed character, mixed unicode", vec({A, N}), vec({U, A}), UNI},
+        {"mixed unicode, mixed", vectorof({U, A}), vectorof({N, A}), UNI},
+        {"mixed, mixed unicode", vectorof({N, A}), vectorof({U, A}), INC},
+        {"mixed character, mixed unicode", vectorof({A, N}), vectorof({U, A}), UNI},
         // a single operand, homogeneous: the array's element first
-        {"unicode single, numbers", single(U), vec({N, N}), INC},
-        {"unicode, number single", vec({U, U}), single(N), UNI},
-        {"characters, unicode single", vec({A, A}), single(U), INC},
-        {"unicode single, characters", single(U), vec({A, A}), INC},
+        {"unicode single, numbers", single(U), vectorof({N, N}), INC},
+        {"unicode, number single", vectorof({U, U}), single(N), UNI},
+        {"characters, unicode single", vectorof({A, A}), single(U), INC},
+        {"unicode single, characters", single(U), vectorof({A, A}), INC},
         // a single operand, mixed: the single one first
-        {"unicode single, mixed", single(U), vec({N, A}), UNI},
-        {"mixed, unicode single", vec({N, A}), single(U), UNI},
-        {"number single, mixed unicode", single(N), vec({U, A}), INC},
-        {"character single, mixed unicode", single(A), vec({U, A}), UNI},
+        {"unicode single, mixed", single(U), vectorof({N, A}), UNI},
+        {"mixed, unicode single", vectorof({N, A}), single(U), UNI},
+        {"number single, mixed unicode", single(N), vectorof({U, A}), INC},
+        {"character single, mixed unicode", single(A), vectorof({U, A}), UNI},
     };
     for (dyadicfunction f : {less, notgreater, equivalent, notless, greater, notequivalent}) {
         for (const rcase &k : cases) {
@@ -260,7 +207,7 @@ TEST_F(Comparison, RefusedPairsByTheElementReadFirst) {
             push(r);
             point *top = sp;
             EXPECT_FALSE(call(f));
-            EXPECT_EQ(codeof(report), k.code) << report;
+            EXPECT_EQ(reportedcode(), k.code) << report;
             EXPECT_EQ(sp, top);
             dereferencepoint(sp--);
             dereferencepoint(sp--);
@@ -281,12 +228,12 @@ TEST_F(Comparison, NotequivalentRefusesOctonions) {
         int code;
     };
     std::vector<ocase> cases = {
-        {"octonions, integers", vec({O(), O()}), vec({integer(1), integer(1)}), 994},
-        {"octonions, reals", vec({O(), O()}), vec({real(1), real(1)}), 162},
-        {"integers, octonions", vec({integer(1), integer(1)}), vec({O(), O()}), 162},
-        {"octonions, integer single", vec({O(), O()}), scalar(integer(1)), 994},
-        {"real single, octonions", scalar(real(1)), vec({O(), O()}), 994},
-        {"mixed octonions, reals", vec({O(), integer(1)}), vec({real(1), real(1)}), 994},
+        {"octonions, integers", vectorof({O(), O()}), vectorof({integer(1), integer(1)}), 994},
+        {"octonions, reals", vectorof({O(), O()}), vectorof({real(1), real(1)}), 162},
+        {"integers, octonions", vectorof({integer(1), integer(1)}), vectorof({O(), O()}), 162},
+        {"octonions, integer single", vectorof({O(), O()}), scalar(integer(1)), 994},
+        {"real single, octonions", scalar(real(1)), vectorof({O(), O()}), 994},
+        {"mixed octonions, reals", vectorof({O(), integer(1)}), vectorof({real(1), real(1)}), 994},
     };
     for (ocase &k : cases) {
         SCOPED_TRACE(k.what);
@@ -296,7 +243,7 @@ TEST_F(Comparison, NotequivalentRefusesOctonions) {
         push(l);
         push(r);
         EXPECT_FALSE(call(notequivalent));
-        EXPECT_EQ(codeof(report), k.code) << report;
+        EXPECT_EQ(reportedcode(), k.code) << report;
         dereferencepoint(sp--);
         dereferencepoint(sp--);
         push(k.left);

@@ -95,14 +95,6 @@ point vec(const std::vector<element> &es, uint32_t extra = 0) {
     p.data_pointer = b;
     return p;
 }
-element nested(const point &p) {
-    element e{};
-    e.element_type = ET::SUBARRAY;
-    auto *held = static_cast<point *>(newblock(sizeof(point)));
-    *held = p;
-    e.value.subarray = held;
-    return e;
-}
 element octo(double a) {
     element e{};
     e.element_type = ET::OCTONION;
@@ -258,7 +250,7 @@ TEST_F(Coprocessors, SharedWorkEqualsTheSerialResult) {
     auto big = [](int i) { return integer(i % 3 ? i : 2147483647 - i % 2); }; // overflows in several slices
     auto late = [](int i) { return integer(i < 30 ? i : 2147483647); };       // reals only in the last slices
     auto octos = [](int i) { return i % 5 ? integer(i) : octo(i); };
-    auto deep = [](int i) { return i % 4 ? integer(-i) : nested(vec({integer(i), integer(2147483647)})); };
+    auto deep = [](int i) { return i % 4 ? integer(-i) : subarrayof(vec({integer(i), integer(2147483647)})); };
     const sharecase cases[] = {
         {"integers overflowing, reused block", add, ints40(big), single(1), false},
         {"integers overflowing, fresh block", add, ints40(big), single(1), true},
@@ -289,7 +281,7 @@ TEST_F(Coprocessors, ASliceThatFailsAbandonsAtCollection) {
         point ab = vec({element{}, element{}});
         elems(&ab)[0].element_type = elems(&ab)[1].element_type = ET::ASCII;
         ab.flags = ISVECTOR | HASASCII;
-        return nested(ab);
+        return subarrayof(ab);
     };
     MIN_PARALLEL = 10;
     for (bool shared : {false, true}) {
@@ -306,9 +298,9 @@ TEST_F(Coprocessors, ASliceThatFailsAbandonsAtCollection) {
 TEST_F(Coprocessors, TheMainSliceFailingCollectsTheJobFirst) {
     auto withtext = [](int i) {
         if (i != 2) // in the main thread's slice
-            return i % 7 ? integer(i) : nested(vec({integer(i)}));
+            return i % 7 ? integer(i) : subarrayof(vec({integer(i)}));
         point ab = vec({ascii('a'), ascii('b')});
-        return nested(ab);
+        return subarrayof(ab);
     };
     MIN_PARALLEL = 10;
     for (bool shared : {false, true}) {

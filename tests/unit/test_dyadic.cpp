@@ -10,126 +10,34 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
-#include "coprocessor.h"
-#include "exception.h"
-#include "globals.h"
-#include "elements.h"
-#include "scalar.h"
+#include "dyadicstack.h"
 
 namespace {
 
 // An array of the given extents, the elements in order.
 point array(std::vector<int64_t> shape, const std::vector<element> &es) {
-    point p{};
+    point p = vectorof(es);
     p.rank = static_cast<int32_t>(shape.size());
-    p.depth = 1;
-    p.elements = static_cast<uint32_t>(es.size());
-    p.flags = (p.rank >= 2 ? ISARRAY : ISVECTOR) | typeflags(es) | (es.size() == 1 ? ISONEELEMENT : 0);
+    if (p.rank >= 2)
+        p.flags = (p.flags & ~ISVECTOR) | ISARRAY;
+    releasefield(p.shape_pointer);
     p.shape_pointer = newelements(shape.size());
     for (size_t a = 0; a < shape.size(); a++)
         p.shape_pointer[a] = integer(shape[a]);
-    if (!es.empty()) {
-        element *b = newelements(es.size());
-        for (size_t i = 0; i < es.size(); i++)
-            b[i] = es[i];
-        p.data_pointer = b;
-    } else {
-        p.flags |= ISEMPTY;
-    }
     return p;
 }
-point vec(const std::vector<element> &es) { return array({static_cast<int64_t>(es.size())}, es); }
 point ints(std::initializer_list<int64_t> vs) {
     std::vector<element> es;
     for (int64_t v : vs)
         es.push_back(integer(v));
-    return vec(es);
+    return vectorof(es);
 }
 
-// A subarray element holding the point (whose references it takes over).
-element nested(const point &p) {
-    element e{};
-    e.element_type = ET::SUBARRAY;
-    auto *held = static_cast<point *>(newblock(sizeof(point)));
-    *held = p;
-    e.value.subarray = held;
-    return e;
-}
-
-const element &at(const point *p, uint32_t i) { return elems(p)[i]; }
-
-class Dyadic : public ::testing::Test {
-  protected:
-    point slots[64]{};
-    point *sp = slots;
-    point quadblock[QUADPOINTS]{};
-
-    void SetUp() override {
-        stacktop = &slots[63];
-        summation = point{};
-        summation.flags = ISSCALAR;
-        summation.elements = 1;
-        processors = 1;
-        thisprocessor = 0;
-        from_coprocessor[0] = cpustate{};
-        operations = 0;
-        flopos = 0;
-        A_Problem = 0;
-    }
-    void TearDown() override {
-        while (sp > slots)
-            dereferencepoint(sp--);
-    }
-
-    void push(const point &p) { *++sp = p; }
-
-    // Runs f on the two top points; returns false when it jumped to the
-    // recovery point (after an error report, which goes to `report`).
-    bool call(dyadicfunction f, int8_t copyflag = 0) {
-        Capture err(stderr);
-        bool returned = false;
-        if (sigsetjmp(error_jump, 1) == 0) {
-            f(&sp, nullptr, quadblock, copyflag);
-            returned = true;
-        }
-        report = err.text();
-        return returned;
-    }
-
-    std::string report;
-};
+using Dyadic = DyadicStack;
 
 constexpr const char *NOTCONFORMABLE = "17 - dyadic function arguments are not conformable.";
 
 // ---- the element rules ------------------------------------------------------
-
-struct pairrow {
-    const char *what;
-    dyadicfunction f;
-    element left, right;
-    int32_t type;
-    std::vector<double> value; // components, real part first
-    uint16_t form, attributes;
-    double flops;
-};
-
-std::vector<double> componentsof(const element &e) {
-    switch (e.element_type) {
-    case ET::INTEGER:
-        return {static_cast<double>(e.value.integer)};
-    case ET::REAL:
-        return {e.value.real};
-    case ET::COMPLEX:
-        return {e.value.complex_[0], e.value.complex_[1]};
-    case ET::QUATERNION:
-        return {e.real, e.value.quaternion[0], e.value.quaternion[1], e.value.quaternion[2]};
-    case ET::OCTONION:
-        return std::vector<double>(e.value.octonion, e.value.octonion + 8);
-    default:
-        return {};
-    }
-}
 
 TEST_F(Dyadic, EveryRowOfAddAndSubtract) {
     const uint16_t C = Form::CARTESIAN, P = Form::POLAR, N = Form::NUMBER;
@@ -201,10 +109,10 @@ TEST_F(Dyadic, EveryRowOfAddAndSubtract) {
 // takes that operand's form, SUBTRACT always the left one's.
 TEST_F(Dyadic, ComplexFormFollowsTheReceivingBlockForAddOnly) {
     for (dyadicfunction f : {add, subtract}) {
-        push(vec({cmplx(1, 1, Form::CARTESIAN), cmplx(2, 2, Form::CARTESIAN)}));
+        push(vectorof({cmplx(1, 1, Form::CARTESIAN), cmplx(2, 2, Form::CARTESIAN)}));
         reference(sp->data_pointer); // held by a record too
         element *shared = elems(sp);
-        push(vec({cmplx(1, 0, Form::POLAR), cmplx(1, 0, Form::POLAR)}));
+        push(vectorof({cmplx(1, 0, Form::POLAR), cmplx(1, 0, Form::POLAR)}));
         element *right = elems(sp);
         ASSERT_TRUE(call(f));
         EXPECT_EQ(elems(sp), right);
@@ -256,10 +164,10 @@ TEST_F(Dyadic, UnsharedBlocksAreReused) {
         SCOPED_TRACE(k.what);
         std::vector<element> right = {integer(1), integer(2)};
         if (k.rightstructured)
-            right[1] = nested(ints({5, 6}));
+            right[1] = subarrayof(ints({5, 6}));
         push(k.leftscalar ? scalar(integer(10)) : ints({10, 20}));
         element *lb = elems(sp);
-        push(k.rightscalar ? scalar(integer(1)) : vec(right));
+        push(k.rightscalar ? scalar(integer(1)) : vectorof(right));
         element *rb = elems(sp);
         ASSERT_TRUE(call(add, k.copyflag));
         element *got = elems(sp);
@@ -351,7 +259,7 @@ TEST_F(Dyadic, NotConformableLeavesTheStackAsItWas) {
     cases.push_back({"last axis differs", array({2, 3}, std::vector<element>(6, integer(1))),
                      array({3, 2}, std::vector<element>(6, integer(1)))});
     cases.push_back({"lengths differ", ints({1, 2, 3}), ints({1, 2})});
-    cases.push_back({"characters", vec({ascii('a'), ascii('b')}), scalar(integer(1))});
+    cases.push_back({"characters", vectorof({ascii('a'), ascii('b')}), scalar(integer(1))});
     cases.push_back({"an address", address, scalar(integer(1))});
     for (badcase &k : cases) {
         SCOPED_TRACE(k.what);
@@ -383,7 +291,7 @@ TEST_F(Dyadic, OverflowMakesAComplexedVectorOfIntegersAndReals) {
 
 TEST_F(Dyadic, ProbableFromEitherOperandAndTypeBitsReplaced) {
     for (int side = 0; side < 2; side++) {
-        push(vec({real(1.5), real(2.5)}));
+        push(vectorof({real(1.5), real(2.5)}));
         if (side == 0)
             sp->flags |= ISPROBABLE;
         push(scalar(real(0.5)));
@@ -409,7 +317,7 @@ TEST_F(Dyadic, ProbableFromEitherOperandAndTypeBitsReplaced) {
 // A vector flagged for one type may hold smaller types after printing
 // normalised it in place; every element still follows its own type.
 TEST_F(Dyadic, NormalisedElementsOnTheHomogeneousPath) {
-    push(vec({real(1.5), real(2.0)}));
+    push(vectorof({real(1.5), real(2.0)}));
     elems(sp)[1] = integer(2);
     push(scalar(real(1.0)));
     ASSERT_TRUE(call(add));
@@ -458,7 +366,7 @@ TEST_F(Dyadic, HomogeneousLoopsEqualThePerElementPath) {
         std::vector<element> es;
         for (int i = 0; i < N; i++)
             es.push_back(at(i));
-        return vec(es);
+        return vectorof(es);
     };
     for (dyadicfunction f : {add, subtract}) {
         for (const typecase &t : types) {
@@ -528,9 +436,9 @@ TEST_F(Dyadic, NamedElementsInsideARunLoseTheirName) {
 TEST_F(Dyadic, ErrorInAFreshBlockGivesUpItsPart) {
     constexpr uint32_t N = 50000; // past the size of a block of its own
     std::vector<element> es(N, integer(4));
-    es[0] = nested(ints({1, 2}));
-    es[2] = nested(vec({ascii('a'), ascii('b')}));
-    push(vec(es));
+    es[0] = subarrayof(ints({1, 2}));
+    es[2] = subarrayof(vectorof({ascii('a'), ascii('b')}));
+    push(vectorof(es));
     void *stale = newrawblock(N * sizeof(element));
     for (uint32_t i = 0; i < N; i++) {
         element &e = static_cast<element *>(stale)[i];
@@ -555,7 +463,7 @@ TEST_F(Dyadic, ErrorInAFreshBlockGivesUpItsPart) {
 TEST_F(Dyadic, OctonionBlocksWrittenInPlaceOnlyWhenHeldOnce) {
     for (bool shared : {false, true}) {
         SCOPED_TRACE(shared ? "shared" : "unshared");
-        push(vec({octo({1, 1, 1, 1, 1, 1, 1, 1}), octo({2, 2, 2, 2, 2, 2, 2, 2})}));
+        push(vectorof({octo({1, 1, 1, 1, 1, 1, 1, 1}), octo({2, 2, 2, 2, 2, 2, 2, 2})}));
         point keep = *sp;
         if (shared)
             referencepoint(&keep);
@@ -576,7 +484,7 @@ TEST_F(Dyadic, OctonionBlocksWrittenInPlaceOnlyWhenHeldOnce) {
 
 TEST_F(Dyadic, NestedElementsByNestingCalls) {
     // ((1 2) 3) ADD 10
-    push(vec({nested(ints({1, 2})), integer(3)}));
+    push(vectorof({subarrayof(ints({1, 2})), integer(3)}));
     reference(sp->data_pointer); // shared with a record, which keeps its values
     point record = *sp;
     referencedataelems(record.data_pointer, 2);
@@ -598,9 +506,9 @@ TEST_F(Dyadic, NestedElementsByNestingCalls) {
 TEST_F(Dyadic, NestedOctonionAndNestedPairs) {
     // (octonion (1 2)) SUBTRACT ((1 1) 1): a scalar octonion meets a nested
     // vector, a nested vector meets an integer
-    push(vec({octo({8, 7, 6, 5, 4, 3, 2, 1}), nested(ints({1, 2}))}));
+    push(vectorof({octo({8, 7, 6, 5, 4, 3, 2, 1}), subarrayof(ints({1, 2}))}));
     sp->flags |= HASOCTONION;
-    push(vec({nested(ints({1, 1})), integer(1)}));
+    push(vectorof({subarrayof(ints({1, 1})), integer(1)}));
     ASSERT_TRUE(call(subtract));
     const element &first = at(sp, 0);
     ASSERT_EQ(first.element_type, ET::SUBARRAY);
@@ -624,7 +532,7 @@ TEST_F(Dyadic, EmptyOperandPassesTheArrayThrough) {
     EXPECT_TRUE(sp->flags & ISEMPTY);
     dereferencepoint(sp--);
     // the same through a nesting call: ((1 2) ()) ADD 1
-    push(vec({nested(ints({1, 2})), nested(ints({}))}));
+    push(vectorof({subarrayof(ints({1, 2})), subarrayof(ints({}))}));
     push(scalar(integer(1)));
     ASSERT_TRUE(call(add));
     const point *second = at(sp, 1).value.subarray;
@@ -637,8 +545,8 @@ TEST_F(Dyadic, EmptyOperandPassesTheArrayThrough) {
 TEST_F(Dyadic, ErrorInANestingCallLeavesEveryOperandOwned) {
     // 5 ((1 2) 'ab') ADD, then the stack is cleared
     push(scalar(integer(5)));
-    point ab = vec({ascii('a'), ascii('b')});
-    push(vec({nested(ints({1, 2})), nested(ab)}));
+    point ab = vectorof({ascii('a'), ascii('b')});
+    push(vectorof({subarrayof(ints({1, 2})), subarrayof(ab)}));
     point *top = sp;
     EXPECT_FALSE(call(add));
     EXPECT_NE(report.find(NOTCONFORMABLE), std::string::npos);
@@ -662,11 +570,11 @@ TEST_F(Dyadic, IncompatibleAndImpossibleElements) {
     };
     element filler{};
     filler.element_type = ET::FILLER;
-    point mixedfiller = vec({integer(1), filler});
+    point mixedfiller = vectorof({integer(1), filler});
     mixedfiller.flags |= COMPLEXED;
-    point hidden = vec({nested(ints({1})), integer(2)});
+    point hidden = vectorof({subarrayof(ints({1})), integer(2)});
     hidden.flags &= ~STRUCTURED; // flags that do not tell the nested element
-    point hidden2 = vec({nested(ints({1})), integer(2)});
+    point hidden2 = vectorof({subarrayof(ints({1})), integer(2)});
     hidden2.flags &= ~STRUCTURED;
     std::vector<errcase> cases;
     cases.push_back({"a pair not provided", mixedfiller, ints({1, 2}), "162 - Incompatible data types for the dyadic operator."});
@@ -688,7 +596,7 @@ TEST_F(Dyadic, IncompatibleAndImpossibleElements) {
 }
 
 TEST_F(Dyadic, NestingBeyondTheStackIsRefused) {
-    push(vec({nested(ints({1, 2})), integer(3)}));
+    push(vectorof({subarrayof(ints({1, 2})), integer(3)}));
     push(scalar(integer(1)));
     stacktop = sp + 1; // room for one more point only
     EXPECT_FALSE(call(add));

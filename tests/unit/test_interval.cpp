@@ -20,52 +20,6 @@
 
 namespace {
 
-point vec(const std::vector<element> &es) {
-    point p{};
-    p.rank = 1;
-    p.depth = 1;
-    p.elements = static_cast<uint32_t>(es.size());
-    p.flags = ISVECTOR | typeflags(es) | (es.size() == 1 ? ISONEELEMENT : 0) | (es.empty() ? ISEMPTY : 0);
-    p.shape_pointer = newelements(1);
-    p.shape_pointer[0] = integer(static_cast<int64_t>(es.size()));
-    p.last = static_cast<int32_t>(es.size()) - 1;
-    if (!es.empty()) {
-        element *b = newelements(es.size());
-        for (size_t i = 0; i < es.size(); i++)
-            b[i] = es[i];
-        p.data_pointer = b;
-    }
-    return p;
-}
-
-element nested(const point &p) {
-    element e{};
-    e.element_type = ET::SUBARRAY;
-    auto *held = static_cast<point *>(newblock(sizeof(point)));
-    *held = p;
-    e.value.subarray = held;
-    return e;
-}
-
-std::vector<double> componentsof(const element &e) {
-    switch (e.element_type) {
-    case ET::ASCII:
-        return {static_cast<double>(static_cast<unsigned char>(e.value.ascii))};
-    case ET::INTEGER:
-        return {static_cast<double>(e.value.integer)};
-    case ET::REAL:
-        return {e.value.real};
-    case ET::COMPLEX:
-        return {e.value.complex_[0], e.value.complex_[1]};
-    case ET::QUATERNION:
-        return {e.real, e.value.quaternion[0], e.value.quaternion[1], e.value.quaternion[2]};
-    case ET::OCTONION:
-        return std::vector<double>(e.value.octonion, e.value.octonion + 8);
-    default:
-        return {};
-    }
-}
-
 // Everything of a value that INTERVAL sets, exactly enough to compare two results.
 std::string describe(const point *p) {
     char buf[64];
@@ -99,16 +53,16 @@ builder ints(std::initializer_list<int64_t> vs) {
     std::vector<element> es;
     for (int64_t v : vs)
         es.push_back(integer(v));
-    return [es] { return vec(es); };
+    return [es] { return vectorof(es); };
 }
 builder reals(std::initializer_list<double> vs) {
     std::vector<element> es;
     for (double v : vs)
         es.push_back(real(v));
-    return [es] { return vec(es); };
+    return [es] { return vectorof(es); };
 }
 builder vecof(std::function<std::vector<element>()> es) {
-    return [es] { return vec(es()); };
+    return [es] { return vectorof(es()); };
 }
 builder one(std::function<element()> e) {
     return [e] { return scalar(e()); };
@@ -481,7 +435,7 @@ TEST_F(Interval, ErrorsLeaveTheArgumentInPlace) {
         {"a hypercomplex component at the limit", one([] { return cmplx(2, 3e9); }), 153},
         {"a NaN component", one([] { return quat(2, 2, NAN, 0); }), 153},
         {"four elements", ints({1, 2, 3, 4}), 154},
-        {"nested", vecof([] { return std::vector<element>{nested(ints({1, 2})())}; }), 154},
+        {"nested", vecof([] { return std::vector<element>{subarrayof(ints({1, 2})())}; }), 154},
         {"unicode", one([] { return unicode(0x263a); }), 142},
         {"a character after a number", vecof([] { return std::vector<element>{integer(1), ascii('a', Form::NUMBER)}; }), 142},
         {"1 10 0", ints({1, 10, 0}), 158},

@@ -10,23 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
-#include "coprocessor.h"
-#include "elements.h"
-#include "exception.h"
-#include "globals.h"
-#include "scalar.h"
+#include "dyadicstack.h"
 
 namespace {
 
 constexpr double NAN_ = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
-
-element withform(element e, uint16_t form, uint16_t attributes = 0) {
-    e.form = form;
-    e.attributes = attributes;
-    return e;
-}
 
 // A copy that owns its own octonion component block.
 element copyof(const element &e) {
@@ -37,38 +26,6 @@ element copyof(const element &e) {
     for (int k = 0; k < 8; k++)
         c.value.octonion[k] = e.value.octonion[k];
     return c;
-}
-
-point vec(const std::vector<element> &es) {
-    point p{};
-    p.rank = 1;
-    p.depth = 1;
-    p.elements = static_cast<uint32_t>(es.size());
-    p.flags = ISVECTOR | typeflags(es) | (es.size() == 1 ? ISONEELEMENT : 0);
-    p.shape_pointer = newelements(1);
-    p.shape_pointer[0] = integer(static_cast<int64_t>(es.size()));
-    element *b = newelements(es.size());
-    for (size_t i = 0; i < es.size(); i++)
-        b[i] = es[i];
-    p.data_pointer = b;
-    return p;
-}
-
-std::vector<double> componentsof(const element &e) {
-    switch (e.element_type) {
-    case ET::INTEGER:
-        return {static_cast<double>(e.value.integer)};
-    case ET::REAL:
-        return {e.value.real};
-    case ET::COMPLEX:
-        return {e.value.complex_[0], e.value.complex_[1]};
-    case ET::QUATERNION:
-        return {e.real, e.value.quaternion[0], e.value.quaternion[1], e.value.quaternion[2]};
-    case ET::OCTONION:
-        return std::vector<double>(e.value.octonion, e.value.octonion + 8);
-    default:
-        return {};
-    }
 }
 
 // Components equal up to rounding, NaN matching NaN.
@@ -110,41 +67,8 @@ struct refusal {
     int code;
 };
 
-class Logic : public ::testing::Test {
+class Logic : public DyadicStack {
   protected:
-    point slots[64]{};
-    point *sp = slots;
-    point quadblock[QUADPOINTS]{};
-    std::string report;
-
-    void SetUp() override {
-        stacktop = &slots[63];
-        summation = point{};
-        summation.flags = ISSCALAR;
-        summation.elements = 1;
-        processors = 1;
-        thisprocessor = 0;
-        from_coprocessor[0] = cpustate{};
-        A_Problem = 0;
-    }
-    void TearDown() override {
-        while (sp > slots)
-            dereferencepoint(sp--);
-    }
-
-    void push(const point &p) { *++sp = p; }
-
-    bool call(dyadicfunction f) {
-        Capture err(stderr);
-        bool returned = false;
-        if (sigsetjmp(error_jump, 1) == 0) {
-            f(&sp, nullptr, quadblock, 0);
-            returned = true;
-        }
-        report = err.text();
-        return returned;
-    }
-
     // Each row on a fresh pair of operands: every result element and the count.
     void checkrows(const std::vector<row> &rows) {
         for (const row &r : rows) {
@@ -153,18 +77,15 @@ class Logic : public ::testing::Test {
                 push(scalar(r.left));
                 push(scalar(r.right));
             } else {
-                push(vec({r.left, copyof(r.left)}));
-                push(vec({r.right, copyof(r.right)}));
+                push(vectorof({r.left, copyof(r.left)}));
+                push(vectorof({r.right, copyof(r.right)}));
             }
             ASSERT_TRUE(call(r.f));
             uint32_t n = r.how == stand::scalars ? 1 : 2;
             for (uint32_t i = 0; i < n; i++) {
                 const element &e = elems(sp)[i];
                 EXPECT_EQ(e.element_type, r.type);
-                std::vector<double> got =
-                    e.element_type == ET::ASCII
-                        ? std::vector<double>{static_cast<double>(static_cast<unsigned char>(e.value.ascii))}
-                        : componentsof(e);
+                std::vector<double> got = componentsof(e);
                 EXPECT_TRUE(near(got, r.value)) << show(got);
                 EXPECT_EQ(e.form, r.form);
                 EXPECT_EQ(e.attributes, 0);
@@ -294,10 +215,10 @@ TEST_F(Logic, OrderOfTheDegrees) {
 
     // one single operand: the single integer is p, on either side
     push(scalar(integer(5)));
-    push(vec({L3, L3}));
+    push(vectorof({L3, L3}));
     ASSERT_TRUE(call(or_));
     EXPECT_EQ(elems(sp)[1].value.real, 5);
-    push(vec({L3, L3}));
+    push(vectorof({L3, L3}));
     push(scalar(integer(5)));
     ASSERT_TRUE(call(or_));
     EXPECT_EQ(elems(sp)[0].value.real, 5);
@@ -343,17 +264,17 @@ point chars(const char *s) {
     std::vector<element> es;
     for (; *s; s++)
         es.push_back(ascii(*s));
-    return vec(es);
+    return vectorof(es);
 }
-point unis(int n) { return vec(std::vector<element>(n, unicode(0x263a))); }
-point mixed() { return vec({integer(1), real(0.5)}); } // COMPLEXED
+point unis(int n) { return vectorof(std::vector<element>(n, unicode(0x263a))); }
+point mixed() { return vectorof({integer(1), real(0.5)}); } // COMPLEXED
 
 // The unicode element compared second is refused as not provided, so is one
 // on the left of two arrays beside ascii; the rest is incompatible.
 TEST_F(Logic, CharactersRefusedByPathAndOrder) {
     std::vector<refusal> cases = {
         {"a character and a number", and_, scalar(ascii('a')), scalar(integer(1)), 162},
-        {"a number and a character", or_, vec({integer(1), integer(2)}), chars("ab"), 162},
+        {"a number and a character", or_, vectorof({integer(1), integer(2)}), chars("ab"), 162},
         {"two arrays, unicode right", and_, chars("ab"), unis(2), 994},
         {"two arrays, unicode left beside ascii", nand, unis(2), chars("ab"), 994},
         {"two arrays, unicode left beside numbers", nor, unis(2), mixed(), 162},
@@ -361,11 +282,11 @@ TEST_F(Logic, CharactersRefusedByPathAndOrder) {
         {"single unicode beside ascii", and_, chars("ab"), scalar(unicode(0x263a)), 162},
         {"single unicode left beside ascii", or_, scalar(unicode(0x263a)), chars("ab"), 162},
         {"unicode array beside single ascii", and_, unis(2), scalar(ascii('a')), 994},
-        {"characters in a mixed array", nor, vec({integer(1), ascii('a')}), scalar(integer(1)), 162},
+        {"characters in a mixed array", nor, vectorof({integer(1), ascii('a')}), scalar(integer(1)), 162},
         {"STRONGAND of characters", strongand, chars("ab"), chars("ab"), 162},
         {"STRONGOR of a character", strongor, scalar(integer(1)), scalar(ascii('a')), 162},
         {"STRONGNAND of unicode", strongnand, unis(2), unis(2), 162},
-        {"single unicode beside a homogeneous array", strongnor, vec({integer(1), integer(2)}),
+        {"single unicode beside a homogeneous array", strongnor, vectorof({integer(1), integer(2)}),
          scalar(unicode(0x263a)), 162},
         {"single unicode beside a mixed array", strongnor, mixed(), scalar(unicode(0x263a)), 994},
         {"single unicode left beside a mixed array", strongand, scalar(unicode(0x263a)), mixed(), 994},
@@ -376,7 +297,7 @@ TEST_F(Logic, CharactersRefusedByPathAndOrder) {
 // A reused octonion block receives the degrees in place; the result's flags
 // name the types produced, not those of the operands.
 TEST_F(Logic, OctonionBlocksReusedAndFlagsReplaced) {
-    push(vec({octo({0.2, 0.4}), octo({0.9})}));
+    push(vectorof({octo({0.2, 0.4}), octo({0.9})}));
     push(scalar(real(0.5)));
     double *first = elems(sp - 1)[0].value.octonion;
     ASSERT_TRUE(call(strongor));
@@ -385,7 +306,7 @@ TEST_F(Logic, OctonionBlocksReusedAndFlagsReplaced) {
     EXPECT_TRUE(near(componentsof(elems(sp)[1]), {1, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(sp->flags & (HASTYPES | COMPLEXED), HASOCTONION);
 
-    push(vec({integer(1), real(0.5)}));
+    push(vectorof({integer(1), real(0.5)}));
     push(scalar(cmplx(0.5, 0.5)));
     ASSERT_TRUE(call(and_));
     EXPECT_EQ(sp->flags & (HASTYPES | COMPLEXED), HASCOMPLEX);
@@ -429,7 +350,7 @@ TEST_F(Logic, IdentityOfEveryPair) {
 
     std::vector<refusal> cases = {
         {"a character and a number", identical, scalar(ascii('a')), scalar(integer(97)), 162},
-        {"a number and a character", notidentical, vec({integer(1), integer(2)}), chars("ab"), 162},
+        {"a number and a character", notidentical, vectorof({integer(1), integer(2)}), chars("ab"), 162},
         {"unicode and ascii", identical, unis(2), chars("ab"), 994},
         {"ascii and unicode", identical, chars("ab"), scalar(unicode(0x41)), 994},
         {"unicode and unicode", notidentical, unis(2), unis(2), 994},
@@ -442,8 +363,8 @@ TEST_F(Logic, IdentityOfEveryPair) {
 // Octonions compared in their own unshared block leave integers there and
 // give up their component blocks; the count is one per real pair.
 TEST_F(Logic, IdentityReusesOctonionBlocks) {
-    push(vec({octo({1, 2}), octo({3})}));
-    push(vec({octo({1, 2}), octo({4})}));
+    push(vectorof({octo({1, 2}), octo({3})}));
+    push(vectorof({octo({1, 2}), octo({4})}));
     ASSERT_TRUE(call(identical));
     EXPECT_EQ(elems(sp)[0].element_type, ET::INTEGER);
     EXPECT_EQ(elems(sp)[0].value.integer, 1);
@@ -452,8 +373,8 @@ TEST_F(Logic, IdentityReusesOctonionBlocks) {
 
     std::vector<element> tens(10, real(0.5));
     for (dyadicfunction f : {identical, notidentical}) {
-        push(vec(tens));
-        push(vec(tens));
+        push(vectorof(tens));
+        push(vectorof(tens));
         ASSERT_TRUE(call(f));
         EXPECT_EQ(from_coprocessor[0].opflops, f == identical ? 11 : 1);
         EXPECT_EQ(elems(sp)[9].value.integer, f == identical ? 1 : 0);

@@ -70,17 +70,7 @@ TEST_F(MinMax, TheWinnerOfEveryPair) {
     };
     for (const winrow &row : rows) {
         SCOPED_TRACE(std::string(row.what) + (row.f == minimum ? " (MINIMUM)" : " (MAXIMUM)"));
-        push(operand(row.left));
-        push(operand(row.right));
-        point *left = sp - 1;
-        ASSERT_TRUE(call(row.f)) << report;
-        ASSERT_EQ(sp, left);
-        ASSERT_EQ(sp->elements, row.result.size());
-        for (uint32_t i = 0; i < row.result.size(); i++)
-            EXPECT_TRUE(sameelement(at(i), row.result[i])) << "at " << i;
-        EXPECT_EQ(sp->flags & (HASTYPES | COMPLEXED), typeflags(row.result));
-        EXPECT_EQ(from_coprocessor[0].opflops, 1 + row.flops);
-        dereferencepoint(sp--);
+        expectresult(row.f, row.left, row.right, row.result, row.flops);
     }
 }
 

@@ -18,37 +18,6 @@
 
 namespace {
 
-point vec(const std::vector<element> &es) {
-    point p{};
-    p.rank = 1;
-    p.depth = 1;
-    p.elements = static_cast<uint32_t>(es.size());
-    p.flags = ISVECTOR | typeflags(es);
-    p.shape_pointer = newelements(1);
-    p.shape_pointer[0] = integer(static_cast<int64_t>(es.size()));
-    element *b = newelements(es.size());
-    for (size_t i = 0; i < es.size(); i++)
-        b[i] = es[i];
-    p.data_pointer = b;
-    return p;
-}
-
-// A subarray element holding the point (whose references it takes over).
-element nested(const point &p) {
-    element e{};
-    e.element_type = ET::SUBARRAY;
-    auto *held = static_cast<point *>(newblock(sizeof(point)));
-    *held = p;
-    e.value.subarray = held;
-    return e;
-}
-
-std::vector<double> componentsof(const element &e) {
-    double c[8];
-    int n = loadnumber(e, c);
-    return std::vector<double>(c, c + n);
-}
-
 class Monadic : public ::testing::Test {
   protected:
     point slots[16]{};
@@ -204,11 +173,11 @@ TEST_F(Monadic, Refusals) {
     };
     std::vector<row> rows = {
         {"a plain character", negative, scalar(ascii('a')), "164 - Mathematical operations"},
-        {"unicode", negative, vec({unicode(0x3b1), unicode(0x3b2)}), "994 - implementation restriction."},
+        {"unicode", negative, vectorof({unicode(0x3b1), unicode(0x3b2)}), "994 - implementation restriction."},
         {"a character for a form test", ispolar, scalar(ascii('a')), "994 - implementation restriction."},
         {"a pole of the factorial", factorial, scalar(integer(-1)), "36 - invalid argument to factorial."},
         {"an ordinary character to NUMBER", number, scalar(ascii('a')), "811 - NUMBER can convert only"},
-        {"a complex value to BINARY", binary, vec({integer(1), cmplx(1, 2)}), "994 - implementation restriction."},
+        {"a complex value to BINARY", binary, vectorof({integer(1), cmplx(1, 2)}), "994 - implementation restriction."},
     };
     for (row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -224,7 +193,7 @@ TEST_F(Monadic, Refusals) {
 // ---- storage -------------------------------------------------------------------
 
 TEST_F(Monadic, InPlaceWhenHeldOnceElseFresh) {
-    push(vec({integer(1), real(2.5)}));
+    push(vectorof({integer(1), real(2.5)}));
     void *block = sp->data_pointer;
     ASSERT_TRUE(call(negative));
     EXPECT_EQ(sp->data_pointer, block);
@@ -247,7 +216,7 @@ TEST_F(Monadic, InPlaceWhenHeldOnceElseFresh) {
 
 TEST_F(Monadic, OctonionComponentBlocks) {
     element o = octo({1, 2, 3, 4, 5, 6, 7, 8});
-    push(vec({o, integer(2)}));
+    push(vectorof({o, integer(2)}));
     double *components = o.value.octonion;
     ASSERT_TRUE(call(negative));
     EXPECT_EQ(elems(sp)[0].value.octonion, components) << "a block held once is written in place";
@@ -268,8 +237,8 @@ TEST_F(Monadic, OctonionComponentBlocks) {
 }
 
 TEST_F(Monadic, NestedValues) {
-    point inner = vec({integer(3), real(0.5)});
-    push(vec({integer(1), nested(inner)}));
+    point inner = vectorof({integer(3), real(0.5)});
+    push(vectorof({integer(1), subarrayof(inner)}));
     sp->flags |= STRUCTURED;
     point *innerblock = elems(sp)[1].value.subarray;
     point held = *sp; // a second holder of the outer block and, through it, of the inner one
@@ -285,8 +254,8 @@ TEST_F(Monadic, NestedValues) {
     EXPECT_EQ(sp->flags & (STRUCTURED | HASTYPES | COMPLEXED), STRUCTURED | HASINTEGER);
     dereferencepoint(&held);
 
-    push(vec({integer(1), integer(2)})); // a homogeneous value holds no nested element
-    elems(sp)[1] = nested(vec({integer(5)}));
+    push(vectorof({integer(1), integer(2)})); // a homogeneous value holds no nested element
+    elems(sp)[1] = subarrayof(vectorof({integer(5)}));
     EXPECT_FALSE(call(negative));
     EXPECT_NE(report.find("991 - an impossible case"), std::string::npos) << report;
     sp->flags |= STRUCTURED; // so that its release finds the nested element
@@ -336,14 +305,14 @@ TEST_F(Monadic, ToleranceIsPutInOrder) {
 }
 
 TEST_F(Monadic, BooleanMarksWhatItDecidesByChance) {
-    push(vec({real(0.49), real(0.51)}));
+    push(vectorof({real(0.49), real(0.51)}));
     ASSERT_TRUE(call([&](point *p) { boolean(p, nullptr, quadblock, 0, &seed); }));
     EXPECT_EQ(seed, 12345) << "nothing was drawn";
     EXPECT_FALSE(sp->flags & ISPROBABLE);
     EXPECT_EQ(elems(sp)[1].attributes, 0);
     dereferencepoint(sp--);
 
-    push(vec({real(0.2), real(0.5), real(0.9)}));
+    push(vectorof({real(0.2), real(0.5), real(0.9)}));
     ASSERT_TRUE(call([&](point *p) { boolean(p, nullptr, quadblock, 0, &seed); }));
     EXPECT_TRUE(sp->flags & ISPROBABLE);
     EXPECT_EQ(elems(sp)[0].attributes, 0) << "decided before the draw";

@@ -9,103 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
-#include "coprocessor.h"
-#include "elements.h"
-#include "exception.h"
-#include "globals.h"
-#include "scalar.h"
+#include "dyadicstack.h"
 
 namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-point vec(const std::vector<element> &es) {
-    point p{};
-    p.rank = 1;
-    p.depth = 1;
-    p.elements = static_cast<uint32_t>(es.size());
-    p.flags = ISVECTOR | typeflags(es) | (es.size() == 1 ? ISONEELEMENT : 0);
-    p.shape_pointer = newelements(1);
-    p.shape_pointer[0] = integer(static_cast<int64_t>(es.size()));
-    element *b = newelements(es.size());
-    for (size_t i = 0; i < es.size(); i++)
-        b[i] = es[i];
-    p.data_pointer = b;
-    return p;
-}
-
-element with(element e, uint16_t form, uint16_t attributes = 0) {
-    e.form = form;
-    e.attributes = attributes;
-    return e;
-}
-
-std::vector<double> componentsof(const element &e) {
-    switch (e.element_type) {
-    case ET::ASCII:
-        return {static_cast<double>(e.value.ascii)};
-    case ET::INTEGER:
-        return {static_cast<double>(e.value.integer)};
-    case ET::REAL:
-        return {e.value.real};
-    case ET::COMPLEX:
-        return {e.value.complex_[0], e.value.complex_[1]};
-    case ET::QUATERNION:
-        return {e.real, e.value.quaternion[0], e.value.quaternion[1], e.value.quaternion[2]};
-    case ET::OCTONION:
-        return std::vector<double>(e.value.octonion, e.value.octonion + 8);
-    default:
-        return {};
-    }
-}
-
-class Products : public ::testing::Test {
-  protected:
-    point slots[16]{};
-    point *sp = slots;
-    point quadblock[QUADPOINTS]{};
-    std::string report;
-
-    void SetUp() override {
-        stacktop = &slots[15];
-        summation = point{};
-        summation.flags = ISSCALAR;
-        summation.elements = 1;
-        processors = 1;
-        thisprocessor = 0;
-        from_coprocessor[0] = cpustate{};
-        flopos = 0;
-        A_Problem = 0;
-    }
-    void TearDown() override {
-        while (sp > slots)
-            dereferencepoint(sp--);
-    }
-    void push(const point &p) { *++sp = p; }
-
-    // false when the function reported an error and jumped to the recovery point
-    bool call(dyadicfunction f) {
-        Capture err(stderr);
-        bool returned = false;
-        if (sigsetjmp(error_jump, 1) == 0) {
-            f(&sp, nullptr, quadblock, 0);
-            returned = true;
-        }
-        report = err.text();
-        return returned;
-    }
-};
-
-struct pairrow {
-    const char *what;
-    dyadicfunction f;
-    element left, right;
-    int32_t type;
-    std::vector<double> value; // components, real part first
-    uint16_t form, attributes;
-    double flops;
-};
+using Products = DyadicStack;
 
 const uint16_t N = Form::NUMBER, C = Form::CARTESIAN, P = Form::POLAR, B = Form::BOOLEAN;
 
@@ -119,8 +29,8 @@ TEST_F(Products, EveryPairOfMultiply) {
         {"int*int at the limit", multiply, integer(-2147483647), integer(1), ET::INTEGER, {-2147483647}, N, 0, 0},
         {"int*int past the limit", multiply, integer(46341), integer(46341), ET::REAL, {2147488281.0}, N, 0, 1},
         {"exactly -2^31 is a real", multiply, integer(-65536), integer(32768), ET::REAL, {-2147483648.0}, N, 0, 1},
-        {"int*int: a NUMBER, the source's attributes less RPREFIX", multiply, with(integer(1), B),
-         with(integer(1), B, RANDOMISED | RPREFIX), ET::INTEGER, {1}, N, RANDOMISED, 0},
+        {"int*int: a NUMBER, the source's attributes less RPREFIX", multiply, withform(integer(1), B),
+         withform(integer(1), B, RANDOMISED | RPREFIX), ET::INTEGER, {1}, N, RANDOMISED, 0},
         {"real*int", multiply, real(1.5), integer(2), ET::REAL, {3}, N, 0, 1},
         {"int*real", multiply, integer(-2), real(INF), ET::REAL, {-INF}, N, 0, 1},
         {"real*0", multiply, real(2.5), integer(0), ET::REAL, {0}, N, 0, 1},
@@ -135,12 +45,12 @@ TEST_F(Products, EveryPairOfMultiply) {
         {"the other real complex", multiply, cmplx(2, 1), cmplx(3, 0), ET::COMPLEX, {6, 3}, N, 0, 2},
         {"NaN part replaced", multiply, cmplx(0, 1), cmplx(INF, 1), ET::COMPLEX, {INF, INF}, N, 0, 6},
         {"infinity minus infinity", multiply, cmplx(INF, INF), cmplx(1, 1), ET::COMPLEX, {INF, INF}, N, 0, 6},
-        {"quaternion*int", multiply, quat(1, 2, 3, 4), with(integer(2), B, RANDOMISED), ET::QUATERNION, {2, 4, 6, 8},
+        {"quaternion*int", multiply, quat(1, 2, 3, 4), withform(integer(2), B, RANDOMISED), ET::QUATERNION, {2, 4, 6, 8},
          B, RANDOMISED, 4},
         {"complex*quaternion", multiply, cmplx(1, 2), quat(1, 2, 3, 4), ET::QUATERNION, {-3, 4, -5, 10}, N, 0, 12},
         {"quaternion*complex", multiply, quat(1, 2, 3, 4), cmplx(1, 2, C, DEGREES), ET::QUATERNION, {-3, 4, 11, -2},
          C, DEGREES, 12},
-        {"Hamilton product", multiply, quat(1, 2, 3, 4), with(quat(5, 6, 7, 8), C, DEGREES), ET::QUATERNION,
+        {"Hamilton product", multiply, quat(1, 2, 3, 4), withform(quat(5, 6, 7, 8), C, DEGREES), ET::QUATERNION,
          {-60, 12, 30, 24}, N, 0, 28},
         {"ij = k, no k parts", multiply, quat(0, 1, 0, 0), quat(0, 0, 1, 0), ET::QUATERNION, {0, 0, 0, 1}, N, 0, 14},
         {"ji = -k", multiply, quat(0, 0, 1, 0), quat(0, 1, 0, 0), ET::QUATERNION, {0, 0, 0, -1}, N, 0, 14},
@@ -187,9 +97,9 @@ TEST_F(Products, EveryPairOfDivide) {
         {"at the limit", divide, integer(-2147483647), integer(-1), ET::INTEGER, {2147483647}, N, 0, 0},
         {"1/0", divide, integer(1), integer(0), ET::REAL, {INF}, N, 0, 1},
         {"-1/0", divide, integer(-1), integer(0), ET::REAL, {-INF}, N, 0, 1},
-        {"the receiving element keeps its form", divide, with(integer(1), B), with(integer(1), B, RANDOMISED),
+        {"the receiving element keeps its form", divide, withform(integer(1), B), withform(integer(1), B, RANDOMISED),
          ET::INTEGER, {1}, B, RANDOMISED, 0},
-        {"real/int", divide, real(1), with(integer(4), B), ET::REAL, {0.25}, B, 0, 1},
+        {"real/int", divide, real(1), withform(integer(4), B), ET::REAL, {0.25}, B, 0, 1},
         {"complex/int", divide, cmplx(6, 4, C, DEGREES), integer(2), ET::COMPLEX, {3, 2}, C, DEGREES, 2},
         {"int/complex", divide, integer(2), cmplx(0, 1, P, RPREFIX), ET::COMPLEX, {0, -2}, P, RPREFIX, 8},
         {"1/i", divide, cmplx(1, 0, C, DEGREES | HIDDEN), cmplx(0, 1, P), ET::COMPLEX, {0, -1}, C, DEGREES, 7},
@@ -201,7 +111,7 @@ TEST_F(Products, EveryPairOfDivide) {
         {"quaternion/complex", divide, quat(1, 2, 3, 4), cmplx(1, 1), ET::QUATERNION, {1.5, 0.5, -0.5, 3.5}, N, 0, 20},
         {"complex/quaternion", divide, cmplx(1, 2), quat(1, 1, 1, 1), ET::QUATERNION, {0.75, 0.25, 0.25, -0.75}, N, 0,
          26},
-        {"quaternion/quaternion", divide, quat(-8, 2, 6, 4), with(quat(1, 1, 1, 1), C), ET::QUATERNION, {1, 2, 3, 4},
+        {"quaternion/quaternion", divide, quat(-8, 2, 6, 4), withform(quat(1, 1, 1, 1), C), ET::QUATERNION, {1, 2, 3, 4},
          N, 0, 42},
         {"dividend without k", divide, quat(1, 2, 3, 0), quat(1, 1, 1, 1), ET::QUATERNION, {1.5, -0.5, 1, 0}, N, 0, 34},
         {"divisor without k", divide, quat(1, 2, 3, 4), quat(1, 1, 0, 0), ET::QUATERNION, {1.5, 0.5, -0.5, 3.5}, N, 0,
@@ -276,9 +186,9 @@ TEST_F(Products, SignedZerosAndNaNs) {
 // The attribute source of an integer product is the single operand, also when
 // the array operand's block receives the results.
 TEST_F(Products, IntegerAttributesComeFromTheSingleOperand) {
-    push(vec({with(integer(2), B, DEGREES), with(integer(3), B, DEGREES)}));
+    push(vectorof({withform(integer(2), B, DEGREES), withform(integer(3), B, DEGREES)}));
     element *block = elems(sp);
-    push(scalar(with(integer(5), N, RANDOMISED)));
+    push(scalar(withform(integer(5), N, RANDOMISED)));
     ASSERT_TRUE(call(multiply));
     ASSERT_EQ(elems(sp), block);
     for (int i = 0; i < 2; i++) {
@@ -293,7 +203,7 @@ TEST_F(Products, IntegerAttributesComeFromTheSingleOperand) {
 TEST_F(Products, OctonionComponentBlocksInPlaceOnlyWhenHeldOnce) {
     for (bool shared : {false, true}) {
         SCOPED_TRACE(shared ? "shared" : "held once");
-        push(vec({O({1, 2, 3, 4, 5, 6, 7, 8}), O({8, 7, 6, 5, 4, 3, 2, 1})}));
+        push(vectorof({O({1, 2, 3, 4, 5, 6, 7, 8}), O({8, 7, 6, 5, 4, 3, 2, 1})}));
         point other = *sp;
         if (shared)
             referencepoint(&other);

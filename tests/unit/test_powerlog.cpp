@@ -9,57 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
-#include "coprocessor.h"
-#include "elements.h"
-#include "exception.h"
-#include "globals.h"
+#include "dyadicstack.h"
 #include "mathroutines.h"
-#include "scalar.h"
 
 namespace {
-
-// A vector of the given elements in a block held once.
-point vec(const std::vector<element> &es) {
-    point p{};
-    p.rank = 1;
-    p.depth = 1;
-    p.elements = static_cast<uint32_t>(es.size());
-    p.flags = ISVECTOR | typeflags(es);
-    p.shape_pointer = newelements(1);
-    p.shape_pointer[0] = integer(static_cast<int64_t>(es.size()));
-    element *b = newelements(es.size());
-    for (size_t i = 0; i < es.size(); i++)
-        b[i] = es[i];
-    p.data_pointer = b;
-    return p;
-}
 
 // Distinct forms and attributes on each side, so that a result shows where
 // its own come from: the left operand CARTESIAN with DEGREES, RPREFIX and
 // HIDDEN, the right one BINARY with RANDOMISED and RPREFIX.
 constexpr uint16_t LFORM = Form::CARTESIAN, LATTR = DEGREES | RPREFIX | HIDDEN;
 constexpr uint16_t RFORM = Form::BINARY, RATTR = RANDOMISED | RPREFIX;
-element L(element e) {
-    e.form = LFORM;
-    e.attributes = LATTR;
-    return e;
-}
-element R(element e) {
-    e.form = RFORM;
-    e.attributes = RATTR;
-    return e;
-}
+element L(element e) { return withform(e, LFORM, LATTR); }
+element R(element e) { return withform(e, RFORM, RATTR); }
 
 enum class shape { twoarrays, rightsingle, leftsingle };
-
-std::vector<double> componentsof(const element &e) {
-    if (e.element_type == ET::COMPLEX)
-        return {e.value.complex_[0], e.value.complex_[1]};
-    if (e.element_type == ET::REAL)
-        return {e.value.real};
-    return {};
-}
 
 constexpr double UNCOUNTED = -1; // the numeric routines count for themselves
 
@@ -74,25 +37,10 @@ struct row {
     double flops; // per element
 };
 
-class PowerLog : public ::testing::Test {
+class PowerLog : public DyadicStack {
   protected:
-    point slots[16]{};
-    point *sp = slots;
-    point quadblock[QUADPOINTS]{};
-
-    void SetUp() override {
-        stacktop = &slots[15];
-        summation = point{};
-        summation.flags = ISSCALAR;
-        summation.elements = 1;
-        processors = 1;
-        thisprocessor = 0;
-        from_coprocessor[0] = cpustate{};
-        A_Problem = 0;
-    }
     void TearDown() override {
-        while (sp > slots)
-            dereferencepoint(sp--);
+        DyadicStack::TearDown();
         dereferencepoint(&quadblock[QUAD_CT]);
     }
 
@@ -100,28 +48,13 @@ class PowerLog : public ::testing::Test {
     // the second copy with references of its own (an octonion's block).
     void operands(shape k, const element &l, const element &r) {
         auto twice = [](const element &e) {
-            point p = vec({e, e});
+            point p = vectorof({e, e});
             referencedataelems(&elems(&p)[1], 1);
             return p;
         };
         *++sp = k == shape::leftsingle ? scalar(l) : twice(l);
         *++sp = k == shape::rightsingle ? scalar(r) : twice(r);
     }
-
-    // Runs f on the two top points; false when it reported an error, whose
-    // text goes to `report`.
-    bool call(dyadicfunction f) {
-        Capture err(stderr);
-        bool returned = false;
-        if (sigsetjmp(error_jump, 1) == 0) {
-            f(&sp, nullptr, quadblock, 0);
-            returned = true;
-        }
-        report = err.text();
-        return returned;
-    }
-
-    std::string report;
 
     // Each row in its case: every element of the result, its flags and its count.
     void checkrows(const std::vector<row> &rows) {
