@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "arraywords.h"
 #include "exception.h"
 #include "ostrel.h"
 #include "structural.h"
@@ -23,25 +24,6 @@ int refuse(int code, point *target, point *instr) {
 
 bool copyable(int32_t type) { return type >= ET::SUBARRAY && type <= ET::OCTONION; }
 
-// A copy that holds what it refers to on its own: an octonion gets fresh
-// components, a nested value one more holder.
-void copyelement(element *to, const element *from) {
-    *to = *from;
-    switch (from->element_type) {
-    case ET::OCTONION:
-        reference(from->name);
-        to->value.octonion = static_cast<double *>(newblock(8 * sizeof(double)));
-        memcpy(to->value.octonion, from->value.octonion, 8 * sizeof(double));
-        break;
-    case ET::SUBARRAY:
-        referencepoint(from->value.subarray);
-        reference(from->value.subarray);
-        break;
-    default:
-        break;
-    }
-}
-
 // Gives up the target's hold on a data block it no longer uses.
 void giveup(void *block, uint32_t count, int32_t rank, uint32_t flags) {
     if (rank != 0 && (flags & OWNSELEMENTS))
@@ -52,7 +34,7 @@ void giveup(void *block, uint32_t count, int32_t rank, uint32_t flags) {
 element *copies(const element *from, uint32_t count, uint32_t room) {
     element *to = newelements(room);
     for (uint32_t i = 0; i < count; i++)
-        copyelement(&to[i], &from[i]);
+        takeelement(&to[i], from[i], false);
     return to;
 }
 
@@ -174,6 +156,26 @@ int copycheck(const point *target, uint64_t product, bool alone) {
     return 0;
 }
 
+// Whether a scalar's element carries a NAMED name that each of the scalar's
+// holders references (an array's holders do not).
+bool heldname(const element &e) {
+    int32_t t = e.element_type;
+    return (e.attributes & NAMED) && t != ET::QUATERNION && t != ET::OCTONION && t != ET::FILE;
+}
+
+// A scalar that becomes an array gives up its holding of the scalar's block and
+// name and takes a block of its own, whose element is no NAMED value.
+void ownblock(point *target) {
+    point old{};
+    old.flags = target->flags;
+    old.elements = 1;
+    old.data_pointer = target->data_pointer;
+    element *data = newelements(1);
+    takeelement(data, elems(target)[0], true);
+    dereferencepoint(&old);
+    target->data_pointer = data;
+}
+
 // The target's elements, repeated or cut to the product of the new extents.
 void refill(point *target, uint32_t product, int32_t oldrank, bool alone) {
     uint32_t n = target->elements;
@@ -187,7 +189,7 @@ void refill(point *target, uint32_t product, int32_t oldrank, bool alone) {
             data = fresh;
         }
         for (uint32_t i = n; i < product; i++)
-            copyelement(&data[i], &data[i % n]);
+            takeelement(&data[i], data[i % n], false);
     } else if (alone) {
         if (oldrank != 0 && (target->flags & OWNSELEMENTS))
             dereferencedataelems(&data[product], n - product);
@@ -259,6 +261,10 @@ int reshape(point *target, point *shape, point *instr) {
     }
     if (target->depth == 0)
         target->depth = 1;
+    if (oldrank == 0 && heldname(elems(target)[0])) {
+        ownblock(target);
+        alone = true;
+    }
     if (product != target->elements)
         refill(target, static_cast<uint32_t>(product), oldrank, alone);
     target->flags = (target->flags & ~SHAPEKIND) | kind | (product == 1 ? ISONEELEMENT : 0);
