@@ -2,7 +2,6 @@
 // elements in order or cutting them short. The translator calls it for the
 // shapes written after literals, the machine for the word RESHAPE.
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "arraywords.h"
