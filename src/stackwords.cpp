@@ -1,5 +1,6 @@
 // Stack words: they rearrange, count, mark and collect the points of the
 // running activation's working stack, never a point below its bottom.
+#include "arraywords.h"
 #include "exception.h"
 #include "globals.h"
 #include "machinewords.h"
@@ -52,9 +53,7 @@ point collectvector(point *low, uint32_t n) {
     point v{};
     v.rank = 1;
     v.elements = n;
-    v.shape_pointer = newelements(1);
-    v.shape_pointer[0].element_type = ET::INTEGER;
-    v.shape_pointer[0].form = Form::NUMBER;
+    v.shape_pointer = newshape(1);
     v.shape_pointer[0].value.integer = n;
     element *data = newelements(n);
     uint32_t flags = 0;
@@ -85,9 +84,7 @@ point emptyvector() {
     point p{};
     p.rank = 1;
     p.flags = ISVECTOR | ISEMPTY;
-    p.shape_pointer = newelements(1);
-    p.shape_pointer[0].element_type = ET::INTEGER;
-    p.shape_pointer[0].form = Form::NUMBER;
+    p.shape_pointer = newshape(1);
     return p;
 }
 

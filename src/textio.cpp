@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "arraywords.h"
 #include "disass.h"
 #include "exception.h"
 #include "fill.h"
@@ -40,9 +41,7 @@ struct charbuilder {
         point p{};
         p.rank = 1;
         p.flags = ISVECTOR | HASASCII;
-        p.shape_pointer = newelements(1);
-        p.shape_pointer[0].element_type = ET::INTEGER;
-        p.shape_pointer[0].form = Form::NUMBER;
+        p.shape_pointer = newshape(1);
         p.shape_pointer[0].value.integer = count;
         p.depth = 1;
         p.elements = count;
