@@ -270,6 +270,9 @@ bool holdsonce(const point *p) { return p->data_pointer && refr(p->data_pointer)
 void conform(dyadiccall &c) {
     point *L = c.L, *R = c.R;
     c.combined = L->flags | R->flags | (L->rank == R->rank ? SAMERANK : 0);
+    // a function or another record holds no elements: its body is not data
+    if (L->rank < Rank::SCALAR || R->rank < Rank::SCALAR)
+        fail(c.w, 17);
     if (!(c.combined & (SAMERANK | SINGLE)) || (c.combined & c.w.m->refused))
         fail(c.w, 17);
     c.rightsingle = R->flags & SINGLE;
