@@ -141,16 +141,20 @@ int checkpath(const char *name) {
     return 1;
 }
 
+// The name's text is gone before an error jumps: a jump runs no destructor.
 FILE *openfile(point *instr, point **sp, const char *mode, char **name) {
-    std::string text;
-    int code = nameof(*sp, OPENCODES, text);
+    FILE *f = nullptr;
+    int code;
+    {
+        std::string text;
+        code = nameof(*sp, OPENCODES, text);
+        if (!code && !(f = fopen(text.c_str(), mode)))
+            code = 712;
+        if (f && name)
+            *name = stringdup(text.c_str());
+    }
     if (code)
         abandon(code, sp, instr);
-    FILE *f = fopen(text.c_str(), mode);
-    if (!f)
-        abandon(712, sp, instr);
-    if (name)
-        *name = stringdup(text.c_str());
     return f;
 }
 
