@@ -271,9 +271,8 @@ void conform(dyadiccall &c) {
     point *L = c.L, *R = c.R;
     c.combined = L->flags | R->flags | (L->rank == R->rank ? SAMERANK : 0);
     // a function or another record holds no elements: its body is not data
-    if (L->rank < Rank::SCALAR || R->rank < Rank::SCALAR)
-        fail(c.w, 17);
-    if (!(c.combined & (SAMERANK | SINGLE)) || (c.combined & c.w.m->refused))
+    bool records = L->rank < Rank::SCALAR || R->rank < Rank::SCALAR;
+    if (records || !(c.combined & (SAMERANK | SINGLE)) || (c.combined & c.w.m->refused))
         fail(c.w, 17);
     c.rightsingle = R->flags & SINGLE;
     c.leftsingle = !c.rightsingle && (L->flags & SINGLE);
