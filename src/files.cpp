@@ -54,15 +54,24 @@ int nameof(const point *p, const namecodes &codes, std::string &name) {
 
 bool emptyname(const point *p) { return p->flags & ISEMPTY; }
 
+// Opens the file a point names (and copies the name when asked); returns the
+// code of what is wrong, or 0. The name's text is gone when it returns, before
+// a caller's error jump, which runs no destructor.
+int opennamed(const point *p, const namecodes &codes, const char *mode, FILE *&f, char **name = nullptr) {
+    std::string text;
+    int code = nameof(p, codes, text);
+    if (!code && !(f = fopen(text.c_str(), mode)))
+        code = codes.open;
+    if (f && name)
+        *name = stringdup(text.c_str());
+    return code;
+}
+
 // Checks and opens the name on top for a word that opens its file itself; an
 // error is reported and ends the activation, the name left on the stack.
 FILE *opentop(activation &a, point *instr, const namecodes &codes, const char *mode) {
-    std::string name;
-    int code = nameof(a.sp, codes, name);
-    FILE *f = code ? nullptr : fopen(name.c_str(), mode);
-    if (!code && !f)
-        code = codes.open;
-    if (code)
+    FILE *f = nullptr;
+    if (int code = opennamed(a.sp, codes, mode, f))
         exception(code, &a.sp, instr);
     return f;
 }
@@ -141,19 +150,9 @@ int checkpath(const char *name) {
     return 1;
 }
 
-// The name's text is gone before an error jumps: a jump runs no destructor.
 FILE *openfile(point *instr, point **sp, const char *mode, char **name) {
     FILE *f = nullptr;
-    int code;
-    {
-        std::string text;
-        code = nameof(*sp, OPENCODES, text);
-        if (!code && !(f = fopen(text.c_str(), mode)))
-            code = 712;
-        if (f && name)
-            *name = stringdup(text.c_str());
-    }
-    if (code)
+    if (int code = opennamed(*sp, OPENCODES, mode, f, name))
         abandon(code, sp, instr);
     return f;
 }
