@@ -1,4 +1,4 @@
-// Numeric routines (Parts 1.103 and 1.104): the random generator and its seeding,
+// Numeric routines: the random generator and its seeding,
 // polar and cartesian forms of complex, quaternion and octonion values, the
 // hypercomplex sign, the contradiction measures, NaN, and factorial, gamma and
 // binomial. They raise no errors: factor, binom, gammax and binomC leave a code

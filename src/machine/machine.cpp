@@ -718,7 +718,7 @@ outcome dispatch(activation &a, point *instr, int op) {
     case GOTO: case PREFIX: case INFIX: case WRAP: case REFLECT: case EXACT:
         return notimplemented(a, instr);
 
-    // Every other word belongs to a unit still to come: its handler goes above.
+    // An opcode without a handler above is reported as not implemented, never run.
     default:
         return notimplemented(a, instr);
     }
