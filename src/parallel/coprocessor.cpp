@@ -60,6 +60,7 @@ uint32_t LOWER(uint32_t n, uint32_t P, uint32_t k) {
 // ---- posting and collection --------------------------------------------------
 
 void postjob() {
+    jobout = true;
     for (int k = processors - 1; k >= 1; k--) {
         from_coprocessor[k].collected = 0;
         from_coprocessor[k].failed = 0;
@@ -108,6 +109,7 @@ uint32_t collectslices(bool *failed, bool intotarget) {
         fflush(stdout);
         any = true;
     }
+    jobout = false;
     if (failed)
         *failed = slicefailed;
     job &j = to_coprocessors;
