@@ -36,6 +36,8 @@ using monadictable = std::array<monadicrule, MONADICTYPES>;
 struct monadicmember {
     monadictable rules;  // by element type; null: "994 - implementation restriction."
     bool readstolerance; // puts "#CT" in order and reads it at entry
+    uint32_t infallible = 0; // HAS bits of the element types no rule fails on (shared work on
+                             // them runs on while the interpreter goes on)
 };
 
 // The whole-array function of every member (called as the member is).
