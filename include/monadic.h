@@ -36,6 +36,8 @@ using monadictable = std::array<monadicrule, MONADICTYPES>;
 struct monadicmember {
     monadictable rules;  // by element type; null: "994 - implementation restriction."
     bool readstolerance; // puts "#CT" in order and reads it at entry
+    // What a value all of one type without a rule reports instead of 994, by type (0: 994).
+    std::array<int16_t, MONADICTYPES> homogeneousrefusal{};
 };
 
 // The whole-array function of every member (called as the member is).

@@ -55,6 +55,19 @@ monadicrule lookup(const monadicwork &w, int32_t type) {
     return type >= 0 && type < MONADICTYPES ? w.m->rules[type] : nullptr;
 }
 
+// The rule for every element of a value of one type: a nested element cannot
+// be one (991), a type without a rule is refused as the member says.
+monadicrule homogeneousrule(const monadicwork &w, int32_t type) {
+    if (type == ET::SUBARRAY)
+        fail(w, 991);
+    monadicrule rule = lookup(w, type);
+    if (!rule) {
+        int code = type >= 0 && type < MONADICTYPES ? w.m->homogeneousrefusal[type] : 0;
+        fail(w, code ? code : 994);
+    }
+    return rule;
+}
+
 bool namedslot(const element &e) { return (e.attributes & NAMED) && e.element_type != ET::QUATERNION; }
 
 void releasepointblock(point *p) {
@@ -171,11 +184,7 @@ void computerange(monadicwork &w, uint32_t lo, uint32_t hi) {
     w.at = lo;
     if (!w.mixed) {
         t0 = w.source[lo].element_type;
-        if (t0 == ET::SUBARRAY)
-            fail(w, 991);
-        cached = lookup(w, t0);
-        if (!cached)
-            fail(w, 994);
+        cached = homogeneousrule(w, t0);
     }
     for (; w.at <= hi; w.at++) {
         int32_t t = w.source[w.at].element_type;
@@ -343,13 +352,8 @@ void run(monadiccall &c, point *arg, bool share) {
     uint32_t hi = c.n - 1;
     c.mainhi = hi;
     if (share) {
-        if (!w.mixed) { // an element type without a rule is reported once, before any slice runs
-            int32_t t0 = w.source[0].element_type;
-            if (t0 == ET::SUBARRAY)
-                fail(w, 991);
-            if (!lookup(w, t0))
-                fail(w, 994);
-        }
+        if (!w.mixed) // an element type without a rule is reported once, before any slice runs
+            homogeneousrule(w, w.source[0].element_type);
         post(c, arg);
         hi = UPPER(c.n, processors, 0);
         c.mainhi = hi;
@@ -521,7 +525,8 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
     std::atomic_ref<double>(InstructionTiming[instr->opcode].fpops).fetch_add(cpu.opflops);
 }
 
-// FLOOR, CEILING and TRUNCATE leave integers as they are; PROBABLY, ROLL and
+// FLOOR, CEILING and TRUNCATE leave integers as they are (not those nested
+// in a value: their own elements may be reals); PROBABLY, ROLL and
 // RANDOM make a value that depends on the random generator.
 bool runmonadic(int op, point *arg, point *instr, point *quads) {
     monadicfunction f = nullptr;
@@ -562,7 +567,7 @@ bool runmonadic(int op, point *arg, point *instr, point *quads) {
     default: return false;
     }
     bool rounding = op == FLOOR || op == CEILING || op == TRUNCATE;
-    if (rounding && (arg->flags & (HASINTEGER | COMPLEXED)) == HASINTEGER)
+    if (rounding && (arg->flags & (HASINTEGER | COMPLEXED | STRUCTURED)) == HASINTEGER)
         return true;
     if (op == PROBABLY || op == ROLL || op == RANDOM)
         arg->flags |= ISPROBABLE;

@@ -181,7 +181,8 @@ void endcoprocessors() {
 
 uint32_t seedof(const point *p) {
     const element &e = elems(p)[0];
-    if (!(p->flags & HASREAL))
+    // by the element's own type: a printed real may have become an integer in place
+    if (e.element_type != ET::REAL)
         return static_cast<uint32_t>(static_cast<uint64_t>(e.value.integer));
     double v = e.value.real * 1000000.0;
     if (!std::isfinite(v))
