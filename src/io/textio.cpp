@@ -174,7 +174,7 @@ long filelength(FILE *f) {
 point readchars(FILE *stream, int64_t limit, bool line) {
     charbuilder b;
     for (int64_t i = 0; limit < 0 || i < limit; i++) {
-        int c = getc(stream);
+        int c = readchar(stream);
         if (c == EOF || (line && c == '\n'))
             break;
         b.add(static_cast<char>(c));
