@@ -76,6 +76,9 @@ constexpr uint32_t GLOBALCHANGE = 0x80000000;
 // The HAS bits of element types 2 (ascii) to 8 (octonion).
 constexpr uint32_t HASTYPES = 0x7F00;
 constexpr uint32_t hasbit(int32_t element_type) { return 0x40u << element_type; }
+// The HAS bits of the numbers an element holds in itself (an octonion's
+// components need a block of their own).
+constexpr uint32_t PLAINNUMBERS = HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION;
 
 // ---- rank kinds ----------------------------------------------------------
 namespace Rank {

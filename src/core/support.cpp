@@ -13,7 +13,7 @@ std::mutex mp1; // guards every change of a reference count
 
 namespace {
 void *allocfailed() {
-    if (thisprocessor == 0)
+    if (!reportsheld())
         exceptionjump(27);
     exception(27, nullptr, nullptr);
     return nullptr;
