@@ -202,6 +202,10 @@ template <class T> inline void releasefield(T *&field) {
 int64_t refr(const void *block);
 void *refer(const void *block);
 void *Reallocate(void *block, size_t size);
+// Room for at least `size` payload bytes, for a block grown piece by piece: it
+// grows by half again at a time, so n small steps cost O(n) in all; the caller
+// shrinks it to what it holds with Reallocate once it is complete.
+void *Extend(void *block, size_t size);
 char *stringdup(const char *text);
 char *stringcat(const char *first, const char *second);
 
