@@ -320,6 +320,10 @@ double factor(double x) {
         if (y == 1)
             return p;
         m = p;
+        if (x < 1) { // the approximation holds for y in (0, 1): x! = (x + 1)! / (x + 1)
+            y = x;
+            m = 1;
+        }
     }
     static const double a[7] = {-0.7567002385928,  11.2029121505218,  5.2381653641874,  -62.7275543027149,
                                 1089.094443338165, 3132.869061049572, 232.6453044878145};

@@ -1,4 +1,5 @@
 // Counted blocks and counted strings.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,7 @@
 
 namespace {
 void *allocfailed() {
-    if (thisprocessor == 0)
+    if (!reportsheld())
         exceptionjump(27);
     exception(27, nullptr, nullptr);
     return nullptr;
@@ -168,6 +169,28 @@ int64_t refr(const void *block) {
 
 void *refer(const void *block) { return block ? header(block) : nullptr; }
 
+namespace {
+// The mapping a large block lies in, and its length.
+char *mappingof(blockheader *h) { return reinterpret_cast<char *>(h + 1) - MAPPINGHEAD; }
+size_t &mappedlength(blockheader *h) { return *reinterpret_cast<size_t *>(mappingof(h)); }
+
+// An unshared large block that stays large is resized inside its mapping when
+// it fits there: growth clears the new bytes, shrinking gives back whole pages.
+bool resizeinplace(blockheader *h, size_t size) {
+    size_t have = mappedlength(h), want = mappinglength(size);
+    if (want > have)
+        return false;
+    if (want < have) {
+        munmap(mappingof(h) + want, have - want);
+        mappedlength(h) = want;
+    }
+    if (size > h->size)
+        memset(reinterpret_cast<char *>(h + 1) + h->size, 0, size - h->size);
+    h->size = size;
+    return true;
+}
+} // namespace
+
 void *Reallocate(void *block, size_t size) {
     if (!block)
         return newblock(size);
@@ -183,6 +206,8 @@ void *Reallocate(void *block, size_t size) {
         n->size = size;
         return n + 1;
     }
+    if (h->refcount == 1 && islarge(size) && islarge(h->size) && resizeinplace(h, size))
+        return block;
     void *fresh = newblock(size);
     if (fresh) {
         memcpy(fresh, block, size < h->size ? size : h->size);
@@ -190,6 +215,13 @@ void *Reallocate(void *block, size_t size) {
             freecounted(block); // an unshared block is resized, so the old one goes
     }
     return fresh;
+}
+
+void *Extend(void *block, size_t size) {
+    size_t have = block ? header(block)->size : 0;
+    if (block && header(block)->refcount == 1 && have >= size)
+        return block;
+    return Reallocate(block, std::max(size, have + have / 2));
 }
 
 char *stringdup(const char *text) {

@@ -149,8 +149,8 @@ int reciprocalhyper(element &out, const element &in, monadicstate &s) {
 }
 
 int magnitudeinteger(element &out, const element &in, monadicstate &) {
-    int32_t low = static_cast<int32_t>(static_cast<uint32_t>(in.value.integer)); // its low 32 bits
-    storeinteger(out, low < 0 ? -static_cast<int64_t>(low) : low);
+    uint64_t v = static_cast<uint64_t>(in.value.integer);
+    storeinteger(out, static_cast<int64_t>(in.value.integer < 0 ? 0 - v : v)); // the smallest integer stays as it is
     out.form = Form::NUMBER;
     out.attributes = in.attributes & WITHOUTRPREFIX;
     return 0;
@@ -236,7 +236,7 @@ int naturalloghyper(element &out, const element &in, monadicstate &s) {
         double a = c[0], b = c[1];
         c[0] = std::log(std::sqrt(a * a + b * b));
         c[1] = angleof(b, a);
-        *s.opflops += b != 0 ? 6 : 4;
+        *s.opflops += 6;
         return storenumber(out, ET::COMPLEX, c);
     }
     double m = std::sqrt(sumofsquares(c, 0, n)), L = std::log(m), r = std::sqrt(sumofsquares(c, 1, n));
@@ -316,16 +316,25 @@ constexpr monadictable factorialtable() {
     return t;
 }
 
-constexpr monadicmember conjugatemember = {numbertable(keep, keep, conjugatehyper), false};
-constexpr monadicmember negativemember = {negativetable(), false};
-constexpr monadicmember signummember = {numbertable(signumnumber, signumnumber, signumnumber), false};
+constexpr monadicmember conjugatemember = {numbertable(keep, keep, conjugatehyper), false, {}, PLAINNUMBERS};
+constexpr monadicmember negativemember = {negativetable(), false, {}, PLAINNUMBERS};
+constexpr monadicmember signummember = {numbertable(signumnumber, signumnumber, signumnumber), false, {}, PLAINNUMBERS};
 constexpr monadicmember directionmember = {numbertable(directionreal, directionreal, directionhyper), false};
 constexpr monadicmember reciprocalmember = {numbertable(reciprocalreal, reciprocalreal, reciprocalhyper), false};
-constexpr monadicmember magnitudemember = {numbertable(magnitudeinteger, magnitudereal, magnitudehyper), false};
+constexpr monadicmember magnitudemember = {numbertable(magnitudeinteger, magnitudereal, magnitudehyper),
+                                           false, {}, PLAINNUMBERS};
 constexpr monadicmember exponentialmember = {numbertable(exponentialreal, exponentialreal, exponentialhyper), false};
 constexpr monadicmember naturallogmember = {numbertable(naturallogreal, naturallogreal, naturalloghyper), false};
-constexpr monadicmember pitimesmember = {numbertable(pitimesreal, pitimesreal, pitimeshyper), false};
-constexpr monadicmember factorialmember = {factorialtable(), true};
+constexpr monadicmember pitimesmember = {numbertable(pitimesreal, pitimesreal, pitimeshyper), false, {},
+                                         PLAINNUMBERS};
+// Quaternions and octonions have no factorial: impossible in a value of one type.
+constexpr std::array<int16_t, MONADICTYPES> factorialrefusal() {
+    std::array<int16_t, MONADICTYPES> r{};
+    r[ET::QUATERNION] = r[ET::OCTONION] = 991;
+    return r;
+}
+
+constexpr monadicmember factorialmember = {factorialtable(), true, factorialrefusal()};
 
 } // namespace
 

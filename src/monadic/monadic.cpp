@@ -55,6 +55,19 @@ monadicrule lookup(const monadicwork &w, int32_t type) {
     return type >= 0 && type < MONADICTYPES ? w.m->rules[type] : nullptr;
 }
 
+// The rule for every element of a value of one type: a nested element cannot
+// be one (991), a type without a rule is refused as the member says.
+monadicrule homogeneousrule(const monadicwork &w, int32_t type) {
+    if (type == ET::SUBARRAY)
+        fail(w, 991);
+    monadicrule rule = lookup(w, type);
+    if (!rule) {
+        int code = type >= 0 && type < MONADICTYPES ? w.m->homogeneousrefusal[type] : 0;
+        fail(w, code ? code : 994);
+    }
+    return rule;
+}
+
 bool namedslot(const element &e) { return (e.attributes & NAMED) && e.element_type != ET::QUATERNION; }
 
 void releasepointblock(point *p) {
@@ -171,11 +184,7 @@ void computerange(monadicwork &w, uint32_t lo, uint32_t hi) {
     w.at = lo;
     if (!w.mixed) {
         t0 = w.source[lo].element_type;
-        if (t0 == ET::SUBARRAY)
-            fail(w, 991);
-        cached = lookup(w, t0);
-        if (!cached)
-            fail(w, 994);
+        cached = homogeneousrule(w, t0);
     }
     for (; w.at <= hi; w.at++) {
         int32_t t = w.source[w.at].element_type;
@@ -248,8 +257,13 @@ struct monadiccall {
     uint32_t mainhi = 0; // the last element this thread computes
     bool nesting = false;
     bool posted = false;
+    bool safe = false;        // shared, but a slice may fail: collected at once
+    element *kept = nullptr;  // the argument's elements while a safe job works in place
     monadicwork w;
 };
+
+// A slice of a safe job failed; the work is done again serially.
+struct slicefailure {};
 
 void post(monadiccall &c, point *arg) {
     const monadicwork &w = c.w;
@@ -313,6 +327,11 @@ void recover(monadiccall &c, point *arg) {
         *w.nest = point{};
         w.pushed = false;
     }
+    if (c.kept) {
+        endcopy(c.kept, elems(arg), c.n, true);
+        c.kept = nullptr;
+        return;
+    }
     if (w.fresh) {
         if (!c.block)
             return;
@@ -334,6 +353,11 @@ void run(monadiccall &c, point *arg, bool share) {
         fail(w, 994);
     w.fresh = !(w.u == 0 && refr(arg->data_pointer) == 1);
     w.source = elems(arg);
+    if (c.safe && !w.fresh) {
+        c.kept = keepcopy(w.source, c.n);
+        if (!c.kept)
+            fail(w, RULEREPORTED);
+    }
     if (w.fresh) {
         c.block = newelements(c.n);
         if (!c.block)
@@ -343,19 +367,39 @@ void run(monadiccall &c, point *arg, bool share) {
     uint32_t hi = c.n - 1;
     c.mainhi = hi;
     if (share) {
-        if (!w.mixed) { // an element type without a rule is reported once, before any slice runs
-            int32_t t0 = w.source[0].element_type;
-            if (t0 == ET::SUBARRAY)
-                fail(w, 991);
-            if (!lookup(w, t0))
-                fail(w, 994);
-        }
+        if (!w.mixed) // an element type without a rule is reported once, before any slice runs
+            homogeneousrule(w, w.source[0].element_type);
         post(c, arg);
         hi = UPPER(c.n, processors, 0);
         c.mainhi = hi;
     }
     computerange(w, 0, hi);
+    if (c.safe) {
+        bool failed = false;
+        w.produced |= collectwithouttarget(&failed);
+        c.posted = false;
+        if (failed)
+            throw slicefailure{};
+        if (c.kept)
+            endcopy(c.kept, elems(arg), c.n, false);
+        c.kept = nullptr;
+    }
     finish(c, arg);
+}
+
+// One try of the whole call; false after an error, with the argument as it
+// was before the failing element.
+bool attempt(monadiccall &c, point *arg, bool share) {
+    try {
+        run(c, arg, share);
+        return true;
+    } catch (const monadicfailure &) {
+    } catch (const slicefailure &) {
+    }
+    if (c.posted) // the slices write the result block: collect them before it goes
+        c.w.produced |= collectwithouttarget();
+    recover(c, arg);
+    return false;
 }
 
 // Storage of a kernel's own for its nesting calls: one point a level.
@@ -384,6 +428,30 @@ void abandonslice(monadicwork &w, uint32_t hi) {
             settle(w, old, out);
     }
     w.produced |= HASINTEGER;
+}
+
+monadiccall prepare(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed,
+                    double tolerance) {
+    bool nesting = copyflag < 0;
+    monadiccall c{};
+    c.nesting = nesting;
+    c.n = arg->elements;
+    cpustate &cpu = from_coprocessor[thisprocessor];
+    monadicwork &w = c.w;
+    w.m = &m;
+    w.instr = instr;
+    w.quads = quads;
+    w.arg = arg;
+    w.seed = seed;
+    w.mixed = arg->flags & (COMPLEXED | STRUCTURED);
+    w.scalar = arg->rank == Rank::SCALAR;
+    w.u = nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
+    w.s = {tolerance, &cpu.opflops, seed, arg, 0};
+    if (!nesting && thisprocessor == 0)
+        nestinglast = stacktop;
+    w.nest = arg + 1;
+    w.nestlast = nestinglast ? nestinglast : stacktop;
+    return c;
 }
 
 } // namespace
@@ -446,37 +514,33 @@ int storenumber(element &out, int32_t type, const double c[8]) {
 void monadic(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed) {
     bool nesting = copyflag < 0;
     double tolerance = m.readstolerance ? ordertolerance(quads) : 0;
-    monadiccall c{};
-    c.nesting = nesting;
-    c.n = arg->elements;
-    if (c.n == 0 || !arg->data_pointer)
+    if (arg->elements == 0 || !arg->data_pointer)
         return;
     cpustate &cpu = from_coprocessor[thisprocessor];
-    monadicwork &w = c.w;
-    w.m = &m;
-    w.instr = instr;
-    w.quads = quads;
-    w.arg = arg;
-    w.seed = seed;
-    w.mixed = arg->flags & (COMPLEXED | STRUCTURED);
-    w.scalar = arg->rank == Rank::SCALAR;
-    w.u = nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
-    w.s = {tolerance, &cpu.opflops, seed, arg, 0};
-    if (!nesting && thisprocessor == 0)
-        nestinglast = stacktop;
-    w.nest = arg + 1;
-    w.nestlast = nestinglast ? nestinglast : stacktop;
-    bool share = !nesting && splittest(c.n);
+    bool share = !nesting && splittest(arg->elements);
     if (share)
         wait_for_coprocessors(nullptr, 0);
-    try {
-        run(c, arg, share);
-        return;
-    } catch (const monadicfailure &) {
+    if (share && !cannotfail(m.infallible, arg->flags)) {
+        // an error in any slice must end the input as it does serially
+        const uint32_t flags = arg->flags;
+        const double flops = cpu.opflops;
+        const int64_t state = seed ? *seed : 0;
+        holdreports(true);
+        monadiccall c = prepare(m, arg, instr, quads, copyflag, seed, tolerance);
+        c.safe = true;
+        bool done = attempt(c, arg, true);
+        holdreports(false);
+        if (done)
+            return;
+        arg->flags = flags;
+        cpu.opflops = flops;
+        if (seed)
+            *seed = state;
+        share = false;
     }
-    if (c.posted) // the slices write the result block: collect them before it goes
-        c.w.produced |= collectwithouttarget();
-    recover(c, arg);
+    monadiccall c = prepare(m, arg, instr, quads, copyflag, seed, tolerance);
+    if (attempt(c, arg, share))
+        return;
     if (nesting || thisprocessor != 0)
         throw monadicfailure{};
     siglongjmp(error_jump, -1);
@@ -521,7 +585,8 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
     std::atomic_ref<double>(InstructionTiming[instr->opcode].fpops).fetch_add(cpu.opflops);
 }
 
-// FLOOR, CEILING and TRUNCATE leave integers as they are; PROBABLY, ROLL and
+// FLOOR, CEILING and TRUNCATE leave integers as they are (not those nested
+// in a value: their own elements may be reals); PROBABLY, ROLL and
 // RANDOM make a value that depends on the random generator.
 bool runmonadic(int op, point *arg, point *instr, point *quads) {
     monadicfunction f = nullptr;
@@ -562,7 +627,9 @@ bool runmonadic(int op, point *arg, point *instr, point *quads) {
     default: return false;
     }
     bool rounding = op == FLOOR || op == CEILING || op == TRUNCATE;
-    if (rounding && (arg->flags & (HASINTEGER | COMPLEXED)) == HASINTEGER)
+    if (rounding && processors > 1) // slices still to come may add types to the flags tested
+        wait_for_coprocessors(nullptr, 0);
+    if (rounding && (arg->flags & (HASINTEGER | COMPLEXED | STRUCTURED)) == HASINTEGER)
         return true;
     if (op == PROBABLY || op == ROLL || op == RANDOM)
         arg->flags |= ISPROBABLE;

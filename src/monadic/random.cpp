@@ -13,6 +13,13 @@ constexpr double CHARACTERSCALE = 4.656612805856859e-10; // keeps a character's 
 
 double next(monadicstate &s) { return static_cast<double>(PRNGS(s.seed)); }
 
+// x times a draw: (x × s) × the scale, or, where x × s would overflow a finite
+// x, x × (s × the scale), which stays finite.
+double drawn(double x, monadicstate &s) {
+    double d = next(s), product = x * d;
+    return std::isinf(product) && std::isfinite(x) ? x * (d * PRNGSCALE) : product * PRNGSCALE;
+}
+
 int randomised(element &out, uint16_t form, monadicstate &s) {
     out.form = form;
     out.attributes = RANDOMISED;
@@ -35,7 +42,7 @@ int rollascii(element &out, const element &in, monadicstate &s) {
 double rolled(double x, monadicstate &s) {
     if (x == 0)
         return NaN();
-    double t = std::trunc(x * next(s) * PRNGSCALE);
+    double t = std::trunc(drawn(x, s));
     return x < 0 ? t - 1 : 1 + t;
 }
 
@@ -60,13 +67,13 @@ int rollnumber(element &out, const element &in, monadicstate &s) {
 int randomnumber(element &out, const element &in, monadicstate &s) {
     int code;
     if (in.element_type == ET::INTEGER) {
-        storereal(out, static_cast<double>(in.value.integer) * next(s) * PRNGSCALE);
+        storereal(out, drawn(static_cast<double>(in.value.integer), s));
         *s.opflops += 3;
         code = 0;
     } else {
         code = mapcomponents(out, in, [&s](double x) {
             *s.opflops += 3;
-            return x * next(s) * PRNGSCALE;
+            return drawn(x, s);
         });
     }
     return code ? code : randomised(out, Form::NUMBER, s);

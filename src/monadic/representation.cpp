@@ -55,6 +55,7 @@ template <bool TODEGREES> int angle(element &out, const element &in, monadicstat
     loadnumber(in, c);
     storereal(out, TODEGREES ? c[0] * 0.3183098861837907 * 180.0 : c[0] * 0.005555555555555556 * PI);
     out.form = Form::NUMBER;
+    out.attributes = in.attributes & WITHOUTNAMED; // a named constant's value no longer
     *s.opflops += 2;
     return 0;
 }

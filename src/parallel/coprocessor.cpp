@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <sched.h>
 
 #include "coprocessor.h"
@@ -111,10 +112,12 @@ void releaseparked() {
 }
 
 // Waits for every slice not yet collected and finishes the job; the slices'
-// type flags go into the target of a scalar job only `intotarget`.
-uint32_t collectslices(bool *failed, bool intotarget) {
+// type flags go into the target of a scalar job only `intotarget`. `first`
+// receives the report of the first failed slice in storage order.
+uint32_t collectslices(heldreport *first, bool intotarget) {
     uint32_t fl = 0;
-    bool any = false, slicefailed = false;
+    bool any = false;
+    heldreport report{};
     for (int k = processors - 1; k >= 1; k--) {
         cpustate &c = from_coprocessor[k];
         if (c.collected)
@@ -122,14 +125,16 @@ uint32_t collectslices(bool *failed, bool intotarget) {
         awaitpost(&mainprocess[k]);
         c.collected = 1;
         fl |= c.typeflags;
-        slicefailed |= c.failed != 0;
+        if (c.failed)
+            report = c.report.code ? c.report : heldreport{991, to_coprocessors.instr};
         c.failed = 0;
+        c.report = {};
         fflush(stdout);
         any = true;
     }
     jobout = false;
-    if (failed)
-        *failed = slicefailed;
+    if (first)
+        *first = report;
     job &j = to_coprocessors;
     if (!any || !j.instr)
         return fl;
@@ -153,20 +158,52 @@ uint32_t collectslices(bool *failed, bool intotarget) {
 
 } // namespace
 
-uint32_t collectquietly(bool *failed) { return collectslices(failed, true); }
+uint32_t collectquietly(bool *failed) {
+    heldreport report{};
+    uint32_t fl = collectslices(&report, true);
+    if (failed)
+        *failed = report.code != 0;
+    return fl;
+}
 
-uint32_t collectwithouttarget() {
-    uint32_t fl = collectslices(nullptr, false);
+uint32_t collectwithouttarget(bool *failed) {
+    heldreport report{};
+    uint32_t fl = collectslices(&report, false);
+    if (failed)
+        *failed = report.code != 0;
     to_coprocessors.target = nullptr;
     return fl;
 }
 
-// A failed slice abandons the input as the same error would in a serial run.
+// A slice that failed after its job was left running abandons the input with
+// the first failed slice's error, printed once.
 void wait_for_coprocessors(point *, int) {
-    bool failed = false;
-    collectquietly(&failed);
-    if (failed && thisprocessor == 0)
-        siglongjmp(error_jump, -1);
+    point *target = to_coprocessors.target;
+    heldreport report{};
+    collectslices(&report, true);
+    if (!report.code || thisprocessor != 0)
+        return;
+    exception(report.code, &target, report.instr);
+    siglongjmp(error_jump, -1);
+}
+
+element *keepcopy(const element *block, uint32_t n) {
+    auto *copy = static_cast<element *>(newrawblock(size_t{n} * sizeof(element)));
+    if (!copy)
+        return nullptr;
+    std::memcpy(copy, block, size_t{n} * sizeof(element));
+    referencedataelems(copy, n);
+    return copy;
+}
+
+void endcopy(element *copy, element *block, uint32_t n, bool restore) {
+    if (restore) {
+        dereferencedataelems(block, n);
+        std::memcpy(block, copy, size_t{n} * sizeof(element));
+    } else {
+        dereferencedataelems(copy, n);
+    }
+    freecounted(copy);
 }
 
 void endcoprocessors() {
@@ -201,7 +238,8 @@ void endcoprocessors() {
 
 uint32_t seedof(const point *p) {
     const element &e = elems(p)[0];
-    if (!(p->flags & HASREAL))
+    // by the element's own type: a printed real may have become an integer in place
+    if (e.element_type != ET::REAL)
         return static_cast<uint32_t>(static_cast<uint64_t>(e.value.integer));
     double v = e.value.real * 1000000.0;
     if (!std::isfinite(v))

@@ -250,6 +250,10 @@ void vector_coprocessor(point *, int, int k) {
         me.target = to_coprocessors.target;
         me.busy = 1;
         bool goon = work(k);
+        if (heldreport report = takeheldreport(); report.code) {
+            me.failed = 1;
+            me.report = report;
+        }
         if (!goon)
             me.ended = 1;
         sem_post(&mainprocess[k]);
