@@ -40,6 +40,8 @@ struct monadicwork {
     point *nestlast; // the last slot nesting calls may use
     uint32_t produced = 0;
     bool pushed = false; // the nesting slot holds a point owned here
+    bool lent = false;   // the nesting slot holds a lent copy, which owns nothing
+    bool borrowed = false; // the argument is such a copy
     uint32_t at = 0;     // the element being computed
 };
 
@@ -119,6 +121,12 @@ void settle(const monadicwork &w, const element &in, element &out) {
     }
 }
 
+// A nesting call on a lent copy of a nested point: the copy takes no
+// references, the call builds its result in a fresh block and leaves the
+// copy's blocks to their holder. Taking and dropping the copy's references
+// at every level would walk everything below it: quadratic in the depth.
+constexpr int8_t LENT = -3;
+
 // A nested element: the member applied to a copy of its point in the slot
 // above the argument, the result held in a fresh point block.
 void nest(monadicwork &w, element &out, const element &in) {
@@ -126,15 +134,21 @@ void nest(monadicwork &w, element &out, const element &in) {
     if (slot > w.nestlast)
         fail(w, 806);
     *slot = *in.value.subarray;
-    referencepoint(slot);
-    w.pushed = true;
-    monadic(*w.m, slot, w.instr, w.quads, static_cast<int8_t>(w.u - 2), w.seed);
+    // an empty value is given back as it is: its copy must own what it holds
+    const bool lend = slot->data_pointer && slot->elements != 0;
+    if (lend) {
+        w.lent = true;
+    } else {
+        referencepoint(slot);
+        w.pushed = true;
+    }
+    monadic(*w.m, slot, w.instr, w.quads, lend ? LENT : static_cast<int8_t>(w.u - 2), w.seed);
     auto *held = static_cast<point *>(newblock(sizeof(point)));
     if (!held)
         fail(w, RULEREPORTED);
     *held = *slot;
     *slot = point{};
-    w.pushed = false;
+    w.pushed = w.lent = false;
     if (!w.fresh)
         releasepointblock(in.value.subarray);
     out.element_type = ET::SUBARRAY;
@@ -308,7 +322,9 @@ void finish(monadiccall &c, point *arg) {
     if (c.w.fresh)
         arg->data_pointer = c.block;
     std::atomic_ref<uint32_t>(arg->flags).store(flags); // BOOLEAN's slices mark it too
-    if (c.w.fresh)
+    if (c.w.borrowed && old.rank != Rank::SCALAR)
+        reference(old.shape_pointer); // the result keeps the lent shape
+    else if (c.w.fresh && !c.w.borrowed)
         releaseold(c, old);
     cpustate &cpu = from_coprocessor[thisprocessor];
     if (!c.nesting && thisprocessor == 0) { // a nesting call's count is its caller's
@@ -320,13 +336,18 @@ void finish(monadiccall &c, point *arg) {
 
 // After an error: the argument keeps its block; a fresh one goes, a reused
 // one may be partly rewritten, so the argument's flags tell what it now holds.
+// The nesting slot given up after an error.
+void clearslot(monadicwork &w) {
+    if (w.pushed)
+        dereferencepoint(w.nest);
+    if (w.pushed || w.lent)
+        *w.nest = point{};
+    w.pushed = w.lent = false;
+}
+
 void recover(monadiccall &c, point *arg) {
     monadicwork &w = c.w;
-    if (w.pushed) {
-        dereferencepoint(w.nest);
-        *w.nest = point{};
-        w.pushed = false;
-    }
+    clearslot(w);
     if (c.kept) {
         endcopy(c.kept, elems(arg), c.n, true);
         c.kept = nullptr;
@@ -409,11 +430,7 @@ thread_local point kernelslots[NESTSLOTS];
 // After an error a slice still holds a valid value in every element of its
 // range: integer 0 from the failing element on.
 void abandonslice(monadicwork &w, uint32_t hi) {
-    if (w.pushed) {
-        dereferencepoint(w.nest);
-        *w.nest = point{};
-        w.pushed = false;
-    }
+    clearslot(w);
     for (uint32_t i = w.at; i <= hi; i++) {
         element &out = w.result[i];
         element old = out;
@@ -445,7 +462,8 @@ monadiccall prepare(const monadicmember &m, point *arg, point *instr, point *qua
     w.seed = seed;
     w.mixed = arg->flags & (COMPLEXED | STRUCTURED);
     w.scalar = arg->rank == Rank::SCALAR;
-    w.u = nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
+    w.borrowed = copyflag == LENT;
+    w.u = w.borrowed ? 1 : nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
     w.s = {tolerance, &cpu.opflops, seed, arg, 0};
     if (!nesting && thisprocessor == 0)
         nestinglast = stacktop;
