@@ -172,9 +172,7 @@ void computeone(monadicwork &w, uint32_t i, monadicrule rule) {
     const element prepared = out;
     int code = rule ? rule(out, in, w.s) : 994;
     if (code) {
-        if (out.element_type == ET::OCTONION && out.value.octonion != prepared.value.octonion)
-            releasefield(out.value.octonion);
-        out = w.fresh ? element{} : prepared;
+        undorule(out, prepared, w.fresh);
         fail(w, code);
     }
     if (w.fresh && out.element_type == ET::OCTONION && !out.value.octonion) {
@@ -189,18 +187,39 @@ void computeone(monadicwork &w, uint32_t i, monadicrule rule) {
         w.produced |= hasbit(out.element_type);
 }
 
+// Elements from w.at on, up to hi, by the type's own loop. Returns false when
+// it computed them all, else true with w.at at the first element it left.
+bool runloop(monadicwork &w, monadicloop loop, uint32_t hi) {
+    monadicrun run{w.source, w.result, w.fresh, w.s, 0, 0};
+    uint64_t next = loop(run, w.at, hi);
+    w.produced |= run.produced;
+    w.s.marks = run.s.marks;
+    if (next > hi)
+        return false;
+    w.at = static_cast<uint32_t>(next);
+    if (run.code)
+        fail(w, run.code);
+    return true;
+}
+
 // Elements lo to hi. The homogeneous path decides the rule once, from the
-// first element; an element of another type (as a printed value normalised
-// in place holds) is decided for itself.
+// first element, and runs the type's loop (a scalar's element goes by
+// itself: its point owns a NAMED name); an element of another type (as a
+// printed value normalised in place holds) is decided for itself, and the
+// loop goes on after it.
 void computerange(monadicwork &w, uint32_t lo, uint32_t hi) {
     monadicrule cached = nullptr;
+    monadicloop loop = nullptr;
     int32_t t0 = -1;
     w.at = lo;
     if (!w.mixed) {
         t0 = w.source[lo].element_type;
         cached = homogeneousrule(w, t0);
+        loop = w.scalar ? nullptr : w.m->loops[t0];
     }
     for (; w.at <= hi; w.at++) {
+        if (loop && !runloop(w, loop, hi))
+            break;
         int32_t t = w.source[w.at].element_type;
         computeone(w, w.at, t == t0 ? cached : lookup(w, t));
     }
@@ -473,30 +492,6 @@ monadiccall prepare(const monadicmember &m, point *arg, point *instr, point *qua
 }
 
 } // namespace
-
-int loadnumber(const element &e, double c[8]) {
-    switch (e.element_type) {
-    case ET::INTEGER:
-        c[0] = static_cast<double>(e.value.integer);
-        return 1;
-    case ET::REAL:
-        c[0] = e.value.real;
-        return 1;
-    case ET::COMPLEX:
-        c[0] = e.value.complex_[0];
-        c[1] = e.value.complex_[1];
-        return 2;
-    case ET::QUATERNION:
-        c[0] = e.real;
-        std::memcpy(c + 1, e.value.quaternion, 3 * sizeof(double));
-        return 4;
-    case ET::OCTONION:
-        std::memcpy(c, e.value.octonion, 8 * sizeof(double));
-        return 8;
-    default:
-        return 0;
-    }
-}
 
 int storenumber(element &out, int32_t type, const double c[8]) {
     switch (type) {
