@@ -1,7 +1,10 @@
 // The practical limit for the interpreter's layout: plain loops over the same
-// 48-byte element records, timed in-process. Prints one "name seconds" line each.
+// 48-byte element records, timed in-process, each the best of its runs.
+// Prints one "name seconds" line each; a name ending in _threads ran on the
+// given number of threads.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -17,9 +20,6 @@ double seconds(auto &&f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The best run: the loops' own cost, as the interpreter's units are taken.
-double best(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
-
 void fill(element *e, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; i++) {
         e[i].element_type = ET::INTEGER;
@@ -29,17 +29,45 @@ void fill(element *e, size_t lo, size_t hi) {
     }
 }
 
+void toreals(element *e, size_t lo, size_t hi) {
+    for (size_t i = lo; i < hi; i++) {
+        e[i].element_type = ET::REAL;
+        e[i].value.real = static_cast<double>(i + 1) * 1e-7;
+    }
+}
+
 void addone(element *e, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; i++)
         e[i].value.integer += 1;
 }
 
-void addtwo(element *r, const element *a, const element *b, size_t lo, size_t hi) {
-    for (size_t i = lo; i < hi; i++) {
-        r[i].element_type = ET::INTEGER;
-        r[i].form = Form::NUMBER;
-        r[i].value.integer = a[i].value.integer + b[i].value.integer;
-    }
+void mulreal(element *e, size_t lo, size_t hi) {
+    for (size_t i = lo; i < hi; i++)
+        e[i].value.real *= 1.0000001;
+}
+
+void expreal(element *e, size_t lo, size_t hi) {
+    for (size_t i = lo; i < hi; i++)
+        e[i].value.real = std::exp(e[i].value.real);
+}
+
+void logreal(element *e, size_t lo, size_t hi) {
+    for (size_t i = lo; i < hi; i++)
+        e[i].value.real = std::log(e[i].value.real);
+}
+
+double suminteger(const element *e, size_t n) {
+    double s = 0;
+    for (size_t i = 0; i < n; i++)
+        s += static_cast<double>(e[i].value.integer);
+    return s;
+}
+
+double sumreal(const element *e, size_t n) {
+    double s = 0;
+    for (size_t i = 0; i < n; i++)
+        s += e[i].value.real;
+    return s;
 }
 
 // Records in memory mapped as the interpreter maps its large blocks (with
@@ -62,6 +90,11 @@ template <class F> void threaded(int threads, size_t n, F f) {
     for (auto &th : pool)
         th.join();
 }
+
+struct timing {
+    const char *name;
+    double best = 1e30;
+};
 } // namespace
 
 int main(int argc, char **argv) {
@@ -72,13 +105,32 @@ int main(int argc, char **argv) {
     fill(a, 0, n);
     fill(b, 0, n);
     fill(r, 0, n);
-    std::vector<double> tf, ta, tt, tp;
+    toreals(b, 0, n);
+    volatile double sink = 0;
+    timing t[] = {{"fill"},    {"fillfresh"},     {"addone"},      {"addone_threads"}, {"mulreal"},
+                  {"mulreal_threads"}, {"exp"}, {"exp_threads"}, {"suminteger"}, {"sumreal"}};
+    auto keep = [](timing &x, double s) { x.best = std::min(x.best, s); };
     for (int k = 0; k < runs; k++) {
-        tf.push_back(seconds([&] { fill(a, 0, n); }));
-        ta.push_back(seconds([&] { addone(a, 0, n); }));
-        tt.push_back(seconds([&] { addtwo(r, a, b, 0, n); }));
-        tp.push_back(seconds([&] { threaded(threads, n, [&](size_t lo, size_t hi) { addone(a, lo, hi); }); }));
+        keep(t[0], seconds([&] { fill(a, 0, n); }));
+        element *f = nullptr;
+        keep(t[1], seconds([&] {
+                 f = records(n);
+                 fill(f, 0, n);
+             }));
+        munmap(f, n * sizeof(element));
+        keep(t[2], seconds([&] { addone(a, 0, n); }));
+        keep(t[3], seconds([&] { threaded(threads, n, [&](size_t lo, size_t hi) { addone(a, lo, hi); }); }));
+        keep(t[4], seconds([&] { mulreal(b, 0, n); }));
+        keep(t[5], seconds([&] { threaded(threads, n, [&](size_t lo, size_t hi) { mulreal(b, lo, hi); }); }));
+        // exp then log, so that every run takes the same arguments
+        keep(t[6], seconds([&] { expreal(b, 0, n); }));
+        logreal(b, 0, n);
+        keep(t[7], seconds([&] { threaded(threads, n, [&](size_t lo, size_t hi) { expreal(b, lo, hi); }); }));
+        logreal(b, 0, n);
+        keep(t[8], seconds([&] { sink = sink + suminteger(a, n); }));
+        keep(t[9], seconds([&] { sink = sink + sumreal(b, n); }));
     }
-    printf("fill %.6f\naddone %.6f\naddtwo %.6f\naddone_threads %.6f\n", best(tf), best(ta), best(tt), best(tp));
+    for (const timing &x : t)
+        printf("%s %.6f\n", x.name, x.best);
     return static_cast<int>(r[n / 2].value.integer & 0); // keep the loops
 }

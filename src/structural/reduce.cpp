@@ -71,6 +71,7 @@ struct foldcall {
     element *result;   // the fresh one, r elements
     point original;    // the value as it came, put back when the fold is abandoned
     bool scratch;      // the fold uses the two slots above the value
+    bool widened;      // an integer fold gave a real
 };
 
 uint64_t at(const foldcall &c, uint32_t j, uint32_t i) {
@@ -91,13 +92,18 @@ void setshapeflags(point *p) {
     p->flags |= p->rank == 0 ? ISSCALAR : p->rank == 1 ? ISVECTOR : ISARRAY;
 }
 
-// The reduced rank, count and shape; the runs of the call.
+// The runs of the call, from the value's shape.
+void runsof(foldcall &c) {
+    const int32_t k = c.p->rank;
+    c.m = static_cast<uint32_t>(c.p->shape_pointer[c.lastaxis ? k - 1 : 0].value.integer);
+    c.r = c.m ? c.n / c.m : 0;
+}
+
+// The reduced rank, count and shape.
 void reshapeforfold(foldcall &c) {
     point *p = c.p;
     const element *shape = p->shape_pointer;
     const int32_t k = p->rank;
-    c.m = static_cast<uint32_t>(shape[c.lastaxis ? k - 1 : 0].value.integer);
-    c.r = c.m ? c.n / c.m : 0;
     element *kept = nullptr;
     if (k > 1) {
         kept = newelements(static_cast<size_t>(k - 1));
@@ -294,12 +300,24 @@ bool integerresult(element &out, double v) {
     return true;
 }
 
+// The value's type flags after an inline fold of one type: integer quotients
+// are reals; an integer fold that gave a real widens the value, and a lone
+// real result carries HASREAL alone.
+void onetypeflags(foldcall &c, uint16_t op, int32_t type) {
+    if (type == ET::INTEGER && op == DIVIDE)
+        c.p->flags = (c.p->flags & ~HASINTEGER) | HASREAL;
+    if (c.widened)
+        c.p->flags |= c.r == 1 ? HASREAL : HASREAL | COMPLEXED;
+    if (c.widened && c.r == 1)
+        c.p->flags &= ~(HASINTEGER | COMPLEXED);
+}
+
 // ADD, SUBTRACT, MULTIPLY or DIVIDE of a value of one numeric type.
 void homogeneousfold(foldcall &c, uint16_t op, int32_t type) {
     double v[8];
     int count = 0;
     const foldstep step = op == SUBTRACT ? subtractstep : op == MULTIPLY ? multiplystep : dividestep;
-    bool widened = false;
+    bool &widened = c.widened;
     for (uint32_t j = 0; j < c.r; j++) {
         double acc[8] = {};
         const element &first = c.source[at(c, j, 0)];
@@ -324,12 +342,98 @@ void homogeneousfold(foldcall &c, uint16_t op, int32_t type) {
         else
             storeany(out, type == ET::INTEGER ? ET::REAL : type, acc);
     }
-    if (type == ET::INTEGER && op == DIVIDE)
-        c.p->flags = (c.p->flags & ~HASINTEGER) | HASREAL;
-    if (widened)
-        c.p->flags |= c.r == 1 ? HASREAL : HASREAL | COMPLEXED;
-    if (widened && c.r == 1)
-        c.p->flags &= ~(HASINTEGER | COMPLEXED);
+    onetypeflags(c, op, type);
+}
+
+// ---- the typed pass ------------------------------------------------------------------
+// Integers and reals, the common case, are folded in one pass over the block
+// that also checks every element's type: the first element of another type
+// gives up the pass, before the value has changed, for the general route.
+
+template <int32_t T> double numberof(const element &e) {
+    if constexpr (T == ET::INTEGER)
+        return static_cast<double>(e.value.integer);
+    else
+        return e.value.real;
+}
+
+// Folds run j of T elements by `step` (ADD from the left, starting at 0; the
+// others from the right); false at an element of another type.
+template <int32_t T, class Step> bool typedrun(const foldcall &c, uint32_t j, bool left, Step step, double &out) {
+    const element *e = c.source + (c.lastaxis ? j : static_cast<uint64_t>(j) * c.m);
+    const uint64_t stride = c.lastaxis ? c.r : 1;
+    bool other = false;
+    double acc;
+    if (left) {
+        acc = 0;
+        for (uint32_t i = 0; i < c.m; i++) {
+            const element &x = e[i * stride];
+            other |= x.element_type != T;
+            acc = step(acc, numberof<T>(x));
+        }
+    } else {
+        acc = numberof<T>(e[(c.m - 1) * stride]);
+        other = e[(c.m - 1) * stride].element_type != T;
+        for (uint32_t i = c.m - 1; i-- > 0;) {
+            const element &x = e[i * stride];
+            other |= x.element_type != T;
+            acc = step(numberof<T>(x), acc);
+        }
+    }
+    out = acc;
+    return !other;
+}
+
+template <int32_t T, class Step> bool typedruns(foldcall &c, uint16_t op, Step step) {
+    const bool quotient = T == ET::INTEGER && op == DIVIDE;
+    for (uint32_t j = 0; j < c.r; j++) {
+        double v;
+        if (!typedrun<T>(c, j, op == ADD, step, v))
+            return false;
+        element &out = c.result[j];
+        out.form = Form::NUMBER;
+        out.attributes = 0;
+        if (T == ET::INTEGER && !quotient) {
+            c.widened = integerresult(out, v) || c.widened;
+        } else {
+            out.element_type = ET::REAL;
+            out.value.real = v;
+        }
+    }
+    return true;
+}
+
+template <int32_t T> bool typedfold(foldcall &c, uint16_t op) {
+    switch (op) {
+    case ADD:
+        return typedruns<T>(c, op, [](double a, double b) { return a + b; });
+    case SUBTRACT:
+        return typedruns<T>(c, op, [](double a, double b) { return a - b; });
+    case MULTIPLY:
+        return typedruns<T>(c, op, [](double a, double b) { return a * b; });
+    default:
+        return typedruns<T>(c, op, [](double a, double b) { return a / b; });
+    }
+}
+
+// The typed pass into a fresh result block, the value unchanged; false when
+// the value is not one of integers or reals alone.
+bool typedpass(foldcall &c, uint16_t op) {
+    constexpr uint32_t OTHERS = STRUCTURED | COMPLEXED | HASASCII | HASUNICODE;
+    const bool inlined = op == ADD || op == SUBTRACT || op == MULTIPLY || op == DIVIDE;
+    const int32_t t = c.source[0].element_type;
+    if (!inlined || (c.oldflags & OTHERS) || (t != ET::INTEGER && t != ET::REAL))
+        return false;
+    runsof(c);
+    if (c.m == 0)
+        return false;
+    c.result = newelements(c.r);
+    if (t == ET::INTEGER ? typedfold<ET::INTEGER>(c, op) : typedfold<ET::REAL>(c, op))
+        return true;
+    releasefield(c.result);
+    c.result = nullptr;
+    c.widened = false;
+    return false;
 }
 
 // The value's type flags from what the runs produced: mixed numeric results
@@ -439,7 +543,7 @@ void foldruns(foldcall &c, const reduction &how) {
 
 // ---- the two words -------------------------------------------------------------------
 
-enum class route { mixedadd, homogeneous, pairwise };
+enum class route { typed, mixedadd, homogeneous, pairwise };
 
 // The fold runs under a recovery point of its own: a jump out of it (an error
 // in a function call, storage running out) gives up the scratch points and
@@ -468,11 +572,16 @@ void giveupfold() {
 }
 
 void fold(foldcall &c, const reduction &how, route r) {
+    runsof(c);
     reshapeforfold(c);
     mainflops() = 0;
     operations += c.n;
-    c.result = newelements(c.r);
+    if (!c.result)
+        c.result = newelements(c.r);
     switch (r) {
+    case route::typed: // its results are in already
+        onetypeflags(c, how.op, c.source[0].element_type);
+        break;
     case route::mixedadd:
         mixedadd(c);
         break;
@@ -538,7 +647,7 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
     point *p = *sp;
     if (!p->data_pointer)
         return; // no identity elements: an empty value stays as it is
-    foldcall c{sp, instr, quads, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr, *p, false};
+    foldcall c{sp, instr, quads, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr, *p, false, false};
     if (p->flags & ISADDRESS)
         abandon(c, 145);
     if (p->rank < 0)
@@ -546,7 +655,7 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
     if (p->rank == 0)
         return;
     const reduction how = reductionof(instr->modifier);
-    const route r = check(c, how);
+    const route r = typedpass(c, how.op) ? route::typed : check(c, how);
     guardedfold(c, how, r);
     install(c);
     flopos = mainflops();
