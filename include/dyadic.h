@@ -86,6 +86,8 @@ struct dyadicmember {
     bool nestingcountsone = false; // a nesting call, too, starts its count at 1
     uint32_t infallible = 0; // HAS bits of the element types no pair of them fails on (shared
                              // work on them runs on while the interpreter goes on)
+    uint32_t unnestable = 0; // HAS bits of the element types that a nested element of one of
+                             // two arrays may not meet (162); a single operand is nested into
 };
 
 // The whole-array function of every member (called as the member is).

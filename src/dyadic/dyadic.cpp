@@ -144,6 +144,9 @@ void computeone(pairwork &w, uint32_t i, pairrule cached, int32_t lt0, int32_t r
     if (l.element_type == ET::SUBARRAY || r.element_type == ET::SUBARRAY) {
         if (!w.mixed)
             fail(w, w.twoarrays ? 162 : 991);
+        const element &other = l.element_type == ET::SUBARRAY ? r : l;
+        if (w.twoarrays && other.element_type != ET::SUBARRAY && (w.m->unnestable & hasbit(other.element_type)))
+            fail(w, 162);
         nestpair(w, out, l, r);
     } else {
         pairrule rule = !w.mixed && l.element_type == lt0 && r.element_type == rt0
