@@ -1,6 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 # `make test` runs the suite three times: plain, under AddressSanitizer and
 # UBSan, and under ThreadSanitizer; then the fuzz target runs its corpus once.
+# `make differential` compares N random programs serially and with coprocessors.
 # `make fuzz` fuzzes for FUZZ_SECONDS; crashing inputs are kept in
 # tests/fuzz/crashes, inputs that ran out of time or memory in
 # $(FUZZBUILD)/fuzz/slow (an endless LOOP is the program's own doing).
@@ -13,7 +14,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= $(JOBS)
 CRASHES = $(CURDIR)/tests/fuzz/crashes
 
-.PHONY: run test build deps bench clean fuzz fuzzbuild
+.PHONY: run test build deps bench clean fuzz fuzzbuild differential
 
 deps:
 	@scripts/deps
@@ -47,6 +48,12 @@ fuzz: fuzzbuild
 		corpus seeds $(CRASHES)
 	find $(CRASHES) \( -name 'timeout-*' -o -name 'oom-*' -o -name 'slow-unit-*' \) -exec mv {} $(FUZZBUILD)/fuzz/slow/ \;
 	@echo "crashing inputs kept in $(CRASHES) (git status shows the new ones):"; ls $(CRASHES)
+
+# A longer differential run: `make differential N=20000 SEED=5`.
+N ?= 20000
+SEED ?= 2
+differential: build
+	python3 tests/differential/run.py $(BUILD)/ostrel --seed $(SEED) --count $(N) --jobs $(JOBS) --report $(BUILD)/differential
 
 bench: build
 	cmake --build $(BUILD) --target plainloop -j $(JOBS)

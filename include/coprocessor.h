@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <semaphore.h>
 
+#include "exception.h"
 #include "ostrel.h"
 #include "scalar.h"
 
@@ -41,6 +42,7 @@ struct cpustate {
     unsigned char collected;
     unsigned char busy;
     unsigned char failed; // the slice ended after an error
+    heldreport report;    // the error it ended with, printed only if it decides the input's end
     unsigned char ended;  // the thread has had the end job
 };
 
@@ -62,13 +64,41 @@ uint32_t UPPER(uint32_t n, uint32_t P, uint32_t k);
 void wait_for_coprocessors(point *p, int number);
 // Collects without the jump that a failed slice causes; returns the slices'
 // type flags, or with `failed` whether any slice failed (for error paths).
+// The slices' reports are dropped.
 uint32_t collectquietly(bool *failed);
-// The same for a job whose poster failed, so that its target is not the
-// result: the slices' type flags are returned, not merged into the target.
+// The same for a job whose result its poster finishes itself (or drops after
+// an error): the slices' type flags are returned, not merged into the target.
 // (The job record is not written before the slices are done: they read it.)
-uint32_t collectwithouttarget();
+uint32_t collectwithouttarget(bool *failed = nullptr);
+// ---- jobs whose slices may fail ----------------------------------------------
+// Such a job must end as a serial run would: it is collected at once, and
+// after a failure in any slice the work is done again serially, which reports
+// the first failing element and leaves the operands as a serial run leaves
+// them. So the operands must survive the shared attempt: the results go to a
+// fresh block, or a block worked in place is kept in a copy until the slices
+// are done. Work that cannot fail keeps running in place while the
+// interpreter goes on.
+
+// Whether work on a value of these flags fails in no element: no nested or
+// file elements, and only element types among `infallible` (HAS bits); a real
+// counts as an integer too, since printing may store one back as one.
+inline bool cannotfail(uint32_t infallible, uint32_t flags) {
+    uint32_t types = flags & HASTYPES;
+    if (types & HASREAL)
+        types |= HASINTEGER;
+    return !(flags & (STRUCTURED | HASFILE)) && (types & ~infallible) == 0;
+}
+// A copy of n elements of a block about to be worked in place, holding its
+// own references to what they own; null when it cannot be made.
+element *keepcopy(const element *block, uint32_t n);
+// After the attempt: the block's present elements given up and the copy put
+// back, or (`restore` false) the copy given up.
+void endcopy(element *copy, element *block, uint32_t n, bool restore);
+
 // Posts the job described in to_coprocessors to coprocessors processors-1 .. 1.
 void postjob();
+// Waits for a post of the semaphore, spinning briefly before it sleeps.
+void awaitpost(sem_t *s);
 void *vector_coprocessor_thread(void *index);
 // Shut-down, before the joins: the end job to every started coprocessor that
 // has not had it (PARALLEL may have lowered `processors` below `started`).

@@ -84,6 +84,8 @@ struct dyadicmember {
     pairrefusal refusal = nullptr; // the error of a pair that `rules` lacks; null: 162
     elementwalk walk = nullptr; // the member's own element loops, in place of the tables
     bool nestingcountsone = false; // a nesting call, too, starts its count at 1
+    uint32_t infallible = 0; // HAS bits of the element types no pair of them fails on (shared
+                             // work on them runs on while the interpreter goes on)
 };
 
 // The whole-array function of every member (called as the member is).

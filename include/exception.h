@@ -14,6 +14,20 @@ extern std::atomic<int> violations; // segmentation faults and bus errors caught
 extern int PrintOut;                // set while a value is being printed
 
 const char *errors(int code);
+
+// Errors met in a slice are not printed where they happen: a coprocessor
+// always holds its reports, and the main thread holds its own while it tries
+// work that a serial run may have to redo. The first report is kept; the
+// main thread decides which one, if any, the input ends with.
+struct heldreport {
+    int code;     // 0: none
+    point *instr; // the instruction it names
+};
+// Holds (or prints again) this thread's reports; either way forgets a held one.
+void holdreports(bool on);
+bool reportsheld();
+// This thread's first held report since the last take, then none.
+heldreport takeheldreport();
 // Report a numbered error or warning; returns except for 999 and signal codes.
 void exception(int code, point **sp, point *instr);
 // Report with neither stack nor instruction, then jump to the recovery point with -1.

@@ -38,6 +38,8 @@ struct monadicmember {
     bool readstolerance; // puts "#CT" in order and reads it at entry
     // What a value all of one type without a rule reports instead of 994, by type (0: 994).
     std::array<int16_t, MONADICTYPES> homogeneousrefusal{};
+    uint32_t infallible = 0; // HAS bits of the element types no rule fails on (shared work on
+                             // them runs on while the interpreter goes on)
 };
 
 // The whole-array function of every member (called as the member is).

@@ -76,6 +76,9 @@ constexpr uint32_t GLOBALCHANGE = 0x80000000;
 // The HAS bits of element types 2 (ascii) to 8 (octonion).
 constexpr uint32_t HASTYPES = 0x7F00;
 constexpr uint32_t hasbit(int32_t element_type) { return 0x40u << element_type; }
+// The HAS bits of the numbers an element holds in itself (an octonion's
+// components need a block of their own).
+constexpr uint32_t PLAINNUMBERS = HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION;
 
 // ---- rank kinds ----------------------------------------------------------
 namespace Rank {
@@ -188,6 +191,9 @@ void freecounted(void *payload);
 element *newelements(size_t n);
 // Take one reference (no change for a negative count).
 void reference(const void *block);
+// Drop one reference on a non-null block; true when its count reached 0 (or
+// was 0), for the caller to empty and free it. A negative count never changes.
+bool dropreference(void *block);
 // Drop one reference held in `field`; frees the block at 0 and nulls the field.
 void release(void *&field);
 template <class T> inline void releasefield(T *&field) {
@@ -199,6 +205,10 @@ template <class T> inline void releasefield(T *&field) {
 int64_t refr(const void *block);
 void *refer(const void *block);
 void *Reallocate(void *block, size_t size);
+// Room for at least `size` payload bytes, for a block grown piece by piece: it
+// grows by half again at a time, so n small steps cost O(n) in all; the caller
+// shrinks it to what it holds with Reallocate once it is complete.
+void *Extend(void *block, size_t size);
 char *stringdup(const char *text);
 char *stringcat(const char *first, const char *second);
 

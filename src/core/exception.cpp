@@ -353,12 +353,35 @@ const char *errors(int code) {
     return texts[index];
 }
 
+namespace {
+thread_local int holding;
+thread_local heldreport held;
+} // namespace
+
+void holdreports(bool on) {
+    holding = on;
+    held = {};
+}
+
+bool reportsheld() { return holding || thisprocessor != 0; }
+
+heldreport takeheldreport() {
+    heldreport h = held;
+    held = {};
+    return h;
+}
+
 void exception(int code, point **sp, point *instr) {
     if (code <= -1000)
         signalreport(code);
     if (code == 999) {
         endprocess = 1;
         siglongjmp(error_jump, -1);
+    }
+    if (code > 0 && reportsheld()) {
+        if (!held.code)
+            held = {code, instr};
+        return;
     }
     if (code > 0) {
         errorreport(code, sp, instr);

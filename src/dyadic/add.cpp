@@ -32,7 +32,7 @@ struct addrules {
 };
 
 constexpr dyadicmember addmember = {add, vec_add, ISADDRESS | HASASCII | HASUNICODE, false, numerictable<addrules>(),
-                                    numericloops<addrules>()};
+                                    numericloops<addrules>(), nullptr, nullptr, false, PLAINNUMBERS};
 
 } // namespace
 

@@ -262,8 +262,13 @@ struct dyadiccall {
     element *block = nullptr;
     uint32_t mainhi = 0; // the last element this thread computes
     bool posted = false;
+    bool safe = false;       // shared, but a slice may fail: collected at once
+    element *kept = nullptr; // the receiving operand's elements while a safe job works in place
     pairwork w;
 };
+
+// A slice of a safe job failed; the work is done again serially.
+struct slicefailure {};
 
 bool holdsonce(const point *p) { return p->data_pointer && refr(p->data_pointer) == 1; }
 
@@ -442,6 +447,11 @@ void recover(dyadiccall &c) {
     w.pushed = 0;
     if (!c.block)
         return;
+    if (c.kept) { // the operands as they were; the serial run redoes the work
+        endcopy(c.kept, c.block, c.n, true);
+        c.kept = nullptr;
+        return;
+    }
     if (w.fresh) {
         // from the failing element on, this thread's part was never written
         for (uint32_t i = w.at; i <= c.mainhi; i++)
@@ -494,6 +504,11 @@ void run(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
         return;
     }
     setupwork(c, sp);
+    if (c.safe && !c.w.fresh) {
+        c.kept = keepcopy(c.block, c.n);
+        if (!c.kept)
+            fail(c.w, REPORTED);
+    }
     uint32_t lo = 0, hi = c.n - 1;
     if (share) {
         // an error that every slice would meet is reported once, before any slice runs
@@ -509,6 +524,16 @@ void run(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
         c.mainhi = hi;
     }
     computepairs(c.w, lo, hi);
+    if (c.safe) {
+        bool failed = false;
+        c.w.produced |= collectwithouttarget(&failed);
+        c.posted = false;
+        if (failed)
+            throw slicefailure{};
+        if (c.kept)
+            endcopy(c.kept, c.block, c.n, false);
+        c.kept = nullptr;
+    }
     finish(c, sp, cpu);
 }
 
@@ -622,11 +647,12 @@ double *octonionstorage(const element &result) {
     return static_cast<double *>(newblock(8 * sizeof(double)));
 }
 
-void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag) {
+namespace {
+
+dyadiccall prepare(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag, double tolerance) {
     cpustate &cpu = from_coprocessor[thisprocessor];
-    double tolerance = m.readstolerance ? readtolerance(quads) : 0;
-    cpu.opflops = m.nestingcountsone ? 1 : 0;
     bool nesting = copyflag < 0;
+    cpu.opflops = nesting ? (m.nestingcountsone ? 1 : 0) : 1;
     dyadiccall c{};
     c.R = *sp;
     c.L = *sp - 1;
@@ -636,26 +662,51 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
     c.w.sp = sp;
     c.w.u = nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
     c.w.s = {tolerance, &cpu.opflops, false, false, false, false};
-    bool share = false;
-    if (!nesting) {
-        cpu.opflops = 1;
-        share = splittest(std::max(c.L->elements, c.R->elements));
-    }
-    if (share)
-        wait_for_coprocessors(nullptr, 0);
-    bool failed = false;
+    return c;
+}
+
+// One try of the whole call; false after an error, with the operands as the
+// dispatcher leaves them after one.
+bool attempt(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
     try {
         run(c, sp, cpu, share);
+        return true;
     } catch (const dyadicfailure &) {
-        failed = true;
+    } catch (const slicefailure &) {
     }
-    if (!failed)
-        return;
-    if (c.posted) {
-        // the slices write the result block: collect them before it goes
+    if (c.posted) // the slices write the result block: collect them before it goes
         c.w.produced |= collectwithouttarget();
-    }
     recover(c);
+    return false;
+}
+
+} // namespace
+
+void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag) {
+    cpustate &cpu = from_coprocessor[thisprocessor];
+    double tolerance = m.readstolerance ? readtolerance(quads) : 0;
+    bool nesting = copyflag < 0;
+    point *L = *sp - 1, *R = *sp;
+    bool share = !nesting && splittest(std::max(L->elements, R->elements));
+    if (share)
+        wait_for_coprocessors(nullptr, 0);
+    if (share && !cannotfail(m.infallible, L->flags | R->flags)) {
+        // an error in any slice must end the input as it does serially
+        const uint32_t lflags = L->flags, rflags = R->flags;
+        holdreports(true);
+        dyadiccall c = prepare(m, sp, instr, quads, copyflag, tolerance);
+        c.safe = true;
+        bool done = attempt(c, sp, cpu, true);
+        holdreports(false);
+        if (done)
+            return;
+        L->flags = lflags;
+        R->flags = rflags;
+        share = false;
+    }
+    dyadiccall c = prepare(m, sp, instr, quads, copyflag, tolerance);
+    if (attempt(c, sp, cpu, share))
+        return;
     if (nesting || thisprocessor != 0)
         throw dyadicfailure{};
     jumpingfrom(*sp); // the operands stay: a word may have pushed one of them

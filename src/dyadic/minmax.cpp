@@ -123,7 +123,7 @@ template <extreme X> constexpr dyadicmember extrememember(dyadicfunction whole, 
     t[UNICODE][ASCII] = unimplemented;
     for (auto &row : t)
         row[UNICODE] = unimplemented;
-    return {whole, kernel, ISADDRESS, false, t, loops};
+    return {whole, kernel, ISADDRESS, false, t, loops, nullptr, nullptr, false, HASINTEGER | HASREAL | HASCOMPLEX};
 }
 
 constexpr dyadicmember minimummember = extrememember<extreme::minimum>(minimum, vec_minimum);

@@ -36,7 +36,8 @@ struct subtractrules {
 };
 
 constexpr dyadicmember subtractmember = {subtract, vec_subtract, ISADDRESS | HASASCII | HASUNICODE, false,
-                                         numerictable<subtractrules>(), numericloops<subtractrules>()};
+                                         numerictable<subtractrules>(), numericloops<subtractrules>(),
+                                         nullptr, nullptr, false, PLAINNUMBERS};
 
 } // namespace
 

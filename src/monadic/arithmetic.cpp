@@ -316,15 +316,17 @@ constexpr monadictable factorialtable() {
     return t;
 }
 
-constexpr monadicmember conjugatemember = {numbertable(keep, keep, conjugatehyper), false};
-constexpr monadicmember negativemember = {negativetable(), false};
-constexpr monadicmember signummember = {numbertable(signumnumber, signumnumber, signumnumber), false};
+constexpr monadicmember conjugatemember = {numbertable(keep, keep, conjugatehyper), false, {}, PLAINNUMBERS};
+constexpr monadicmember negativemember = {negativetable(), false, {}, PLAINNUMBERS};
+constexpr monadicmember signummember = {numbertable(signumnumber, signumnumber, signumnumber), false, {}, PLAINNUMBERS};
 constexpr monadicmember directionmember = {numbertable(directionreal, directionreal, directionhyper), false};
 constexpr monadicmember reciprocalmember = {numbertable(reciprocalreal, reciprocalreal, reciprocalhyper), false};
-constexpr monadicmember magnitudemember = {numbertable(magnitudeinteger, magnitudereal, magnitudehyper), false};
+constexpr monadicmember magnitudemember = {numbertable(magnitudeinteger, magnitudereal, magnitudehyper),
+                                           false, {}, PLAINNUMBERS};
 constexpr monadicmember exponentialmember = {numbertable(exponentialreal, exponentialreal, exponentialhyper), false};
 constexpr monadicmember naturallogmember = {numbertable(naturallogreal, naturallogreal, naturalloghyper), false};
-constexpr monadicmember pitimesmember = {numbertable(pitimesreal, pitimesreal, pitimeshyper), false};
+constexpr monadicmember pitimesmember = {numbertable(pitimesreal, pitimesreal, pitimeshyper), false, {},
+                                         PLAINNUMBERS};
 // Quaternions and octonions have no factorial: impossible in a value of one type.
 constexpr std::array<int16_t, MONADICTYPES> factorialrefusal() {
     std::array<int16_t, MONADICTYPES> r{};

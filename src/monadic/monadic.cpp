@@ -257,8 +257,13 @@ struct monadiccall {
     uint32_t mainhi = 0; // the last element this thread computes
     bool nesting = false;
     bool posted = false;
+    bool safe = false;        // shared, but a slice may fail: collected at once
+    element *kept = nullptr;  // the argument's elements while a safe job works in place
     monadicwork w;
 };
+
+// A slice of a safe job failed; the work is done again serially.
+struct slicefailure {};
 
 void post(monadiccall &c, point *arg) {
     const monadicwork &w = c.w;
@@ -322,6 +327,11 @@ void recover(monadiccall &c, point *arg) {
         *w.nest = point{};
         w.pushed = false;
     }
+    if (c.kept) {
+        endcopy(c.kept, elems(arg), c.n, true);
+        c.kept = nullptr;
+        return;
+    }
     if (w.fresh) {
         if (!c.block)
             return;
@@ -343,6 +353,11 @@ void run(monadiccall &c, point *arg, bool share) {
         fail(w, 994);
     w.fresh = !(w.u == 0 && refr(arg->data_pointer) == 1);
     w.source = elems(arg);
+    if (c.safe && !w.fresh) {
+        c.kept = keepcopy(w.source, c.n);
+        if (!c.kept)
+            fail(w, RULEREPORTED);
+    }
     if (w.fresh) {
         c.block = newelements(c.n);
         if (!c.block)
@@ -359,7 +374,32 @@ void run(monadiccall &c, point *arg, bool share) {
         c.mainhi = hi;
     }
     computerange(w, 0, hi);
+    if (c.safe) {
+        bool failed = false;
+        w.produced |= collectwithouttarget(&failed);
+        c.posted = false;
+        if (failed)
+            throw slicefailure{};
+        if (c.kept)
+            endcopy(c.kept, elems(arg), c.n, false);
+        c.kept = nullptr;
+    }
     finish(c, arg);
+}
+
+// One try of the whole call; false after an error, with the argument as it
+// was before the failing element.
+bool attempt(monadiccall &c, point *arg, bool share) {
+    try {
+        run(c, arg, share);
+        return true;
+    } catch (const monadicfailure &) {
+    } catch (const slicefailure &) {
+    }
+    if (c.posted) // the slices write the result block: collect them before it goes
+        c.w.produced |= collectwithouttarget();
+    recover(c, arg);
+    return false;
 }
 
 // Storage of a kernel's own for its nesting calls: one point a level.
@@ -388,6 +428,30 @@ void abandonslice(monadicwork &w, uint32_t hi) {
             settle(w, old, out);
     }
     w.produced |= HASINTEGER;
+}
+
+monadiccall prepare(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed,
+                    double tolerance) {
+    bool nesting = copyflag < 0;
+    monadiccall c{};
+    c.nesting = nesting;
+    c.n = arg->elements;
+    cpustate &cpu = from_coprocessor[thisprocessor];
+    monadicwork &w = c.w;
+    w.m = &m;
+    w.instr = instr;
+    w.quads = quads;
+    w.arg = arg;
+    w.seed = seed;
+    w.mixed = arg->flags & (COMPLEXED | STRUCTURED);
+    w.scalar = arg->rank == Rank::SCALAR;
+    w.u = nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
+    w.s = {tolerance, &cpu.opflops, seed, arg, 0};
+    if (!nesting && thisprocessor == 0)
+        nestinglast = stacktop;
+    w.nest = arg + 1;
+    w.nestlast = nestinglast ? nestinglast : stacktop;
+    return c;
 }
 
 } // namespace
@@ -450,37 +514,33 @@ int storenumber(element &out, int32_t type, const double c[8]) {
 void monadic(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed) {
     bool nesting = copyflag < 0;
     double tolerance = m.readstolerance ? ordertolerance(quads) : 0;
-    monadiccall c{};
-    c.nesting = nesting;
-    c.n = arg->elements;
-    if (c.n == 0 || !arg->data_pointer)
+    if (arg->elements == 0 || !arg->data_pointer)
         return;
     cpustate &cpu = from_coprocessor[thisprocessor];
-    monadicwork &w = c.w;
-    w.m = &m;
-    w.instr = instr;
-    w.quads = quads;
-    w.arg = arg;
-    w.seed = seed;
-    w.mixed = arg->flags & (COMPLEXED | STRUCTURED);
-    w.scalar = arg->rank == Rank::SCALAR;
-    w.u = nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
-    w.s = {tolerance, &cpu.opflops, seed, arg, 0};
-    if (!nesting && thisprocessor == 0)
-        nestinglast = stacktop;
-    w.nest = arg + 1;
-    w.nestlast = nestinglast ? nestinglast : stacktop;
-    bool share = !nesting && splittest(c.n);
+    bool share = !nesting && splittest(arg->elements);
     if (share)
         wait_for_coprocessors(nullptr, 0);
-    try {
-        run(c, arg, share);
-        return;
-    } catch (const monadicfailure &) {
+    if (share && !cannotfail(m.infallible, arg->flags)) {
+        // an error in any slice must end the input as it does serially
+        const uint32_t flags = arg->flags;
+        const double flops = cpu.opflops;
+        const int64_t state = seed ? *seed : 0;
+        holdreports(true);
+        monadiccall c = prepare(m, arg, instr, quads, copyflag, seed, tolerance);
+        c.safe = true;
+        bool done = attempt(c, arg, true);
+        holdreports(false);
+        if (done)
+            return;
+        arg->flags = flags;
+        cpu.opflops = flops;
+        if (seed)
+            *seed = state;
+        share = false;
     }
-    if (c.posted) // the slices write the result block: collect them before it goes
-        c.w.produced |= collectwithouttarget();
-    recover(c, arg);
+    monadiccall c = prepare(m, arg, instr, quads, copyflag, seed, tolerance);
+    if (attempt(c, arg, share))
+        return;
     if (nesting || thisprocessor != 0)
         throw monadicfailure{};
     siglongjmp(error_jump, -1);
@@ -567,6 +627,8 @@ bool runmonadic(int op, point *arg, point *instr, point *quads) {
     default: return false;
     }
     bool rounding = op == FLOOR || op == CEILING || op == TRUNCATE;
+    if (rounding && processors > 1) // slices still to come may add types to the flags tested
+        wait_for_coprocessors(nullptr, 0);
     if (rounding && (arg->flags & (HASINTEGER | COMPLEXED | STRUCTURED)) == HASINTEGER)
         return true;
     if (op == PROBABLY || op == ROLL || op == RANDOM)

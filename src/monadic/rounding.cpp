@@ -81,9 +81,10 @@ int truncatehyper(element &out, const element &in, monadicstate &s) {
     return code;
 }
 
-constexpr monadicmember floormember = {numbertable(keep, roundreal<false>, roundhyper<false>), true};
-constexpr monadicmember ceilingmember = {numbertable(keep, roundreal<true>, roundhyper<true>), true};
-constexpr monadicmember truncatemember = {numbertable(truncateinteger, truncatereal, truncatehyper), false};
+constexpr monadicmember floormember = {numbertable(keep, roundreal<false>, roundhyper<false>), true, {}, PLAINNUMBERS};
+constexpr monadicmember ceilingmember = {numbertable(keep, roundreal<true>, roundhyper<true>), true, {}, PLAINNUMBERS};
+constexpr monadicmember truncatemember = {numbertable(truncateinteger, truncatereal, truncatehyper),
+                                          false, {}, PLAINNUMBERS};
 
 } // namespace
 

@@ -1,9 +1,12 @@
 // The main thread's side of shared work: the split test, slice bounds, posting
 // and collecting a job, and the processor words' settings.
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <sched.h>
 
 #include "coprocessor.h"
 #include "exception.h"
@@ -59,7 +62,29 @@ uint32_t LOWER(uint32_t n, uint32_t P, uint32_t k) {
 
 // ---- posting and collection --------------------------------------------------
 
+// A job's slices are often done within microseconds, and a thread asleep on a
+// semaphore takes tens of them to wake: both sides poll a little first. The
+// poll yields the core between rounds, since on a machine with more threads
+// than cores a spinner would take it from the thread it waits for.
+void awaitpost(sem_t *s) {
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::microseconds(100);
+    do {
+        for (int i = 0; i < 16; i++) {
+            if (sem_trywait(s) == 0)
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        sched_yield();
+    } while (clock::now() < until);
+    while (sem_wait(s) != 0 && errno == EINTR) {
+    }
+}
+
 void postjob() {
+    jobout = true;
     for (int k = processors - 1; k >= 1; k--) {
         from_coprocessor[k].collected = 0;
         from_coprocessor[k].failed = 0;
@@ -68,11 +93,6 @@ void postjob() {
 }
 
 namespace {
-
-void semwait(sem_t *s) {
-    while (sem_wait(s) != 0 && errno == EINTR) {
-    }
-}
 
 uint32_t complexedflags(uint32_t fl, uint32_t elements) {
     return elements >= 2 && __builtin_popcount(fl & HASTYPES) > 1 ? COMPLEXED : 0;
@@ -92,24 +112,29 @@ void releaseparked() {
 }
 
 // Waits for every slice not yet collected and finishes the job; the slices'
-// type flags go into the target of a scalar job only `intotarget`.
-uint32_t collectslices(bool *failed, bool intotarget) {
+// type flags go into the target of a scalar job only `intotarget`. `first`
+// receives the report of the first failed slice in storage order.
+uint32_t collectslices(heldreport *first, bool intotarget) {
     uint32_t fl = 0;
-    bool any = false, slicefailed = false;
+    bool any = false;
+    heldreport report{};
     for (int k = processors - 1; k >= 1; k--) {
         cpustate &c = from_coprocessor[k];
         if (c.collected)
             continue;
-        semwait(&mainprocess[k]);
+        awaitpost(&mainprocess[k]);
         c.collected = 1;
         fl |= c.typeflags;
-        slicefailed |= c.failed != 0;
+        if (c.failed)
+            report = c.report.code ? c.report : heldreport{991, to_coprocessors.instr};
         c.failed = 0;
+        c.report = {};
         fflush(stdout);
         any = true;
     }
-    if (failed)
-        *failed = slicefailed;
+    jobout = false;
+    if (first)
+        *first = report;
     job &j = to_coprocessors;
     if (!any || !j.instr)
         return fl;
@@ -133,20 +158,52 @@ uint32_t collectslices(bool *failed, bool intotarget) {
 
 } // namespace
 
-uint32_t collectquietly(bool *failed) { return collectslices(failed, true); }
+uint32_t collectquietly(bool *failed) {
+    heldreport report{};
+    uint32_t fl = collectslices(&report, true);
+    if (failed)
+        *failed = report.code != 0;
+    return fl;
+}
 
-uint32_t collectwithouttarget() {
-    uint32_t fl = collectslices(nullptr, false);
+uint32_t collectwithouttarget(bool *failed) {
+    heldreport report{};
+    uint32_t fl = collectslices(&report, false);
+    if (failed)
+        *failed = report.code != 0;
     to_coprocessors.target = nullptr;
     return fl;
 }
 
-// A failed slice abandons the input as the same error would in a serial run.
+// A slice that failed after its job was left running abandons the input with
+// the first failed slice's error, printed once.
 void wait_for_coprocessors(point *, int) {
-    bool failed = false;
-    collectquietly(&failed);
-    if (failed && thisprocessor == 0)
-        siglongjmp(error_jump, -1);
+    point *target = to_coprocessors.target;
+    heldreport report{};
+    collectslices(&report, true);
+    if (!report.code || thisprocessor != 0)
+        return;
+    exception(report.code, &target, report.instr);
+    siglongjmp(error_jump, -1);
+}
+
+element *keepcopy(const element *block, uint32_t n) {
+    auto *copy = static_cast<element *>(newrawblock(size_t{n} * sizeof(element)));
+    if (!copy)
+        return nullptr;
+    std::memcpy(copy, block, size_t{n} * sizeof(element));
+    referencedataelems(copy, n);
+    return copy;
+}
+
+void endcopy(element *copy, element *block, uint32_t n, bool restore) {
+    if (restore) {
+        dereferencedataelems(block, n);
+        std::memcpy(block, copy, size_t{n} * sizeof(element));
+    } else {
+        dereferencedataelems(copy, n);
+    }
+    freecounted(copy);
 }
 
 void endcoprocessors() {
@@ -171,7 +228,7 @@ void endcoprocessors() {
     for (int k = started - 1; k >= 1 && posted; k--) {
         if (from_coprocessor[k].collected)
             continue;
-        semwait(&mainprocess[k]);
+        awaitpost(&mainprocess[k]);
         from_coprocessor[k].collected = 1;
     }
     to_coprocessors.instr = nullptr;

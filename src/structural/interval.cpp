@@ -321,8 +321,8 @@ inline element &putscalar(element &e, int32_t kind, uint16_t form) {
     return e;
 }
 
-// Elements lo to hi of the value: each slice starts by multiplication and goes
-// on by adding the step, a grid axis restarting at its start when it wraps.
+// Elements lo to hi of the value: every component is its start plus its axis
+// index times its step, the same in whichever slice the element falls.
 // False when an octonion's block could not be had (only on a coprocessor,
 // where the slice then ends).
 bool fillrange(const intervalplan &f, element *out, uint32_t lo, uint32_t hi, double &flops) {
@@ -344,9 +344,10 @@ bool fillrange(const intervalplan &f, element *out, uint32_t lo, uint32_t hi, do
         return true;
     }
     case ET::REAL: {
-        double v = f.start[0] + static_cast<double>(lo) * f.step[0];
-        for (uint64_t i = lo; i < end; i++, v += f.step[0])
-            putscalar(out[i], ET::REAL, f.form).value.real = v;
+        // by multiplication for every element: sums drift, so a running sum
+        // would make the values depend on where the slices begin
+        for (uint64_t i = lo; i < end; i++)
+            putscalar(out[i], ET::REAL, f.form).value.real = f.start[0] + static_cast<double>(i) * f.step[0];
         flops += static_cast<double>(end - lo);
         return true;
     }
@@ -389,12 +390,12 @@ bool fillrange(const intervalplan &f, element *out, uint32_t lo, uint32_t hi, do
         }
         out[i] = t;
         for (int a = 0; a < f.rank; a++) {
-            if (++at[a] < f.extent[a] || a == last) {
-                z[a] += f.step[a];
+            bool wraps = ++at[a] >= f.extent[a] && a != last;
+            if (wraps)
+                at[a] = 0;
+            z[a] = f.start[a] + at[a] * f.step[a];
+            if (!wraps)
                 break;
-            }
-            at[a] = 0;
-            z[a] = f.start[a];
         }
     }
     flops += static_cast<double>(end - lo) * (f.kind == ET::COMPLEX ? 2 : f.rank);

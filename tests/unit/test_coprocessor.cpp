@@ -274,7 +274,9 @@ TEST_F(Coprocessors, SharedWorkEqualsTheSerialResult) {
     EXPECT_EQ(d.substr(0, d.find(':')), std::to_string(ISVECTOR | COMPLEXED | HASINTEGER | HASREAL));
 }
 
-TEST_F(Coprocessors, ASliceThatFailsAbandonsAtCollection) {
+// An error in a coprocessor's slice ends the call as the serial run does: one
+// report, and the operands as the serial run leaves them.
+TEST_F(Coprocessors, ASliceThatFailsEndsAsSerially) {
     auto withtext = [](int i) {
         if (i != 35) // in the last coprocessor's slice
             return integer(i);
@@ -285,11 +287,15 @@ TEST_F(Coprocessors, ASliceThatFailsAbandonsAtCollection) {
     };
     MIN_PARALLEL = 10;
     for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "fresh block" : "reused block");
         bool ok = true;
+        std::string serial = run(add, ints40(withtext), single(1), 1, shared, &ok);
+        std::string serialreport = report;
+        EXPECT_FALSE(ok);
         std::string d = run(add, ints40(withtext), single(1), 4, shared, &ok);
         EXPECT_FALSE(ok);
-        EXPECT_NE(report.find("17 - dyadic function arguments are not conformable."), std::string::npos);
-        EXPECT_NE(d.find(" 4/8/0=0"), std::string::npos) << d; // the failed range holds integer 0
+        EXPECT_EQ(report, serialreport);
+        EXPECT_EQ(d, serial);
     }
 }
 

@@ -377,18 +377,26 @@ TEST_F(ExceptionState, OutOfStorageOnlySetsTheProblem) {
     EXPECT_EQ(stepping, 1);
 }
 
-TEST_F(ExceptionState, CoprocessorNeverSetsTheProblem) {
+// A coprocessor prints nothing and touches no shared state: it holds its
+// first report for the main thread.
+TEST_F(ExceptionState, CoprocessorHoldsItsReport) {
     std::string text;
-    std::thread coprocessor([&text] {
+    heldreport held{};
+    point instr{};
+    std::thread coprocessor([&] {
         thisprocessor = 1;
         Capture err(stderr);
-        exception(27, nullptr, nullptr);
+        exception(27, nullptr, &instr);
+        exception(164, nullptr, nullptr);
         text = err.text();
+        held = takeheldreport();
     });
     coprocessor.join();
-    EXPECT_EQ(text, "\n27 - out of main storage.\n");
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(held.code, 27);
+    EXPECT_EQ(held.instr, &instr);
     EXPECT_EQ(A_Problem, 0);
-    EXPECT_EQ(stepping, 1);
+    EXPECT_EQ(stepping, 0);
 }
 
 TEST_F(ExceptionState, GreetingAndNegativeCodes) {

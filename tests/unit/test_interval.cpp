@@ -233,9 +233,8 @@ TEST_F(Interval, RealRunsCountByTruncation) {
     point *p = of(reals({0, 0.7, 0.1}));
     ASSERT_EQ(p->elements, 7u);
     EXPECT_EQ(p->flags, ISVECTOR | HASREAL);
-    double v = 0;
-    for (int i = 0; i < 7; i++, v += 0.1) // repeated addition, bit for bit
-        EXPECT_EQ(elems(p)[i].value.real, v) << i;
+    for (int i = 0; i < 7; i++) // start + i x step, bit for bit
+        EXPECT_EQ(elems(p)[i].value.real, 0 + i * 0.1) << i;
     EXPECT_NEAR(elems(p)[6].value.real, 0.6, 1e-15);
 }
 

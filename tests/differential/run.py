@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Differential test: random programs give the same result with coprocessors.
+
+Every program from gen.py runs serially and with -c3 and -c7 -th2 (each
+program lowers the split threshold with 1 SERIAL first); standard output
+(less the run's time line), standard error and the exit status must agree.
+The first programs that differ are written to the report directory.
+
+usage: run.py BINARY [--seed S] [--count N] [--jobs J] [--report DIR]
+"""
+import argparse
+import concurrent.futures
+import difflib
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen  # noqa: E402
+
+RUNS = ([], ['-c3'], ['-c7', '-th2'])
+SPENT = re.compile(rb'--- Spent: [0-9:.]+ ---')
+TIMEOUT = 60
+
+
+def outcome(binary, opts, text, cwd):
+    env = dict(os.environ)
+    env.setdefault('LSAN_OPTIONS', 'use_stacks=0:use_registers=0')
+    try:
+        p = subprocess.run([binary, '-q'] + opts, input=text.encode('latin-1'), capture_output=True,
+                           cwd=cwd, timeout=TIMEOUT, env=env)
+    except subprocess.TimeoutExpired:
+        return (b'', b'timed out', None)
+    return (SPENT.sub(b'--- Spent ---', p.stdout), p.stderr, p.returncode)
+
+
+def check(binary, text):
+    """None when every run agrees with the serial one, else a description."""
+    with tempfile.TemporaryDirectory() as cwd:
+        results = [outcome(binary, opts, text, cwd) for opts in RUNS]
+    serial = results[0]
+    for opts, got in zip(RUNS[1:], results[1:]):
+        for name, a, b in zip(('stdout', 'stderr', 'status'), serial, got):
+            if a != b:
+                return '%s differs with %s:\n%s' % (name, ' '.join(opts), difference(a, b, ' '.join(opts)))
+    if serial[2] != 0:
+        return 'exit status %r serially:\n%s\n' % (serial[2], show(serial[1]))
+    return None
+
+
+def difference(a, b, label):
+    if not isinstance(a, bytes) or not isinstance(b, bytes):
+        return 'serial %r, %s %r\n' % (a, label, b)
+    lines = difflib.unified_diff(a.decode('latin-1').splitlines(), b.decode('latin-1').splitlines(),
+                                 'serial', label, n=1, lineterm='')
+    return '\n'.join(l if len(l) < 300 else l[:300] + '[...]' for l in lines) + '\n'
+
+
+def show(v):
+    if isinstance(v, bytes):
+        v = v.decode('latin-1')
+        return v if len(v) < 4000 else v[:4000] + '\n[...]'
+    return repr(v)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('binary')
+    ap.add_argument('--seed', type=int, default=1)
+    ap.add_argument('--count', type=int, default=300)
+    ap.add_argument('--jobs', type=int, default=os.cpu_count() or 2)
+    ap.add_argument('--report', default=None)
+    a = ap.parse_args()
+    binary = os.path.abspath(a.binary)
+    programs = [gen.program(gen.random.Random(a.seed * 1000003 + i)) for i in range(a.count)]
+    failures = []
+    with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+        for i, why in enumerate(pool.map(lambda t: check(binary, t), programs)):
+            if why:
+                failures.append((i, why))
+    for i, why in failures[:5]:
+        print('=== program %d (seed %d):\n%s\n%s' % (i, a.seed, programs[i], why))
+        if a.report:
+            os.makedirs(a.report, exist_ok=True)
+            with open(os.path.join(a.report, 'program-%d-%d.txt' % (a.seed, i)), 'w', encoding='latin-1') as f:
+                f.write(programs[i])
+    print('%d of %d programs differ' % (len(failures), a.count))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
