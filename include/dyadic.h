@@ -93,10 +93,6 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
 // The slice kernel of every member: computes coprocessor k's slice of the job.
 void dyadickernel(const dyadicmember &m, point **target, point *instr, point *quads, int k);
 
-// "#CT" as a real: an integer converted, a hypercomplex value by its real
-// part; with no number in it (no element, a character) comparisons are exact.
-double readtolerance(point *quads);
-
 // Takes NAMED off an element about to be rewritten; a scalar's point owns
 // the name, which then goes (`scalarholder`).
 void dropname(element &e, bool scalarholder);

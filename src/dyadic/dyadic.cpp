@@ -225,25 +225,6 @@ uint32_t complexed(uint32_t flags, uint32_t elements) {
 
 } // namespace
 
-double readtolerance(point *quads) {
-    const element *e = quads ? elems(&quads[QUAD_CT]) : nullptr;
-    if (!e)
-        return 0;
-    switch (e->element_type) {
-    case ET::INTEGER:
-        return static_cast<double>(e->value.integer);
-    case ET::REAL:
-        return e->value.real;
-    case ET::COMPLEX:
-        return e->value.complex_[0];
-    case ET::QUATERNION:
-        return e->real;
-    case ET::OCTONION:
-        return e->value.octonion[0];
-    default:
-        return 0;
-    }
-}
 
 namespace {
 
