@@ -96,6 +96,8 @@ void endcopy(element *copy, element *block, uint32_t n, bool restore);
 
 // Posts the job described in to_coprocessors to coprocessors processors-1 .. 1.
 void postjob();
+// Waits for a post of the semaphore, spinning briefly before it sleeps.
+void awaitpost(sem_t *s);
 void *vector_coprocessor_thread(void *index);
 // Shut-down, before the joins: the end job to every started coprocessor that
 // has not had it (PARALLEL may have lowered `processors` below `started`).

@@ -7,6 +7,9 @@
 
 void disass(FILE *stream, const char *prefix, point *p, int indent, int source);
 void dump(FILE *stream, const char *title, point *p);
+// Saved text ends a unit (".\n") after this many values or names, so that a
+// unit read back stays within the records a unit may hold.
+constexpr int SAVEDPERUNIT = 257;
 void dumpstack(FILE *stream, point *first, point *last);
 void initinstrlens();
 // Rewrites a whole real strictly inside the integer range as an integer element;

@@ -54,6 +54,9 @@ extern char **argsv;
 
 // Index of the processor the calling thread is (0: the main thread).
 extern thread_local int thisprocessor;
+// A job is out, from its posting to its collection: only then may a
+// coprocessor change a reference count. Written by the main thread alone.
+extern bool jobout;
 
 struct opstat {
     double time, sumsq, ops, fpops;

@@ -62,5 +62,7 @@ void jumpingfrom(point *top);
 // and `unholdpoint` hands the newest held point back with its references.
 size_t holdblock(void *block);
 size_t holdpoint(const point &p);
+// A temporary file, removed when released: no path leaves it behind.
+size_t holdtempfile(const char *name);
 void releaseheld(size_t mark);
 point unholdpoint();

@@ -191,6 +191,9 @@ void freecounted(void *payload);
 element *newelements(size_t n);
 // Take one reference (no change for a negative count).
 void reference(const void *block);
+// Drop one reference on a non-null block; true when its count reached 0 (or
+// was 0), for the caller to empty and free it. A negative count never changes.
+bool dropreference(void *block);
 // Drop one reference held in `field`; frees the block at 0 and nulls the field.
 void release(void *&field);
 template <class T> inline void releasefield(T *&field) {
@@ -202,6 +205,10 @@ template <class T> inline void releasefield(T *&field) {
 int64_t refr(const void *block);
 void *refer(const void *block);
 void *Reallocate(void *block, size_t size);
+// Room for at least `size` payload bytes, for a block grown piece by piece: it
+// grows by half again at a time, so n small steps cost O(n) in all; the caller
+// shrinks it to what it holds with Reallocate once it is complete.
+void *Extend(void *block, size_t size);
 char *stringdup(const char *text);
 char *stringcat(const char *first, const char *second);
 

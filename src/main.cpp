@@ -177,9 +177,20 @@ void scan(int argc, char **argv) {
         refuse(TOOMANY);
 }
 
+// Output that could not be written is no success: said once, on standard
+// error, whichever way the process ends, and the exit status shows it.
+void checkoutput() {
+    if (fflush(stdout) == 0 && !ferror(stdout))
+        return;
+    fputs("\nError: the standard output could not be written.\n", stderr);
+    fflush(stderr);
+    _exit(EXIT_FAILURE);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    atexit(checkoutput);
     scan(argc, argv);
     // Storage that cannot be had before the first run has no input to abandon:
     // 27 has been reported, and the run ends here.

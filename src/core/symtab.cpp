@@ -34,7 +34,6 @@ constexpr unsigned char rand8[256] = {
 
 constexpr uint16_t SMALLMARKER = 4;
 constexpr uint16_t LARGEMARKER = 0;
-constexpr int DOTEVERY = 257; // names per unit of the saved-state text
 
 // The empty text of every sentinel: a permanent counted block, so that a
 // stray release can never free it.
@@ -211,7 +210,11 @@ void writebinding(FILE *stream, entry *e) {
         fprintf(stream, " @\002%s\003 SET\n", e->name);
 }
 
-void remembertable(FILE *stream, entry **table) {
+// Each table ends its own unit, so that the names of two tables never add up
+// beyond what a unit holds. True when it wrote a name (its last line is then
+// a dot line).
+bool remembertable(FILE *stream, entry **table) {
+    bool wrote = false;
     int counter = 0;
     entry *bucket = buckets(table);
     for (int i = 0, n = bucketcount(table); i < n; i++)
@@ -223,11 +226,15 @@ void remembertable(FILE *stream, entry **table) {
                 continue;
             }
             writebinding(stream, e);
-            if (++counter == DOTEVERY) {
+            wrote = true;
+            if (++counter == SAVEDPERUNIT) {
                 fprintf(stream, ".\n");
                 counter = 0;
             }
         }
+    if (counter > 0)
+        fprintf(stream, ".\n");
+    return wrote;
 }
 
 // One listed name: a character vector of the name's bytes.
@@ -453,10 +460,12 @@ void list_symbols(point **sp, symtab *scope, char c) {
 
 // Write errors stay marked on the stream; closesaved reports them.
 void remember(FILE *stream, symtab *scope) {
+    bool wrote = false;
     for (symtab *s = scope; s; s = s->outer)
-        if (s->table)
-            remembertable(stream, s->table);
-    fprintf(stream, ".\n");
+        if (s->table && remembertable(stream, s->table))
+            wrote = true;
+    if (!wrote)
+        fprintf(stream, ".\n");
 }
 
 int closesaved(FILE *stream, int code, point **sp, point *instr) {

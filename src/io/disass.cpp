@@ -285,6 +285,15 @@ void hypercomplex(FILE *s, const element &e, bool source) {
 
 // ---- data values --------------------------------------------------------------
 
+bool nestedtext; // the next value disass writes is a string inside a vector
+int listings;    // calls of disass in listing form under way: text for people, not read back
+
+struct listingguard {
+    bool listing;
+    explicit listingguard(bool l) : listing(l) { listings += listing; }
+    ~listingguard() { listings -= listing; }
+};
+
 struct elementwriter {
     FILE *s;
     bool source; // element texts in source form
@@ -292,16 +301,18 @@ struct elementwriter {
     bool run;    // the last thing written was a character
 };
 
+// In a vector, binary digits would be read back as an integer, and a newline
+// or a zero byte cannot stand between quotes as one element: the character is
+// written as the one-character string the translator makes of it then.
 void character(elementwriter &w, const element &e) {
     if (w.source) {
-        if (e.element_type == ET::UNICODE) {
+        char c = e.value.ascii;
+        if (e.element_type == ET::UNICODE)
             fprintf(w.s, " '%X'", e.value.unicode);
-        } else if (e.form == Form::BINARY) {
-            fputs(" 0#", w.s);
-            bits(w.s, static_cast<unsigned char>(e.value.ascii), 8);
-        } else {
-            fprintf(w.s, " '%c'", e.value.ascii);
-        }
+        else if (c == 0)
+            fputs(" '`0#00000000`'", w.s);
+        else
+            fprintf(w.s, " '%c'", c);
         return;
     }
     if (!w.run)
@@ -316,6 +327,7 @@ void character(elementwriter &w, const element &e) {
 void subarray(elementwriter &w, const element &e) {
     point *sub = e.value.subarray;
     if (sub->flags & HASASCII) {
+        nestedtext = listings == 0;
         disass(w.s, "", sub, w.nest, 1);
         w.run = true;
     } else if (w.source) {
@@ -388,31 +400,85 @@ void flushevery100(FILE *s, uint32_t k) {
         fflush(s);
 }
 
-void charactervalue(FILE *s, const point &p, bool source, bool top) {
-    fputs(source ? " '" : top ? "" : " ", s);
-    auto products = extentproducts(p);
-    element *e = elems(&p);
-    for (uint32_t k = 0; k < p.elements; k++) {
-        if (!source)
-            rowbreaks(s, products, k);
+bool plainchar(const element &e, char c) {
+    return e.element_type == ET::ASCII && e.form != Form::BINARY && e.value.ascii == c;
+}
+
+// Whether a plain backquote at k would be read back, with what follows it, as
+// a character written in binary digits.
+bool opensbinary(const element *e, uint32_t k, uint32_t n) {
+    if (k + 2 >= n || !plainchar(e[k + 1], '0') || !plainchar(e[k + 2], '#'))
+        return false;
+    uint32_t i = k + 3;
+    while (i < n && (plainchar(e[i], '0') || plainchar(e[i], '1') || plainchar(e[i], '|')))
+        i++;
+    return i > k + 3 && i < n && e[i].element_type == ET::ASCII &&
+           (e[i].form == Form::BINARY || e[i].value.ascii == '`');
+}
+
+// Inside a vector, a string whose text begins with one character and a quote
+// would be read back as a character element: its first character is written
+// in binary digits then, and so is a first quote.
+bool firstinbinary(const element *e, uint32_t n) {
+    if (e[0].element_type != ET::ASCII || e[0].form == Form::BINARY || e[0].value.ascii == '\n')
+        return false;
+    return e[0].value.ascii == '\'' || n == 1 || plainchar(e[1], '\'');
+}
+
+void binarycharacter(FILE *s, char c) {
+    fputs("`0#", s);
+    bits(s, static_cast<unsigned char>(c), 8);
+    fputc('`', s);
+}
+
+// The characters of a string in source form: each reads back as itself.
+void sourcetext(FILE *s, const element *e, uint32_t n, bool invector) {
+    fputs(" '", s);
+    for (uint32_t k = 0; k < n; k++) {
         if (e[k].element_type == ET::UNICODE) {
             fprintf(s, "%X", e[k].value.unicode);
         } else if (e[k].element_type == ET::ASCII) {
             char c = e[k].value.ascii;
-            if (source && e[k].form == Form::BINARY) {
-                fputs("`0#", s);
-                bits(s, static_cast<unsigned char>(c), 8);
-                fputc('`', s);
-            } else if (source && c == '\'') {
+            if (e[k].form == Form::BINARY || c == 0 || (c == '`' && opensbinary(e, k, n)) ||
+                (k == 0 && invector && firstinbinary(e, n)))
+                binarycharacter(s, c);
+            else if (c == '\'')
                 fputs("''", s); // read back as one quote
-            } else {
+            else
                 fputc(c, s);
-            }
         }
         flushevery100(s, k);
     }
-    if (source)
-        fputc('\'', s);
+    fputc('\'', s);
+}
+
+void charactervalue(FILE *s, const point &p, bool source, bool top, bool invector) {
+    element *e = elems(&p);
+    if (source) {
+        sourcetext(s, e, p.elements, invector);
+        return;
+    }
+    fputs(top ? "" : " ", s);
+    auto products = extentproducts(p);
+    for (uint32_t k = 0; k < p.elements; k++) {
+        rowbreaks(s, products, k);
+        if (e[k].element_type == ET::UNICODE)
+            fprintf(s, "%X", e[k].value.unicode);
+        else if (e[k].element_type == ET::ASCII)
+            fputc(e[k].value.ascii, s);
+        flushevery100(s, k);
+    }
+}
+
+// A file value in source form is its name in quotes: read back, it is the
+// name as a character value, which OPEN opens again.
+void filename(FILE *s, const char *name) {
+    std::vector<element> chars(strlen(name));
+    for (size_t k = 0; k < chars.size(); k++) {
+        chars[k].element_type = ET::ASCII;
+        chars[k].value.ascii = name[k];
+    }
+    sourcetext(s, chars.data(), static_cast<uint32_t>(chars.size()), false);
 }
 
 void elementsvalue(FILE *s, const point &p, bool source, int indent, bool top) {
@@ -454,12 +520,16 @@ void shapeandmarks(FILE *s, const point &p) {
 }
 
 // Returns false when the text ends without a flush.
-bool datavalue(FILE *s, const point &p, int indent, bool source) {
+bool datavalue(FILE *s, const point &p, int indent, bool source, bool invector) {
     bool top = !source && indent == 0;
     if (p.rank == 0 && p.data_pointer) {
         element &e = elems(&p)[0];
         if (e.attributes & HIDDEN)
             return false;
+        if (source && e.element_type == ET::FILE) {
+            filename(s, text(e.name));
+            return false;
+        }
         if (e.attributes & NAMED) {
             fprintf(s, " %s", text(e.name));
             return false;
@@ -474,7 +544,7 @@ bool datavalue(FILE *s, const point &p, int indent, bool source) {
     }
     bool enclosed = (p.flags & ISSCALAR) && (p.flags & STRUCTURED);
     if ((p.flags & HASASCII) && !(p.flags & (COMPLEXED | STRUCTURED)))
-        charactervalue(s, p, source, top);
+        charactervalue(s, p, source, top, invector);
     else
         elementsvalue(s, p, source, indent, top);
     if (!top || enclosed)
@@ -495,6 +565,9 @@ bool normalisereal(element *e) {
 void disass(FILE *stream, const char *prefix, point *p, int indent, int source) {
     const point pt = *p; // the caller's point stays as it is; only its elements may be rewritten
     bool top = !source && indent == 0;
+    bool invector = nestedtext;
+    nestedtext = false;
+    listingguard guard(!source);
     fprintf(stream, "%s", prefix);
     if (pt.flags & ISEMPTY) {
         if (top) {
@@ -517,7 +590,7 @@ void disass(FILE *stream, const char *prefix, point *p, int indent, int source) 
     case Rank::OPERATOR: operatorrecord(stream, pt, indent, top); break;
     case Rank::FUNCTION: function(stream, pt, indent); break;
     default:
-        if (!datavalue(stream, pt, indent, source))
+        if (!datavalue(stream, pt, indent, source, invector))
             return;
         break;
     }
@@ -531,11 +604,17 @@ void dump(FILE *stream, const char *title, point *p) {
 }
 
 void dumpstack(FILE *stream, point *first, point *last) {
+    listings = 0; // a listing cut off by a jump is over
+    int inunit = 0;
     for (point *p = first; p <= last; p++) {
         PrintOut = 1;
         disass(stream, "", p, 0, 1);
         fputs("\n", stream);
         PrintOut = 0;
+        if (++inunit == SAVEDPERUNIT && p < last) {
+            fputs(".\n", stream);
+            inunit = 0;
+        }
     }
     fputs(".\n", stream);
 }

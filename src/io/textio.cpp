@@ -174,7 +174,7 @@ long filelength(FILE *f) {
 point readchars(FILE *stream, int64_t limit, bool line) {
     charbuilder b;
     for (int64_t i = 0; limit < 0 || i < limit; i++) {
-        int c = getc(stream);
+        int c = readchar(stream);
         if (c == EOF || (line && c == '\n'))
             break;
         b.add(static_cast<char>(c));
@@ -276,8 +276,14 @@ outcome disassembleword(activation &a, point *instr) {
 
 outcome editword(activation &a, point *instr) {
     char name[] = "/tmp/ostrel-edit-XXXXXX";
-    FILE *f = editfile(name) ? fopen(name, "w") : nullptr;
+    if (!editfile(name)) {
+        exception(711, &a.sp, instr);
+        return outcome::error;
+    }
+    const size_t temporary = holdtempfile(name); // the user's text goes on every path
+    FILE *f = fopen(name, "w");
     if (!f) {
+        releaseheld(temporary);
         exception(711, &a.sp, instr);
         return outcome::error;
     }
@@ -293,7 +299,7 @@ outcome editword(activation &a, point *instr) {
     runeditor(name);
     f = fopen(name, "r");
     if (!f) {
-        remove(name);
+        releaseheld(temporary);
         exception(710, &a.sp, instr);
         return outcome::error;
     }
@@ -310,6 +316,6 @@ outcome editword(activation &a, point *instr) {
         o = outcome::error;
     }
     fclose(unholdstream(s));
-    remove(name);
+    releaseheld(temporary);
     return o;
 }

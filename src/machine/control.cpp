@@ -231,7 +231,7 @@ outcome sleepword(activation &a, point *instr) {
 
 outcome waitword(activation &, point *) {
     fprintf(stderr, "\nWaiting... press ENTER to continue: ");
-    getchar();
+    readchar(stdin);
     return outcome::next;
 }
 

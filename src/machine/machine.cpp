@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <semaphore.h>
+#include <string>
 #include <sys/time.h>
 #include <vector>
 
@@ -875,6 +876,7 @@ void endcalls(size_t from) {
 struct heldvalue {
     void *block; // or null for a point
     point value;
+    std::string file; // a temporary file to remove, when not empty
 };
 std::vector<heldvalue> held;
 
@@ -890,14 +892,18 @@ void jumpingfrom(point *top) {
         nestedtop = top;
 }
 
-size_t holdblock(void *block) { return hold({block, point{}}); }
+size_t holdblock(void *block) { return hold({block, point{}, {}}); }
 
-size_t holdpoint(const point &p) { return hold({nullptr, p}); }
+size_t holdpoint(const point &p) { return hold({nullptr, p, {}}); }
+
+size_t holdtempfile(const char *name) { return hold({nullptr, point{}, name}); }
 
 void releaseheld(size_t mark) {
     while (held.size() > mark) {
         heldvalue &h = held.back();
-        if (h.block)
+        if (!h.file.empty())
+            remove(h.file.c_str());
+        else if (h.block)
             release(h.block);
         else
             dereferenceslot(&h.value);

@@ -324,8 +324,9 @@ TEST_F(Printer, CharacterValues) {
         // The translator reads a quote between quotes inside a vector as one quote.
         {"quote among numbers", [] { return vec({I(1), A('\'')}); }, " 1 '", " ( 1 ''' )"},
         {"unicode vector", [] { return vec({U(0x41), U(0x3A9)}); }, " 413A9", " ( '41' '3A9' )"},
+        // Binary digits in a vector read back as an integer: the character is quoted.
         {"binary character among numbers", [] { return vec({I(1), A(3, Form::BINARY)}); }, " 1 \x03",
-         " ( 1 0#00000011 )"},
+         " ( 1 '\x03' )"},
     });
     point abc = chars("abc");
     EXPECT_EQ(print(abc, 1, 0), " abc");
@@ -391,7 +392,7 @@ TEST_F(Printer, HiddenNamedAndFiles) {
     point f = scalar(file);
     EXPECT_EQ(f.flags, ISSCALAR | HASFILE);
     EXPECT_EQ(print(f, 0, 0), " data.txt");
-    EXPECT_EQ(print(f, 0, 1), " data.txt");
+    EXPECT_EQ(print(f, 0, 1), " 'data.txt'"); // read back as the name, not as a word
     EXPECT_EQ(print(vec({I(1), file}), 0, 0), " 1 ???");
 }
 

@@ -616,7 +616,7 @@ TEST_F(Symtab, RememberWritesEachBindingAndItsName) {
     releasefield(base);
 }
 
-TEST_F(Symtab, RememberDotLineAfterEvery257thNameOfATable) {
+TEST_F(Symtab, RememberEndsAUnitAfterEvery257thNameAndAtEachTablesEnd) {
     entry **g = large();
     entry **f = small();
     symtab *base = makemeaning(g);
@@ -631,14 +631,14 @@ TEST_F(Symtab, RememberDotLineAfterEvery257thNameOfATable) {
     for (size_t i = 0; i < got.size(); i++)
         if (got[i] == ".")
             dots.push_back(i);
-    // The small table's 10 names come first and share a unit with the
-    // global table's first 257; the count starts afresh at each table.
-    ASSERT_EQ(got.size(), 302u);
-    EXPECT_EQ(dots, (std::vector<size_t>{267, 301}));
+    // The small table's 10 names come first and end their own unit; the
+    // global table's names follow, a unit after every 257th and at its end.
+    ASSERT_EQ(got.size(), 303u);
+    EXPECT_EQ(dots, (std::vector<size_t>{10, 268, 302}));
     for (size_t i = 0; i < 10; i++)
         EXPECT_NE(got[i].find(" @_s"), std::string::npos) << got[i];
-    for (size_t i = 10; i < 301; i++) {
-        if (i != 267) {
+    for (size_t i = 11; i < 302; i++) {
+        if (i != 268) {
             EXPECT_NE(got[i].find(" @\002g"), std::string::npos) << got[i];
         }
     }
