@@ -123,7 +123,6 @@ struct pairwork {
     pairstate s;
     point *nest;         // first free slot for a nesting call's two points
     point *nestlast;     // the last slot they may use
-    element *scalarblock; // a kernel's permanent block for nesting scalars, else null
     uint32_t produced = 0;
     int pushed = 0;      // points pushed for a nesting call and still owned here
     uint32_t at = 0;     // the element being computed
