@@ -55,7 +55,6 @@ extern job to_coprocessors;
 extern cpustate from_coprocessor[MAXPROCESSORS]; // one record per processor
 extern sem_t *coprocess;
 extern sem_t *mainprocess;
-extern element **scalaricus; // one permanent one-element block per processor
 
 // Whether work of n elements (the larger operand's count) is shared.
 bool splittest(uint32_t n);

@@ -49,4 +49,3 @@ job to_coprocessors;
 cpustate from_coprocessor[MAXPROCESSORS];
 sem_t *coprocess;
 sem_t *mainprocess;
-element **scalaricus;
