@@ -55,7 +55,6 @@ extern job to_coprocessors;
 extern cpustate from_coprocessor[MAXPROCESSORS]; // one record per processor
 extern sem_t *coprocess;
 extern sem_t *mainprocess;
-extern element **scalaricus; // one permanent one-element block per processor
 
 // Whether work of n elements (the larger operand's count) is shared.
 bool splittest(uint32_t n);
@@ -97,6 +96,8 @@ void endcopy(element *copy, element *block, uint32_t n, bool restore);
 
 // Posts the job described in to_coprocessors to coprocessors processors-1 .. 1.
 void postjob();
+// Waits for a post of the semaphore, spinning briefly before it sleeps.
+void awaitpost(sem_t *s);
 void *vector_coprocessor_thread(void *index);
 // Shut-down, before the joins: the end job to every started coprocessor that
 // has not had it (PARALLEL may have lowered `processors` below `started`).

@@ -86,16 +86,14 @@ struct dyadicmember {
     bool nestingcountsone = false; // a nesting call, too, starts its count at 1
     uint32_t infallible = 0; // HAS bits of the element types no pair of them fails on (shared
                              // work on them runs on while the interpreter goes on)
+    uint32_t unnestable = 0; // HAS bits of the element types that a nested element of one of
+                             // two arrays may not meet (162); a single operand is nested into
 };
 
 // The whole-array function of every member (called as the member is).
 void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag);
 // The slice kernel of every member: computes coprocessor k's slice of the job.
 void dyadickernel(const dyadicmember &m, point **target, point *instr, point *quads, int k);
-
-// "#CT" as a real: an integer converted, a hypercomplex value by its real
-// part; with no number in it (no element, a character) comparisons are exact.
-double readtolerance(point *quads);
 
 // Takes NAMED off an element about to be rewritten; a scalar's point owns
 // the name, which then goes (`scalarholder`).
@@ -125,7 +123,6 @@ struct pairwork {
     pairstate s;
     point *nest;         // first free slot for a nesting call's two points
     point *nestlast;     // the last slot they may use
-    element *scalarblock; // a kernel's permanent block for nesting scalars, else null
     uint32_t produced = 0;
     int pushed = 0;      // points pushed for a nesting call and still owned here
     uint32_t at = 0;     // the element being computed

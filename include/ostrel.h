@@ -191,6 +191,9 @@ void freecounted(void *payload);
 element *newelements(size_t n);
 // Take one reference (no change for a negative count).
 void reference(const void *block);
+// Drop one reference on a non-null block; true when its count reached 0 (or
+// was 0), for the caller to empty and free it. A negative count never changes.
+bool dropreference(void *block);
 // Drop one reference held in `field`; frees the block at 0 and nulls the field.
 void release(void *&field);
 template <class T> inline void releasefield(T *&field) {

@@ -47,25 +47,12 @@ void *startupstorage(size_t n, size_t size) {
     return p;
 }
 
-element *permanentblock() {
-    element *b = newelements(1);
-    header(b)->refcount = -1;
-    return b;
-}
-
-void freepermanent(element *b) {
-    header(b)->refcount = 1;
-    releasefield(b);
-}
-
 void processorrecords() {
     if (!smp) {
         processors = thrds = started = 1;
-        scalaricus = static_cast<element **>(startupstorage(1, sizeof(element *)));
     } else {
         processors = processors * thrds + 1;
         int n = processors;
-        scalaricus = static_cast<element **>(startupstorage(n, sizeof(element *)));
         threads = static_cast<pthread_t *>(startupstorage(n, sizeof(pthread_t)));
         coprocess = static_cast<sem_t *>(startupstorage(n, sizeof(sem_t)));
         mainprocess = static_cast<sem_t *>(startupstorage(n, sizeof(sem_t)));
@@ -74,10 +61,8 @@ void processorrecords() {
         for (int k = 1; k < n; k++) {
             sem_init(&coprocess[k], 0, 0);
             sem_init(&mainprocess[k], 0, 0);
-            scalaricus[k] = permanentblock();
         }
     }
-    scalaricus[0] = permanentblock();
 }
 
 void raiselimit(int resource, uint64_t &kept) {
@@ -194,16 +179,11 @@ void releasecontexts() {
 }
 
 void releaseprocessors() {
-    for (int k = 0; k < started; k++)
-        if (scalaricus[k])
-            freepermanent(scalaricus[k]);
-    free(scalaricus);
     free(threads);
     free(coprocess);
     free(mainprocess);
     free(tids);
     // A later run in the same process (the fuzzing harness) starts from none.
-    scalaricus = nullptr;
     threads = nullptr;
     coprocess = mainprocess = nullptr;
     tids = nullptr;

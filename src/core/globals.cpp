@@ -21,6 +21,7 @@ int endprocess;
 int64_t prngs_seed;
 int constraindirectories = 1;
 thread_local int thisprocessor;
+bool jobout;
 
 int32_t thrds = 1;
 int64_t MHz;
@@ -48,4 +49,3 @@ job to_coprocessors;
 cpustate from_coprocessor[MAXPROCESSORS];
 sem_t *coprocess;
 sem_t *mainprocess;
-element **scalaricus;

@@ -24,7 +24,6 @@
 //   CLOSE has not closed, whether the element is an array's or a scalar's.
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "exception.h"
 #include "globals.h"
@@ -32,21 +31,9 @@
 #include "opcodes.h"
 #include "symtab.h"
 
-extern std::mutex mp1; // support.cpp
-
 namespace {
 
 constexpr uint32_t OWNSELEMENTS = STRUCTURED | HASOCTONION | HASFILE;
-
-// Drop one reference on a non-null block and tell whether its count reached 0.
-// The block is not freed: the caller empties it and then calls freeblock.
-bool droplast(void *block) {
-    std::lock_guard<std::mutex> lock(mp1);
-    blockheader *h = header(block);
-    if (h->refcount > 0)
-        h->refcount--;
-    return h->refcount == 0;
-}
 
 template <class T> void freeblock(T *&field) {
     freecounted(const_cast<void *>(static_cast<const void *>(field)));
@@ -57,7 +44,7 @@ template <class T> void freeblock(T *&field) {
 template <class T> bool releaselast(T *&field) {
     if (!field)
         return false;
-    if (!droplast(field))
+    if (!dropreference(field))
         return false;
     freeblock(field);
     return true;
@@ -158,7 +145,7 @@ void bodyfreed(point *body) {
             continue;
         releasefield(r->link);
         releasefield(r->name);
-        if (r->data_pointer && droplast(r->data_pointer)) {
+        if (r->data_pointer && dropreference(r->data_pointer)) {
             bodyfreed(static_cast<point *>(r->data_pointer));
             freeblock(r->data_pointer);
         }
@@ -249,7 +236,7 @@ void dereferencepoint(point *p) {
         dereferencefun(static_cast<point *>(p->data_pointer));
         releasefield(p->link);
         releasefield(p->name);
-        if (droplast(p->data_pointer)) {
+        if (dropreference(p->data_pointer)) {
             bodyfreed(static_cast<point *>(p->data_pointer));
             freeblock(p->data_pointer);
         }
@@ -270,7 +257,7 @@ void dereferencepoint(point *p) {
                 namelast = releaselast(e->name);
         }
         releasefield(p->shape_pointer);
-        if (droplast(p->data_pointer)) {
+        if (dropreference(p->data_pointer)) {
             if (hasone)
                 dropscalarelement(elems(p), namelast);
             freeblock(p->data_pointer);

@@ -1,5 +1,6 @@
 // Counted blocks and counted strings.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -8,8 +9,6 @@
 #include "exception.h"
 #include "globals.h"
 #include "ostrel.h"
-
-std::mutex mp1; // guards every change of a reference count
 
 namespace {
 void *allocfailed() {
@@ -117,33 +116,56 @@ element *newelements(size_t n) {
     return static_cast<element *>(newblock(n * sizeof(element)));
 }
 
+// While a job is out the main thread and the slices may count the same blocks
+// at once, and counts change atomically, with no lock; otherwise the main
+// thread alone counts (the semaphores order the slices' changes before it).
+// A negative count marks a block that is never counted, and no count changes
+// its sign, so testing it first is safe.
+namespace {
+bool countsshared() { return thisprocessor != 0 || jobout; }
+std::atomic_ref<int64_t> countof(const void *block) { return std::atomic_ref<int64_t>(header(block)->refcount); }
+} // namespace
+
 void reference(const void *block) {
     if (!block)
         return;
-    std::lock_guard<std::mutex> lock(mp1);
-    blockheader *h = header(block);
-    if (h->refcount >= 0)
-        h->refcount++;
+    if (!countsshared()) {
+        int64_t &count = header(block)->refcount;
+        count += count >= 0;
+        return;
+    }
+    auto count = countof(block);
+    if (count.load(std::memory_order_relaxed) >= 0)
+        count.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool dropreference(void *block) {
+    if (!countsshared()) {
+        int64_t &count = header(block)->refcount;
+        if (count > 0)
+            count--;
+        return count == 0;
+    }
+    auto count = countof(block);
+    int64_t was = count.load(std::memory_order_acquire);
+    if (was <= 0)
+        return was == 0;
+    // the last holder's drop sees every other holder's writes before it frees
+    return count.fetch_sub(1, std::memory_order_acq_rel) == 1;
 }
 
 void release(void *&field) {
-    if (!field)
-        return;
-    bool freeit = false;
-    {
-        std::lock_guard<std::mutex> lock(mp1);
-        blockheader *h = header(field);
-        if (h->refcount > 0)
-            h->refcount--;
-        freeit = h->refcount == 0;
-    }
-    if (freeit) {
+    if (field && dropreference(field)) {
         freecounted(field);
         field = nullptr;
     }
 }
 
-int64_t refr(const void *block) { return block ? header(block)->refcount : -777; }
+int64_t refr(const void *block) {
+    if (!block)
+        return -777;
+    return countsshared() ? countof(block).load(std::memory_order_relaxed) : header(block)->refcount;
+}
 
 void *refer(const void *block) { return block ? header(block) : nullptr; }
 
@@ -176,7 +198,7 @@ void *Reallocate(void *block, size_t size) {
     if (!block)
         return newblock(size);
     blockheader *h = header(block);
-    if (h->refcount == 1 && !islarge(size) && !islarge(h->size)) {
+    if (refr(block) == 1 && !islarge(size) && !islarge(h->size)) {
         if (size > SIZE_MAX - sizeof(blockheader))
             return allocfailed();
         auto *n = static_cast<blockheader *>(realloc(h, sizeof(blockheader) + size));
@@ -192,7 +214,7 @@ void *Reallocate(void *block, size_t size) {
     void *fresh = newblock(size);
     if (fresh) {
         memcpy(fresh, block, size < h->size ? size : h->size);
-        if (h->refcount == 1)
+        if (refr(block) == 1)
             freecounted(block); // an unshared block is resized, so the old one goes
     }
     return fresh;

@@ -107,10 +107,12 @@ void contribute(pairwork &w, point &slot, const element &e) {
         referencepoint(&slot);
         return;
     }
-    element *block = w.scalarblock ? w.scalarblock : newelements(1);
+    // a block of its own on every thread: the nesting call may take it for
+    // its result, and where the result goes decides the result's form
+    element *block = newelements(1);
     if (!block)
         fail(w, REPORTED);
-    slot = scalarholding(block, e, ISSCALAR | (w.pairflags & TYPEBITS), block != w.scalarblock);
+    slot = scalarholding(block, e, ISSCALAR | (w.pairflags & TYPEBITS), true);
 }
 
 // A pair with a subarray: the member on two points above the operands.
@@ -144,6 +146,9 @@ void computeone(pairwork &w, uint32_t i, pairrule cached, int32_t lt0, int32_t r
     if (l.element_type == ET::SUBARRAY || r.element_type == ET::SUBARRAY) {
         if (!w.mixed)
             fail(w, w.twoarrays ? 162 : 991);
+        const element &other = l.element_type == ET::SUBARRAY ? r : l;
+        if (w.twoarrays && other.element_type != ET::SUBARRAY && (w.m->unnestable & hasbit(other.element_type)))
+            fail(w, 162);
         nestpair(w, out, l, r);
     } else {
         pairrule rule = !w.mixed && l.element_type == lt0 && r.element_type == rt0
@@ -225,25 +230,6 @@ uint32_t complexed(uint32_t flags, uint32_t elements) {
 
 } // namespace
 
-double readtolerance(point *quads) {
-    const element *e = quads ? elems(&quads[QUAD_CT]) : nullptr;
-    if (!e)
-        return 0;
-    switch (e->element_type) {
-    case ET::INTEGER:
-        return static_cast<double>(e->value.integer);
-    case ET::REAL:
-        return e->value.real;
-    case ET::COMPLEX:
-        return e->value.complex_[0];
-    case ET::QUATERNION:
-        return e->real;
-    case ET::OCTONION:
-        return e->value.octonion[0];
-    default:
-        return 0;
-    }
-}
 
 namespace {
 
@@ -303,8 +289,9 @@ void choosestorage(dyadiccall &c) {
         if (u0 && (lonce || ronce))
             c.rcv = lonce && ronce ? ((R->flags & (STRUCTURED | HASOCTONION)) ? receiver::right : receiver::left)
                                    : (lonce ? receiver::left : receiver::right);
-        else if (u0 && L->data_pointer && L->data_pointer == R->data_pointer && refr(L->data_pointer) == 2)
-            c.rcv = receiver::both;
+        else if (u0 && !c.safe && L->data_pointer && L->data_pointer == R->data_pointer &&
+                 refr(L->data_pointer) == 2)
+            c.rcv = receiver::both; // (a copy kept for a safe job could not give each holder its own)
         c.pairmode = c.rcv == receiver::right;
     } else if (c.rightsingle) {
         c.n = L->elements;
@@ -620,7 +607,6 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, i
         w.nest = kernelslots;
         w.nestlast = &kernelslots[NESTSLOTS - 1];
         nestinglast = w.nestlast;
-        w.scalarblock = scalaricus ? scalaricus[k] : nullptr;
         try {
             computepairs(w, lo, hi);
         } catch (const dyadicfailure &) {

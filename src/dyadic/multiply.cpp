@@ -117,7 +117,7 @@ constexpr looptable multiplyloops() {
 }
 
 constexpr dyadicmember multiplymember = {multiply, vec_multiply, ISADDRESS | HASUNICODE, false, multiplytable(),
-                                         multiplyloops(), nullptr, nullptr, false, PLAINNUMBERS};
+                                         multiplyloops(), nullptr, nullptr, false, PLAINNUMBERS, HASASCII};
 
 } // namespace
 

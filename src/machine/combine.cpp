@@ -133,7 +133,7 @@ outcome dealword(activation &a, point *instr) {
     point *l = a.sp - 1, *r = a.sp;
     if (!single(l) || !single(r))
         return refuse(a, 42, instr);
-    double tolerance = elems(&a.quads[QUAD_CT])[0].value.real;
+    double tolerance = readtolerance(a.quads);
     int64_t range = 0, n = 0;
     if (int code = dealcount(l, tolerance, range) ? dealcount(l, tolerance, range) : dealcount(r, tolerance, n))
         return refuse(a, code, instr);
@@ -142,7 +142,7 @@ outcome dealword(activation &a, point *instr) {
     if (n > UINT32_MAX)
         return refuse(a, 1100, instr);
     auto total = static_cast<uint32_t>(n);
-    int64_t origin = elems(&a.quads[QUAD_IO])[0].value.integer;
+    int64_t origin = readorigin(a.quads);
     // A smaller divisor than the generator's modulus would reach past the range.
     double divisor = static_cast<double>(origin > 0 ? origin + MAXINT : MAXINT);
     element *data = total ? newelements(total) : nullptr;

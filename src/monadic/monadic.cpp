@@ -8,7 +8,9 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "arraywords.h"
 #include "coprocessor.h"
+#include "dyadic.h"
 #include "exception.h"
 #include "globals.h"
 #include "monadic.h"
@@ -201,53 +203,54 @@ uint32_t complexed(uint32_t flags, uint32_t elements) {
 // thread, a kernel's own storage on a coprocessor.
 thread_local point *nestinglast;
 
-// "#CT" put in order: a real between 0 and 1 (NaN stays), whatever was there.
-// A real is only clamped; anything else becomes a real of form LOGICAL,
-// keeping its name, or named anew when it has none.
+// "#CT" put in order: one real between 0 and 1 (NaN stays). A real is only
+// clamped, in a block of its own: others may hold the value. A number of
+// another type becomes a plain real; without a number (removed, nested, a
+// file) "#CT" is made anew as at start-up, the real 1e-15 named "#CT".
 double ordertolerance(point *quads) {
     if (!quads)
-        return 0;
+        return readtolerance(quads);
     point &q = quads[QUAD_CT];
-    if (!q.data_pointer)
-        q.data_pointer = newelements(1); // an element of type 0: made below
-    element &e = elems(&q)[0];
     auto clamp = [](double v) { return v > 1 ? 1.0 : v < 0 ? 0.0 : v; };
-    if (e.element_type == ET::REAL) {
-        double v = clamp(e.value.real);
-        if (v != e.value.real && !std::isnan(v))
-            e.value.real = v;
-        return e.value.real;
+    const element *e = quadelement(quads, QUAD_CT);
+    int32_t type = e ? e->element_type : 0;
+    if (type == ET::REAL) {
+        double v = clamp(e->value.real);
+        if (v != e->value.real && !std::isnan(v)) {
+            privateblock(&q);
+            element &first = elems(&q)[0];
+            dropname(first, q.rank == Rank::SCALAR); // no longer the named value
+            first.value.real = v;
+        }
+        return readtolerance(quads);
     }
     double v = 1e-15;
-    bool named = namedslot(e) && e.element_type != ET::SUBARRAY;
-    switch (e.element_type) {
-    case 0:
-        break;
+    bool rebuilt = false;
+    switch (type) {
     case ET::INTEGER:
-        v = e.value.integer > 0 ? 1.0 : 0.0;
+        v = e->value.integer > 0 ? 1.0 : 0.0;
         break;
     case ET::OCTONION:
-        v = clamp(e.value.octonion[0]);
-        releasefield(e.value.octonion);
-        if (!named)
-            releasefield(e.name);
+        v = clamp(e->value.octonion[0]);
         break;
-    case ET::SUBARRAY:
-        releasepointblock(e.value.subarray);
-        if (namedslot(e))
-            releasefield(e.name);
+    case ET::ASCII:
+    case ET::UNICODE:
+    case ET::COMPLEX:
+    case ET::QUATERNION:
+        v = clamp(e->value.complex_[0]); // the first value slot, whatever its type
         break;
     default:
-        v = clamp(e.value.complex_[0]); // the first value slot, whatever its type
-        break;
+        rebuilt = true;
     }
-    if (!named)
-        e.name = stringdup("#CT");
-    e.element_type = ET::REAL;
-    e.form = Form::LOGICAL;
-    e.attributes = NAMED;
-    e.value.real = v;
-    q.flags = ISSCALAR | HASREAL;
+    point fresh = newscalar(ET::REAL, Form::LOGICAL, HASREAL);
+    element &t = elems(&fresh)[0];
+    t.value.real = v;
+    if (rebuilt) {
+        t.attributes = NAMED;
+        t.name = stringdup("#CT");
+    }
+    dereferencepoint(&q);
+    q = fresh;
     return v;
 }
 

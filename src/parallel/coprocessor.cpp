@@ -1,10 +1,12 @@
 // The main thread's side of shared work: the split test, slice bounds, posting
 // and collecting a job, and the processor words' settings.
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <sched.h>
 
 #include "coprocessor.h"
 #include "exception.h"
@@ -60,7 +62,29 @@ uint32_t LOWER(uint32_t n, uint32_t P, uint32_t k) {
 
 // ---- posting and collection --------------------------------------------------
 
+// A job's slices are often done within microseconds, and a thread asleep on a
+// semaphore takes tens of them to wake: both sides poll a little first. The
+// poll yields the core between rounds, since on a machine with more threads
+// than cores a spinner would take it from the thread it waits for.
+void awaitpost(sem_t *s) {
+    using clock = std::chrono::steady_clock;
+    const auto until = clock::now() + std::chrono::microseconds(100);
+    do {
+        for (int i = 0; i < 16; i++) {
+            if (sem_trywait(s) == 0)
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        sched_yield();
+    } while (clock::now() < until);
+    while (sem_wait(s) != 0 && errno == EINTR) {
+    }
+}
+
 void postjob() {
+    jobout = true;
     for (int k = processors - 1; k >= 1; k--) {
         from_coprocessor[k].collected = 0;
         from_coprocessor[k].failed = 0;
@@ -69,11 +93,6 @@ void postjob() {
 }
 
 namespace {
-
-void semwait(sem_t *s) {
-    while (sem_wait(s) != 0 && errno == EINTR) {
-    }
-}
 
 uint32_t complexedflags(uint32_t fl, uint32_t elements) {
     return elements >= 2 && __builtin_popcount(fl & HASTYPES) > 1 ? COMPLEXED : 0;
@@ -103,7 +122,7 @@ uint32_t collectslices(heldreport *first, bool intotarget) {
         cpustate &c = from_coprocessor[k];
         if (c.collected)
             continue;
-        semwait(&mainprocess[k]);
+        awaitpost(&mainprocess[k]);
         c.collected = 1;
         fl |= c.typeflags;
         if (c.failed)
@@ -113,6 +132,7 @@ uint32_t collectslices(heldreport *first, bool intotarget) {
         fflush(stdout);
         any = true;
     }
+    jobout = false;
     if (first)
         *first = report;
     job &j = to_coprocessors;
@@ -208,7 +228,7 @@ void endcoprocessors() {
     for (int k = started - 1; k >= 1 && posted; k--) {
         if (from_coprocessor[k].collected)
             continue;
-        semwait(&mainprocess[k]);
+        awaitpost(&mainprocess[k]);
         from_coprocessor[k].collected = 1;
     }
     to_coprocessors.instr = nullptr;

@@ -1,7 +1,6 @@
 // The coprocessor threads: each waits for a job, runs the kernel of the
 // function that posted it on its own slice, and reports completion.
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <pthread.h>
 
@@ -18,11 +17,6 @@
 thread_local int64_t thread_seed;
 
 namespace {
-
-void semwait(sem_t *s) {
-    while (sem_wait(s) != 0 && errno == EINTR) {
-    }
-}
 
 // Signals belong to the main thread, which owns the recovery point.
 void blocksignals() {
@@ -249,7 +243,7 @@ void vector_coprocessor(point *, int, int k) {
     for (;;) {
         me.busy = 0;
         do
-            semwait(&coprocess[k]);
+            awaitpost(&coprocess[k]);
         while (!to_coprocessors.instr); // a post without a job is ignored
         me.instr = to_coprocessors.instr;
         me.opflops = 0;

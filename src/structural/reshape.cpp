@@ -135,9 +135,7 @@ int emptyshape(point *target, point *shape, point *instr) {
         target->flags |= INOUT;
         return 0;
     }
-    element *fresh = copies(elems(target), target->elements, target->elements);
-    giveup(target->data_pointer, target->elements, target->rank, target->flags);
-    target->data_pointer = fresh;
+    privateblock(target);
     return 0;
 }
 
@@ -202,6 +200,14 @@ void refill(point *target, uint32_t product, int32_t oldrank, bool alone) {
 }
 
 } // namespace
+
+void privateblock(point *p) {
+    if (!p->data_pointer || refr(p->data_pointer) == 1)
+        return;
+    element *fresh = copies(elems(p), p->elements, p->elements);
+    giveup(p->data_pointer, p->elements, p->rank, p->flags);
+    p->data_pointer = fresh;
+}
 
 int reshape(point *target, point *shape, point *instr) {
     if (shape->rank > 1)

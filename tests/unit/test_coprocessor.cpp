@@ -138,7 +138,6 @@ class Coprocessors : public ::testing::Test {
     pthread_t threads[P];
     uint32_t tids[P];
     sem_t cop[P], mainp[P];
-    element *scratch[P];
     point slots[64]{};
     point *sp = slots;
     point instr{};
@@ -154,14 +153,11 @@ class Coprocessors : public ::testing::Test {
         instr.flags = ISOPERATOR;
         coprocess = cop;
         mainprocess = mainp;
-        scalaricus = scratch;
         processors = started = P;
         to_coprocessors = job{};
         for (int k = 0; k < P; k++) {
             from_coprocessor[k] = cpustate{};
             from_coprocessor[k].collected = 1;
-            scratch[k] = newelements(1);
-            header(scratch[k])->refcount = -1;
         }
         for (int k = 1; k < P; k++) {
             sem_init(&cop[k], 0, 0);
@@ -180,15 +176,10 @@ class Coprocessors : public ::testing::Test {
             sem_destroy(&cop[k]);
             sem_destroy(&mainp[k]);
         }
-        for (int k = 0; k < P; k++) {
-            header(scratch[k])->refcount = 1;
-            releasefield(scratch[k]);
-        }
         processors = savedprocessors;
         started = savedstarted;
         MIN_PARALLEL = savedmin;
         coprocess = mainprocess = nullptr;
-        scalaricus = nullptr;
     }
 
     // Runs f on fresh operands with `count` processors and returns the

@@ -603,10 +603,12 @@ TEST(Walkers, ThreadsWalkingSharedBlocksKeepCountsExact) {
             dereferencepoint(&copy);
         }
     };
+    jobout = true; // as while the slices of a job run beside the main thread
     std::thread t1(work, 1), t2(work, 2);
     work(0);
     t1.join();
     t2.join();
+    jobout = false;
     EXPECT_EQ(refr(a.data_pointer), 1);
     EXPECT_EQ(refr(inner[0]), 1);
     EXPECT_EQ(refr(inner[0]->data_pointer), 1);
