@@ -97,6 +97,14 @@ struct dyadicmember {
 constexpr int LENTLEFT = 4, LENTRIGHT = 8;
 constexpr int8_t nestingcopyflag(int8_t u, int lent) { return static_cast<int8_t>(u - 2 - lent); }
 
+// The members of the family, by name and by opcode (null for any other).
+extern const dyadicmember addmember, subtractmember, multiplymember, dividemember, residuemember, minimummember,
+    maximummember, powermember, logarithmmember, circularmember, binomialmember, andmember, ormember, nandmember,
+    normember, strongandmember, strongormember, strongnandmember, strongnormember, identicalmember,
+    notidenticalmember, lessmember, notgreatermember, equivalentmember, notequivalentmember, notlessmember,
+    greatermember;
+const dyadicmember *dyadicmemberof(int op);
+
 // The whole-array function of every member (called as the member is).
 void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag);
 // The slice kernel of every member: computes coprocessor k's slice of the job.
