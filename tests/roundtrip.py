@@ -88,7 +88,7 @@ class Gen:
 
     def element(self, depth):
         r = self.r
-        k = r.randrange(12 if depth < 3 else 8)
+        k = r.randrange(13 if depth < 3 else 8)
         if k == 0:
             return self.integer()
         if k == 1:
@@ -105,6 +105,8 @@ class Gen:
             return '()'
         if k == 7:
             return r.choice(["'ab'", "''"])
+        if k == 8:
+            return '`' + self.vector(depth + 1) + '`'
         return self.vector(depth + 1)
 
     def vector(self, depth):
@@ -118,7 +120,7 @@ class Gen:
     def collectable(self):
         while True:
             v = self.value()
-            if ';' not in v and '`(' not in v:
+            if ';' not in v:
                 return v
 
     def value(self):
@@ -148,7 +150,7 @@ class Gen:
             return r.choice(['MONADIC 1 ADD ;', 'VARS 1 DYADIC @&1 SET &1 ADD ;',
                              "NILADIC 'it''s' ;", ': 2 3 MULTIPLY ;'])
         if k == 11:
-            # functions and backquoted values are not read inside a vector
+            # a function is not read inside a vector
             first = r.choice(["'a''b'", "'''b'", "'`0#1`'", "'a'", self.text(3), self.collectable()])
             return 'MARK %s %s COLLECT' % (first, self.collectable())
         return self.vector(0)
@@ -211,7 +213,7 @@ def main():
         # 100,000 values: a full stack and the rest as names.
         ok &= check(binary, 103, 16000, 84000, 300)
         ok &= check(binary, 101, 3000, 97000, 300, extra='1000000 INTERVAL 0.5 ADD .\n')
-        ok &= check(binary, 102, 10, 10, 10, extra="1000000 INTERVAL 'ab' 2 COLLECT .\n")
+        ok &= check(binary, 102, 10, 10, 10, extra="MARK 1000000 INTERVAL 'ab' COLLECT .\n")
         for seed in range(200, 230):
             ok &= check(binary, seed, 200, 200, 100)
     return 0 if ok else 1
