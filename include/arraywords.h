@@ -55,6 +55,9 @@ matchcount match(const point *left, const point *right);
 int exactmatch(const point *left, const point *right);
 
 // ---- words ------------------------------------------------------------------
+// ENLIST, RAVEL, ENCLOSE (ATOM), DISCLOSE, FIRST, REST, MIRROR, REVERSE and
+// TRANSPOSE: the word of the instruction's opcode, on an array.
+outcome onearrayword(activation &a, point *instr);
 outcome enlistword(activation &a, point *instr);
 outcome matchword(activation &a, point *instr);
 outcome catenateword(activation &a, point *instr);

@@ -90,6 +90,13 @@ struct dyadicmember {
                              // two arrays may not meet (162); a single operand is nested into
 };
 
+// A nesting call may lend an operand: a copy of a nested point that takes no
+// references, so that a deep value is not walked once per level. A lent
+// operand never receives the result, and the call gives up nothing of it.
+// Its bit rides below the copy demand u in the copyflag: u - 2 - bits.
+constexpr int LENTLEFT = 4, LENTRIGHT = 8;
+constexpr int8_t nestingcopyflag(int8_t u, int lent) { return static_cast<int8_t>(u - 2 - lent); }
+
 // The whole-array function of every member (called as the member is).
 void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag);
 // The slice kernel of every member: computes coprocessor k's slice of the job.
@@ -125,6 +132,7 @@ struct pairwork {
     point *nestlast;     // the last slot they may use
     uint32_t produced = 0;
     int pushed = 0;      // points pushed for a nesting call and still owned here
+    int lent = 0;        // of those, the lent ones (LENTLEFT, LENTRIGHT), which own nothing
     uint32_t at = 0;     // the element being computed
 };
 

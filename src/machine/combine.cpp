@@ -186,6 +186,8 @@ bool integermask(const point *mask) {
 
 outcome compressword(activation &a, point *instr) {
     point *data = a.sp - 1, *mask = a.sp;
+    if (data->rank < 0) // a record: no array to select from
+        return refuse(a, 994, instr);
     operations += data->elements;
     if (!integermask(mask))
         return refuse(a, 4, instr);
@@ -245,9 +247,11 @@ outcome replicateword(activation &a, point *instr) {
         discard(a);
         return outcome::next;
     }
-    // The value's elements repeat k times in order: a vector of k times as many.
+    // The value's elements repeat k times in order: a vector of k times as many
+    // (beyond the integer range a count RESHAPE refuses, without overflow).
+    const int64_t n = value->elements;
     point extents = newscalar(ET::INTEGER, Form::NUMBER, HASINTEGER);
-    elems(&extents)->value.integer = k * static_cast<int64_t>(value->elements);
+    elems(&extents)->value.integer = k < 0 ? -1 : n && k > MAXINT / n ? MAXINT + 1 : k * n;
     int failed = reshape(value, &extents, instr);
     dereferencepoint(&extents);
     if (failed)

@@ -545,22 +545,15 @@ outcome dispatch(activation &a, point *instr, int op) {
     case REPLICATE:
         return replicateword(a, instr);
     case ENLIST:
-        return enlistword(a, instr);
     case RAVEL:
-        return ravelword(a, instr);
     case ENCLOSE:
-        return encloseword(a, instr);
     case DISCLOSE:
-        return discloseword(a, instr);
     case FIRST:
-        return firstword(a, instr);
     case REST:
-        return restword(a, instr);
     case MIRROR:
     case REVERSE:
-        return reverseword(a, instr);
     case TRANSPOSE:
-        return transposeword(a, instr);
+        return onearrayword(a, instr);
     case SHAPE:
         return shapeword(a, instr);
     case RANK:
