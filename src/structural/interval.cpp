@@ -540,6 +540,32 @@ void make(point *p, intervalplan f, point *instr) {
     void *params = share ? writeparams(f) : nullptr;
     for (int a = 0; a < f.rank; a++)
         shape[a] = integer(f.rank == 1 ? f.count : f.extent[a]);
+    uint32_t hi = f.count - 1;
+    if (share) {
+        post(p, f, block, params, instr);
+        hi = UPPER(f.count, processors, 0);
+    }
+    // Octonions need a block each, which may not be had: their fill ends
+    // before the value replaces the argument, so that a failure leaves the
+    // argument and nothing half made.
+    bool octonions = f.kind == ET::OCTONION;
+    if (octonions)
+        holdreports(true);
+    bool filled = fillrange(f, block, 0, hi, from_coprocessor[0].opflops);
+    if (octonions) {
+        holdreports(false);
+        bool failed = false;
+        if (share)
+            collectwithouttarget(&failed);
+        if (!filled || failed) {
+            for (uint32_t i = 0; i < f.count; i++)
+                if (block[i].element_type == ET::OCTONION)
+                    releasefield(block[i].value.octonion);
+            releasefield(block);
+            releasefield(shape);
+            exceptionjump(27);
+        }
+    }
     point r{};
     r.rank = f.rank;
     r.flags = (f.rank == 1 ? ISVECTOR : ISARRAY) | hasbit(f.kind) | (f.count == 1 ? ISONEELEMENT : 0);
@@ -550,12 +576,6 @@ void make(point *p, intervalplan f, point *instr) {
     r.last = static_cast<int32_t>(f.count - 1);
     r.data_pointer = block;
     replace(p, r);
-    uint32_t hi = f.count - 1;
-    if (share) {
-        post(p, f, block, params, instr);
-        hi = UPPER(f.count, processors, 0);
-    }
-    fillrange(f, block, 0, hi, from_coprocessor[0].opflops);
 }
 
 } // namespace
