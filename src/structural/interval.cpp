@@ -533,39 +533,13 @@ void make(point *p, intervalplan f, point *instr) {
         wait_for_coprocessors(nullptr, 0);
     // everything is allocated while the argument is still whole; the fill
     // writes every element whole, so the block need not be cleared first,
-    // but for octonions, whose slice may end early
+    // but for octonions, whose fill may end early
     element *block = f.kind == ET::OCTONION ? newelements(f.count)
                                             : static_cast<element *>(newrawblock(f.count * sizeof(element)));
     element *shape = newelements(f.rank);
     void *params = share ? writeparams(f) : nullptr;
     for (int a = 0; a < f.rank; a++)
         shape[a] = integer(f.rank == 1 ? f.count : f.extent[a]);
-    uint32_t hi = f.count - 1;
-    if (share) {
-        post(p, f, block, params, instr);
-        hi = UPPER(f.count, processors, 0);
-    }
-    // Octonions need a block each, which may not be had: their fill ends
-    // before the value replaces the argument, so that a failure leaves the
-    // argument and nothing half made.
-    bool octonions = f.kind == ET::OCTONION;
-    if (octonions)
-        holdreports(true);
-    bool filled = fillrange(f, block, 0, hi, from_coprocessor[0].opflops);
-    if (octonions) {
-        holdreports(false);
-        bool failed = false;
-        if (share)
-            collectwithouttarget(&failed);
-        if (!filled || failed) {
-            for (uint32_t i = 0; i < f.count; i++)
-                if (block[i].element_type == ET::OCTONION)
-                    releasefield(block[i].value.octonion);
-            releasefield(block);
-            releasefield(shape);
-            exceptionjump(27);
-        }
-    }
     point r{};
     r.rank = f.rank;
     r.flags = (f.rank == 1 ? ISVECTOR : ISARRAY) | hasbit(f.kind) | (f.count == 1 ? ISONEELEMENT : 0);
@@ -575,6 +549,36 @@ void make(point *p, intervalplan f, point *instr) {
     r.first = 0;
     r.last = static_cast<int32_t>(f.count - 1);
     r.data_pointer = block;
+    // Octonions need a block each, which may not be had: their fill is done
+    // and collected before the value replaces the argument, so that a
+    // failure leaves the argument and nothing half made. Other kinds cannot
+    // fail, and their slices go on filling the value in its slot.
+    bool octonions = f.kind == ET::OCTONION;
+    if (!octonions)
+        replace(p, r);
+    uint32_t hi = f.count - 1;
+    if (share) {
+        post(octonions ? &r : p, f, block, params, instr);
+        hi = UPPER(f.count, processors, 0);
+    }
+    if (!octonions) {
+        fillrange(f, block, 0, hi, from_coprocessor[0].opflops);
+        return;
+    }
+    holdreports(true);
+    bool filled = fillrange(f, block, 0, hi, from_coprocessor[0].opflops);
+    holdreports(false);
+    bool failed = false;
+    if (share)
+        collectwithouttarget(&failed);
+    if (!filled || failed) {
+        for (uint32_t i = 0; i < f.count; i++)
+            if (block[i].element_type == ET::OCTONION)
+                releasefield(block[i].value.octonion);
+        releasefield(block);
+        releasefield(shape);
+        exceptionjump(27);
+    }
     replace(p, r);
 }
 
