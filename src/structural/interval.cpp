@@ -456,10 +456,10 @@ intervalplan readparams(const job &j) {
         f.rank = 2;
         break;
     case ET::QUATERNION:
-        f.rank = j.target->rank == 3 ? 3 : 4;
+        f.rank = j.rank == 3 ? 3 : 4;
         break;
     default:
-        f.rank = j.target->rank;
+        f.rank = j.rank;
         break;
     }
     for (int a = 0; a < f.rank; a++) {
@@ -513,6 +513,7 @@ void post(point *target, const intervalplan &f, element *block, void *params, po
     j.instr = instr;
     j.target = target;
     j.element_type = f.kind;
+    j.rank = f.rank; // the target's slot is the main thread's while the slices run
     j.form = f.form;
     j.elements = f.count;
     j.params = params;
