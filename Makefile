@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= $(JOBS)
 CRASHES = $(CURDIR)/tests/fuzz/crashes
 
-.PHONY: run test build deps bench clean fuzz fuzzbuild differential
+.PHONY: run test build deps bench clean fuzz fuzzbuild roundtrip differential
 
 deps:
 	@scripts/deps
@@ -58,6 +58,12 @@ differential: build
 bench: build
 	cmake --build $(BUILD) --target plainloop -j $(JOBS)
 	bench/run $(BUILD)
+	bench/load $(BUILD)
+
+# The saved-state round trip at its large sizes (a 1,000,000-element array,
+# full stacks): too slow for the sanitizer builds of `make test`.
+roundtrip: build
+	tests/roundtrip.py $(BUILD)/ostrel big
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD) $(FUZZBUILD)

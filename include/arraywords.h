@@ -29,6 +29,9 @@ void takeelement(element *to, const element &from, bool fromscalar);
 // elements; `kept` are the other flags it carries over. With no elements the
 // data block, if any, is released.
 void makevalue(point *slot, int32_t rank, element *shape, element *data, uint32_t n, uint32_t kept);
+// Gives a value whose data block others hold too a block of its own, holding
+// copies of the same elements.
+void privateblock(point *p);
 // A scalar of one fresh element of the given type and form, value bits zero.
 point newscalar(int32_t element_type, uint16_t form, uint32_t hasflag);
 
@@ -52,6 +55,9 @@ matchcount match(const point *left, const point *right);
 int exactmatch(const point *left, const point *right);
 
 // ---- words ------------------------------------------------------------------
+// ENLIST, RAVEL, ENCLOSE (ATOM), DISCLOSE, FIRST, REST, MIRROR, REVERSE and
+// TRANSPOSE: the word of the instruction's opcode, on an array.
+outcome onearrayword(activation &a, point *instr);
 outcome enlistword(activation &a, point *instr);
 outcome matchword(activation &a, point *instr);
 outcome catenateword(activation &a, point *instr);

@@ -85,16 +85,29 @@ struct dyadicmember {
     bool nestingcountsone = false; // a nesting call, too, starts its count at 1
     uint32_t infallible = 0; // HAS bits of the element types no pair of them fails on (shared
                              // work on them runs on while the interpreter goes on)
+    uint32_t unnestable = 0; // HAS bits of the element types that a nested element of one of
+                             // two arrays may not meet (162); a single operand is nested into
 };
+
+// A nesting call may lend an operand: a copy of a nested point that takes no
+// references, so that a deep value is not walked once per level. A lent
+// operand never receives the result, and the call gives up nothing of it.
+// Its bit rides below the copy demand u in the copyflag: u - 2 - bits.
+constexpr int LENTLEFT = 4, LENTRIGHT = 8;
+constexpr int8_t nestingcopyflag(int8_t u, int lent) { return static_cast<int8_t>(u - 2 - lent); }
+
+// The members of the family, by name and by opcode (null for any other).
+extern const dyadicmember addmember, subtractmember, multiplymember, dividemember, residuemember, minimummember,
+    maximummember, powermember, logarithmmember, circularmember, binomialmember, andmember, ormember, nandmember,
+    normember, strongandmember, strongormember, strongnandmember, strongnormember, identicalmember,
+    notidenticalmember, lessmember, notgreatermember, equivalentmember, notequivalentmember, notlessmember,
+    greatermember;
+const dyadicmember *dyadicmemberof(int op);
 
 // The whole-array function of every member (called as the member is).
 void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag);
 // The slice kernel of every member: computes coprocessor k's slice of the job.
 void dyadickernel(const dyadicmember &m, point **target, point *instr, point *quads, int k);
-
-// "#CT" as a real: an integer converted, a hypercomplex value by its real
-// part; with no number in it (no element, a character) comparisons are exact.
-double readtolerance(point *quads);
 
 // Takes NAMED off an element about to be rewritten; a scalar's point owns
 // the name, which then goes (`scalarholder`).
@@ -126,6 +139,7 @@ struct pairwork {
     point *nestlast;     // the last slot they may use
     uint32_t produced = 0;
     int pushed = 0;      // points pushed for a nesting call and still owned here
+    int lent = 0;        // of those, the lent ones (LENTLEFT, LENTRIGHT), which own nothing
     uint32_t at = 0;     // the element being computed
 };
 

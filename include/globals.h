@@ -17,6 +17,15 @@ constexpr int QUAD_IO = 2; // "#IO", the index origin
 constexpr int QUAD_CT = 6; // "#CT", the comparison tolerance
 constexpr int64_t MAXINT = 2147483647;
 
+// The quad variables as every word that depends on them reads them. "#CT": an
+// integer converted, a complex or quaternion value by its first value slot,
+// an octonion by its first component; with no number in it (no element, a
+// character, a nested value) the start-up 1e-15.
+// "#IO": its integer, the start-up 1 when it holds none.
+element *quadelement(const point *quads, int index); // its first element, if any
+double readtolerance(const point *quads);
+int64_t readorigin(const point *quads);
+
 extern point *stack[CONTEXTS];     // each context's stack area
 extern point *stacktops[CONTEXTS]; // each context's last slot
 extern point *stacktop;            // the running context's last slot

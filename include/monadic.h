@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "ostrel.h"
 
@@ -33,6 +34,22 @@ constexpr int RULEREPORTED = -1; // the rule has reported its error itself
 constexpr int MONADICTYPES = 12; // element types 0 .. 11
 using monadictable = std::array<monadicrule, MONADICTYPES>;
 
+// A run of one element type on the homogeneous path, handed to the loop that
+// the member's rule for that type is inlined into.
+struct monadicrun {
+    const element *source;
+    element *result;
+    bool fresh; // the result block is fresh
+    monadicstate s;
+    uint32_t produced; // the loop adds the HAS bits of what it made
+    int code;          // the rule's error code when the loop stopped on one, else 0
+};
+// Computes elements lo to hi of one type with the member's rule inlined;
+// returns the first element it left (hi + 1 when none): one of another type,
+// or one whose rule failed, with `code` set and the element as it was prepared.
+using monadicloop = uint64_t (*)(monadicrun &run, uint32_t lo, uint32_t hi);
+using monadicloops = std::array<monadicloop, MONADICTYPES>;
+
 struct monadicmember {
     monadictable rules;  // by element type; null: "994 - implementation restriction."
     bool readstolerance; // puts "#CT" in order and reads it at entry
@@ -40,7 +57,73 @@ struct monadicmember {
     std::array<int16_t, MONADICTYPES> homogeneousrefusal{};
     uint32_t infallible = 0; // HAS bits of the element types no rule fails on (shared work on
                              // them runs on while the interpreter goes on)
+    monadicloops loops{};    // the homogeneous loops of the same rules; null: element by element
 };
+
+// An element whose rule failed, put back as it was prepared (in a fresh block:
+// empty), without a component block the rule may have made.
+inline void undorule(element &out, const element &prepared, bool fresh) {
+    if (out.element_type == ET::OCTONION && out.value.octonion != prepared.value.octonion)
+        releasefield(out.value.octonion);
+    out = fresh ? element{} : prepared;
+}
+
+// The loop of one element type and storage case, the rule a constant.
+template <monadicrule Rule, int32_t T, bool FRESH> uint64_t monadicloopcase(monadicrun &run, uint32_t lo, uint32_t hi) {
+    const element *source = run.source;
+    element *result = run.result;
+    double flops = 0; // counted here, so that it can stay in a register
+    monadicstate s = run.s;
+    s.opflops = &flops;
+    uint32_t produced = 0;
+    uint64_t i = lo;
+    for (; i <= hi; i++) {
+        const element in = source[i]; // a copy: in place the result replaces it
+        if (in.element_type != T)
+            break;
+        element &out = result[i];
+        if constexpr (FRESH)
+            out = in; // owns nothing of the argument's: these types hold no blocks
+        const element prepared = out;
+        if (int code = Rule(out, in, s)) {
+            undorule(out, prepared, FRESH);
+            run.code = code;
+            break;
+        }
+        if (out.element_type >= ET::ASCII && out.element_type <= ET::OCTONION)
+            produced |= hasbit(out.element_type);
+    }
+    *run.s.opflops += flops;
+    run.s.marks = s.marks;
+    run.produced |= produced;
+    return i;
+}
+
+template <monadicrule Rule, int32_t T> uint64_t monadicloopof(monadicrun &run, uint32_t lo, uint32_t hi) {
+    return run.fresh ? monadicloopcase<Rule, T, true>(run, lo, hi) : monadicloopcase<Rule, T, false>(run, lo, hi);
+}
+
+// The loops of a member's table: characters and the numbers up to quaternions
+// (an octonion owns a component block, which the element path looks after).
+// The pattern runs a type's loop only where the type has a rule; a loop is
+// made for every type, since a constant test of a rule's address against
+// null is no constant expression where the address is sanitised.
+template <const monadictable &Rules, int32_t... T> constexpr monadicloops loopsfor() {
+    monadicloops l{};
+    ((l[T] = &monadicloopof<Rules[T], T>), ...);
+    return l;
+}
+template <const monadictable &Rules> constexpr monadicloops loopsof() {
+    using namespace ET;
+    return loopsfor<Rules, ASCII, UNICODE, INTEGER, REAL, COMPLEX, QUATERNION>();
+}
+
+// A member whose rules are the table `Rules`, with their loops.
+template <const monadictable &Rules>
+constexpr monadicmember memberof(bool readstolerance, std::array<int16_t, MONADICTYPES> refusal = {},
+                                 uint32_t infallible = 0) {
+    return {Rules, readstolerance, refusal, infallible, loopsof<Rules>()};
+}
 
 // The whole-array function of every member (called as the member is).
 void monadic(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag,
@@ -60,7 +143,31 @@ constexpr double PI = 3.141592653589793;
 
 // Loads the components of a number, real part first; returns their count
 // (1 for integers and reals, 2, 4 or 8), 0 for an element that is no number.
-int loadnumber(const element &e, double c[8]);
+// Inline, so that a loop of one type keeps only its own case.
+inline int loadnumber(const element &e, double c[8]) {
+    switch (e.element_type) {
+    case ET::INTEGER:
+        c[0] = static_cast<double>(e.value.integer);
+        return 1;
+    case ET::REAL:
+        c[0] = e.value.real;
+        return 1;
+    case ET::COMPLEX:
+        c[0] = e.value.complex_[0];
+        c[1] = e.value.complex_[1];
+        return 2;
+    case ET::QUATERNION:
+        c[0] = e.real;
+        std::memcpy(c + 1, e.value.quaternion, 3 * sizeof(double));
+        return 4;
+    case ET::OCTONION:
+        std::memcpy(c, e.value.octonion, 8 * sizeof(double));
+        return 8;
+    default:
+        c[0] = 0;
+        return 0;
+    }
+}
 // Stores `type`'s components (real, complex, quaternion or octonion) into
 // `out`, which becomes of that type. An octonion goes into out's own block
 // when it holds one once, else into a fresh block. Returns 0 or RULEREPORTED.

@@ -405,7 +405,7 @@ double binom(double a, double b) {
         aplerr = 40;
         return 0;
     }
-    if (ai && a < 0) // 1 / a! is 0 at a pole of the factorial
+    if ((ai && a < 0) || (integral(b - a) && b - a < 0)) // 1 / a! or 1 / (b - a)! is 0 at a pole of the factorial
         return 0;
     double fb = factor(b);
     double fa = factor(a);

@@ -174,18 +174,21 @@ namespace {
 char *mappingof(blockheader *h) { return reinterpret_cast<char *>(h + 1) - MAPPINGHEAD; }
 size_t &mappedlength(blockheader *h) { return *reinterpret_cast<size_t *>(mappingof(h)); }
 
-// An unshared large block that stays large is resized inside its mapping when
-// it fits there: growth clears the new bytes, shrinking gives back whole pages.
-bool resizeinplace(blockheader *h, size_t size) {
+// An unshared large block that stays large is resized in its own mapping: the
+// kernel moves the pages (none is copied or cleared again), growth clears the
+// new bytes, shrinking gives back whole pages.
+bool resizeinplace(blockheader *&h, size_t size) {
     size_t have = mappedlength(h), want = mappinglength(size);
-    if (want > have)
-        return false;
-    if (want < have) {
-        munmap(mappingof(h) + want, have - want);
-        mappedlength(h) = want;
+    if (want != have) {
+        void *base = mremap(mappingof(h), have, want, MREMAP_MAYMOVE);
+        if (base == MAP_FAILED)
+            return false;
+        *static_cast<size_t *>(base) = want;
+        h = reinterpret_cast<blockheader *>(static_cast<char *>(base) + MAPPINGHEAD - sizeof(blockheader));
     }
-    if (size > h->size)
-        memset(reinterpret_cast<char *>(h + 1) + h->size, 0, size - h->size);
+    const size_t kept = std::min(size, have - MAPPINGHEAD); // pages beyond were mapped fresh, all zero
+    if (kept > h->size)
+        memset(reinterpret_cast<char *>(h + 1) + h->size, 0, kept - h->size);
     h->size = size;
     return true;
 }
@@ -207,7 +210,7 @@ void *Reallocate(void *block, size_t size) {
         return n + 1;
     }
     if (h->refcount == 1 && islarge(size) && islarge(h->size) && resizeinplace(h, size))
-        return block;
+        return h + 1;
     void *fresh = newblock(size);
     if (fresh) {
         memcpy(fresh, block, size < h->size ? size : h->size);

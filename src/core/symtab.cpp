@@ -274,6 +274,33 @@ void appendname(point *list, const char *name) {
 
 } // namespace
 
+element *quadelement(const point *quads, int index) {
+    const point *q = quads ? &quads[index] : nullptr;
+    return q && q->rank >= Rank::SCALAR && q->elements && q->data_pointer ? elems(q) : nullptr;
+}
+
+double readtolerance(const point *quads) {
+    const element *e = quadelement(quads, QUAD_CT);
+    switch (e ? e->element_type : 0) {
+    case ET::INTEGER:
+        return static_cast<double>(e->value.integer);
+    case ET::REAL:
+        return e->value.real;
+    case ET::COMPLEX:
+    case ET::QUATERNION: // the first value slot: a quaternion's i part, as putting it in order takes
+        return e->value.complex_[0];
+    case ET::OCTONION:
+        return e->value.octonion[0];
+    default:
+        return 1e-15;
+    }
+}
+
+int64_t readorigin(const point *quads) {
+    const element *e = quadelement(quads, QUAD_IO);
+    return e && e->element_type == ET::INTEGER ? e->value.integer : 1;
+}
+
 entry **makehashtab() { return maketable(LARGETABLE, LARGEMARKER); }
 
 entry **makesmallhashtab() { return maketable(SMALLTABLE, SMALLMARKER); }

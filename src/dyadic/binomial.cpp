@@ -1,6 +1,8 @@
 // BINOMIAL: the element rules of the generalised binomial coefficient, the
 // right operand over the left one; the dispatcher does the rest. Complex
 // coefficients pass "#CT" to the complex gamma function as its tolerance.
+// A coefficient the routines find undefined (40) or too close to a pole of
+// the gamma function (130) is an error, as for FACTORIAL.
 #include "mathroutines.h"
 #include "powerlog.h"
 
@@ -16,7 +18,6 @@ struct binomialrules {
             double k[8] = {}, n[8] = {}; // the imaginary part of a real operand is 0
             loadcomponents<L>(l, k);
             loadcomponents<R>(rt, n);
-            // The routines leave a code in aplerr for a pole; their value stands.
             if constexpr (L != COMPLEX && R != COMPLEX) {
                 r.element_type = REAL;
                 r.value.real = binom(k[0], n[0]);
@@ -32,15 +33,15 @@ struct binomialrules {
                     r.attributes = 0;
                 }
             }
-            return 0;
+            return aplerr == 40 || aplerr == 130 ? aplerr : 0;
         }
     }
 };
 
+} // namespace
+
 constexpr dyadicmember binomialmember = {binomial, vec_binomial, ISADDRESS | HASASCII | HASUNICODE, true,
                                          numerictable<binomialrules>(), numericloops<binomialrules>()};
-
-} // namespace
 
 void binomial(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(binomialmember, sp, instr, quads, copyflag);

@@ -88,9 +88,9 @@ void position(pairwork &w, uint32_t i, bool nestedcircles, double &flops) {
     const element x = w.lefts[w.leftsingle ? 0 : i], r = w.rights[w.rightsingle ? 0 : i]; // the result may replace either
     element &out = w.result[i];
     element old = out;
-    preparereceiving(w, out, x);
-    if (int code = positioncode(x, r, nestedcircles))
+    if (int code = positioncode(x, r, nestedcircles)) // before the receiving element gives up its name
         pairfailure(w, code);
+    preparereceiving(w, out, x);
     if (x.element_type == ET::SUBARRAY || r.element_type == ET::SUBARRAY) {
         nestedpair(w, out, x, r);
         out.form = x.form;
@@ -178,10 +178,10 @@ void circularwalk(pairwork &w, uint32_t lo, uint32_t hi) {
         (mixed(w.leftflags) ? circular_LvcRvs : circular_LvRvs)(w, lo, hi);
 }
 
+} // namespace
+
 constexpr dyadicmember circularmember = {
     circular, vec_circular, ISADDRESS | HASASCII | HASUNICODE, false, {}, {}, nullptr, circularwalk, true};
-
-} // namespace
 
 void circular(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(circularmember, sp, instr, quads, copyflag);

@@ -62,6 +62,17 @@ void dropresult(element &e) {
 // element goes with its data block).
 void giveup(point &p) { dereferencepoint(&p); }
 
+// The points pushed for a nesting call given up after an error.
+void giveuppushed(pairwork &w) {
+    for (int k = w.pushed - 1; k >= 0; k--)
+        if (w.lent & (k == 0 ? LENTLEFT : LENTRIGHT))
+            w.nest[k] = point{};
+        else
+            giveup(w.nest[k]);
+    w.pushed = 0;
+    w.lent = 0;
+}
+
 // What a replaced element of a reused block owned, given up by every holder.
 void dropreplaced(const pairwork &w, element &old, const element &now) {
     if (w.fresh)
@@ -99,12 +110,16 @@ void prepare(const pairwork &w, element &out, const element &source) {
     dropname(out, w.scalarholder);
 }
 
-// One operand of a nesting call: the nested point, referenced, or a scalar
-// holding a copy of the element.
-void contribute(pairwork &w, point &slot, const element &e) {
+// One operand of a nesting call: the nested point, lent (an empty one,
+// which the call may give back as it is, referenced), or a scalar holding a
+// copy of the element.
+void contribute(pairwork &w, point &slot, const element &e, int lentbit) {
     if (e.element_type == ET::SUBARRAY) {
         slot = *e.value.subarray;
-        referencepoint(&slot);
+        if (slot.data_pointer && slot.elements != 0)
+            w.lent |= lentbit;
+        else
+            referencepoint(&slot);
         return;
     }
     // a block of its own on every thread: the nesting call may take it for
@@ -120,13 +135,14 @@ void nestpair(pairwork &w, element &out, const element &l, const element &r) {
     point *base = w.nest;
     if (base + 1 > w.nestlast)
         fail(w, 806);
-    contribute(w, base[0], l);
+    contribute(w, base[0], l, LENTLEFT);
     w.pushed = 1;
-    contribute(w, base[1], r);
+    contribute(w, base[1], r, LENTRIGHT);
     w.pushed = 2;
     point *nsp = base + 1;
-    w.m->whole(&nsp, w.instr, w.quads, static_cast<int8_t>(w.u - 2));
+    w.m->whole(&nsp, w.instr, w.quads, nestingcopyflag(w.u, w.lent));
     w.pushed = 1; // the nested result stands in base[0]
+    w.lent = 0;
     auto *held = static_cast<point *>(newblock(sizeof(point)));
     if (!held)
         fail(w, REPORTED);
@@ -146,6 +162,9 @@ void computeone(pairwork &w, uint32_t i, pairrule cached, int32_t lt0, int32_t r
     if (l.element_type == ET::SUBARRAY || r.element_type == ET::SUBARRAY) {
         if (!w.mixed)
             fail(w, w.twoarrays ? 162 : 991);
+        const element &other = l.element_type == ET::SUBARRAY ? r : l;
+        if (w.twoarrays && other.element_type != ET::SUBARRAY && (w.m->unnestable & hasbit(other.element_type)))
+            fail(w, 162);
         nestpair(w, out, l, r);
     } else {
         pairrule rule = !w.mixed && l.element_type == lt0 && r.element_type == rt0
@@ -227,25 +246,6 @@ uint32_t complexed(uint32_t flags, uint32_t elements) {
 
 } // namespace
 
-double readtolerance(point *quads) {
-    const element *e = quads ? elems(&quads[QUAD_CT]) : nullptr;
-    if (!e)
-        return 0;
-    switch (e->element_type) {
-    case ET::INTEGER:
-        return static_cast<double>(e->value.integer);
-    case ET::REAL:
-        return e->value.real;
-    case ET::COMPLEX:
-        return e->value.complex_[0];
-    case ET::QUATERNION:
-        return e->real;
-    case ET::OCTONION:
-        return e->value.octonion[0];
-    default:
-        return 0;
-    }
-}
 
 namespace {
 
@@ -266,6 +266,7 @@ struct dyadiccall {
     bool posted = false;
     bool safe = false;       // shared, but a slice may fail: collected at once
     element *kept = nullptr; // the receiving operand's elements while a safe job works in place
+    int lent = 0;            // operands lent by a nesting caller (LENTLEFT, LENTRIGHT)
     pairwork w;
 };
 
@@ -273,6 +274,11 @@ struct dyadiccall {
 struct slicefailure {};
 
 bool holdsonce(const point *p) { return p->data_pointer && refr(p->data_pointer) == 1; }
+
+bool islent(const dyadiccall &c, const point *p) { return c.lent & (p == c.L ? LENTLEFT : LENTRIGHT); }
+
+// Whether the operand's block may receive the result.
+bool receives(const dyadiccall &c, const point *p) { return !islent(c, p) && holdsonce(p); }
 
 void conform(dyadiccall &c) {
     point *L = c.L, *R = c.R;
@@ -301,11 +307,11 @@ void choosestorage(dyadiccall &c) {
     if (c.twoarrays) {
         c.n = R->elements;
         c.resultop = R;
-        bool lonce = holdsonce(L), ronce = holdsonce(R);
+        bool lonce = receives(c, L), ronce = receives(c, R);
         if (u0 && (lonce || ronce))
             c.rcv = lonce && ronce ? ((R->flags & (STRUCTURED | HASOCTONION)) ? receiver::right : receiver::left)
                                    : (lonce ? receiver::left : receiver::right);
-        else if (u0 && !c.safe && L->data_pointer && L->data_pointer == R->data_pointer &&
+        else if (u0 && !c.safe && !c.lent && L->data_pointer && L->data_pointer == R->data_pointer &&
                  refr(L->data_pointer) == 2)
             c.rcv = receiver::both; // (a copy kept for a safe job could not give each holder its own)
         c.pairmode = c.rcv == receiver::right;
@@ -313,15 +319,15 @@ void choosestorage(dyadiccall &c) {
         c.n = L->elements;
         c.resultop = L;
         c.pairmode = 1;
-        if (u0 && (L->flags & SINGLE) && holdsonce(R))
+        if (u0 && (L->flags & SINGLE) && receives(c, R))
             c.rcv = receiver::right;
-        else if (u0 && holdsonce(L))
+        else if (u0 && receives(c, L))
             c.rcv = receiver::left;
         c.widen = c.n && (R->flags & ISONEELEMENT) && (L->flags & ISSCALAR) && !(L->flags & ISONEELEMENT);
     } else {
         c.n = R->elements;
         c.resultop = R;
-        if (u0 && holdsonce(R))
+        if (u0 && receives(c, R))
             c.rcv = receiver::right;
     }
 }
@@ -381,6 +387,9 @@ void setupwork(dyadiccall &c, point **sp) {
 // The stored copies of the operands that the result does not take over.
 void releaseoperands(dyadiccall &c) {
     point gl = *c.L, gr = *c.R;
+    // the result keeps this operand's shape, and a lent one's it takes a reference on
+    if (point *kept = c.widen ? c.R : c.resultop; islent(c, kept))
+        reference(kept->shape_pointer);
     (c.resultop == c.L ? gl : gr).shape_pointer = nullptr;
     if (c.widen)
         gr.shape_pointer = nullptr;
@@ -400,8 +409,10 @@ void releaseoperands(dyadiccall &c) {
         break;
     }
     if (!c.posted) {
-        giveup(gl);
-        giveup(gr);
+        if (!islent(c, c.L))
+            giveup(gl);
+        if (!islent(c, c.R))
+            giveup(gr);
         return;
     }
     // the slices still read these blocks: collection gives them up
@@ -416,7 +427,7 @@ void finish(dyadiccall &c, point **sp, cpustate &cpu) {
     point res = *c.resultop;
     if (c.widen) {
         const point *R = c.R;
-        if (res.shape_pointer)
+        if (res.shape_pointer && !islent(c, c.resultop))
             releasefield(res.shape_pointer);
         res.rank = R->rank;
         res.depth = std::max<int16_t>(R->depth, 1);
@@ -430,7 +441,11 @@ void finish(dyadiccall &c, point **sp, cpustate &cpu) {
         res.data_pointer = c.block;
         releaseoperands(c);
     } else { // an empty array operand passes through; the single one goes
-        giveup(*(c.resultop == c.L ? c.R : c.L));
+        point *other = c.resultop == c.L ? c.R : c.L;
+        if (!islent(c, other))
+            giveup(*other);
+        if (islent(c, c.resultop))
+            referencepoint(&res);
     }
     *c.L = res;
     *sp = c.L;
@@ -445,9 +460,7 @@ void finish(dyadiccall &c, point **sp, cpustate &cpu) {
 // partly rewritten, so its holders' flags tell what it now holds.
 void recover(dyadiccall &c) {
     pairwork &w = c.w;
-    for (int k = w.pushed - 1; k >= 0; k--)
-        giveup(w.nest[k]);
-    w.pushed = 0;
+    giveuppushed(w);
     if (!c.block)
         return;
     if (c.kept) { // the operands as they were; the serial run redoes the work
@@ -547,9 +560,7 @@ thread_local point kernelslots[NESTSLOTS];
 // After an error a slice still holds a valid value in every element of its
 // range: integer 0 from the failing element on.
 void abandonslice(pairwork &w, uint32_t hi) {
-    for (int k = w.pushed - 1; k >= 0; k--)
-        giveup(w.nest[k]);
-    w.pushed = 0;
+    giveuppushed(w);
     for (uint32_t i = w.at; i <= hi; i++) {
         element &out = w.result[i];
         element old = out;
@@ -661,7 +672,12 @@ dyadiccall prepare(const dyadicmember &m, point **sp, point *instr, point *quads
     c.w.instr = instr;
     c.w.quads = quads;
     c.w.sp = sp;
-    c.w.u = nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
+    if (nesting) { // copyflag u - 2 - lent, lent a multiple of 4
+        c.w.u = static_cast<int8_t>((copyflag + 2) & 3);
+        c.lent = c.w.u - (copyflag + 2);
+    } else {
+        c.w.u = copyflag;
+    }
     c.w.s = {tolerance, &cpu.opflops, false, false, false, false};
     return c;
 }
@@ -714,35 +730,40 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
     siglongjmp(error_jump, -1);
 }
 
-dyadicfunction dyadicwordof(int op) {
+const dyadicmember *dyadicmemberof(int op) {
     switch (op) {
-    case ADD: return add;
-    case SUBTRACT: return subtract;
-    case MULTIPLY: return multiply;
-    case DIVIDE: return divide;
-    case RESIDUE: return residue;
-    case MINIMUM: return minimum;
-    case MAXIMUM: return maximum;
-    case POWER: return power;
-    case LOGARITHM: return logarithm;
-    case CIRCULAR: return circular;
-    case BINOMIAL: return binomial;
-    case AND: return and_;
-    case OR: return or_;
-    case NAND: return nand;
-    case NOR: return nor;
-    case STRONGAND: return strongand;
-    case STRONGOR: return strongor;
-    case STRONGNAND: return strongnand;
-    case STRONGNOR: return strongnor;
-    case IDENTICAL: return identical;
-    case NOTIDENTICAL: return notidentical;
-    case LESS: return less;
-    case NOTGREATER: return notgreater;
-    case EQUIVALENT: return equivalent;
-    case NOTLESS: return notless;
-    case GREATER: return greater;
-    case NOTEQUIVALENT: return notequivalent;
+    case ADD: return &addmember;
+    case SUBTRACT: return &subtractmember;
+    case MULTIPLY: return &multiplymember;
+    case DIVIDE: return &dividemember;
+    case RESIDUE: return &residuemember;
+    case MINIMUM: return &minimummember;
+    case MAXIMUM: return &maximummember;
+    case POWER: return &powermember;
+    case LOGARITHM: return &logarithmmember;
+    case CIRCULAR: return &circularmember;
+    case BINOMIAL: return &binomialmember;
+    case AND: return &andmember;
+    case OR: return &ormember;
+    case NAND: return &nandmember;
+    case NOR: return &normember;
+    case STRONGAND: return &strongandmember;
+    case STRONGOR: return &strongormember;
+    case STRONGNAND: return &strongnandmember;
+    case STRONGNOR: return &strongnormember;
+    case IDENTICAL: return &identicalmember;
+    case NOTIDENTICAL: return &notidenticalmember;
+    case LESS: return &lessmember;
+    case NOTGREATER: return &notgreatermember;
+    case EQUIVALENT: return &equivalentmember;
+    case NOTLESS: return &notlessmember;
+    case GREATER: return &greatermember;
+    case NOTEQUIVALENT: return &notequivalentmember;
     default: return nullptr;
     }
+}
+
+dyadicfunction dyadicwordof(int op) {
+    const dyadicmember *m = dyadicmemberof(op);
+    return m ? m->whole : nullptr;
 }

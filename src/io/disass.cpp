@@ -27,6 +27,14 @@ void bits(FILE *s, uint64_t v, int count) {
         fputc((v >> i) & 1 ? '1' : '0', s);
 }
 
+// A NaN is read back only without a sign.
+void number(FILE *s, double x, bool source) {
+    if (source && std::isnan(x))
+        fputs("NaN", s);
+    else
+        fprintf(s, "%.*lg", source ? 17 : 10, x);
+}
+
 bool integral(double x, double bound) { return !std::isnan(x) && std::fabs(x) <= bound && x == std::trunc(x); }
 
 bool inintegerrange(double x) { return !std::isnan(x) && std::fabs(x) <= MAXINT; }
@@ -248,8 +256,10 @@ int components(const element &e, double c[8]) {
     }
 }
 
-// " ", the prefixes, then the parts joined by their letters, trailing zero parts left out.
-void hypercomplex(FILE *s, const element &e, bool source) {
+// " ", the prefixes, then the parts joined by their letters, trailing zero parts
+// left out. `whole` keeps the letter that tells the type, so that the text reads
+// back as a number of that type and not as one of a smaller type or a word.
+void hypercomplex(FILE *s, const element &e, bool source, bool whole) {
     double c[8];
     int n = components(e, c);
     bool polar = e.form == Form::POLAR;
@@ -261,7 +271,8 @@ void hypercomplex(FILE *s, const element &e, bool source) {
         }
     }
     int last = n - 1;
-    while (last > 0 && c[last] == 0)
+    const int least = whole ? n / 2 : 0;
+    while (last > least && c[last] == 0)
         last--;
     bool degrees = polar && last > 0 && (e.attributes & DEGREES);
     for (int k = 1; degrees && k <= last; k++)
@@ -276,11 +287,12 @@ void hypercomplex(FILE *s, const element &e, bool source) {
         fputc('r', s);
     if (!source && degrees)
         fputc('d', s);
-    const int digits = source ? 17 : 10;
     const char *letters = polar ? "pqrstuv" : "ijklmno";
-    fprintf(s, "%.*lg", digits, c[0]);
-    for (int k = 1; k <= last; k++)
-        fprintf(s, "%c%.*lg", letters[k - 1], digits, c[k]);
+    number(s, c[0], source);
+    for (int k = 1; k <= last; k++) {
+        fputc(letters[k - 1], s);
+        number(s, c[k], source);
+    }
 }
 
 // ---- data values --------------------------------------------------------------
@@ -331,6 +343,7 @@ void subarray(elementwriter &w, const element &e) {
         disass(w.s, "", sub, w.nest, 1);
         w.run = true;
     } else if (w.source) {
+        nestedtext = listings == 0;
         disass(w.s, "", sub, w.nest, 1);
     } else {
         disass(w.s, " ", sub, w.nest, 0);
@@ -364,10 +377,13 @@ void writeelement(elementwriter &w, const element &e) {
     switch (e.element_type) {
     case ET::SUBARRAY: subarray(w, e); break;
     case ET::INTEGER: integer(w, e); break;
-    case ET::REAL: fprintf(w.s, " %.*lg", w.source ? 17 : 10, e.value.real); break;
+    case ET::REAL:
+        fputc(' ', w.s);
+        number(w.s, e.value.real, w.source);
+        break;
     case ET::COMPLEX:
     case ET::QUATERNION:
-    case ET::OCTONION: hypercomplex(w.s, e, w.source); break;
+    case ET::OCTONION: hypercomplex(w.s, e, w.source, w.source); break;
     default: fputs(" ???", w.s); break;
     }
 }
@@ -481,31 +497,22 @@ void filename(FILE *s, const char *name) {
     sourcetext(s, chars.data(), static_cast<uint32_t>(chars.size()), false);
 }
 
-void elementsvalue(FILE *s, const point &p, bool source, int indent, bool top) {
-    bool enclosed = (p.flags & ISSCALAR) && (p.flags & STRUCTURED);
+void writeelements(elementwriter &w, const point &p) {
     bool mixed = p.flags & (COMPLEXED | STRUCTURED);
-    // An enclosed scalar's content is written as a top listing, whatever the mode.
-    elementwriter w{s, source && !enclosed, enclosed ? 0 : indent + 1, false};
-    if (enclosed)
-        fputs(" `(", s);
-    else if (!top && p.depth != 0)
-        fputs(" (", s);
     auto products = extentproducts(p);
     element *e = elems(&p);
     for (uint32_t k = 0; k < p.elements; k++) {
         if (!w.source)
-            rowbreaks(s, products, k);
+            rowbreaks(w.s, products, k);
         if (mixed && e[k].element_type == ET::REAL)
             normalisereal(&e[k]);
-        writeelement(w, e[k]);
-        if (mixed)
+        if (mixed && w.source) // source text is read back: it shows what the element becomes
             shrinkhypercomplex(e[k]);
-        flushevery100(s, k);
+        writeelement(w, e[k]);
+        if (mixed && !w.source)
+            shrinkhypercomplex(e[k]);
+        flushevery100(w.s, k);
     }
-    if (enclosed)
-        fputs(" )`", s);
-    else if (!top && p.depth != 0)
-        fputs(" )", s);
 }
 
 void shapeandmarks(FILE *s, const point &p) {
@@ -517,6 +524,38 @@ void shapeandmarks(FILE *s, const point &p) {
     }
     if (p.flags & CONDITIONAL)
         fputs(p.flags & YES ? " IF_YES" : " IF_NO", s);
+}
+
+// The backquoted form reads its elements as those of the enclosed vector, so
+// in source form the enclosed vector is written without parentheses of its own.
+bool enclosesvector(const point &p) {
+    const element &e = elems(&p)[0];
+    return p.elements == 1 && e.element_type == ET::SUBARRAY && !(e.attributes & NAMED) &&
+           e.value.subarray->rank >= 1;
+}
+
+void elementsvalue(FILE *s, const point &p, bool source, int indent, bool top) {
+    bool enclosed = (p.flags & ISSCALAR) && (p.flags & STRUCTURED);
+    if (enclosed && source && enclosesvector(p)) {
+        const point &inner = *elems(&p)[0].value.subarray;
+        elementwriter w{s, true, indent + 1, false};
+        fputs(" `(", s);
+        writeelements(w, inner);
+        fputs(" )`", s);
+        shapeandmarks(s, inner);
+        return;
+    }
+    // Otherwise an enclosed scalar's content is written as a top listing, whatever the mode.
+    elementwriter w{s, source && !enclosed, enclosed ? 0 : indent + 1, false};
+    if (enclosed)
+        fputs(" `(", s);
+    else if (!top && p.depth != 0)
+        fputs(" (", s);
+    writeelements(w, p);
+    if (enclosed)
+        fputs(" )`", s);
+    else if (!top && p.depth != 0)
+        fputs(" )", s);
 }
 
 // Returns false when the text ends without a flush.
@@ -572,6 +611,8 @@ void disass(FILE *stream, const char *prefix, point *p, int indent, int source) 
     if (pt.flags & ISEMPTY) {
         if (top) {
             fputs(".\n", stream);
+        } else if (invector) { // no "#NIL" inside a vector
+            fputs(pt.flags & HASASCII ? " ''" : " ()", stream);
         } else {
             blanks(stream, indent);
             fputs("#NIL\n", stream);

@@ -185,6 +185,33 @@ int64_t lastextent(const point *p) { return p->rank > 0 ? p->shape_pointer[p->ra
 
 } // namespace
 
+// The one-argument array words work on arrays only: a record (a mark, a
+// function, an address, a label) is refused and left as it was; TRANSPOSE
+// tells an address apart (159).
+outcome onearrayword(activation &a, point *instr) {
+    if (a.sp->rank < 0 && !(instr->opcode == TRANSPOSE && (a.sp->flags & ISADDRESS)))
+        return refuse(a, 994, instr);
+    switch (instr->opcode) {
+    case ENLIST:
+        return enlistword(a, instr);
+    case RAVEL:
+        return ravelword(a, instr);
+    case ENCLOSE:
+        return encloseword(a, instr);
+    case DISCLOSE:
+        return discloseword(a, instr);
+    case FIRST:
+        return firstword(a, instr);
+    case REST:
+        return restword(a, instr);
+    case MIRROR:
+    case REVERSE:
+        return reverseword(a, instr);
+    default:
+        return transposeword(a, instr);
+    }
+}
+
 outcome ravelword(activation &a, point *) {
     ravelinplace(a.sp);
     return outcome::next;
@@ -196,25 +223,22 @@ outcome encloseword(activation &a, point *instr) {
         return outcome::next;
     auto *held = static_cast<point *>(newblock(sizeof(point)));
     *held = *a.sp; // its references move along
-    if (localaddress(held))
-        held->data_pointer = nullptr; // the value may outlive the frame
     element *data = newelements(1);
     data->element_type = ET::SUBARRAY;
     data->value.subarray = held;
     element *shape = newshape(1);
     shape[0].value.integer = 1;
-    uint32_t kept = held->rank >= 0 ? held->flags & ISPROBABLE : 0;
-    makevalue(a.sp, 1, shape, data, 1, kept);
+    makevalue(a.sp, 1, shape, data, 1, held->flags & ISPROBABLE);
     if (atom) {
         a.sp->flags = (a.sp->flags & ~(ISVECTOR | ISONEELEMENT)) | ISSCALAR;
-        a.sp->depth = held->rank >= 0 ? held->depth : 0;
+        a.sp->depth = held->depth;
     }
     return outcome::next;
 }
 
 outcome discloseword(activation &a, point *instr) {
     point *p = a.sp;
-    if (p->rank < 0 || !(p->flags & STRUCTURED))
+    if (!(p->flags & STRUCTURED))
         return outcome::next;
     if (count(p) > 1)
         return refuse(a, 973, instr);
@@ -261,8 +285,6 @@ outcome firstword(activation &a, point *instr) {
 
 outcome restword(activation &a, point *instr) {
     point *p = a.sp;
-    if (p->rank < 0)
-        return outcome::next;
     bool reducing = instr->modifier == REDUCE;
     int64_t m = lastextent(p);
     uint32_t n = count(p);

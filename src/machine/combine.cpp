@@ -133,7 +133,7 @@ outcome dealword(activation &a, point *instr) {
     point *l = a.sp - 1, *r = a.sp;
     if (!single(l) || !single(r))
         return refuse(a, 42, instr);
-    double tolerance = elems(&a.quads[QUAD_CT])[0].value.real;
+    double tolerance = readtolerance(a.quads);
     int64_t range = 0, n = 0;
     if (int code = dealcount(l, tolerance, range) ? dealcount(l, tolerance, range) : dealcount(r, tolerance, n))
         return refuse(a, code, instr);
@@ -142,7 +142,7 @@ outcome dealword(activation &a, point *instr) {
     if (n > UINT32_MAX)
         return refuse(a, 1100, instr);
     auto total = static_cast<uint32_t>(n);
-    int64_t origin = elems(&a.quads[QUAD_IO])[0].value.integer;
+    int64_t origin = readorigin(a.quads);
     // A smaller divisor than the generator's modulus would reach past the range.
     double divisor = static_cast<double>(origin > 0 ? origin + MAXINT : MAXINT);
     element *data = total ? newelements(total) : nullptr;
@@ -186,6 +186,8 @@ bool integermask(const point *mask) {
 
 outcome compressword(activation &a, point *instr) {
     point *data = a.sp - 1, *mask = a.sp;
+    if (data->rank < 0) // a record: no array to select from
+        return refuse(a, 994, instr);
     operations += data->elements;
     if (!integermask(mask))
         return refuse(a, 4, instr);
@@ -245,9 +247,11 @@ outcome replicateword(activation &a, point *instr) {
         discard(a);
         return outcome::next;
     }
-    // The value's elements repeat k times in order: a vector of k times as many.
+    // The value's elements repeat k times in order: a vector of k times as many
+    // (beyond the integer range a count RESHAPE refuses, without overflow).
+    const int64_t n = value->elements;
     point extents = newscalar(ET::INTEGER, Form::NUMBER, HASINTEGER);
-    elems(&extents)->value.integer = k * static_cast<int64_t>(value->elements);
+    elems(&extents)->value.integer = k < 0 ? -1 : n && k > MAXINT / n ? MAXINT + 1 : k * n;
     int failed = reshape(value, &extents, instr);
     dereferencepoint(&extents);
     if (failed)

@@ -316,17 +316,24 @@ constexpr monadictable factorialtable() {
     return t;
 }
 
-constexpr monadicmember conjugatemember = {numbertable(keep, keep, conjugatehyper), false, {}, PLAINNUMBERS};
-constexpr monadicmember negativemember = {negativetable(), false, {}, PLAINNUMBERS};
-constexpr monadicmember signummember = {numbertable(signumnumber, signumnumber, signumnumber), false, {}, PLAINNUMBERS};
-constexpr monadicmember directionmember = {numbertable(directionreal, directionreal, directionhyper), false};
-constexpr monadicmember reciprocalmember = {numbertable(reciprocalreal, reciprocalreal, reciprocalhyper), false};
-constexpr monadicmember magnitudemember = {numbertable(magnitudeinteger, magnitudereal, magnitudehyper),
-                                           false, {}, PLAINNUMBERS};
-constexpr monadicmember exponentialmember = {numbertable(exponentialreal, exponentialreal, exponentialhyper), false};
-constexpr monadicmember naturallogmember = {numbertable(naturallogreal, naturallogreal, naturalloghyper), false};
-constexpr monadicmember pitimesmember = {numbertable(pitimesreal, pitimesreal, pitimeshyper), false, {},
-                                         PLAINNUMBERS};
+constexpr monadictable conjugaterules = numbertable(keep, keep, conjugatehyper);
+constexpr monadicmember conjugatemember = memberof<conjugaterules>(false, {}, PLAINNUMBERS);
+constexpr monadictable negativerules = negativetable();
+constexpr monadicmember negativemember = memberof<negativerules>(false, {}, PLAINNUMBERS);
+constexpr monadictable signumrules = numbertable(signumnumber, signumnumber, signumnumber);
+constexpr monadicmember signummember = memberof<signumrules>(false, {}, PLAINNUMBERS);
+constexpr monadictable directionrules = numbertable(directionreal, directionreal, directionhyper);
+constexpr monadicmember directionmember = memberof<directionrules>(false, {}, PLAINNUMBERS);
+constexpr monadictable reciprocalrules = numbertable(reciprocalreal, reciprocalreal, reciprocalhyper);
+constexpr monadicmember reciprocalmember = memberof<reciprocalrules>(false, {}, PLAINNUMBERS);
+constexpr monadictable magnituderules = numbertable(magnitudeinteger, magnitudereal, magnitudehyper);
+constexpr monadicmember magnitudemember = memberof<magnituderules>(false, {}, PLAINNUMBERS);
+constexpr monadictable exponentialrules = numbertable(exponentialreal, exponentialreal, exponentialhyper);
+constexpr monadicmember exponentialmember = memberof<exponentialrules>(false, {}, PLAINNUMBERS);
+constexpr monadictable naturallogrules = numbertable(naturallogreal, naturallogreal, naturalloghyper);
+constexpr monadicmember naturallogmember = memberof<naturallogrules>(false, {}, PLAINNUMBERS);
+constexpr monadictable pitimesrules = numbertable(pitimesreal, pitimesreal, pitimeshyper);
+constexpr monadicmember pitimesmember = memberof<pitimesrules>(false, {}, PLAINNUMBERS);
 // Quaternions and octonions have no factorial: impossible in a value of one type.
 constexpr std::array<int16_t, MONADICTYPES> factorialrefusal() {
     std::array<int16_t, MONADICTYPES> r{};
@@ -334,7 +341,8 @@ constexpr std::array<int16_t, MONADICTYPES> factorialrefusal() {
     return r;
 }
 
-constexpr monadicmember factorialmember = {factorialtable(), true, factorialrefusal()};
+constexpr monadictable factorialrules = factorialtable();
+constexpr monadicmember factorialmember = memberof<factorialrules>(true, factorialrefusal());
 
 } // namespace
 

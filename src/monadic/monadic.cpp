@@ -8,7 +8,9 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "arraywords.h"
 #include "coprocessor.h"
+#include "dyadic.h"
 #include "exception.h"
 #include "globals.h"
 #include "monadic.h"
@@ -40,6 +42,8 @@ struct monadicwork {
     point *nestlast; // the last slot nesting calls may use
     uint32_t produced = 0;
     bool pushed = false; // the nesting slot holds a point owned here
+    bool lent = false;   // the nesting slot holds a lent copy, which owns nothing
+    bool borrowed = false; // the argument is such a copy
     uint32_t at = 0;     // the element being computed
 };
 
@@ -119,6 +123,12 @@ void settle(const monadicwork &w, const element &in, element &out) {
     }
 }
 
+// A nesting call on a lent copy of a nested point: the copy takes no
+// references, the call builds its result in a fresh block and leaves the
+// copy's blocks to their holder. Taking and dropping the copy's references
+// at every level would walk everything below it: quadratic in the depth.
+constexpr int8_t LENT = -3;
+
 // A nested element: the member applied to a copy of its point in the slot
 // above the argument, the result held in a fresh point block.
 void nest(monadicwork &w, element &out, const element &in) {
@@ -126,15 +136,21 @@ void nest(monadicwork &w, element &out, const element &in) {
     if (slot > w.nestlast)
         fail(w, 806);
     *slot = *in.value.subarray;
-    referencepoint(slot);
-    w.pushed = true;
-    monadic(*w.m, slot, w.instr, w.quads, static_cast<int8_t>(w.u - 2), w.seed);
+    // an empty value is given back as it is: its copy must own what it holds
+    const bool lend = slot->data_pointer && slot->elements != 0;
+    if (lend) {
+        w.lent = true;
+    } else {
+        referencepoint(slot);
+        w.pushed = true;
+    }
+    monadic(*w.m, slot, w.instr, w.quads, lend ? LENT : static_cast<int8_t>(w.u - 2), w.seed);
     auto *held = static_cast<point *>(newblock(sizeof(point)));
     if (!held)
         fail(w, RULEREPORTED);
     *held = *slot;
     *slot = point{};
-    w.pushed = false;
+    w.pushed = w.lent = false;
     if (!w.fresh)
         releasepointblock(in.value.subarray);
     out.element_type = ET::SUBARRAY;
@@ -158,9 +174,7 @@ void computeone(monadicwork &w, uint32_t i, monadicrule rule) {
     const element prepared = out;
     int code = rule ? rule(out, in, w.s) : 994;
     if (code) {
-        if (out.element_type == ET::OCTONION && out.value.octonion != prepared.value.octonion)
-            releasefield(out.value.octonion);
-        out = w.fresh ? element{} : prepared;
+        undorule(out, prepared, w.fresh);
         fail(w, code);
     }
     if (w.fresh && out.element_type == ET::OCTONION && !out.value.octonion) {
@@ -175,18 +189,39 @@ void computeone(monadicwork &w, uint32_t i, monadicrule rule) {
         w.produced |= hasbit(out.element_type);
 }
 
+// Elements from w.at on, up to hi, by the type's own loop. Returns false when
+// it computed them all, else true with w.at at the first element it left.
+bool runloop(monadicwork &w, monadicloop loop, uint32_t hi) {
+    monadicrun run{w.source, w.result, w.fresh, w.s, 0, 0};
+    uint64_t next = loop(run, w.at, hi);
+    w.produced |= run.produced;
+    w.s.marks = run.s.marks;
+    if (next > hi)
+        return false;
+    w.at = static_cast<uint32_t>(next);
+    if (run.code)
+        fail(w, run.code);
+    return true;
+}
+
 // Elements lo to hi. The homogeneous path decides the rule once, from the
-// first element; an element of another type (as a printed value normalised
-// in place holds) is decided for itself.
+// first element, and runs the type's loop (a scalar's element goes by
+// itself: its point owns a NAMED name); an element of another type (as a
+// printed value normalised in place holds) is decided for itself, and the
+// loop goes on after it.
 void computerange(monadicwork &w, uint32_t lo, uint32_t hi) {
     monadicrule cached = nullptr;
+    monadicloop loop = nullptr;
     int32_t t0 = -1;
     w.at = lo;
     if (!w.mixed) {
         t0 = w.source[lo].element_type;
         cached = homogeneousrule(w, t0);
+        loop = w.scalar ? nullptr : w.m->loops[t0];
     }
     for (; w.at <= hi; w.at++) {
+        if (loop && !runloop(w, loop, hi))
+            break;
         int32_t t = w.source[w.at].element_type;
         computeone(w, w.at, t == t0 ? cached : lookup(w, t));
     }
@@ -201,53 +236,54 @@ uint32_t complexed(uint32_t flags, uint32_t elements) {
 // thread, a kernel's own storage on a coprocessor.
 thread_local point *nestinglast;
 
-// "#CT" put in order: a real between 0 and 1 (NaN stays), whatever was there.
-// A real is only clamped; anything else becomes a real of form LOGICAL,
-// keeping its name, or named anew when it has none.
+// "#CT" put in order: one real between 0 and 1 (NaN stays). A real is only
+// clamped, in a block of its own: others may hold the value. A number of
+// another type becomes a plain real; without a number (removed, nested, a
+// file) "#CT" is made anew as at start-up, the real 1e-15 named "#CT".
 double ordertolerance(point *quads) {
     if (!quads)
-        return 0;
+        return readtolerance(quads);
     point &q = quads[QUAD_CT];
-    if (!q.data_pointer)
-        q.data_pointer = newelements(1); // an element of type 0: made below
-    element &e = elems(&q)[0];
     auto clamp = [](double v) { return v > 1 ? 1.0 : v < 0 ? 0.0 : v; };
-    if (e.element_type == ET::REAL) {
-        double v = clamp(e.value.real);
-        if (v != e.value.real && !std::isnan(v))
-            e.value.real = v;
-        return e.value.real;
+    const element *e = quadelement(quads, QUAD_CT);
+    int32_t type = e ? e->element_type : 0;
+    if (type == ET::REAL) {
+        double v = clamp(e->value.real);
+        if (v != e->value.real && !std::isnan(v)) {
+            privateblock(&q);
+            element &first = elems(&q)[0];
+            dropname(first, q.rank == Rank::SCALAR); // no longer the named value
+            first.value.real = v;
+        }
+        return readtolerance(quads);
     }
     double v = 1e-15;
-    bool named = namedslot(e) && e.element_type != ET::SUBARRAY;
-    switch (e.element_type) {
-    case 0:
-        break;
+    bool rebuilt = false;
+    switch (type) {
     case ET::INTEGER:
-        v = e.value.integer > 0 ? 1.0 : 0.0;
+        v = e->value.integer > 0 ? 1.0 : 0.0;
         break;
     case ET::OCTONION:
-        v = clamp(e.value.octonion[0]);
-        releasefield(e.value.octonion);
-        if (!named)
-            releasefield(e.name);
+        v = clamp(e->value.octonion[0]);
         break;
-    case ET::SUBARRAY:
-        releasepointblock(e.value.subarray);
-        if (namedslot(e))
-            releasefield(e.name);
+    case ET::ASCII:
+    case ET::UNICODE:
+    case ET::COMPLEX:
+    case ET::QUATERNION:
+        v = clamp(e->value.complex_[0]); // the first value slot, whatever its type
         break;
     default:
-        v = clamp(e.value.complex_[0]); // the first value slot, whatever its type
-        break;
+        rebuilt = true;
     }
-    if (!named)
-        e.name = stringdup("#CT");
-    e.element_type = ET::REAL;
-    e.form = Form::LOGICAL;
-    e.attributes = NAMED;
-    e.value.real = v;
-    q.flags = ISSCALAR | HASREAL;
+    point fresh = newscalar(ET::REAL, Form::LOGICAL, HASREAL);
+    element &t = elems(&fresh)[0];
+    t.value.real = v;
+    if (rebuilt) {
+        t.attributes = NAMED;
+        t.name = stringdup("#CT");
+    }
+    dereferencepoint(&q);
+    q = fresh;
     return v;
 }
 
@@ -308,7 +344,9 @@ void finish(monadiccall &c, point *arg) {
     if (c.w.fresh)
         arg->data_pointer = c.block;
     std::atomic_ref<uint32_t>(arg->flags).store(flags); // BOOLEAN's slices mark it too
-    if (c.w.fresh)
+    if (c.w.borrowed && old.rank != Rank::SCALAR)
+        reference(old.shape_pointer); // the result keeps the lent shape
+    else if (c.w.fresh && !c.w.borrowed)
         releaseold(c, old);
     cpustate &cpu = from_coprocessor[thisprocessor];
     if (!c.nesting && thisprocessor == 0) { // a nesting call's count is its caller's
@@ -320,13 +358,18 @@ void finish(monadiccall &c, point *arg) {
 
 // After an error: the argument keeps its block; a fresh one goes, a reused
 // one may be partly rewritten, so the argument's flags tell what it now holds.
+// The nesting slot given up after an error.
+void clearslot(monadicwork &w) {
+    if (w.pushed)
+        dereferencepoint(w.nest);
+    if (w.pushed || w.lent)
+        *w.nest = point{};
+    w.pushed = w.lent = false;
+}
+
 void recover(monadiccall &c, point *arg) {
     monadicwork &w = c.w;
-    if (w.pushed) {
-        dereferencepoint(w.nest);
-        *w.nest = point{};
-        w.pushed = false;
-    }
+    clearslot(w);
     if (c.kept) {
         endcopy(c.kept, elems(arg), c.n, true);
         c.kept = nullptr;
@@ -409,11 +452,7 @@ thread_local point kernelslots[NESTSLOTS];
 // After an error a slice still holds a valid value in every element of its
 // range: integer 0 from the failing element on.
 void abandonslice(monadicwork &w, uint32_t hi) {
-    if (w.pushed) {
-        dereferencepoint(w.nest);
-        *w.nest = point{};
-        w.pushed = false;
-    }
+    clearslot(w);
     for (uint32_t i = w.at; i <= hi; i++) {
         element &out = w.result[i];
         element old = out;
@@ -445,7 +484,8 @@ monadiccall prepare(const monadicmember &m, point *arg, point *instr, point *qua
     w.seed = seed;
     w.mixed = arg->flags & (COMPLEXED | STRUCTURED);
     w.scalar = arg->rank == Rank::SCALAR;
-    w.u = nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
+    w.borrowed = copyflag == LENT;
+    w.u = w.borrowed ? 1 : nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
     w.s = {tolerance, &cpu.opflops, seed, arg, 0};
     if (!nesting && thisprocessor == 0)
         nestinglast = stacktop;
@@ -455,30 +495,6 @@ monadiccall prepare(const monadicmember &m, point *arg, point *instr, point *qua
 }
 
 } // namespace
-
-int loadnumber(const element &e, double c[8]) {
-    switch (e.element_type) {
-    case ET::INTEGER:
-        c[0] = static_cast<double>(e.value.integer);
-        return 1;
-    case ET::REAL:
-        c[0] = e.value.real;
-        return 1;
-    case ET::COMPLEX:
-        c[0] = e.value.complex_[0];
-        c[1] = e.value.complex_[1];
-        return 2;
-    case ET::QUATERNION:
-        c[0] = e.real;
-        std::memcpy(c + 1, e.value.quaternion, 3 * sizeof(double));
-        return 4;
-    case ET::OCTONION:
-        std::memcpy(c, e.value.octonion, 8 * sizeof(double));
-        return 8;
-    default:
-        return 0;
-    }
-}
 
 int storenumber(element &out, int32_t type, const double c[8]) {
     switch (type) {

@@ -91,8 +91,10 @@ constexpr monadictable randomtable() {
     return t;
 }
 
-constexpr monadicmember rollmember = {rolltable(), false};
-constexpr monadicmember randommember = {randomtable(), false};
+constexpr monadictable rollrules = rolltable();
+constexpr monadicmember rollmember = memberof<rollrules>(false);
+constexpr monadictable randomrules = randomtable();
+constexpr monadicmember randommember = memberof<randomrules>(false);
 
 } // namespace
 

@@ -78,12 +78,18 @@ constexpr monadictable numbertags() {
     return t;
 }
 
-constexpr monadicmember binarymember = {binarytable(), false};
-constexpr monadicmember numbermember = {numbertags(), false};
-constexpr monadicmember polarmember = {numbertable(keep, keep, convert<Form::POLAR, true>), false};
-constexpr monadicmember cartesianmember = {numbertable(keep, keep, convert<Form::CARTESIAN, false>), false};
-constexpr monadicmember degmember = {numbertable(angle<true>, angle<true>, degreesmark<true>), false};
-constexpr monadicmember radmember = {numbertable(angle<false>, angle<false>, degreesmark<false>), false};
+constexpr monadictable binaryrules = binarytable();
+constexpr monadicmember binarymember = memberof<binaryrules>(false);
+constexpr monadictable numberrules = numbertags();
+constexpr monadicmember numbermember = memberof<numberrules>(false);
+constexpr monadictable polarrules = numbertable(keep, keep, convert<Form::POLAR, true>);
+constexpr monadicmember polarmember = memberof<polarrules>(false);
+constexpr monadictable cartesianrules = numbertable(keep, keep, convert<Form::CARTESIAN, false>);
+constexpr monadicmember cartesianmember = memberof<cartesianrules>(false);
+constexpr monadictable degrules = numbertable(angle<true>, angle<true>, degreesmark<true>);
+constexpr monadicmember degmember = memberof<degrules>(false);
+constexpr monadictable radrules = numbertable(angle<false>, angle<false>, degreesmark<false>);
+constexpr monadicmember radmember = memberof<radrules>(false);
 
 } // namespace
 

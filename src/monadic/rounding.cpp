@@ -81,10 +81,12 @@ int truncatehyper(element &out, const element &in, monadicstate &s) {
     return code;
 }
 
-constexpr monadicmember floormember = {numbertable(keep, roundreal<false>, roundhyper<false>), true, {}, PLAINNUMBERS};
-constexpr monadicmember ceilingmember = {numbertable(keep, roundreal<true>, roundhyper<true>), true, {}, PLAINNUMBERS};
-constexpr monadicmember truncatemember = {numbertable(truncateinteger, truncatereal, truncatehyper),
-                                          false, {}, PLAINNUMBERS};
+constexpr monadictable floorrules = numbertable(keep, roundreal<false>, roundhyper<false>);
+constexpr monadicmember floormember = memberof<floorrules>(true, {}, PLAINNUMBERS);
+constexpr monadictable ceilingrules = numbertable(keep, roundreal<true>, roundhyper<true>);
+constexpr monadicmember ceilingmember = memberof<ceilingrules>(true, {}, PLAINNUMBERS);
+constexpr monadictable truncaterules = numbertable(truncateinteger, truncatereal, truncatehyper);
+constexpr monadicmember truncatemember = memberof<truncaterules>(false, {}, PLAINNUMBERS);
 
 } // namespace
 

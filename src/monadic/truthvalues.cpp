@@ -210,11 +210,16 @@ constexpr monadictable contradictiontable() {
     return t;
 }
 
-constexpr monadicmember notmember = {nottable(), false};
-constexpr monadicmember booleanmember = {booleantable(), false};
-constexpr monadicmember logicalmember = {logicaltable(), false};
-constexpr monadicmember probablymember = {probablytable(), false};
-constexpr monadicmember contradictionmember = {contradictiontable(), false};
+constexpr monadictable notrules = nottable();
+constexpr monadicmember notmember = memberof<notrules>(false);
+constexpr monadictable booleanrules = booleantable();
+constexpr monadicmember booleanmember = memberof<booleanrules>(false);
+constexpr monadictable logicalrules = logicaltable();
+constexpr monadicmember logicalmember = memberof<logicalrules>(false);
+constexpr monadictable probablyrules = probablytable();
+constexpr monadicmember probablymember = memberof<probablyrules>(false);
+constexpr monadictable contradictionrules = contradictiontable();
+constexpr monadicmember contradictionmember = memberof<contradictionrules>(false);
 
 } // namespace
 

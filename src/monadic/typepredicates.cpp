@@ -57,12 +57,18 @@ template <bool (*TEST)(const element &), uint16_t OCTONIONFORM, bool CHARACTERS>
     return t;
 }
 
-constexpr monadicmember isbooleanmember = {table<isbooleanelement, Form::BOOLEAN, true>(), false};
-constexpr monadicmember islogicalmember = {table<islogicalelement, Form::BOOLEAN, true>(), false};
-constexpr monadicmember isbinarymember = {table<isbinaryelement, Form::NUMBER, false>(), false};
-constexpr monadicmember isnumbermember = {table<isnumberelement, Form::NUMBER, false>(), false};
-constexpr monadicmember iscartesianmember = {table<iscartesianelement, Form::NUMBER, false>(), false};
-constexpr monadicmember ispolarmember = {table<ispolarelement, Form::NUMBER, false>(), false};
+constexpr monadictable isbooleanrules = table<isbooleanelement, Form::BOOLEAN, true>();
+constexpr monadicmember isbooleanmember = memberof<isbooleanrules>(false);
+constexpr monadictable islogicalrules = table<islogicalelement, Form::BOOLEAN, true>();
+constexpr monadicmember islogicalmember = memberof<islogicalrules>(false);
+constexpr monadictable isbinaryrules = table<isbinaryelement, Form::NUMBER, false>();
+constexpr monadicmember isbinarymember = memberof<isbinaryrules>(false);
+constexpr monadictable isnumberrules = table<isnumberelement, Form::NUMBER, false>();
+constexpr monadicmember isnumbermember = memberof<isnumberrules>(false);
+constexpr monadictable iscartesianrules = table<iscartesianelement, Form::NUMBER, false>();
+constexpr monadicmember iscartesianmember = memberof<iscartesianrules>(false);
+constexpr monadictable ispolarrules = table<ispolarelement, Form::NUMBER, false>();
+constexpr monadicmember ispolarmember = memberof<ispolarrules>(false);
 
 } // namespace
 

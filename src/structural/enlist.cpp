@@ -70,8 +70,6 @@ void ravelinplace(point *p) {
 
 outcome enlistword(activation &a, point *instr) {
     point *p = a.sp;
-    if (p->rank < 0)
-        return outcome::next;
     if (!(p->flags & STRUCTURED)) {
         ravelinplace(p);
         return outcome::next;

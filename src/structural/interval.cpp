@@ -588,7 +588,7 @@ void make(point *p, intervalplan f, point *instr) {
 void interval(point **sp, point *instr, point *quads) {
     cpustate &cpu = from_coprocessor[0];
     cpu.opflops = 0;
-    call c{sp, instr, elems(&quads[QUAD_IO])[0].value.integer, elems(&quads[QUAD_CT])[0].value.real};
+    call c{sp, instr, readorigin(quads), readtolerance(quads)};
     point *p = *sp;
     // A shared job may still be writing (or be about to free) the argument's block.
     if (processors > 1 && to_coprocessors.target == p)

@@ -380,5 +380,5 @@ outcome maskword(activation &a, point *instr) {
     const size_t mark = holdpoint(f);
     a.sp = mask(a, f, a.sp, instr);
     releaseheld(mark);
-    return outcome::next;
+    return rightword(a, instr); // the result takes the data's place
 }

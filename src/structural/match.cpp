@@ -52,9 +52,7 @@ bool samevalue(const element &x, const element &y, double &flops) {
         return samecomponents(&x.real, &y.real, 1) && samecomponents(x.value.quaternion, y.value.quaternion, 3);
     case ET::OCTONION:
         return samecomponents(x.value.octonion, y.value.octonion, 8);
-    case ET::FILE: // the same open file
-        return x.value.file.stream == y.value.file.stream && x.name == y.name;
-    default:
+    default: // files never compare equal, not even with themselves
         return false;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "arraywords.h"
 #include "exception.h"
+#include "globals.h"
 #include "ostrel.h"
 #include "structural.h"
 
@@ -135,9 +136,7 @@ int emptyshape(point *target, point *shape, point *instr) {
         target->flags |= INOUT;
         return 0;
     }
-    element *fresh = copies(elems(target), target->elements, target->elements);
-    giveup(target->data_pointer, target->elements, target->rank, target->flags);
-    target->data_pointer = fresh;
+    privateblock(target);
     return 0;
 }
 
@@ -203,6 +202,14 @@ void refill(point *target, uint32_t product, int32_t oldrank, bool alone) {
 
 } // namespace
 
+void privateblock(point *p) {
+    if (!p->data_pointer || refr(p->data_pointer) == 1)
+        return;
+    element *fresh = copies(elems(p), p->elements, p->elements);
+    giveup(p->data_pointer, p->elements, p->rank, p->flags);
+    p->data_pointer = fresh;
+}
+
 int reshape(point *target, point *shape, point *instr) {
     if (shape->rank > 1)
         return refuse(10, target, instr);
@@ -223,12 +230,15 @@ int reshape(point *target, point *shape, point *instr) {
     for (uint32_t i = 0; i < shape->elements; i++)
         if (extents[i].value.integer < 0)
             return refuse(113, target, instr);
-    // Saturated beyond UINT32_MAX, so that a long shape cannot wrap round to a small product.
-    for (uint32_t i = 0; i < shape->elements && product; i++)
-        product = extents[i].value.integer > static_cast<int64_t>(UINT32_MAX) ? UINT64_MAX
-                  : product > UINT32_MAX ? (extents[i].value.integer ? product : 0)
-                                          : product * static_cast<uint64_t>(extents[i].value.integer);
-    if (product > UINT32_MAX)
+    // Every extent and the product within the integer range; the product is
+    // saturated beyond it, so that a long shape cannot wrap round to a small one.
+    bool toolarge = false;
+    for (uint32_t i = 0; i < shape->elements; i++) {
+        auto extent = static_cast<uint64_t>(extents[i].value.integer);
+        toolarge = toolarge || extent > MAXINT;
+        product = product > MAXINT ? (extent ? product : 0) : product * extent;
+    }
+    if (toolarge || product > MAXINT)
         return refuse(1100, target, instr);
     if (product > 0 && target->elements == 0)
         return refuse(11, target, instr);

@@ -128,10 +128,14 @@ TEST_F(Capsulate, EnasciiConvertsCodesAndLeavesTheRest) {
 }
 
 TEST_F(Capsulate, EnasciiOfRealsFollowsTheTolerance) {
-    // Without a tolerance no real converts; an integer still does.
-    point *p = run(enascii, vectorof({real(72.0), integer(72)}), false);
+    // With a tolerance of 0 no real converts; an integer still does.
+    elems(&quadblock[QUAD_CT])[0].value.real = 0;
+    point *p = run(enascii, vectorof({real(72.0), integer(72)}));
     EXPECT_EQ(elems(p)[0].element_type, ET::REAL);
     EXPECT_EQ(elems(p)[1].element_type, ET::ASCII);
+    // Without a quad block: the start-up tolerance.
+    p = run(enascii, vectorof({real(72.0)}), false);
+    EXPECT_EQ(elems(p)[0].element_type, ET::ASCII);
 
     elems(&quadblock[QUAD_CT])[0].value.real = 0.25;
     p = run(enascii, vectorof({real(72.2), real(72.3), real(71.9)}));

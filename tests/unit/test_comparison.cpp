@@ -145,7 +145,7 @@ TEST_F(Comparison, ToleranceAsHeld) {
         {"integer 10, within", integer(10), notgreater, 11, 2, 1, 0},
         {"integer 1, equivalent", integer(1), equivalent, 1, 1.25, 0, 0.75},
         {"complex, by its real part", cmplx(0.5, 7), equivalent, 1, 1.25, 0, 0.75},
-        {"a character: exact", ascii('x'), notless, 1, 1 + 0x1p-52, 0, 0},
+        {"a character: the start-up tolerance", ascii('x'), notless, 1, 1 + 0x1p-52, 1, 0},
     };
     for (const tcase &k : cases) {
         SCOPED_TRACE(k.what);

@@ -237,7 +237,7 @@ TEST_F(Printer, ScalarsOfEveryElementType) {
         {"real", [] { return scalar(R(0.1)); }, " 0.1", " 0.10000000000000001"},
         {"whole real", [] { return scalar(R(3.0)); }, " 3", " 3"},
         {"large real", [] { return scalar(R(1e20)); }, " 1e+20", " 1e+20"},
-        {"NaN", [] { return scalar(R(std::nan(""))); }, " nan", " nan"},
+        {"NaN", [] { return scalar(R(std::nan(""))); }, " nan", " NaN"},
         {"logical real", [] { return scalar(R(0.25, Form::LOGICAL)); }, " 0.25", " 0.25"},
         {"true", [] { return scalar(I(1, Form::BOOLEAN)); }, " T", " T"},
         {"false", [] { return scalar(I(0, Form::BOOLEAN)); }, " F", " F"},
@@ -260,19 +260,19 @@ TEST_F(Printer, Hypercomplex) {
     checkgolden({
         {"complex", [] { return scalar(C(3, 4)); }, " 3i4", " 3i4"},
         {"complex of form NUMBER", [] { return scalar(C(3, 4, Form::NUMBER)); }, " 3i4", " #3i4"},
-        {"complex without imaginary part", [] { return scalar(C(2, 0)); }, " 2", " 2"},
+        {"complex without imaginary part", [] { return scalar(C(2, 0)); }, " 2", " 2i0"},
         {"r prefix", [] { return scalar(C(1, 2, Form::CARTESIAN, RPREFIX)); }, " r1i2", " r1i2"},
         {"fractions", [] { return scalar(C(0.1, -0.5, Form::NUMBER)); }, " 0.1i-0.5",
          " #0.10000000000000001i-0.5"},
         {"quaternion, inner zero kept", [] { return scalar(Q({1, 0, 2, 0})); }, " 1i0j2", " 1i0j2"},
         {"quaternion, all parts", [] { return scalar(Q({1, 2, 3, 4}, Form::NUMBER)); }, " 1i2j3k4",
          " #1i2j3k4"},
-        {"quaternion, real only", [] { return scalar(Q({7, 0, 0, 0})); }, " 7", " 7"},
+        {"quaternion, real only", [] { return scalar(Q({7, 0, 0, 0})); }, " 7", " 7i0j0"},
         {"octonion", [] { return scalar(O({1, 0, 0, 0, 2, 0, 0, 0})); }, " 1i0j0k0l2", " 1i0j0k0l2"},
         {"octonion, all parts", [] { return scalar(O({1, 2, 3, 4, 5, 6, 7, 8}, Form::NUMBER, RPREFIX)); },
          " r1i2j3k4l5m6n7o8", " #r1i2j3k4l5m6n7o8"},
         {"octonion, trailing NaN", [] { return scalar(O({1, 0, 0, 0, 0, 0, 0, std::nan("")})); },
-         " 1i0j0k0l0m0n0onan", " 1i0j0k0l0m0n0onan"},
+         " 1i0j0k0l0m0n0onan", " 1i0j0k0l0m0n0oNaN"},
         {"named complex", [] { return vec({named(C(0, 1), "#I"), I(1)}); }, " #I 1", " ( #I 1 )"},
     });
 }
@@ -280,10 +280,10 @@ TEST_F(Printer, Hypercomplex) {
 TEST_F(Printer, Polar) {
     const uint16_t P = Form::POLAR;
     checkgolden({
-        {"angle 0", [=] { return scalar(C(2, 0, P)); }, " 2", " 2"},
+        {"angle 0", [=] { return scalar(C(2, 0, P)); }, " 2", " 2p0"},
         {"angle pi/2", [=] { return scalar(C(0, 2, P)); }, " 2p1.570796327", " 2p1.5707963267948966"},
         {"degrees", [=] { return scalar(C(0, 2, P, DEGREES)); }, " d2p90", " d2p90"},
-        {"degrees without angle", [=] { return scalar(C(2, 0, P, DEGREES)); }, " 2", " 2"},
+        {"degrees without angle", [=] { return scalar(C(2, 0, P, DEGREES)); }, " 2", " d2p0"},
         // The listing keeps r before d; the source puts d first so that it reads back.
         {"degrees and r", [=] { return scalar(C(0, 2, P, DEGREES | RPREFIX)); }, " rd2p90", " dr2p90"},
         {"r alone", [=] { return scalar(C(-2, 0, P, RPREFIX)); }, " r2p3.141592654", " r2p3.1415926535897931"},
@@ -291,9 +291,9 @@ TEST_F(Printer, Polar) {
          " 5p0q1.5707963267948966"},
         {"quaternion in degrees", [=] { return scalar(Q({0, 0, 5, 0}, P, DEGREES)); }, " d5p0q90", " d5p0q90"},
         {"octonion", [=] { return scalar(O({0, 3, 0, 0, 0, 0, 0, 0}, P)); }, " 3p1.570796327",
-         " 3p1.5707963267948966"},
+         " 3p1.5707963267948966q0r0s0"},
         {"octonion in degrees with r", [=] { return scalar(O({0, 3, 0, 0, 0, 0, 0, 0}, P, DEGREES | RPREFIX)); },
-         " rd3p90", " dr3p90"},
+         " rd3p90", " dr3p90q0r0s0"},
         {"polar is not NUMBER", [=] { return scalar(C(3, 4, P | Form::NUMBER)); }, " 3i4", " 3i4"},
     });
 }
@@ -348,9 +348,9 @@ TEST_F(Printer, Nesting) {
         {"matrix of nested values", [] { return value({2, 2}, {sub(iota({2})), I(1), I(2), sub(chars("xy"))}); },
          "  ( 1 2 )  1\n 2 'xy'", " ( ( 1 2 ) 1 2 'xy' ) [ 2 2 ]"},
         {"named nested value", [] { return vec({named(sub(iota({2})), "#X"), I(1)}); }, " #X 1", " ( #X 1 )"},
-        {"enclosed scalar", [] { return enclosed(iota({3})); }, " `(  1 2 3  )`", " `(  1 2 3  )`"},
-        {"enclosed string", [] { return enclosed(chars("ab")); }, " `( 'ab' )`", " `( 'ab' )`"},
-        {"nested empty", [] { return vec({I(1), sub(empty())}); }, " 1    #NIL\n ", " ( 1   #NIL\n )"},
+        {"enclosed scalar", [] { return enclosed(iota({3})); }, " `(  1 2 3  )`", " `( 1 2 3 )`"},
+        {"enclosed string", [] { return enclosed(chars("ab")); }, " `( 'ab' )`", " `( 'a' 'b' )`"},
+        {"nested empty", [] { return vec({I(1), sub(empty())}); }, " 1    #NIL\n ", " ( 1 () )"},
     });
     point nested = vec({I(1), sub(iota({2}))});
     EXPECT_EQ(print(nested, 1, 0), " ( 1  ( 1 2 )  )");

@@ -214,10 +214,11 @@ TEST(Factorial, TableAndEdgeValues) {
     EXPECT_EQ(aplerr, 0);
     EXPECT_EQ(factor(0), 1);
     EXPECT_EQ(factor(1), 1);
-    // Between 0 and 1 the rational form is evaluated below its best range
-    // (x! = x gamma(x), the form taken at x - 1): about 1e-9 at 0.5, 3e-6 at 0.1.
-    EXPECT_NEAR(factor(0.5), 0.886226925452758, 2e-9);
-    EXPECT_NEAR(factor(0.1) / std::tgamma(1.1), 1, 1e-5);
+    // Between 0 and 1 the rational form is taken where it holds, through
+    // x! = (x + 1)! / (x + 1), to the printed digits also next to 0.
+    EXPECT_NEAR(factor(0.5), 0.886226925452758, 1e-15);
+    for (double x : {1e-300, 1e-12, 0.001, 0.1, 0.25, 0.75, 0.999, 0.9999999})
+        EXPECT_NEAR(factor(x) / std::tgamma(x + 1), 1, 1e-10) << x;
     EXPECT_NEAR(factor(-0.5), std::sqrt(PI), 1e-9);
     EXPECT_NEAR(factor(1.5), 1.329340388179137, 1e-9);
     EXPECT_NEAR(factor(-1.5), -2 * std::sqrt(PI), 1e-8);
@@ -270,6 +271,9 @@ TEST(Binomial, EdgeValues) {
     EXPECT_NEAR(binom(0.5, 1.5), 1.5, 1e-8);
     EXPECT_EQ(aplerr, 0);
     EXPECT_EQ(binom(-2, 2.5), 0); // 1 / (-2)! is 0
+    EXPECT_EQ(binom(0.5, -1.5), 0); // and so is 1 / (b - a)! for b - a = -2
+    EXPECT_EQ(binom(2.5, 0.5), 0);
+    EXPECT_NEAR(binom(0.0365126, 5.453001), 1.0887863476522468, 1e-9);
 }
 
 TEST(Binomial, ReflectionCountsSix) {

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""What the case files cannot set up: the environment and the output device.
+
+usage: tests/process.py BINARY
+
+- EDIT removes its temporary file on every path: the editor (a script named by
+  EDITOR) writes a text that ends in an error that jumps, or leaves the text
+  as it was, and notes the file's name; afterwards no such file is left.
+- A failed write to standard output (a full device) is reported once on
+  standard error and the run's exit status is not 0; a run that writes its
+  output has status 0 and says nothing of it.
+"""
+import os
+import stat
+import subprocess
+import sys
+import tempfile
+
+EDITOR = '''#!/bin/sh
+echo "$1" >> "%s"
+printf '%%s\\n' '%s' > "$1"
+'''
+
+FAILED = b'\nError: the standard output could not be written.\n'
+
+
+def edit(binary, d, text, program):
+    names = os.path.join(d, 'names')
+    editor = os.path.join(d, 'editor')
+    with open(editor, 'w') as f:
+        f.write(EDITOR % (names, text))
+    os.chmod(editor, stat.S_IRWXU)
+    env = dict(os.environ, EDITOR=editor)
+    p = subprocess.run([binary, '-q'], input=program, capture_output=True, cwd=d, env=env, timeout=60)
+    edited = open(names).read().split()
+    os.remove(names)
+    return p, edited
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    failures = []
+    with tempfile.TemporaryDirectory() as d:
+        for what, text, program in [
+            ('an error that jumps', '(1 2) (1 2 3) ADD 4', b'5 EDIT . 7 .\n'),
+            ('a text that runs', '2 3 ADD', b'5 EDIT . 7 .\n'),
+            ('read back as text', 'abc', b'5 TEXTEDIT .\n'),
+            ('an empty stack', '1', b'EDIT .\n'),
+        ]:
+            p, edited = edit(binary, d, text, program)
+            if not edited:
+                failures.append('EDIT, %s: the editor did not run: %r' % (what, p.stderr[:200]))
+            left = [n for n in edited if os.path.exists(n)]
+            if left:
+                failures.append('EDIT, %s: the temporary file is left behind: %s' % (what, left))
+                for n in left:
+                    os.remove(n)
+        with open('/dev/full', 'wb') as full:
+            for program in (b'1 2 ADD .\n', b"(1000 INTERVAL) '' DUMPSTACK .\n"):
+                p = subprocess.run([binary, '-q'], input=program, stdout=full, stderr=subprocess.PIPE, cwd=d)
+                if p.returncode == 0 or p.stderr.count(FAILED) != 1:
+                    failures.append('output to a full device: status %d, stderr %r' % (p.returncode, p.stderr))
+        p = subprocess.run([binary, '-q'], input=b'1 2 ADD .\n', capture_output=True, cwd=d)
+        if p.returncode != 0 or p.stderr:
+            failures.append('a plain run: status %d, stderr %r' % (p.returncode, p.stderr))
+    for f in failures:
+        print(f)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

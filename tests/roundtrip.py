@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Saved state round trip: random values and names saved in one run and loaded
+in a fresh one give back the same stack text and the same names.
+
+usage: tests/roundtrip.py BINARY [quick|big]
+
+Every element type, form and attribute the translator can write is drawn,
+nested a few levels, with strings holding quotes, backquotes, control
+characters and the byte 3, and functions; names are bound globally and in a
+context of their own. For each state: run 1 builds it, writes the stack with
+DUMPSTACK and saves it (SAVE), and REMEMBERs the context's names too; run 2
+LOADs the files, and what it writes again must be the same text, with nothing
+on standard error. `quick` (the suite) draws a few small states and one of
+100,000 values; `big` adds a 1,000,000-element array and more large states.
+"""
+import collections
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+# Bytes a string may hold as written: every byte but zero (which ends the
+# input) and the quote (doubled); "`0#...`" writes a character in binary.
+TEXTBYTES = [b for b in range(1, 256) if b != 0x27]
+
+
+class Gen:
+    def __init__(self, rnd):
+        self.r = rnd
+
+    def integer(self):
+        return str(self.r.choice([0, 1, -1, 2147483647, -2147483647, self.r.randint(-10**9, 10**9)]))
+
+    def real(self):
+        r = self.r
+        x = r.choice([0.1, 1 / 3, -2.5e-300, 1.7976931348623157e308, r.uniform(-1e6, 1e6), 5e-324])
+        return r.choice([repr(x), 'Inf', '-Inf', 'NaN', '2147483648', '1e-5'])
+
+    def part(self):
+        return self.r.choice(['0', '1', '-2', '0.5', '1e3', '-3.25', 'Inf', 'NaN'])
+
+    def hyper(self, invector):
+        r = self.r
+        kind = r.randrange(6)
+        p = self.part
+        if kind == 0:
+            return r.choice(['', '#', 'r']) + p() + 'i' + p()
+        if kind == 1:
+            return r.choice(['', '#', 'r']) + p() + 'i' + p() + 'j' + p() + 'k' + p()
+        if kind == 2:
+            return r.choice(['', '#']) + p() + 'l' + p() + 'o' + p()
+        # polar: a magnitude and angles; "d" gives degrees
+        mag = r.choice(['2', '1', '0.5'])
+        if kind == 3:
+            return r.choice(['', 'd', 'r']) + mag + 'p' + r.choice(['0', '0.5', '90', '-1'])
+        if kind == 4:
+            return r.choice(['', 'd']) + mag + 'p0.5q' + r.choice(['0', '0.25']) + 'r1'
+        return mag + 'p0.5t0.25'
+
+    def named(self, invector):
+        names = ['#PI', '-#pi', '#E', '#SQRT2', '#SIN', '#TANH', 'T', 'F', '#TRUE', '#LOG2E']
+        if not invector:
+            names += ['#LOGE2', '#END']
+        return self.r.choice(names)
+
+    def text(self, n):
+        out = []
+        for _ in range(n):
+            k = self.r.randrange(10)
+            if k == 0:
+                out.append("''")
+            elif k == 1:
+                out.append('`0#%s`' % format(self.r.randrange(256), '08b'))
+            elif k == 2:
+                out.append(self.r.choice(['`', '`0#1`', '\x03', '\x02', '\n', '\x7f', '\xff']))
+            elif k == 3:
+                out.append(chr(self.r.choice(TEXTBYTES)))
+            else:
+                out.append(self.r.choice('abcxyz 019#.()[]@$'))
+        return "'" + ''.join(out) + "'"
+
+    def plainchars(self):
+        """Characters made by ENASCII: any byte, zero included, in plain form."""
+        codes = [self.r.choice([0, 3, 39, 96, 48, 35, 49, 10, 255, 65]) for _ in range(self.r.randint(2, 9))]
+        return '(%s) ENASCII' % ' '.join(map(str, codes))
+
+    def element(self, depth):
+        r = self.r
+        k = r.randrange(12 if depth < 3 else 8)
+        if k == 0:
+            return self.integer()
+        if k == 1:
+            return self.real()
+        if k == 2:
+            return self.hyper(True)
+        if k == 3:
+            return self.named(True)
+        if k == 4:
+            return r.choice(["'a'", "''''", "'`'", "' '", '0#101', '0#11111111111'])
+        if k == 5:
+            return "'zz" + self.text(r.randint(0, 6))[1:]  # typed in a vector, no string may begin like a character
+        if k == 6:
+            return '()'
+        if k == 7:
+            return r.choice(["'ab'", "''"])
+        return self.vector(depth + 1)
+
+    def vector(self, depth):
+        r = self.r
+        items = [self.element(depth) for _ in range(r.randint(0 if depth else 1, 5))]
+        text = '(' + ' '.join(items) + ')'
+        if r.random() < 0.15 and len(items) == 6:
+            text += ' [2 3]'
+        return text
+
+    def collectable(self):
+        while True:
+            v = self.value()
+            if ';' not in v and '`(' not in v:
+                return v
+
+    def value(self):
+        r = self.r
+        k = r.randrange(14)
+        if k == 0:
+            return self.integer()
+        if k == 1:
+            return self.real()
+        if k == 2:
+            return self.hyper(False)
+        if k == 3:
+            return self.named(False)
+        if k == 4:
+            return self.text(r.randint(0, 12))
+        if k == 5:
+            return self.plainchars()
+        if k == 6:
+            return r.choice(['0#101', '0#000000101', "'x'", "''''", '#NIL', '0 0 DIVIDE'])
+        if k == 7:
+            return "'abcdef' [2 3]"
+        if k == 8:
+            return '(1 2 3 4 5 6 7 8) [2 2 2]'
+        if k == 9:
+            return '`' + self.vector(1) + '`'
+        if k == 10:
+            return r.choice(['MONADIC 1 ADD ;', 'VARS 1 DYADIC @&1 SET &1 ADD ;',
+                             "NILADIC 'it''s' ;", ': 2 3 MULTIPLY ;'])
+        if k == 11:
+            # functions and backquoted values are not read inside a vector
+            first = r.choice(["'a''b'", "'''b'", "'`0#1`'", "'a'", self.text(3), self.collectable()])
+            return 'MARK %s %s COLLECT' % (first, self.collectable())
+        return self.vector(0)
+
+
+def units(lines, per):
+    return ''.join(' '.join(lines[i:i + per]) + ' .\n' for i in range(0, len(lines), per))
+
+
+def run(binary, text, cwd):
+    p = subprocess.run([binary, '-q'], input=text.encode('latin-1'), capture_output=True, cwd=cwd, timeout=600)
+    return p.stdout, p.stderr
+
+
+def chunks(saved):
+    """The bindings of a saved-state text, without its unit ends."""
+    lines = [l for l in saved.split(b'\n') if l != b'.']
+    return collections.Counter(c.strip(b'\n') for c in b'\n'.join(lines).split(b' SET'))
+
+
+def check(binary, seed, values, names, scoped, extra=''):
+    g = Gen(random.Random(seed))
+    build = [g.value() for _ in range(values)]
+    bind = ['%s @n%d SET' % (g.value(), i) for i in range(names)]
+    context = ' '.join('%s @$s%d SET' % (g.value(), i) for i in range(scoped))
+    with tempfile.TemporaryDirectory() as d:
+        # Each value is a unit of its own: a drawn value may hold an error.
+        text = units(build, 1) + extra + units(bind, 200)
+        text += ": NEW CONTEXT %s 'n1' REMEMBER ; EXECUTE .\n" % context
+        text += "'d1' DUMPSTACK 's1' SAVE .\n"
+        run(binary, text, d)
+        _, err2 = run(binary, "'s1' LOAD . 'd2' DUMPSTACK 's2' SAVE 'n1' LOAD . 'n2' REMEMBER .\n", d)
+        s1, s2, d1, d2, n1, n2 = (open(os.path.join(d, f), 'rb').read() for f in ('s1', 's2', 'd1', 'd2', 'n1', 'n2'))
+    what = 'seed %d, %d values, %d names, %d in a context' % (seed, values, names, scoped)
+    failures = []
+    if err2:
+        failures.append('loading wrote on standard error: %r' % err2[:300])
+    if s1 != s2:
+        a, b = s1.split(b'\n'), s2.split(b'\n')
+        i = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
+        failures.append('saved again differs at line %d: %r / %r' % (i, a[i:i + 1], b[i:i + 1]))
+    if d1 != d2:
+        failures.append('DUMPSTACK text differs')
+    if chunks(n1) != chunks(n2):
+        failures.append('the names differ: %r' % list((chunks(n1) - chunks(n2)).keys())[:3])
+    for f in failures:
+        print('%s: %s' % (what, f))
+    return not failures
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    mode = sys.argv[2] if len(sys.argv) > 2 else 'quick'
+    ok = True
+    for seed in range(8):
+        ok &= check(binary, seed, 60, 40, 20)
+    # 100,000 values: a full unit's worth of stack and the rest as names.
+    ok &= check(binary, 100, 3000, 97000, 300)
+    if mode == 'big':
+        ok &= check(binary, 101, 16000, 84000, 300, extra='1000000 INTERVAL 0.5 ADD .\n')
+        ok &= check(binary, 102, 10, 10, 10, extra="1000000 INTERVAL 'ab' 2 COLLECT .\n")
+        for seed in range(200, 230):
+            ok &= check(binary, seed, 200, 200, 100)
+    return 0 if ok else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
