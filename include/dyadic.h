@@ -21,7 +21,6 @@ struct pairstate {
     bool leftsingle = false;  // the left operand alone is single
     bool rightsingle = false; // the right operand is single (the left one may be too)
     bool mixed = false;       // the type pair is decided for every element
-    bool inkernel = false;    // computing a coprocessor's slice of a job
     uint8_t order = 0;        // how the dispatch reached the pair: RIGHTFIRST, HOMOGENEOUS, TWOARRAYS
 };
 

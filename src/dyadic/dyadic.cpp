@@ -631,7 +631,6 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, i
         w.s = {j.tolerance, &cpu.opflops, w.twoarrays && j.pairmode == 1};
         w.s.leftsingle = w.leftsingle;
         w.s.rightsingle = w.rightsingle;
-        w.s.inkernel = true;
         w.s.mixed = w.mixed;
         w.s.order = j.pairorder;
         w.nest = kernelslots;

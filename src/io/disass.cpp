@@ -416,9 +416,10 @@ void flushevery100(FILE *s, uint32_t k) {
         fflush(s);
 }
 
-bool plainchar(const element &e, char c) {
-    return e.element_type == ET::ASCII && e.form != Form::BINARY && e.value.ascii == c;
-}
+// A character that source form writes in binary digits ("`0#...`").
+bool inbinary(const element &e) { return e.element_type == ET::ASCII && (e.form == Form::BINARY || e.value.ascii == 0); }
+
+bool plainchar(const element &e, char c) { return e.element_type == ET::ASCII && !inbinary(e) && e.value.ascii == c; }
 
 // Whether a plain backquote at k would be read back, with what follows it, as
 // a character written in binary digits.
@@ -428,15 +429,14 @@ bool opensbinary(const element *e, uint32_t k, uint32_t n) {
     uint32_t i = k + 3;
     while (i < n && (plainchar(e[i], '0') || plainchar(e[i], '1') || plainchar(e[i], '|')))
         i++;
-    return i > k + 3 && i < n && e[i].element_type == ET::ASCII &&
-           (e[i].form == Form::BINARY || e[i].value.ascii == '`');
+    return i > k + 3 && i < n && (inbinary(e[i]) || plainchar(e[i], '`'));
 }
 
 // Inside a vector, a string whose text begins with one character and a quote
 // would be read back as a character element: its first character is written
 // in binary digits then, and so is a first quote.
 bool firstinbinary(const element *e, uint32_t n) {
-    if (e[0].element_type != ET::ASCII || e[0].form == Form::BINARY || e[0].value.ascii == '\n')
+    if (e[0].element_type != ET::ASCII || inbinary(e[0]) || e[0].value.ascii == '\n')
         return false;
     return e[0].value.ascii == '\'' || n == 1 || plainchar(e[1], '\'');
 }
@@ -455,7 +455,7 @@ void sourcetext(FILE *s, const element *e, uint32_t n, bool invector) {
             fprintf(s, "%X", e[k].value.unicode);
         } else if (e[k].element_type == ET::ASCII) {
             char c = e[k].value.ascii;
-            if (e[k].form == Form::BINARY || c == 0 || (c == '`' && opensbinary(e, k, n)) ||
+            if (inbinary(e[k]) || (c == '`' && opensbinary(e, k, n)) ||
                 (k == 0 && invector && firstinbinary(e, n)))
                 binarycharacter(s, c);
             else if (c == '\'')
