@@ -639,6 +639,7 @@ void disass(FILE *stream, const char *prefix, point *p, int indent, int source) 
 }
 
 void dump(FILE *stream, const char *title, point *p) {
+    listings = 0; // a listing cut off by a jump is over
     PrintOut = 1;
     disass(stream, title, p, 0, 0);
     PrintOut = 0;
