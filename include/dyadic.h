@@ -21,7 +21,6 @@ struct pairstate {
     bool leftsingle = false;  // the left operand alone is single
     bool rightsingle = false; // the right operand is single (the left one may be too)
     bool mixed = false;       // the type pair is decided for every element
-    bool inkernel = false;    // computing a coprocessor's slice of a job
     uint8_t order = 0;        // how the dispatch reached the pair: RIGHTFIRST, HOMOGENEOUS, TWOARRAYS
 };
 
@@ -96,6 +95,14 @@ struct dyadicmember {
 // Its bit rides below the copy demand u in the copyflag: u - 2 - bits.
 constexpr int LENTLEFT = 4, LENTRIGHT = 8;
 constexpr int8_t nestingcopyflag(int8_t u, int lent) { return static_cast<int8_t>(u - 2 - lent); }
+
+// The members of the family, by name and by opcode (null for any other).
+extern const dyadicmember addmember, subtractmember, multiplymember, dividemember, residuemember, minimummember,
+    maximummember, powermember, logarithmmember, circularmember, binomialmember, andmember, ormember, nandmember,
+    normember, strongandmember, strongormember, strongnandmember, strongnormember, identicalmember,
+    notidenticalmember, lessmember, notgreatermember, equivalentmember, notequivalentmember, notlessmember,
+    greatermember;
+const dyadicmember *dyadicmemberof(int op);
 
 // The whole-array function of every member (called as the member is).
 void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag);

@@ -105,19 +105,17 @@ template <monadicrule Rule, int32_t T> uint64_t monadicloopof(monadicrun &run, u
 
 // The loops of a member's table: characters and the numbers up to quaternions
 // (an octonion owns a component block, which the element path looks after).
-template <const monadictable &Rules, int32_t T> constexpr void addloop(monadicloops &l) {
-    if constexpr (Rules[T] != nullptr)
-        l[T] = &monadicloopof<Rules[T], T>;
+// The pattern runs a type's loop only where the type has a rule; a loop is
+// made for every type, since a constant test of a rule's address against
+// null is no constant expression where the address is sanitised.
+template <const monadictable &Rules, int32_t... T> constexpr monadicloops loopsfor() {
+    monadicloops l{};
+    ((l[T] = &monadicloopof<Rules[T], T>), ...);
+    return l;
 }
 template <const monadictable &Rules> constexpr monadicloops loopsof() {
-    monadicloops l{};
-    addloop<Rules, ET::ASCII>(l);
-    addloop<Rules, ET::UNICODE>(l);
-    addloop<Rules, ET::INTEGER>(l);
-    addloop<Rules, ET::REAL>(l);
-    addloop<Rules, ET::COMPLEX>(l);
-    addloop<Rules, ET::QUATERNION>(l);
-    return l;
+    using namespace ET;
+    return loopsfor<Rules, ASCII, UNICODE, INTEGER, REAL, COMPLEX, QUATERNION>();
 }
 
 // A member whose rules are the table `Rules`, with their loops.

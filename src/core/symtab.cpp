@@ -124,7 +124,7 @@ entry *fixedentry(int index, char *name) {
 }
 
 void checktolerance(point *ct) {
-    element *first = elems(ct);
+    const element *first = valueelement(ct);
     if (!first || first->element_type == ET::OCTONION)
         fprintf(stderr, "WARNING/ERROR: The #CT value is not numerically specified, unspecified results can be "
                         "expected from verbs depending on the Comparison Tolerance");
@@ -274,13 +274,12 @@ void appendname(point *list, const char *name) {
 
 } // namespace
 
-element *quadelement(const point *quads, int index) {
-    const point *q = quads ? &quads[index] : nullptr;
-    return q && q->rank >= Rank::SCALAR && q->elements && q->data_pointer ? elems(q) : nullptr;
+element *valueelement(const point *p) {
+    return p && p->rank >= Rank::SCALAR && p->elements && p->data_pointer ? elems(p) : nullptr;
 }
 
 double readtolerance(const point *quads) {
-    const element *e = quadelement(quads, QUAD_CT);
+    const element *e = valueelement(quads ? &quads[QUAD_CT] : nullptr);
     switch (e ? e->element_type : 0) {
     case ET::INTEGER:
         return static_cast<double>(e->value.integer);
@@ -297,7 +296,7 @@ double readtolerance(const point *quads) {
 }
 
 int64_t readorigin(const point *quads) {
-    const element *e = quadelement(quads, QUAD_IO);
+    const element *e = valueelement(quads ? &quads[QUAD_IO] : nullptr);
     return e && e->element_type == ET::INTEGER ? e->value.integer : 1;
 }
 

@@ -31,10 +31,10 @@ struct addrules {
     }
 };
 
+} // namespace
+
 constexpr dyadicmember addmember = {add, vec_add, ISADDRESS | HASASCII | HASUNICODE, false, numerictable<addrules>(),
                                     numericloops<addrules>(), nullptr, nullptr, false, PLAINNUMBERS};
-
-} // namespace
 
 void add(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(addmember, sp, instr, quads, copyflag); }
 

@@ -38,10 +38,10 @@ struct binomialrules {
     }
 };
 
+} // namespace
+
 constexpr dyadicmember binomialmember = {binomial, vec_binomial, ISADDRESS | HASASCII | HASUNICODE, true,
                                          numerictable<binomialrules>(), numericloops<binomialrules>()};
-
-} // namespace
 
 void binomial(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(binomialmember, sp, instr, quads, copyflag);

@@ -178,10 +178,10 @@ void circularwalk(pairwork &w, uint32_t lo, uint32_t hi) {
         (mixed(w.leftflags) ? circular_LvcRvs : circular_LvRvs)(w, lo, hi);
 }
 
+} // namespace
+
 constexpr dyadicmember circularmember = {
     circular, vec_circular, ISADDRESS | HASASCII | HASUNICODE, false, {}, {}, nullptr, circularwalk, true};
-
-} // namespace
 
 void circular(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(circularmember, sp, instr, quads, copyflag);

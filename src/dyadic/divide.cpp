@@ -132,10 +132,10 @@ constexpr ruletable dividetable() {
     return t;
 }
 
+} // namespace
+
 constexpr dyadicmember dividemember = {divide, vec_divide, ISADDRESS | HASASCII | HASUNICODE, false, dividetable(),
                                        numericloops<dividerules>()};
-
-} // namespace
 
 void divide(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(dividemember, sp, instr, quads, copyflag); }
 

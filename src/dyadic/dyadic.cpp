@@ -628,7 +628,6 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, i
         w.s = {j.tolerance, &cpu.opflops, w.twoarrays && j.pairmode == 1};
         w.s.leftsingle = w.leftsingle;
         w.s.rightsingle = w.rightsingle;
-        w.s.inkernel = true;
         w.s.mixed = w.mixed;
         w.s.order = j.pairorder;
         w.nest = kernelslots;
@@ -731,35 +730,40 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
     siglongjmp(error_jump, -1);
 }
 
-dyadicfunction dyadicwordof(int op) {
+const dyadicmember *dyadicmemberof(int op) {
     switch (op) {
-    case ADD: return add;
-    case SUBTRACT: return subtract;
-    case MULTIPLY: return multiply;
-    case DIVIDE: return divide;
-    case RESIDUE: return residue;
-    case MINIMUM: return minimum;
-    case MAXIMUM: return maximum;
-    case POWER: return power;
-    case LOGARITHM: return logarithm;
-    case CIRCULAR: return circular;
-    case BINOMIAL: return binomial;
-    case AND: return and_;
-    case OR: return or_;
-    case NAND: return nand;
-    case NOR: return nor;
-    case STRONGAND: return strongand;
-    case STRONGOR: return strongor;
-    case STRONGNAND: return strongnand;
-    case STRONGNOR: return strongnor;
-    case IDENTICAL: return identical;
-    case NOTIDENTICAL: return notidentical;
-    case LESS: return less;
-    case NOTGREATER: return notgreater;
-    case EQUIVALENT: return equivalent;
-    case NOTLESS: return notless;
-    case GREATER: return greater;
-    case NOTEQUIVALENT: return notequivalent;
+    case ADD: return &addmember;
+    case SUBTRACT: return &subtractmember;
+    case MULTIPLY: return &multiplymember;
+    case DIVIDE: return &dividemember;
+    case RESIDUE: return &residuemember;
+    case MINIMUM: return &minimummember;
+    case MAXIMUM: return &maximummember;
+    case POWER: return &powermember;
+    case LOGARITHM: return &logarithmmember;
+    case CIRCULAR: return &circularmember;
+    case BINOMIAL: return &binomialmember;
+    case AND: return &andmember;
+    case OR: return &ormember;
+    case NAND: return &nandmember;
+    case NOR: return &normember;
+    case STRONGAND: return &strongandmember;
+    case STRONGOR: return &strongormember;
+    case STRONGNAND: return &strongnandmember;
+    case STRONGNOR: return &strongnormember;
+    case IDENTICAL: return &identicalmember;
+    case NOTIDENTICAL: return &notidenticalmember;
+    case LESS: return &lessmember;
+    case NOTGREATER: return &notgreatermember;
+    case EQUIVALENT: return &equivalentmember;
+    case NOTLESS: return &notlessmember;
+    case GREATER: return &greatermember;
+    case NOTEQUIVALENT: return &notequivalentmember;
     default: return nullptr;
     }
+}
+
+dyadicfunction dyadicwordof(int op) {
+    const dyadicmember *m = dyadicmemberof(op);
+    return m ? m->whole : nullptr;
 }

@@ -30,12 +30,12 @@ int notequivalentrefusal(int32_t lt, int32_t rt, const pairstate &s) {
 using equivalentrules = equivalencerules<equivalentdegree>;
 using notequivalentrules = equivalencerules<notequivalentdegree>;
 
+} // namespace
+
 constexpr dyadicmember equivalentmember = comparisonmember<equivalentrules>(equivalent, vec_equivalent);
 
 constexpr dyadicmember notequivalentmember =
     comparisonmember<notequivalentrules, false>(notequivalent, vec_notequivalent, notequivalentrefusal);
-
-} // namespace
 
 void equivalent(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(equivalentmember, sp, instr, quads, copyflag);

@@ -10,10 +10,10 @@ struct greatertest {
     static bool tolerant(double d, double t) { return !(d <= 0) && !(t >= d); }
 };
 
+} // namespace
+
 constexpr dyadicmember greatermember =
     comparison::comparisonmember<comparison::orderrules<greatertest>>(greater, vec_greater);
-
-} // namespace
 
 void greater(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(greatermember, sp, instr, quads, copyflag);

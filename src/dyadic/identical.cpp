@@ -59,10 +59,10 @@ constexpr dyadicmember identitymember(dyadicfunction whole, dyadickernelfunction
             characterloops<identityrules<NEGATED>>()};
 }
 
+} // namespace
+
 constexpr dyadicmember identicalmember = identitymember<false>(identical, vec_identical);
 constexpr dyadicmember notidenticalmember = identitymember<true>(notidentical, vec_notidentical);
-
-} // namespace
 
 void identical(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(identicalmember, sp, instr, quads, copyflag);

@@ -10,10 +10,10 @@ struct lesstest {
     static bool tolerant(double d, double t) { return !(d >= 0) && !(t >= -d); }
 };
 
+} // namespace
+
 constexpr dyadicmember lessmember =
     comparison::comparisonmember<comparison::orderrules<lesstest>>(less, vec_less);
-
-} // namespace
 
 void less(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(lessmember, sp, instr, quads, copyflag);

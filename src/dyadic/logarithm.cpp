@@ -38,10 +38,10 @@ struct logarithmrules {
     }
 };
 
+} // namespace
+
 constexpr dyadicmember logarithmmember = {logarithm, vec_logarithm, ISADDRESS | HASASCII | HASUNICODE, false,
                                           numerictable<logarithmrules>(), numericloops<logarithmrules>()};
-
-} // namespace
 
 void logarithm(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(logarithmmember, sp, instr, quads, copyflag);

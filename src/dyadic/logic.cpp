@@ -66,12 +66,12 @@ struct norword : logic::weakword {
     static double combine(double p, double q) { return 1 - most(p, q); }
 };
 
+} // namespace
+
 constexpr dyadicmember andmember = logic::member<andword>(and_, vec_and);
 constexpr dyadicmember ormember = logic::member<orword>(or_, vec_or);
 constexpr dyadicmember nandmember = logic::member<nandword>(nand, vec_nand);
 constexpr dyadicmember normember = logic::member<norword>(nor, vec_nor);
-
-} // namespace
 
 void and_(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(andmember, sp, instr, quads, copyflag); }
 void or_(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(ormember, sp, instr, quads, copyflag); }

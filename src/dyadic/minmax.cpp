@@ -126,10 +126,10 @@ template <extreme X> constexpr dyadicmember extrememember(dyadicfunction whole, 
     return {whole, kernel, ISADDRESS, false, t, loops, nullptr, nullptr, false, HASINTEGER | HASREAL | HASCOMPLEX};
 }
 
+} // namespace
+
 constexpr dyadicmember minimummember = extrememember<extreme::minimum>(minimum, vec_minimum);
 constexpr dyadicmember maximummember = extrememember<extreme::maximum>(maximum, vec_maximum);
-
-} // namespace
 
 void minimum(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(minimummember, sp, instr, quads, copyflag);

@@ -116,10 +116,10 @@ constexpr looptable multiplyloops() {
     return t;
 }
 
+} // namespace
+
 constexpr dyadicmember multiplymember = {multiply, vec_multiply, ISADDRESS | HASUNICODE, false, multiplytable(),
                                          multiplyloops(), nullptr, nullptr, false, PLAINNUMBERS, HASASCII};
-
-} // namespace
 
 void multiply(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(multiplymember, sp, instr, quads, copyflag);

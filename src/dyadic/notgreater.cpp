@@ -10,10 +10,10 @@ struct notgreatertest {
     static bool tolerant(double d, double t) { return d <= 0 || t >= d; }
 };
 
+} // namespace
+
 constexpr dyadicmember notgreatermember =
     comparison::comparisonmember<comparison::orderrules<notgreatertest>>(notgreater, vec_notgreater);
-
-} // namespace
 
 void notgreater(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(notgreatermember, sp, instr, quads, copyflag);

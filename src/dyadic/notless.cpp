@@ -10,10 +10,10 @@ struct notlesstest {
     static bool tolerant(double d, double t) { return d >= 0 || t >= -d; }
 };
 
+} // namespace
+
 constexpr dyadicmember notlessmember =
     comparison::comparisonmember<comparison::orderrules<notlesstest>>(notless, vec_notless);
-
-} // namespace
 
 void notless(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(notlessmember, sp, instr, quads, copyflag);

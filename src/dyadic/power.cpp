@@ -96,8 +96,12 @@ struct powerrules {
     }
 };
 
+} // namespace
+
 constexpr dyadicmember powermember = {power, vec_power, ISADDRESS | HASASCII | HASUNICODE, false,
                                       numerictable<powerrules>(), numericloops<powerrules>()};
+
+namespace {
 
 // The real scalar constant of a fixed-base word.
 point realscalar(double v) {

@@ -90,10 +90,10 @@ struct residuerules {
     }
 };
 
+} // namespace
+
 constexpr dyadicmember residuemember = {residue, vec_residue, ISADDRESS | HASASCII | HASUNICODE, false,
                                         numerictable<residuerules>(), numericloops<residuerules>()};
-
-} // namespace
 
 void residue(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(residuemember, sp, instr, quads, copyflag);

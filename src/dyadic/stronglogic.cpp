@@ -31,12 +31,12 @@ struct strongnorword : logic::strongword {
     static double combine(double p, double q) { return 1 - disjunction(p, q); }
 };
 
+} // namespace
+
 constexpr dyadicmember strongandmember = logic::member<strongandword>(strongand, vec_strongand);
 constexpr dyadicmember strongormember = logic::member<strongorword>(strongor, vec_strongor);
 constexpr dyadicmember strongnandmember = logic::member<strongnandword>(strongnand, vec_strongnand);
 constexpr dyadicmember strongnormember = logic::member<strongnorword>(strongnor, vec_strongnor);
-
-} // namespace
 
 void strongand(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(strongandmember, sp, instr, quads, copyflag);

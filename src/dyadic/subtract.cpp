@@ -35,11 +35,11 @@ struct subtractrules {
     }
 };
 
+} // namespace
+
 constexpr dyadicmember subtractmember = {subtract, vec_subtract, ISADDRESS | HASASCII | HASUNICODE, false,
                                          numerictable<subtractrules>(), numericloops<subtractrules>(),
                                          nullptr, nullptr, false, PLAINNUMBERS};
-
-} // namespace
 
 void subtract(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(subtractmember, sp, instr, quads, copyflag);

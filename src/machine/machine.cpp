@@ -393,15 +393,14 @@ gate notoperator(activation &a, point *instr, int n) {
 gate dyadicchecks(activation &a, point *instr) {
     if (need(a, instr, 2) == gate::error || notoperator(a, instr, 2) == gate::error)
         return gate::error;
-    if (a.sp->flags & ISEMPTY) {
+    if (!((a.sp->flags | a.sp[-1].flags) & ISEMPTY))
+        return gate::run;
+    collect(); // either operand may be a job's target, which the slices still read
+    if (a.sp->flags & ISEMPTY)
         discard(a);
-        return gate::skip;
-    }
-    if (a.sp[-1].flags & ISEMPTY) {
+    else
         dropsecond(a);
-        return gate::skip;
-    }
-    return gate::run;
+    return gate::skip;
 }
 
 gate typeclass(activation &a, point *instr, int op) {

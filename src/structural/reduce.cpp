@@ -72,6 +72,9 @@ struct foldcall {
     point original;    // the value as it came, put back when the fold is abandoned
     bool scratch;      // the fold uses the two slots above the value
     bool widened;      // an integer fold gave a real
+    uint32_t produced; // the rule pass: the HAS bits of its results
+    double calls;      // the rule pass: the function calls it stands for
+    double callflops;  // and their floating-point counts
 };
 
 uint64_t at(const foldcall &c, uint32_t j, uint32_t i) {
@@ -520,16 +523,9 @@ void foldrun(foldcall &c, dyadicfunction f, fold direction, uint32_t j) {
     }
 }
 
-// The runs one after the other (a right fold from the last), and the flags of
-// what they made.
-void foldruns(foldcall &c, const reduction &how) {
-    const dyadicfunction f = dyadicwordof(how.op);
-    uint32_t produced = 0;
-    for (uint32_t k = 0; k < c.r; k++) {
-        const uint32_t j = how.direction == fold::left ? k : c.r - 1 - k;
-        foldrun(c, f, how.direction, j);
-        produced |= takerun(c, j, c.p + 1);
-    }
+// The value's flags after the function's folds, from the flags of what the
+// runs made.
+void pairwiseflags(foldcall &c, const reduction &how, uint32_t produced) {
     settypes(c, produced);
     point *p = c.p;
     if (how.direction == fold::right) {
@@ -541,9 +537,113 @@ void foldruns(foldcall &c, const reduction &how) {
     }
 }
 
+// The runs one after the other (a right fold from the last).
+void foldruns(foldcall &c, const reduction &how) {
+    const dyadicfunction f = dyadicwordof(how.op);
+    uint32_t produced = 0;
+    for (uint32_t k = 0; k < c.r; k++) {
+        const uint32_t j = how.direction == fold::left ? k : c.r - 1 - k;
+        foldrun(c, f, how.direction, j);
+        produced |= takerun(c, j, c.p + 1);
+    }
+    pairwiseflags(c, how, produced);
+}
+
+// ---- the rule pass -------------------------------------------------------------------
+// The other functions fold integers or reals alone by their own element
+// rules, applied as the pairwise path's call on two scalars applies them
+// (the right operand's element receives), in one pass and with the same
+// counts. A pair the function refuses or has no rule for, a failing rule or a
+// result beyond quaternions gives the pass up, before the value has changed,
+// for the pairwise path, which reports what it meets.
+
+struct rulefold {
+    const dyadicmember *m;
+    pairstate s;
+    double calls, flops;
+};
+
+// An element as a scratch scalar holds it: no NAMED value.
+element unnamed(const element &e) {
+    element x = e;
+    if (x.attributes & NAMED) {
+        x.attributes &= ~NAMED;
+        x.name = nullptr;
+    }
+    return x;
+}
+
+bool plainnumber(int32_t t) { return t == ET::INTEGER || t == ET::REAL; }
+
+// l f r into `out`; false when the pairwise call would not give it.
+bool rulestep(rulefold &f, const element &l, const element &r, element &out) {
+    const int32_t lt = l.element_type, rt = r.element_type;
+    if (lt < 0 || lt >= RULETYPES || rt < 0 || rt >= RULETYPES)
+        return false;
+    const pairrule rule = f.m->rules[lt][rt];
+    if (!rule || ((ISSCALAR | SAMERANK | hasbit(lt) | hasbit(rt)) & f.m->refused))
+        return false;
+    double flops = 1; // a call starts its count at 1
+    f.s.opflops = &flops;
+    out = r;
+    const int code = rule(out, l, r, f.s);
+    if (code || out.element_type < ET::ASCII || out.element_type > ET::QUATERNION) {
+        if (out.element_type == ET::OCTONION && !code)
+            releasefield(out.value.octonion);
+        return false;
+    }
+    f.calls += 1;
+    f.flops += flops;
+    return true;
+}
+
+bool rulerun(const foldcall &c, rulefold &f, fold direction, uint32_t j, element &acc) {
+    const element *e = c.source + (c.lastaxis ? j : static_cast<uint64_t>(j) * c.m);
+    const uint64_t stride = c.lastaxis ? c.r : 1;
+    const bool left = direction == fold::left;
+    acc = unnamed(e[left ? 0 : (c.m - 1) * stride]);
+    if (!plainnumber(acc.element_type))
+        return false;
+    for (uint32_t k = 1; k < c.m; k++) {
+        const element x = unnamed(e[(left ? k : c.m - 1 - k) * stride]);
+        element out;
+        if (!plainnumber(x.element_type) || !(left ? rulestep(f, acc, x, out) : rulestep(f, x, acc, out)))
+            return false;
+        acc = out;
+    }
+    return true;
+}
+
+bool rulepass(foldcall &c, const reduction &how) {
+    constexpr uint32_t OTHERS = STRUCTURED | COMPLEXED | HASASCII | HASUNICODE | HASFILE;
+    const bool inlined = how.op == ADD || how.op == SUBTRACT || how.op == MULTIPLY || how.op == DIVIDE;
+    const dyadicmember *m = how.op && !inlined ? dyadicmemberof(how.op) : nullptr;
+    if (!m || m->walk || (c.oldflags & OTHERS) || !plainnumber(c.source[0].element_type) || c.p + 2 > stacktop)
+        return false;
+    runsof(c);
+    if (c.m == 0)
+        return false;
+    rulefold f{m, {m->readstolerance ? readtolerance(c.quads) : 0, nullptr, false, false, true}, 0, 0};
+    f.s.order = HOMOGENEOUS;
+    c.result = newelements(c.r);
+    uint32_t produced = 0;
+    for (uint32_t j = 0; j < c.r; j++) {
+        if (!rulerun(c, f, how.direction, j, c.result[j])) {
+            releasefield(c.result);
+            c.result = nullptr;
+            return false;
+        }
+        produced |= hasbit(c.result[j].element_type);
+    }
+    c.produced = produced;
+    c.calls = f.calls;
+    c.callflops = f.flops;
+    return true;
+}
+
 // ---- the two words -------------------------------------------------------------------
 
-enum class route { typed, mixedadd, homogeneous, pairwise };
+enum class route { typed, ruled, mixedadd, homogeneous, pairwise };
 
 // The fold runs under a recovery point of its own: a jump out of it (an error
 // in a function call, storage running out) gives up the scratch points and
@@ -581,6 +681,11 @@ void fold(foldcall &c, const reduction &how, route r) {
     switch (r) {
     case route::typed: // its results are in already
         onetypeflags(c, how.op, c.source[0].element_type);
+        break;
+    case route::ruled: // so are these, and the calls they stand for are counted
+        pairwiseflags(c, how, c.produced);
+        operations += c.calls;
+        from_coprocessor[0].totalflops += c.callflops;
         break;
     case route::mixedadd:
         mixedadd(c);
@@ -647,7 +752,7 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
     point *p = *sp;
     if (!p->data_pointer)
         return; // no identity elements: an empty value stays as it is
-    foldcall c{sp, instr, quads, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr, *p, false, false};
+    foldcall c{sp, instr, quads, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr, *p, false, false, 0, 0, 0};
     if (p->flags & ISADDRESS)
         abandon(c, 145);
     if (p->rank < 0)
@@ -655,7 +760,7 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
     if (p->rank == 0)
         return;
     const reduction how = reductionof(instr->modifier);
-    const route r = typedpass(c, how.op) ? route::typed : check(c, how);
+    const route r = typedpass(c, how.op) ? route::typed : rulepass(c, how) ? route::ruled : check(c, how);
     guardedfold(c, how, r);
     install(c);
     flopos = mainflops();
