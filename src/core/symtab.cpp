@@ -265,7 +265,7 @@ void appendname(point *list, const char *name) {
     list->shape_pointer[0].value.integer = count;
     list->depth = 2;
     list->flags = (list->flags & ~ISEMPTY) | STRUCTURED;
-    list->data_pointer = Reallocate(list->data_pointer, count * sizeof(element));
+    list->data_pointer = Extend(list->data_pointer, count * sizeof(element));
     element &last = elems(list)[count - 1];
     last = element{};
     last.element_type = ET::SUBARRAY;
@@ -482,6 +482,8 @@ void list_symbols(point **sp, symtab *scope, char c) {
         for (entry *e = &bucket[i]; !unnamed(e); e = e->next)
             if (e->name[0] == c)
                 appendname(list, e->name);
+    if (list->elements)
+        list->data_pointer = Reallocate(list->data_pointer, list->elements * sizeof(element));
 }
 
 // Write errors stay marked on the stream; closesaved reports them.

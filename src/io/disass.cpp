@@ -362,6 +362,8 @@ void integer(elementwriter &w, const element &e) {
     }
 }
 
+void filename(FILE *s, const char *name, bool invector);
+
 void writeelement(elementwriter &w, const element &e) {
     if (e.element_type == ET::ASCII || e.element_type == ET::UNICODE) {
         character(w, e);
@@ -384,6 +386,12 @@ void writeelement(elementwriter &w, const element &e) {
     case ET::COMPLEX:
     case ET::QUATERNION:
     case ET::OCTONION: hypercomplex(w.s, e, w.source, w.source); break;
+    case ET::FILE:
+        if (w.source) {
+            filename(w.s, text(e.name), true);
+            break;
+        }
+        [[fallthrough]];
     default: fputs(" ???", w.s); break;
     }
 }
@@ -488,13 +496,13 @@ void charactervalue(FILE *s, const point &p, bool source, bool top, bool invecto
 
 // A file value in source form is its name in quotes: read back, it is the
 // name as a character value, which OPEN opens again.
-void filename(FILE *s, const char *name) {
+void filename(FILE *s, const char *name, bool invector) {
     std::vector<element> chars(strlen(name));
     for (size_t k = 0; k < chars.size(); k++) {
         chars[k].element_type = ET::ASCII;
         chars[k].value.ascii = name[k];
     }
-    sourcetext(s, chars.data(), static_cast<uint32_t>(chars.size()), false);
+    sourcetext(s, chars.data(), static_cast<uint32_t>(chars.size()), invector);
 }
 
 void writeelements(elementwriter &w, const point &p) {
@@ -566,7 +574,7 @@ bool datavalue(FILE *s, const point &p, int indent, bool source, bool invector) 
         if (e.attributes & HIDDEN)
             return false;
         if (source && e.element_type == ET::FILE) {
-            filename(s, text(e.name));
+            filename(s, text(e.name), invector);
             return false;
         }
         if (e.attributes & NAMED) {
@@ -639,6 +647,7 @@ void disass(FILE *stream, const char *prefix, point *p, int indent, int source) 
 }
 
 void dump(FILE *stream, const char *title, point *p) {
+    listings = 0; // a listing cut off by a jump is over
     PrintOut = 1;
     disass(stream, title, p, 0, 0);
     PrintOut = 0;
