@@ -158,13 +158,16 @@ void computeone(pairwork &w, uint32_t i, pairrule cached, int32_t lt0, int32_t r
     const element l = leftof(w, i), r = rightof(w, i); // copies: the result may replace either
     element &out = w.result[i];
     element old = out;
-    prepare(w, out, w.twoarrays || w.leftsingle ? l : r);
-    if (l.element_type == ET::SUBARRAY || r.element_type == ET::SUBARRAY) {
+    bool nested = l.element_type == ET::SUBARRAY || r.element_type == ET::SUBARRAY;
+    if (nested) { // refused before the receiving element gives up its name
         if (!w.mixed)
             fail(w, w.twoarrays ? 162 : 991);
         const element &other = l.element_type == ET::SUBARRAY ? r : l;
         if (w.twoarrays && other.element_type != ET::SUBARRAY && (w.m->unnestable & hasbit(other.element_type)))
             fail(w, 162);
+    }
+    prepare(w, out, w.twoarrays || w.leftsingle ? l : r);
+    if (nested) {
         nestpair(w, out, l, r);
     } else {
         pairrule rule = !w.mixed && l.element_type == lt0 && r.element_type == rt0
