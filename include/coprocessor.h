@@ -18,6 +18,7 @@ struct job {
     uint32_t leftflags;   // the left operand's own flags (CIRCULAR tells a mixed one by them)
     int64_t element_type; // INTERVAL's kind of element
     uint16_t form;        // INTERVAL's form
+    int32_t rank;         // INTERVAL's rank of the value made
     uint32_t elements;
     void *params; // INTERVAL's counted parameter block
     element *source2;

@@ -14,6 +14,9 @@ int64_t fill(point *area, symtab *scope, point *quads, FILE *stream, const char 
 // The scope the last unit is to run in: the caller's, or a scope entered on it
 // for the unit's own names; the caller leaves it (leavescopes) after the run.
 symtab *unitscope();
+// Whether the last unit reached the end of its input (also when it was
+// abandoned there, say because even the end record could not be stored).
+bool endofinputreached();
 // The next character of a stream the translator reads: what it read ahead
 // of the stream comes first. EOF at the end.
 int readchar(FILE *stream);

@@ -22,7 +22,7 @@ constexpr int64_t MAXINT = 2147483647;
 // an octonion by its first component; with no number in it (no element, a
 // character, a nested value) the start-up 1e-15.
 // "#IO": its integer, the start-up 1 when it holds none.
-element *quadelement(const point *quads, int index); // its first element, if any
+element *valueelement(const point *p); // a data value's first element, if it holds one
 double readtolerance(const point *quads);
 int64_t readorigin(const point *quads);
 

@@ -197,6 +197,8 @@ bool dropreference(void *block);
 // Drop one reference held in `field`; frees the block at 0 and nulls the field.
 void release(void *&field);
 template <class T> inline void releasefield(T *&field) {
+    if (!field) // nothing held: the field is not even rewritten, since other threads may read it
+        return;
     void *v = const_cast<void *>(static_cast<const void *>(field));
     release(v);
     if (!v) // written only when freed: other holders may be reading the field

@@ -254,6 +254,8 @@ void mainloop(FILE *in) {
             sp = machine(instructions, unit, stack[0] + 1, stack[0] + 1, sp, quads[0], 0, 0);
             cleanup(instructions);
             leavescopes(unit, variables[0], variables[0]->pushes);
+        } else if (endofinputreached()) {
+            endprocess = 1; // nothing more can be read: the run ends as at its end record
         }
         fflush(stdout);
         verbs += static_cast<double>(operators);

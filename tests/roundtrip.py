@@ -11,7 +11,8 @@ context of their own. For each state: run 1 builds it, writes the stack with
 DUMPSTACK and saves it (SAVE), and REMEMBERs the context's names too; run 2
 LOADs the files, and what it writes again must be the same text, with nothing
 on standard error. `quick` (the suite) draws a few small states and one of
-100,000 values; `big` adds a 1,000,000-element array and more large states.
+10,000 values; `big` (make roundtrip: slow under the sanitizers) adds states of
+100,000 values, a 1,000,000-element array and more.
 """
 import collections
 import os
@@ -87,7 +88,7 @@ class Gen:
 
     def element(self, depth):
         r = self.r
-        k = r.randrange(12 if depth < 3 else 8)
+        k = r.randrange(13 if depth < 3 else 8)
         if k == 0:
             return self.integer()
         if k == 1:
@@ -104,6 +105,8 @@ class Gen:
             return '()'
         if k == 7:
             return r.choice(["'ab'", "''"])
+        if k == 8:
+            return '`' + self.vector(depth + 1) + '`'
         return self.vector(depth + 1)
 
     def vector(self, depth):
@@ -117,7 +120,7 @@ class Gen:
     def collectable(self):
         while True:
             v = self.value()
-            if ';' not in v and '`(' not in v:
+            if ';' not in v:
                 return v
 
     def value(self):
@@ -147,7 +150,7 @@ class Gen:
             return r.choice(['MONADIC 1 ADD ;', 'VARS 1 DYADIC @&1 SET &1 ADD ;',
                              "NILADIC 'it''s' ;", ': 2 3 MULTIPLY ;'])
         if k == 11:
-            # functions and backquoted values are not read inside a vector
+            # a function is not read inside a vector
             first = r.choice(["'a''b'", "'''b'", "'`0#1`'", "'a'", self.text(3), self.collectable()])
             return 'MARK %s %s COLLECT' % (first, self.collectable())
         return self.vector(0)
@@ -188,11 +191,12 @@ def check(binary, seed, values, names, scoped, extra=''):
     if s1 != s2:
         a, b = s1.split(b'\n'), s2.split(b'\n')
         i = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
-        failures.append('saved again differs at line %d: %r / %r' % (i, a[i:i + 1], b[i:i + 1]))
+        failures.append('saved again differs at line %d: %r / %r' % (i, a[i][:300] if i < len(a) else b'',
+                                                                     b[i][:300] if i < len(b) else b''))
     if d1 != d2:
         failures.append('DUMPSTACK text differs')
     if chunks(n1) != chunks(n2):
-        failures.append('the names differ: %r' % list((chunks(n1) - chunks(n2)).keys())[:3])
+        failures.append('the names differ: %r' % [c[:300] for c in (chunks(n1) - chunks(n2))][:3])
     for f in failures:
         print('%s: %s' % (what, f))
     return not failures
@@ -204,11 +208,12 @@ def main():
     ok = True
     for seed in range(8):
         ok &= check(binary, seed, 60, 40, 20)
-    # 100,000 values: a full unit's worth of stack and the rest as names.
-    ok &= check(binary, 100, 3000, 97000, 300)
+    ok &= check(binary, 100, 3000, 7000, 300)
     if mode == 'big':
-        ok &= check(binary, 101, 16000, 84000, 300, extra='1000000 INTERVAL 0.5 ADD .\n')
-        ok &= check(binary, 102, 10, 10, 10, extra="1000000 INTERVAL 'ab' 2 COLLECT .\n")
+        # 100,000 values: a full stack and the rest as names.
+        ok &= check(binary, 103, 16000, 84000, 300)
+        ok &= check(binary, 101, 3000, 97000, 300, extra='1000000 INTERVAL 0.5 ADD .\n')
+        ok &= check(binary, 102, 10, 10, 10, extra="MARK 1000000 INTERVAL 'ab' COLLECT .\n")
         for seed in range(200, 230):
             ok &= check(binary, seed, 200, 200, 100)
     return 0 if ok else 1

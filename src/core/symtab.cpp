@@ -124,7 +124,7 @@ entry *fixedentry(int index, char *name) {
 }
 
 void checktolerance(point *ct) {
-    element *first = elems(ct);
+    const element *first = valueelement(ct);
     if (!first || first->element_type == ET::OCTONION)
         fprintf(stderr, "WARNING/ERROR: The #CT value is not numerically specified, unspecified results can be "
                         "expected from verbs depending on the Comparison Tolerance");
@@ -265,7 +265,7 @@ void appendname(point *list, const char *name) {
     list->shape_pointer[0].value.integer = count;
     list->depth = 2;
     list->flags = (list->flags & ~ISEMPTY) | STRUCTURED;
-    list->data_pointer = Reallocate(list->data_pointer, count * sizeof(element));
+    list->data_pointer = Extend(list->data_pointer, count * sizeof(element));
     element &last = elems(list)[count - 1];
     last = element{};
     last.element_type = ET::SUBARRAY;
@@ -274,13 +274,12 @@ void appendname(point *list, const char *name) {
 
 } // namespace
 
-element *quadelement(const point *quads, int index) {
-    const point *q = quads ? &quads[index] : nullptr;
-    return q && q->rank >= Rank::SCALAR && q->elements && q->data_pointer ? elems(q) : nullptr;
+element *valueelement(const point *p) {
+    return p && p->rank >= Rank::SCALAR && p->elements && p->data_pointer ? elems(p) : nullptr;
 }
 
 double readtolerance(const point *quads) {
-    const element *e = quadelement(quads, QUAD_CT);
+    const element *e = valueelement(quads ? &quads[QUAD_CT] : nullptr);
     switch (e ? e->element_type : 0) {
     case ET::INTEGER:
         return static_cast<double>(e->value.integer);
@@ -297,7 +296,7 @@ double readtolerance(const point *quads) {
 }
 
 int64_t readorigin(const point *quads) {
-    const element *e = quadelement(quads, QUAD_IO);
+    const element *e = valueelement(quads ? &quads[QUAD_IO] : nullptr);
     return e && e->element_type == ET::INTEGER ? e->value.integer : 1;
 }
 
@@ -483,6 +482,8 @@ void list_symbols(point **sp, symtab *scope, char c) {
         for (entry *e = &bucket[i]; !unnamed(e); e = e->next)
             if (e->name[0] == c)
                 appendname(list, e->name);
+    if (list->elements)
+        list->data_pointer = Reallocate(list->data_pointer, list->elements * sizeof(element));
 }
 
 // Write errors stay marked on the stream; closesaved reports them.

@@ -158,13 +158,16 @@ void computeone(pairwork &w, uint32_t i, pairrule cached, int32_t lt0, int32_t r
     const element l = leftof(w, i), r = rightof(w, i); // copies: the result may replace either
     element &out = w.result[i];
     element old = out;
-    prepare(w, out, w.twoarrays || w.leftsingle ? l : r);
-    if (l.element_type == ET::SUBARRAY || r.element_type == ET::SUBARRAY) {
+    bool nested = l.element_type == ET::SUBARRAY || r.element_type == ET::SUBARRAY;
+    if (nested) { // refused before the receiving element gives up its name
         if (!w.mixed)
             fail(w, w.twoarrays ? 162 : 991);
         const element &other = l.element_type == ET::SUBARRAY ? r : l;
         if (w.twoarrays && other.element_type != ET::SUBARRAY && (w.m->unnestable & hasbit(other.element_type)))
             fail(w, 162);
+    }
+    prepare(w, out, w.twoarrays || w.leftsingle ? l : r);
+    if (nested) {
         nestpair(w, out, l, r);
     } else {
         pairrule rule = !w.mixed && l.element_type == lt0 && r.element_type == rt0
@@ -179,6 +182,8 @@ void computeone(pairwork &w, uint32_t i, pairrule cached, int32_t lt0, int32_t r
             out = prepared;
             fail(w, code);
         }
+        if (w.s.truthonly01)
+            fittruthform(out);
         if (out.element_type >= ET::ASCII && out.element_type <= ET::OCTONION)
             w.produced |= hasbit(out.element_type);
     }
@@ -633,8 +638,8 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, i
         w.s = {j.tolerance, &cpu.opflops, w.twoarrays && j.pairmode == 1};
         w.s.leftsingle = w.leftsingle;
         w.s.rightsingle = w.rightsingle;
-        w.s.inkernel = true;
         w.s.mixed = w.mixed;
+        w.s.truthonly01 = m.arithmetic;
         w.s.order = j.pairorder;
         w.nest = kernelslots;
         w.nestlast = &kernelslots[NESTSLOTS - 1];
@@ -685,6 +690,7 @@ dyadiccall prepare(const dyadicmember &m, point **sp, point *instr, point *quads
         c.w.u = copyflag;
     }
     c.w.s = {tolerance, &cpu.opflops, false, false, false, false};
+    c.w.s.truthonly01 = m.arithmetic;
     return c;
 }
 

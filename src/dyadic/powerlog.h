@@ -28,10 +28,10 @@ template <int32_t T> inline void logarithmparts(const element &e, double z[2]) {
 }
 
 // Quaternion and octonion operands have no power, logarithm or coefficient:
-// 994 when one operand is single, in a coprocessor's slice, and for such a
-// left operand with an integer right one; 162 for two arrays otherwise.
+// 994 when one operand is single, and for such a left operand with an
+// integer right one; 162 for two arrays otherwise (in a slice too).
 template <int32_t L, int32_t R> inline int refusehypercomplex(const pairstate &s) {
-    if (s.inkernel || s.leftsingle || s.rightsingle)
+    if (s.leftsingle || s.rightsingle)
         return 994;
     return L >= ET::QUATERNION && R == ET::INTEGER ? 994 : 162;
 }

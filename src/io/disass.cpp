@@ -362,6 +362,8 @@ void integer(elementwriter &w, const element &e) {
     }
 }
 
+void filename(FILE *s, const char *name, bool invector);
+
 void writeelement(elementwriter &w, const element &e) {
     if (e.element_type == ET::ASCII || e.element_type == ET::UNICODE) {
         character(w, e);
@@ -384,6 +386,12 @@ void writeelement(elementwriter &w, const element &e) {
     case ET::COMPLEX:
     case ET::QUATERNION:
     case ET::OCTONION: hypercomplex(w.s, e, w.source, w.source); break;
+    case ET::FILE:
+        if (w.source) {
+            filename(w.s, text(e.name), true);
+            break;
+        }
+        [[fallthrough]];
     default: fputs(" ???", w.s); break;
     }
 }
@@ -416,9 +424,10 @@ void flushevery100(FILE *s, uint32_t k) {
         fflush(s);
 }
 
-bool plainchar(const element &e, char c) {
-    return e.element_type == ET::ASCII && e.form != Form::BINARY && e.value.ascii == c;
-}
+// A character that source form writes in binary digits ("`0#...`").
+bool inbinary(const element &e) { return e.element_type == ET::ASCII && (e.form == Form::BINARY || e.value.ascii == 0); }
+
+bool plainchar(const element &e, char c) { return e.element_type == ET::ASCII && !inbinary(e) && e.value.ascii == c; }
 
 // Whether a plain backquote at k would be read back, with what follows it, as
 // a character written in binary digits.
@@ -428,15 +437,14 @@ bool opensbinary(const element *e, uint32_t k, uint32_t n) {
     uint32_t i = k + 3;
     while (i < n && (plainchar(e[i], '0') || plainchar(e[i], '1') || plainchar(e[i], '|')))
         i++;
-    return i > k + 3 && i < n && e[i].element_type == ET::ASCII &&
-           (e[i].form == Form::BINARY || e[i].value.ascii == '`');
+    return i > k + 3 && i < n && (inbinary(e[i]) || plainchar(e[i], '`'));
 }
 
 // Inside a vector, a string whose text begins with one character and a quote
 // would be read back as a character element: its first character is written
 // in binary digits then, and so is a first quote.
 bool firstinbinary(const element *e, uint32_t n) {
-    if (e[0].element_type != ET::ASCII || e[0].form == Form::BINARY || e[0].value.ascii == '\n')
+    if (e[0].element_type != ET::ASCII || inbinary(e[0]) || e[0].value.ascii == '\n')
         return false;
     return e[0].value.ascii == '\'' || n == 1 || plainchar(e[1], '\'');
 }
@@ -455,7 +463,7 @@ void sourcetext(FILE *s, const element *e, uint32_t n, bool invector) {
             fprintf(s, "%X", e[k].value.unicode);
         } else if (e[k].element_type == ET::ASCII) {
             char c = e[k].value.ascii;
-            if (e[k].form == Form::BINARY || c == 0 || (c == '`' && opensbinary(e, k, n)) ||
+            if (inbinary(e[k]) || (c == '`' && opensbinary(e, k, n)) ||
                 (k == 0 && invector && firstinbinary(e, n)))
                 binarycharacter(s, c);
             else if (c == '\'')
@@ -488,13 +496,13 @@ void charactervalue(FILE *s, const point &p, bool source, bool top, bool invecto
 
 // A file value in source form is its name in quotes: read back, it is the
 // name as a character value, which OPEN opens again.
-void filename(FILE *s, const char *name) {
+void filename(FILE *s, const char *name, bool invector) {
     std::vector<element> chars(strlen(name));
     for (size_t k = 0; k < chars.size(); k++) {
         chars[k].element_type = ET::ASCII;
         chars[k].value.ascii = name[k];
     }
-    sourcetext(s, chars.data(), static_cast<uint32_t>(chars.size()), false);
+    sourcetext(s, chars.data(), static_cast<uint32_t>(chars.size()), invector);
 }
 
 void writeelements(elementwriter &w, const point &p) {
@@ -566,7 +574,7 @@ bool datavalue(FILE *s, const point &p, int indent, bool source, bool invector) 
         if (e.attributes & HIDDEN)
             return false;
         if (source && e.element_type == ET::FILE) {
-            filename(s, text(e.name));
+            filename(s, text(e.name), invector);
             return false;
         }
         if (e.attributes & NAMED) {
@@ -639,6 +647,7 @@ void disass(FILE *stream, const char *prefix, point *p, int indent, int source) 
 }
 
 void dump(FILE *stream, const char *title, point *p) {
+    listings = 0; // a listing cut off by a jump is over
     PrintOut = 1;
     disass(stream, title, p, 0, 0);
     PrintOut = 0;

@@ -24,8 +24,8 @@ struct Key {
 };
 
 void grow(Key &k, int64_t by) {
-    *k.buffer = static_cast<char *>(Reallocate(*k.buffer, static_cast<size_t>(*k.size + by)));
-    *k.size += by;
+    *k.buffer = static_cast<char *>(Extend(*k.buffer, static_cast<size_t>(*k.size + by)));
+    *k.size = static_cast<int64_t>(header(*k.buffer)->size);
 }
 
 // Makes room for n more characters and the zero byte behind them.

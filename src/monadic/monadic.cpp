@@ -245,7 +245,7 @@ double ordertolerance(point *quads) {
         return readtolerance(quads);
     point &q = quads[QUAD_CT];
     auto clamp = [](double v) { return v > 1 ? 1.0 : v < 0 ? 0.0 : v; };
-    const element *e = quadelement(quads, QUAD_CT);
+    const element *e = valueelement(&q);
     int32_t type = e ? e->element_type : 0;
     if (type == ET::REAL) {
         double v = clamp(e->value.real);

@@ -456,10 +456,10 @@ intervalplan readparams(const job &j) {
         f.rank = 2;
         break;
     case ET::QUATERNION:
-        f.rank = j.target->rank == 3 ? 3 : 4;
+        f.rank = j.rank == 3 ? 3 : 4;
         break;
     default:
-        f.rank = j.target->rank;
+        f.rank = j.rank;
         break;
     }
     for (int a = 0; a < f.rank; a++) {
@@ -513,6 +513,7 @@ void post(point *target, const intervalplan &f, element *block, void *params, po
     j.instr = instr;
     j.target = target;
     j.element_type = f.kind;
+    j.rank = f.rank; // the target's slot is the main thread's while the slices run
     j.form = f.form;
     j.elements = f.count;
     j.params = params;
@@ -533,7 +534,7 @@ void make(point *p, intervalplan f, point *instr) {
         wait_for_coprocessors(nullptr, 0);
     // everything is allocated while the argument is still whole; the fill
     // writes every element whole, so the block need not be cleared first,
-    // but for octonions, whose slice may end early
+    // but for octonions, whose fill may end early
     element *block = f.kind == ET::OCTONION ? newelements(f.count)
                                             : static_cast<element *>(newrawblock(f.count * sizeof(element)));
     element *shape = newelements(f.rank);
@@ -549,13 +550,37 @@ void make(point *p, intervalplan f, point *instr) {
     r.first = 0;
     r.last = static_cast<int32_t>(f.count - 1);
     r.data_pointer = block;
-    replace(p, r);
+    // Octonions need a block each, which may not be had: their fill is done
+    // and collected before the value replaces the argument, so that a
+    // failure leaves the argument and nothing half made. Other kinds cannot
+    // fail, and their slices go on filling the value in its slot.
+    bool octonions = f.kind == ET::OCTONION;
+    if (!octonions)
+        replace(p, r);
     uint32_t hi = f.count - 1;
     if (share) {
-        post(p, f, block, params, instr);
+        post(octonions ? &r : p, f, block, params, instr);
         hi = UPPER(f.count, processors, 0);
     }
-    fillrange(f, block, 0, hi, from_coprocessor[0].opflops);
+    if (!octonions) {
+        fillrange(f, block, 0, hi, from_coprocessor[0].opflops);
+        return;
+    }
+    holdreports(true);
+    bool filled = fillrange(f, block, 0, hi, from_coprocessor[0].opflops);
+    holdreports(false);
+    bool failed = false;
+    if (share)
+        collectwithouttarget(&failed);
+    if (!filled || failed) {
+        for (uint32_t i = 0; i < f.count; i++)
+            if (block[i].element_type == ET::OCTONION)
+                releasefield(block[i].value.octonion);
+        releasefield(block);
+        releasefield(shape);
+        exceptionjump(27);
+    }
+    replace(p, r);
 }
 
 } // namespace

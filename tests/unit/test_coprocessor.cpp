@@ -348,6 +348,7 @@ TEST_F(Coprocessors, IntervalFillOfTheCoprocessorSlices) {
         j.instr = &instr;
         j.target = &target;
         j.element_type = g.kind;
+        j.rank = g.rank;
         j.form = Form::NUMBER;
         j.elements = 12;
         j.params = params;

@@ -394,6 +394,7 @@ TEST_F(Printer, HiddenNamedAndFiles) {
     EXPECT_EQ(print(f, 0, 0), " data.txt");
     EXPECT_EQ(print(f, 0, 1), " 'data.txt'"); // read back as the name, not as a word
     EXPECT_EQ(print(vec({I(1), file}), 0, 0), " 1 ???");
+    EXPECT_EQ(print(vec({I(1), file}), 0, 1), " ( 1 'data.txt' )");
 }
 
 TEST_F(Printer, ConditionalMarks) {

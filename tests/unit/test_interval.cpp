@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <pthread.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture.h"
@@ -496,7 +497,7 @@ std::vector<bigcase> bigcases() {
         {"integers downward from #IO", one([] { return integer(-999); }), ET::INTEGER, true},
         {"integers with a step", ints({5, 10000, 7}), ET::INTEGER, true},
         {"reals, binary step", reals({0.5, 300, 0.25}), ET::REAL, true},
-        {"reals, decimal step", reals({0, 100, 0.1}), ET::REAL, false},
+        {"reals, decimal step", reals({0, 100, 0.1}), ET::REAL, true},
         {"complex grid", one([] { return cmplx(17, -40); }), ET::COMPLEX, true},
         {"complex pair", vecof([] { return std::vector<element>{cmplx(1, 1), cmplx(30, 40)}; }), ET::COMPLEX, true},
         {"quaternion rank 3", one([] { return quat(7, 6, 9, 0); }), ET::QUATERNION, true},
@@ -557,6 +558,26 @@ TEST_F(IntervalSlices, SlicesFillWhatTheSerialRunFills) {
         point *serial = of(k.argument);
         processors = P;
         MIN_PARALLEL = 10;
+        if (k.kind == ET::OCTONION) {
+            // a fill that may run out of storage is collected before INTERVAL
+            // returns: the slices run beside it
+            std::thread slices([this] {
+                for (int c = 1; c < P; c++) {
+                    sem_wait(&cop[c]);
+                    vec_interval(c);
+                    sem_post(&mainp[c]);
+                }
+            });
+            point *shared = of(k.argument);
+            slices.join();
+            EXPECT_EQ(to_coprocessors.params, nullptr);
+            expectalike(shared, serial, k.exact);
+            drop();
+            drop();
+            for (int c = 1; c < P; c++)
+                from_coprocessor[c].opflops = 0;
+            continue;
+        }
         point *shared = of(k.argument);
         job &j = to_coprocessors;
         ASSERT_EQ(j.kind, JOB_INTERVAL);
@@ -674,7 +695,8 @@ TEST_F(IntervalThreads, SharedIntervalsEqualTheSerialOnes) {
             processors = P;
             MIN_PARALLEL = threshold;
             point *shared = of(k.argument);
-            EXPECT_EQ(to_coprocessors.kind, JOB_INTERVAL);
+            // an octonion fill, which may fail, is collected before INTERVAL returns
+            EXPECT_EQ(to_coprocessors.kind, k.kind == ET::OCTONION ? JOB_NONE : JOB_INTERVAL);
             wait_for_coprocessors(nullptr, 0);
             EXPECT_EQ(to_coprocessors.params, nullptr);
             expectalike(shared, serial, k.exact);
