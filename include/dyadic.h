@@ -21,6 +21,7 @@ struct pairstate {
     bool leftsingle = false;  // the left operand alone is single
     bool rightsingle = false; // the right operand is single (the left one may be too)
     bool mixed = false;       // the type pair is decided for every element
+    bool truthonly01 = false; // a kept BOOLEAN form stays only on the results 0 and 1
     uint8_t order = 0;        // how the dispatch reached the pair: RIGHTFIRST, HOMOGENEOUS, TWOARRAYS
 };
 
@@ -87,6 +88,7 @@ struct dyadicmember {
                              // work on them runs on while the interpreter goes on)
     uint32_t unnestable = 0; // HAS bits of the element types that a nested element of one of
                              // two arrays may not meet (162); a single operand is nested into
+    bool arithmetic = false; // a result that keeps a BOOLEAN form keeps it only when 0 or 1
 };
 
 // A nesting call may lend an operand: a copy of a nested point that takes no
@@ -269,6 +271,17 @@ inline int deliverexact(element &r, int64_t v) {
 
 // ---- the homogeneous loops ----------------------------------------------------
 
+// A number that keeps the form BOOLEAN of an operand is shown as a truth
+// value: any value but 0 and 1 becomes a NUMBER instead.
+inline void fittruthform(element &r) {
+    if (r.form != Form::BOOLEAN)
+        return;
+    bool truth = (r.element_type == ET::INTEGER && (r.value.integer == 0 || r.value.integer == 1)) ||
+                 (r.element_type == ET::REAL && (r.value.real == 0 || r.value.real == 1));
+    if (!truth)
+        r.form = Form::NUMBER;
+}
+
 // Prepares a fresh block's receiving element for its rule: the attribute
 // source's form and attributes, less NAMED and HIDDEN. Written in place: an
 // element built aside and copied in goes through memory on every element.
@@ -307,6 +320,8 @@ uint64_t pairloopcase(pairrun &run, uint32_t lo, uint32_t hi) {
             out = prepared;
             break;
         }
+        if (s.truthonly01)
+            fittruthform(out);
         produced |= hasbit(out.element_type);
     }
     *run.s.opflops += flops;

@@ -41,7 +41,8 @@ struct binomialrules {
 } // namespace
 
 constexpr dyadicmember binomialmember = {binomial, vec_binomial, ISADDRESS | HASASCII | HASUNICODE, true,
-                                         numerictable<binomialrules>(), numericloops<binomialrules>()};
+                                         numerictable<binomialrules>(), numericloops<binomialrules>(),
+                                         nullptr, nullptr, false, 0, 0, true};
 
 void binomial(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(binomialmember, sp, instr, quads, copyflag);

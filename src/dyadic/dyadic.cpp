@@ -182,6 +182,8 @@ void computeone(pairwork &w, uint32_t i, pairrule cached, int32_t lt0, int32_t r
             out = prepared;
             fail(w, code);
         }
+        if (w.s.truthonly01)
+            fittruthform(out);
         if (out.element_type >= ET::ASCII && out.element_type <= ET::OCTONION)
             w.produced |= hasbit(out.element_type);
     }
@@ -632,6 +634,7 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, i
         w.s.leftsingle = w.leftsingle;
         w.s.rightsingle = w.rightsingle;
         w.s.mixed = w.mixed;
+        w.s.truthonly01 = m.arithmetic;
         w.s.order = j.pairorder;
         w.nest = kernelslots;
         w.nestlast = &kernelslots[NESTSLOTS - 1];
@@ -682,6 +685,7 @@ dyadiccall prepare(const dyadicmember &m, point **sp, point *instr, point *quads
         c.w.u = copyflag;
     }
     c.w.s = {tolerance, &cpu.opflops, false, false, false, false};
+    c.w.s.truthonly01 = m.arithmetic;
     return c;
 }
 

@@ -41,7 +41,8 @@ struct logarithmrules {
 } // namespace
 
 constexpr dyadicmember logarithmmember = {logarithm, vec_logarithm, ISADDRESS | HASASCII | HASUNICODE, false,
-                                          numerictable<logarithmrules>(), numericloops<logarithmrules>()};
+                                          numerictable<logarithmrules>(), numericloops<logarithmrules>(),
+                                          nullptr, nullptr, false, 0, 0, true};
 
 void logarithm(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(logarithmmember, sp, instr, quads, copyflag);

@@ -123,7 +123,8 @@ template <extreme X> constexpr dyadicmember extrememember(dyadicfunction whole, 
     t[UNICODE][ASCII] = unimplemented;
     for (auto &row : t)
         row[UNICODE] = unimplemented;
-    return {whole, kernel, ISADDRESS, false, t, loops, nullptr, nullptr, false, HASINTEGER | HASREAL | HASCOMPLEX};
+    return {whole, kernel, ISADDRESS, false, t, loops, nullptr, nullptr, false, HASINTEGER | HASREAL | HASCOMPLEX, 0,
+            true};
 }
 
 } // namespace

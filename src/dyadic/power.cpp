@@ -99,7 +99,8 @@ struct powerrules {
 } // namespace
 
 constexpr dyadicmember powermember = {power, vec_power, ISADDRESS | HASASCII | HASUNICODE, false,
-                                      numerictable<powerrules>(), numericloops<powerrules>()};
+                                      numerictable<powerrules>(), numericloops<powerrules>(), nullptr,
+                                      nullptr, false, 0, 0, true};
 
 namespace {
 

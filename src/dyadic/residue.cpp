@@ -93,7 +93,8 @@ struct residuerules {
 } // namespace
 
 constexpr dyadicmember residuemember = {residue, vec_residue, ISADDRESS | HASASCII | HASUNICODE, false,
-                                        numerictable<residuerules>(), numericloops<residuerules>()};
+                                        numerictable<residuerules>(), numericloops<residuerules>(),
+                                        nullptr, nullptr, false, 0, 0, true};
 
 void residue(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(residuemember, sp, instr, quads, copyflag);

@@ -99,7 +99,7 @@ TEST_F(Products, EveryPairOfDivide) {
         {"-1/0", divide, integer(-1), integer(0), ET::REAL, {-INF}, N, 0, 1},
         {"the receiving element keeps its form", divide, withform(integer(1), B), withform(integer(1), B, RANDOMISED),
          ET::INTEGER, {1}, B, RANDOMISED, 0},
-        {"real/int", divide, real(1), withform(integer(4), B), ET::REAL, {0.25}, B, 0, 1},
+        {"a kept truth form fits only 0 and 1", divide, real(1), withform(integer(4), B), ET::REAL, {0.25}, N, 0, 1},
         {"complex/int", divide, cmplx(6, 4, C, DEGREES), integer(2), ET::COMPLEX, {3, 2}, C, DEGREES, 2},
         {"int/complex", divide, integer(2), cmplx(0, 1, P, RPREFIX), ET::COMPLEX, {0, -2}, P, RPREFIX, 8},
         {"1/i", divide, cmplx(1, 0, C, DEGREES | HIDDEN), cmplx(0, 1, P), ET::COMPLEX, {0, -1}, C, DEGREES, 7},
