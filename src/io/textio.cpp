@@ -171,7 +171,9 @@ long filelength(FILE *f) {
 point readchars(FILE *stream, int64_t limit, bool line) {
     charbuilder b;
     for (int64_t i = 0; limit < 0 || i < limit; i++) {
-        int c = readchar(stream);
+        // A line comes from the command input, where the translator may have
+        // read ahead; a file is read from its start.
+        int c = line ? readchar(stream) : getc(stream);
         if (c == EOF || (line && c == '\n'))
             break;
         b.add(static_cast<char>(c));
