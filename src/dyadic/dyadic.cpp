@@ -709,11 +709,85 @@ bool attempt(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
     return false;
 }
 
+// A scalar's stored copy given up; it has no shape (the point is not copied
+// whole: a copy of a point just written waits on its stores).
+void giveupscalar(void *data) {
+    point p{};
+    p.rank = Rank::SCALAR;
+    p.data_pointer = data;
+    dereferencepoint(&p);
+}
+
+// Two scalars of plain numbers (the body of a scalar loop): the one pair by
+// its rule, with the storage choice, flags and counts the whole call gives
+// it, but none of its records. False, with nothing changed, for anything
+// else and for a pair the rule refuses: the whole call then decides and
+// reports it (a rule has no effect besides its result element and counts,
+// which the whole call starts afresh).
+bool scalarpair(const dyadicmember &m, point **sp, double tolerance, int8_t copyflag) {
+    point *L = *sp - 1, *R = *sp;
+    const uint32_t combined = L->flags | R->flags;
+    if (L->rank != Rank::SCALAR || R->rank != Rank::SCALAR || !(L->flags & R->flags & ISSCALAR) ||
+        (combined & (ISONEELEMENT | COMPLEXED | STRUCTURED | m.refused)) || L->elements != 1 || R->elements != 1 ||
+        !L->data_pointer || !R->data_pointer || L->shape_pointer || R->shape_pointer || m.walk ||
+        thisprocessor != 0)
+        [[unlikely]] return false;
+    const element l = elems(L)[0], r = elems(R)[0]; // copies: the result may replace either
+    if (l.element_type < ET::INTEGER || l.element_type > ET::QUATERNION || r.element_type < ET::INTEGER ||
+        r.element_type > ET::QUATERNION)
+        [[unlikely]] return false;
+    // a pair the homogeneous loops take: the rule they inline, with no part
+    // a per-element path would add
+    pairrule rule = m.rules[l.element_type][r.element_type];
+    if (!rule || !m.loops[l.element_type][r.element_type])
+        [[unlikely]] return false;
+    // the right operand is the single one: it is the attribute source, and
+    // its block receives before the left one's
+    element *block = nullptr;
+    if (copyflag == 0)
+        block = holdsonce(R) ? elems(R) : holdsonce(L) ? elems(L) : nullptr;
+    const bool fresh = !block;
+    if (fresh) {
+        block = static_cast<element *>(newrawblock(sizeof(element)));
+        preparefresh(*block, r);
+    } else if (block->attributes & NAMED) {
+        [[unlikely]] return false;
+    }
+    const element prepared = *block;
+    cpustate &cpu = from_coprocessor[0];
+    cpu.opflops = 1; // some rules count into it themselves
+    double flops = 0;
+    pairstate s{tolerance, &flops, false, false, true, false, m.arithmetic, HOMOGENEOUS};
+    if (rule(*block, l, r, s) != 0) { // written in place, as the loops write
+        if (fresh)
+            freecounted(block);
+        else
+            *block = prepared;
+        [[unlikely]] return false;
+    }
+    if (s.truthonly01)
+        fittruthform(*block);
+    if (block != elems(L))
+        giveupscalar(L->data_pointer);
+    if (block != elems(R))
+        giveupscalar(R->data_pointer);
+    L->flags = (L->flags & KEPTFLAGS) | hasbit(block->element_type) | (combined & ISPROBABLE);
+    L->data_pointer = block;
+    *sp = L;
+    cpu.opflops += flops;
+    cpu.totalflops += cpu.opflops;
+    flopos = cpu.opflops;
+    operations += 1;
+    return true;
+}
+
 } // namespace
 
 void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag) {
     cpustate &cpu = from_coprocessor[thisprocessor];
     double tolerance = m.readstolerance ? readtolerance(quads) : 0;
+    if (copyflag >= 0 && scalarpair(m, sp, tolerance, copyflag))
+        return;
     bool nesting = copyflag < 0;
     point *L = *sp - 1, *R = *sp;
     bool share = !nesting && splittest(std::max(L->elements, R->elements));

@@ -39,7 +39,10 @@ double now() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1000000.0;
 }
 
-bool clocked() { return opstime || timing || performance || processor_performance; }
+// Whether an activation reads the clock at its entry and end: the top level
+// for its time and performance lines; a nested one only for the per-opcode
+// times, which keep a callee's time out of its caller's record.
+bool clocked(int level) { return opstime || (level == 0 && (timing || performance || processor_performance)); }
 
 // A LOCAL ADDRESS point names a slot and owns nothing.
 bool islocaladdress(const point *p) { return p->rank == Rank::ADDRESS && (p->flags & ISLOCAL); }
@@ -127,7 +130,7 @@ point *runend(activation &a) {
     if (processors > 1) // a caller may move or drop what a job still writes
         wait_for_coprocessors(nullptr, 0);
     if (a.level > 0) {
-        if (clocked()) {
+        if (clocked(a.level)) {
             tval = now();
             duration = tval - a.entrytime;
         }
@@ -1054,7 +1057,7 @@ point *machine(point *program, symtab *scope, point *frame, point *stackbottom, 
                int level, int cpu) {
     if (toodeep(level))
         exceptionjump(27);
-    if (clocked())
+    if (clocked(level))
         tval = now();
     activation a{};
     a.program = program;
