@@ -409,6 +409,93 @@ TEST_F(Dyadic, HomogeneousLoopsEqualThePerElementPath) {
     }
 }
 
+// Two scalars take a shorter path than a scalar against a one-element
+// array: for every member, every pair of plain numbers and every choice of
+// the receiving block, the two give the same element, type bits, counts and
+// errors, and an error leaves both operands as they were.
+TEST_F(Dyadic, TwoScalarsEqualAScalarAgainstAOneElementArray) {
+    const element values[] = {integer(3), integer(0), integer(-2), integer(2147483647),
+                              withform(integer(1), Form::BOOLEAN), real(2.5), real(-0.5), real(0),
+                              cmplx(1, 2, Form::POLAR, DEGREES | HIDDEN), quat(1, 0, 2, 0)};
+    const dyadicfunction members[] = {add, subtract, multiply, divide, residue, minimum, maximum, power, logarithm,
+                                      binomial, and_, or_, nand, nor, strongand, strongor, strongnand, strongnor,
+                                      identical, notidentical, less, notgreater, equivalent, notless, greater,
+                                      notequivalent, circular};
+    struct storagecase {
+        const char *what;
+        bool leftheld, rightheld;
+        int8_t copyflag;
+    };
+    const storagecase storages[] = {{"into the right block", false, false, 0},
+                                    {"into the left block", false, true, 0},
+                                    {"into a fresh block", true, true, 0},
+                                    {"copied", false, false, 1}};
+    struct outcome {
+        bool returned;
+        std::string report;
+        element result, left, right;
+        uint32_t flags;
+        int receiver; // 0 fresh, 1 the left block, 2 the right one
+        double opflops, flopos, operations;
+    };
+    for (size_t f = 0; f < std::size(members); f++) {
+        for (const element &l : values) {
+            for (const element &r : values) {
+                for (const storagecase &k : storages) {
+                    SCOPED_TRACE(std::string("member ") + std::to_string(f) + ", types " +
+                                 std::to_string(l.element_type) + " and " + std::to_string(r.element_type) +
+                                 ", " + k.what);
+                    outcome o[2];
+                    for (int array : {0, 1}) {
+                        point held[2] = {};
+                        push(array ? vectorof({l}) : scalar(l));
+                        if (k.leftheld)
+                            referencepoint(&(held[0] = *sp));
+                        push(scalar(r));
+                        if (k.rightheld)
+                            referencepoint(&(held[1] = *sp));
+                        element *lb = elems(sp - 1), *rb = elems(sp);
+                        from_coprocessor[0].opflops = flopos = operations = 0;
+                        outcome &out = o[array];
+                        out.returned = call(members[f], k.copyflag);
+                        out.report = report;
+                        out.opflops = from_coprocessor[0].opflops;
+                        out.flopos = flopos;
+                        out.operations = operations;
+                        if (out.returned) {
+                            out.result = at(0);
+                            out.flags = sp->flags & (HASTYPES | COMPLEXED | STRUCTURED | ISPROBABLE);
+                            out.receiver = elems(sp) == lb ? 1 : elems(sp) == rb ? 2 : 0;
+                            dereferencepoint(sp--);
+                        } else {
+                            out.right = at(0);
+                            out.left = at(sp - 1, 0);
+                            dereferencepoint(sp--);
+                            dereferencepoint(sp--);
+                        }
+                        for (point &h : held)
+                            if (h.flags)
+                                dereferencepoint(&h);
+                    }
+                    ASSERT_EQ(o[0].returned, o[1].returned) << o[0].report << o[1].report;
+                    EXPECT_EQ(o[0].report, o[1].report);
+                    EXPECT_EQ(o[0].opflops, o[1].opflops);
+                    EXPECT_EQ(o[0].flopos, o[1].flopos);
+                    EXPECT_EQ(o[0].operations, o[1].operations);
+                    if (!o[0].returned) {
+                        EXPECT_EQ(memcmp(&o[0].left, &l, sizeof(element)), 0);
+                        EXPECT_EQ(memcmp(&o[0].right, &r, sizeof(element)), 0);
+                        continue;
+                    }
+                    EXPECT_EQ(memcmp(&o[0].result, &o[1].result, sizeof(element)), 0);
+                    EXPECT_EQ(o[0].flags, o[1].flags);
+                    EXPECT_EQ(o[0].receiver, o[1].receiver);
+                }
+            }
+        }
+    }
+}
+
 // A NAMED element to be replaced in the middle of a run is prepared by the
 // per-element path, and the loop goes on after it.
 TEST_F(Dyadic, NamedElementsInsideARunLoseTheirName) {
