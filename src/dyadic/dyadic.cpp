@@ -709,15 +709,6 @@ bool attempt(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
     return false;
 }
 
-// A scalar's stored copy given up; it has no shape (the point is not copied
-// whole: a copy of a point just written waits on its stores).
-void giveupscalar(void *data) {
-    point p{};
-    p.rank = Rank::SCALAR;
-    p.data_pointer = data;
-    dereferencepoint(&p);
-}
-
 // Two scalars of plain numbers (the body of a scalar loop): the one pair by
 // its rule, with the storage choice, flags and counts the whole call gives
 // it, but none of its records. False, with nothing changed, for anything
@@ -733,8 +724,9 @@ bool scalarpair(const dyadicmember &m, point **sp, double tolerance, int8_t copy
         thisprocessor != 0)
         [[unlikely]] return false;
     const element l = elems(L)[0], r = elems(R)[0]; // copies: the result may replace either
+    // a scalar of a plain number that is not NAMED owns its block alone
     if (l.element_type < ET::INTEGER || l.element_type > ET::QUATERNION || r.element_type < ET::INTEGER ||
-        r.element_type > ET::QUATERNION)
+        r.element_type > ET::QUATERNION || ((l.attributes | r.attributes) & NAMED))
         [[unlikely]] return false;
     // a pair the homogeneous loops take: the rule they inline, with no part
     // a per-element path would add
@@ -750,8 +742,6 @@ bool scalarpair(const dyadicmember &m, point **sp, double tolerance, int8_t copy
     if (fresh) {
         block = static_cast<element *>(newrawblock(sizeof(element)));
         preparefresh(*block, r);
-    } else if (block->attributes & NAMED) {
-        [[unlikely]] return false;
     }
     const element prepared = *block;
     cpustate &cpu = from_coprocessor[0];
@@ -768,9 +758,9 @@ bool scalarpair(const dyadicmember &m, point **sp, double tolerance, int8_t copy
     if (s.truthonly01)
         fittruthform(*block);
     if (block != elems(L))
-        giveupscalar(L->data_pointer);
+        release(L->data_pointer);
     if (block != elems(R))
-        giveupscalar(R->data_pointer);
+        release(R->data_pointer);
     L->flags = (L->flags & KEPTFLAGS) | hasbit(block->element_type) | (combined & ISPROBABLE);
     L->data_pointer = block;
     *sp = L;
@@ -781,13 +771,10 @@ bool scalarpair(const dyadicmember &m, point **sp, double tolerance, int8_t copy
     return true;
 }
 
-} // namespace
-
-void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag) {
+// The whole call: kept out of line, so that a scalar pair's entry stays short.
+[[gnu::noinline]] void wholecall(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag,
+                                 double tolerance) {
     cpustate &cpu = from_coprocessor[thisprocessor];
-    double tolerance = m.readstolerance ? readtolerance(quads) : 0;
-    if (copyflag >= 0 && scalarpair(m, sp, tolerance, copyflag))
-        return;
     bool nesting = copyflag < 0;
     point *L = *sp - 1, *R = *sp;
     bool share = !nesting && splittest(std::max(L->elements, R->elements));
@@ -814,6 +801,15 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
         throw dyadicfailure{};
     jumpingfrom(*sp); // the operands stay: a word may have pushed one of them
     siglongjmp(error_jump, -1);
+}
+
+} // namespace
+
+void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag) {
+    double tolerance = m.readstolerance ? readtolerance(quads) : 0;
+    if (copyflag >= 0 && scalarpair(m, sp, tolerance, copyflag))
+        return;
+    wholecall(m, sp, instr, quads, copyflag, tolerance);
 }
 
 const dyadicmember *dyadicmemberof(int op) {
