@@ -7,6 +7,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <utility>
 
 #include "coprocessor.h"
 #include "dyadic.h"
@@ -575,6 +576,18 @@ element unnamed(const element &e) {
 
 bool plainnumber(int32_t t) { return t == ET::INTEGER || t == ET::REAL; }
 
+// A copy field by field: `from` was just written so by a rule, and a copy
+// in wider pieces would wait for those stores to reach the cache.
+void copyfields(element &to, const element &from) {
+    to.element_type = from.element_type;
+    to.form = from.form;
+    to.attributes = from.attributes;
+    to.name = from.name;
+    for (int k = 0; k < 3; k++)
+        memcpy(to.value.bytes + 8 * k, from.value.bytes + 8 * k, 8);
+    to.pad = from.pad;
+}
+
 // l f r into `out`; false when the pairwise call would not give it.
 bool rulestep(rulefold &f, const element &l, const element &r, element &out) {
     const int32_t lt = l.element_type, rt = r.element_type;
@@ -585,7 +598,7 @@ bool rulestep(rulefold &f, const element &l, const element &r, element &out) {
         return false;
     double flops = 1; // a call starts its count at 1
     f.s.opflops = &flops;
-    out = r;
+    copyfields(out, r);
     const int code = rule(out, l, r, f.s);
     if (code || out.element_type < ET::ASCII || out.element_type > ET::QUATERNION) {
         if (out.element_type == ET::OCTONION && !code)
@@ -601,16 +614,19 @@ bool rulerun(const foldcall &c, rulefold &f, fold direction, uint32_t j, element
     const element *e = c.source + (c.lastaxis ? j : static_cast<uint64_t>(j) * c.m);
     const uint64_t stride = c.lastaxis ? c.r : 1;
     const bool left = direction == fold::left;
+    // the running result and the next one swap places, not copied
+    element spare, *now = &acc, *next = &spare;
     acc = unnamed(e[left ? 0 : (c.m - 1) * stride]);
     if (!plainnumber(acc.element_type))
         return false;
     for (uint32_t k = 1; k < c.m; k++) {
         const element x = unnamed(e[(left ? k : c.m - 1 - k) * stride]);
-        element out;
-        if (!plainnumber(x.element_type) || !(left ? rulestep(f, acc, x, out) : rulestep(f, x, acc, out)))
+        if (!plainnumber(x.element_type) || !(left ? rulestep(f, *now, x, *next) : rulestep(f, x, *now, *next)))
             return false;
-        acc = out;
+        std::swap(now, next);
     }
+    if (now != &acc)
+        copyfields(acc, *now);
     return true;
 }
 
