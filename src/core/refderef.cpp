@@ -174,6 +174,16 @@ void bodycopied(point *body) {
 void referencepoint(point *p) {
     if (!p)
         return;
+    if (p->rank == Rank::SCALAR && p->data_pointer) { // the commonest, first
+        if (capacity(p->data_pointer, 1)) {
+            element *e = elems(p);
+            if (namedslot(e))
+                reference(e->name);
+        }
+        reference(p->shape_pointer);
+        reference(p->data_pointer);
+        return;
+    }
     if (scopedrecord(p->rank)) {
         reference(p->link);
         reference(p->name);
@@ -197,16 +207,6 @@ void referencepoint(point *p) {
         reference(p->data_pointer);
         return;
     }
-    if (p->rank == Rank::SCALAR) {
-        if (capacity(p->data_pointer, 1)) {
-            element *e = elems(p);
-            if (namedslot(e))
-                reference(e->name);
-        }
-        reference(p->shape_pointer);
-        reference(p->data_pointer);
-        return;
-    }
     if (p->flags & OWNSELEMENTS)
         referencedataelems(p->data_pointer, capacity(p->data_pointer, p->elements));
     reference(p->shape_pointer);
@@ -222,6 +222,22 @@ void releasebinding(void *&field) {
 void dereferencepoint(point *p) {
     if (!p)
         return;
+    if (p->rank == Rank::SCALAR && p->data_pointer) { // the commonest, first
+        bool hasone = capacity(p->data_pointer, 1) == 1;
+        bool namelast = false;
+        if (hasone) {
+            element *e = elems(p);
+            if (namedslot(e))
+                namelast = releaselast(e->name);
+        }
+        releasefield(p->shape_pointer);
+        if (dropreference(p->data_pointer)) {
+            if (hasone)
+                dropscalarelement(elems(p), namelast);
+            freeblock(p->data_pointer);
+        }
+        return;
+    }
     if (scopedrecord(p->rank)) {
         releaselink(p);
         releasefield(p->name);
@@ -246,22 +262,6 @@ void dereferencepoint(point *p) {
         releasefield(p->link);
         releasefield(p->name);
         releasebinding(p->data_pointer);
-        return;
-    }
-    if (p->rank == Rank::SCALAR) {
-        bool hasone = capacity(p->data_pointer, 1) == 1;
-        bool namelast = false;
-        if (hasone) {
-            element *e = elems(p);
-            if (namedslot(e))
-                namelast = releaselast(e->name);
-        }
-        releasefield(p->shape_pointer);
-        if (dropreference(p->data_pointer)) {
-            if (hasone)
-                dropscalarelement(elems(p), namelast);
-            freeblock(p->data_pointer);
-        }
         return;
     }
     if (p->flags & OWNSELEMENTS)
