@@ -304,9 +304,17 @@ uint64_t pairloopcase(pairrun &run, uint32_t lo, uint32_t hi) {
     pairstate s = run.s;
     s.opflops = &flops;
     uint32_t produced = 0;
+    // copies, since the result may replace either; a single one's once, not
+    // once an element (the copies are most of a run's stores)
+    const element lone = LS ? lefts[0] : element{}, rone = RS ? rights[0] : element{};
     uint64_t i = lo;
     for (; i <= hi; i++) {
-        const element l = lefts[LS ? 0 : i], r = rights[RS ? 0 : i]; // copies: the result may replace either
+        element lcopy, rcopy;
+        if constexpr (!LS)
+            lcopy = lefts[i];
+        if constexpr (!RS)
+            rcopy = rights[i];
+        const element &l = LS ? lone : lcopy, &r = RS ? rone : rcopy;
         if ((!LS && l.element_type != L) || (!RS && r.element_type != R))
             break;
         element &out = result[i];

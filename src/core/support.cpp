@@ -209,7 +209,7 @@ void *Reallocate(void *block, size_t size) {
         n->size = size;
         return n + 1;
     }
-    if (h->refcount == 1 && islarge(size) && islarge(h->size) && resizeinplace(h, size))
+    if (refr(block) == 1 && islarge(size) && islarge(h->size) && resizeinplace(h, size))
         return h + 1;
     void *fresh = newblock(size);
     if (fresh) {
@@ -222,7 +222,7 @@ void *Reallocate(void *block, size_t size) {
 
 void *Extend(void *block, size_t size) {
     size_t have = block ? header(block)->size : 0;
-    if (block && header(block)->refcount == 1 && have >= size)
+    if (block && refr(block) == 1 && have >= size)
         return block;
     return Reallocate(block, std::max(size, have + have / 2));
 }

@@ -431,35 +431,40 @@ void releaseoperands(dyadiccall &c) {
 
 // Steps 9 to 12: the result point in the left slot, the rest given up.
 void finish(dyadiccall &c, point **sp, cpustate &cpu) {
-    point res = *c.resultop;
-    if (c.widen) {
-        const point *R = c.R;
-        if (res.shape_pointer && !islent(c, c.resultop))
-            releasefield(res.shape_pointer);
-        res.rank = R->rank;
-        res.depth = std::max<int16_t>(R->depth, 1);
-        res.shape_pointer = R->shape_pointer;
-        res.flags = (res.flags & ~ISSCALAR) | ISONEELEMENT | (R->flags & (ISVECTOR | ISARRAY));
-    }
-    uint32_t produced = c.w.produced;
-    produced |= complexed(produced, res.elements);
-    res.flags = (res.flags & KEPTFLAGS) | produced | (c.combined & ISPROBABLE);
+    // The operands go first, as their slots hold them; the result is then
+    // written into the left slot field by field (a point built aside and
+    // copied in waits on its own stores).
     if (c.n) {
-        res.data_pointer = c.block;
         releaseoperands(c);
     } else { // an empty array operand passes through; the single one goes
         point *other = c.resultop == c.L ? c.R : c.L;
         if (!islent(c, other))
             giveup(*other);
-        if (islent(c, c.resultop))
-            referencepoint(&res);
     }
-    *c.L = res;
+    point *res = c.L;
+    if (c.resultop != c.L)
+        *res = *c.resultop;
+    if (c.widen) {
+        const point *R = c.R;
+        if (res->shape_pointer && !islent(c, c.resultop))
+            releasefield(res->shape_pointer);
+        res->rank = R->rank;
+        res->depth = std::max<int16_t>(R->depth, 1);
+        res->shape_pointer = R->shape_pointer;
+        res->flags = (res->flags & ~ISSCALAR) | ISONEELEMENT | (R->flags & (ISVECTOR | ISARRAY));
+    }
+    uint32_t produced = c.w.produced;
+    produced |= complexed(produced, res->elements);
+    res->flags = (res->flags & KEPTFLAGS) | produced | (c.combined & ISPROBABLE);
+    if (c.n)
+        res->data_pointer = c.block;
+    else if (islent(c, c.resultop))
+        referencepoint(res);
     *sp = c.L;
     cpu.totalflops += cpu.opflops;
     if (thisprocessor == 0) { // a coprocessor's nesting calls leave the main thread's counters alone
         flopos = cpu.opflops;
-        operations += res.elements;
+        operations += res->elements;
     }
 }
 

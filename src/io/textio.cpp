@@ -20,17 +20,14 @@ FILE *commandinput = stdin;
 
 namespace {
 
-// Characters into a growing data block: its size doubles, so that reading a
-// long text costs no copy per character.
+// Characters into a growing data block (Extend), so that reading a long text
+// costs no copy per character.
 struct charbuilder {
     element *block = nullptr;
-    uint32_t count = 0, room = 0;
+    uint32_t count = 0;
 
     void add(char c) {
-        if (count == room) {
-            room = room ? room * 2 : 64;
-            block = static_cast<element *>(Reallocate(block, size_t{room} * sizeof(element)));
-        }
+        block = static_cast<element *>(Extend(block, (size_t{count} + 1) * sizeof(element)));
         element &e = block[count++];
         e = element{};
         e.element_type = ET::ASCII;
@@ -52,7 +49,7 @@ struct charbuilder {
             return p;
         }
         p.last = static_cast<int32_t>(count - 1);
-        p.data_pointer = count == room ? block : Reallocate(block, size_t{count} * sizeof(element));
+        p.data_pointer = Reallocate(block, size_t{count} * sizeof(element));
         if (count == 1) {
             releasefield(p.shape_pointer);
             p.rank = 0;
@@ -174,7 +171,9 @@ long filelength(FILE *f) {
 point readchars(FILE *stream, int64_t limit, bool line) {
     charbuilder b;
     for (int64_t i = 0; limit < 0 || i < limit; i++) {
-        int c = readchar(stream);
+        // A line comes from the command input, where the translator may have
+        // read ahead; a file is read from its start.
+        int c = line ? readchar(stream) : getc(stream);
         if (c == EOF || (line && c == '\n'))
             break;
         b.add(static_cast<char>(c));

@@ -115,6 +115,11 @@ void releaseparked() {
 // type flags go into the target of a scalar job only `intotarget`. `first`
 // receives the report of the first failed slice in storage order.
 uint32_t collectslices(heldreport *first, bool intotarget) {
+    if (!jobout) { // nothing posted since the last collection
+        if (first)
+            *first = {};
+        return 0;
+    }
     uint32_t fl = 0;
     bool any = false;
     heldreport report{};

@@ -146,6 +146,8 @@ TEST_F(Comparison, ToleranceAsHeld) {
         {"integer 1, equivalent", integer(1), equivalent, 1, 1.25, 0, 0.75},
         {"complex, by its real part", cmplx(0.5, 7), equivalent, 1, 1.25, 0, 0.75},
         {"a character: the start-up tolerance", ascii('x'), notless, 1, 1 + 0x1p-52, 1, 0},
+        {"a quaternion, by its first value slot", quat(0, 0.5, 7, 7), equivalent, 1, 1.25, 0, 0.75},
+        {"an octonion, by its first component", octo({0.5, 7, 7, 7, 7, 7, 7, 7}), equivalent, 1, 1.25, 0, 0.75},
     };
     for (const tcase &k : cases) {
         SCOPED_TRACE(k.what);

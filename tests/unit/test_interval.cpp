@@ -646,6 +646,7 @@ TEST_F(IntervalSlices, AnArgumentStillBeingWrittenIsCollectedFirst) {
     to_coprocessors.target = sp;
     to_coprocessors.kind = JOB_OTHER;
     from_coprocessor[1].collected = 0;
+    jobout = true; // as posting leaves it
     sem_post(&mainp[1]);
     ASSERT_TRUE(call());
     EXPECT_EQ(from_coprocessor[1].collected, 1);

@@ -304,6 +304,30 @@ TEST_F(Monadic, ToleranceIsPutInOrder) {
     EXPECT_STREQ(ct.name, "#CT");
 }
 
+TEST_F(Monadic, ToleranceInOrderLeavesOtherHoldersAlone) {
+    // "#CT" shares a named real with a variable: clamping copies the block,
+    // and the name reference that "#CT" held goes with its own copy.
+    element pi = real(PI);
+    pi.attributes = NAMED;
+    pi.name = stringdup("#PI");
+    point other = scalar(pi);
+    dereferencepoint(&quadblock[QUAD_CT]);
+    quadblock[QUAD_CT] = other;
+    referencepoint(&quadblock[QUAD_CT]);
+    EXPECT_EQ(refr(pi.name), 2);
+    push(scalar(real(1.5)));
+    ASSERT_TRUE(call(flooring));
+    const element &ct = elems(&quadblock[QUAD_CT])[0];
+    EXPECT_EQ(ct.value.real, 1.0);
+    EXPECT_EQ(ct.attributes & NAMED, 0) << "no longer the named value";
+    EXPECT_NE(quadblock[QUAD_CT].data_pointer, other.data_pointer);
+    EXPECT_EQ(elems(&other)[0].value.real, PI);
+    EXPECT_EQ(refr(other.data_pointer), 1);
+    EXPECT_EQ(refr(pi.name), 1);
+    dereferencepoint(&other);
+    dereferencepoint(sp--);
+}
+
 TEST_F(Monadic, BooleanMarksWhatItDecidesByChance) {
     push(vectorof({real(0.49), real(0.51)}));
     ASSERT_TRUE(call([&](point *p) { boolean(p, nullptr, quadblock, 0, &seed); }));
