@@ -28,6 +28,7 @@ struct job {
     unsigned char kind; // a JOB_ value: what collection finishes
     double tolerance;   // "#CT" as read when the job was posted
     dyadickernelfunction kernel; // the kernel of the dyadic function that posted the job
+    element *kept; // a safe job's copy of the block worked in place, which each slice fills for its range
 };
 
 // Kinds of job: collection merges the slices' flags only into a scalar job's target.
@@ -88,12 +89,18 @@ inline bool cannotfail(uint32_t infallible, uint32_t flags) {
         types |= HASINTEGER;
     return !(flags & (STRUCTURED | HASFILE)) && (types & ~infallible) == 0;
 }
-// A copy of n elements of a block about to be worked in place, holding its
-// own references to what they own; null when it cannot be made.
-element *keepcopy(const element *block, uint32_t n);
+// Values whose elements own blocks of their own.
+constexpr uint32_t OWNINGPARTS = STRUCTURED | HASOCTONION | HASFILE;
+// Room for a copy of the n elements of a block about to be worked in place;
+// null when it cannot be had. With `parts` the copy is made at once, holding
+// its own references to what the elements own; otherwise every slice copies
+// its own range before it works on it (keeprange), so that the copy is
+// shared out and walks nothing.
+element *keepcopy(const element *block, uint32_t n, bool parts);
+void keeprange(element *copy, const element *block, uint32_t lo, uint32_t hi);
 // After the attempt: the block's present elements given up and the copy put
 // back, or (`restore` false) the copy given up.
-void endcopy(element *copy, element *block, uint32_t n, bool restore);
+void endcopy(element *copy, element *block, uint32_t n, bool parts, bool restore);
 
 // Posts the job described in to_coprocessors to coprocessors processors-1 .. 1.
 void postjob();

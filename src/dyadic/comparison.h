@@ -169,7 +169,8 @@ template <class Rules, bool octonions = true> constexpr ruletable comparisontabl
 template <class Rules, bool octonions = true>
 constexpr dyadicmember comparisonmember(dyadicfunction whole, dyadickernelfunction kernel,
                                         pairrefusal refusal = characterrefusal) {
-    return {whole, kernel, ISADDRESS, true, comparisontable<Rules, octonions>(), characterloops<Rules>(), refusal};
+    return {whole,   kernel,  ISADDRESS, true, comparisontable<Rules, octonions>(), characterloops<Rules>(),
+            refusal, nullptr, false,     PLAINNUMBERS};
 }
 
 } // namespace comparison

@@ -135,7 +135,8 @@ constexpr ruletable dividetable() {
 } // namespace
 
 constexpr dyadicmember dividemember = {divide, vec_divide, ISADDRESS | HASASCII | HASUNICODE, false, dividetable(),
-                                       numericloops<dividerules>(), nullptr, nullptr, false, 0, 0, true};
+                                       numericloops<dividerules>(), nullptr, nullptr, false, PLAINNUMBERS, 0,
+                                       true};
 
 void divide(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(dividemember, sp, instr, quads, copyflag); }
 

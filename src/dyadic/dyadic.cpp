@@ -271,6 +271,8 @@ struct dyadiccall {
     bool posted = false;
     bool safe = false;       // shared, but a slice may fail: collected at once
     element *kept = nullptr; // the receiving operand's elements while a safe job works in place
+    bool keptparts = false;  // they own blocks: the copy was made whole, with references
+    bool keptwhole = false;  // every element of the copy is filled
     int lent = 0;            // operands lent by a nesting caller (LENTLEFT, LENTRIGHT)
     pairwork w;
 };
@@ -474,7 +476,7 @@ void recover(dyadiccall &c) {
     if (!c.block)
         return;
     if (c.kept) { // the operands as they were; the serial run redoes the work
-        endcopy(c.kept, c.block, c.n, true);
+        endcopy(c.kept, c.block, c.n, c.keptparts, c.keptwhole);
         c.kept = nullptr;
         return;
     }
@@ -518,6 +520,7 @@ void post(dyadiccall &c) {
     j.kind = JOB_SCALAR;
     j.tolerance = w.s.tolerance;
     j.kernel = w.m->kernel;
+    j.kept = c.keptparts ? nullptr : c.kept;
     postjob();
     c.posted = true;
 }
@@ -531,9 +534,12 @@ void run(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
     }
     setupwork(c, sp);
     if (c.safe && !c.w.fresh) {
-        c.kept = keepcopy(c.block, c.n);
+        c.keptparts = c.keptwhole = c.combined & OWNINGPARTS;
+        c.kept = keepcopy(c.block, c.n, c.keptparts);
         if (!c.kept)
             fail(c.w, REPORTED);
+        if (!c.keptparts) // this thread's range, before a member's own loops try its first element
+            keeprange(c.kept, c.block, 0, UPPER(c.n, processors, 0));
     }
     uint32_t lo = 0, hi = c.n - 1;
     if (share) {
@@ -548,6 +554,7 @@ void run(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
         post(c);
         hi = UPPER(c.n, processors, 0);
         c.mainhi = hi;
+        c.keptwhole = c.kept != nullptr; // the slices copy their ranges before they start
     }
     computepairs(c.w, lo, hi);
     if (c.safe) {
@@ -557,7 +564,7 @@ void run(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
         if (failed)
             throw slicefailure{};
         if (c.kept)
-            endcopy(c.kept, c.block, c.n, false);
+            endcopy(c.kept, c.block, c.n, c.keptparts, false);
         c.kept = nullptr;
     }
     finish(c, sp, cpu);
@@ -645,6 +652,7 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, i
         w.nestlast = &kernelslots[NESTSLOTS - 1];
         nestinglast = w.nestlast;
         try {
+            keeprange(j.kept, j.result, lo, hi);
             computepairs(w, lo, hi);
         } catch (const dyadicfailure &) {
             abandonslice(w, hi);

@@ -55,8 +55,8 @@ template <bool NEGATED> struct identityrules {
 
 template <bool NEGATED>
 constexpr dyadicmember identitymember(dyadicfunction whole, dyadickernelfunction kernel) {
-    return {whole, kernel, ISADDRESS, false, charactertable<identityrules<NEGATED>>(),
-            characterloops<identityrules<NEGATED>>()};
+    return {whole,   kernel,  ISADDRESS, false, charactertable<identityrules<NEGATED>>(),
+            characterloops<identityrules<NEGATED>>(), nullptr, nullptr, false, PLAINNUMBERS};
 }
 
 } // namespace

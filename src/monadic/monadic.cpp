@@ -294,7 +294,7 @@ struct monadiccall {
     bool nesting = false;
     bool posted = false;
     bool safe = false;        // shared, but a slice may fail: collected at once
-    element *kept = nullptr;  // the argument's elements while a safe job works in place
+    element *kept = nullptr;  // the argument's elements while a safe job works in place (they own blocks)
     monadicwork w;
 };
 
@@ -318,6 +318,7 @@ void post(monadiccall &c, point *arg) {
     j.kind = JOB_SCALAR;
     j.tolerance = w.s.tolerance;
     j.kernel = nullptr;
+    j.kept = nullptr;
     postjob();
     c.posted = true;
 }
@@ -371,7 +372,7 @@ void recover(monadiccall &c, point *arg) {
     monadicwork &w = c.w;
     clearslot(w);
     if (c.kept) {
-        endcopy(c.kept, elems(arg), c.n, true);
+        endcopy(c.kept, elems(arg), c.n, true, true);
         c.kept = nullptr;
         return;
     }
@@ -394,10 +395,12 @@ void run(monadiccall &c, point *arg, bool share) {
     monadicwork &w = c.w;
     if (arg->rank < Rank::SCALAR) // a function or a record: no elements to work on
         fail(w, 994);
-    w.fresh = !(w.u == 0 && refr(arg->data_pointer) == 1);
+    // A safe job must leave the argument as it was; elements that own nothing
+    // come out of a fresh block exactly as in place, so only owners are kept aside.
+    w.fresh = !(w.u == 0 && refr(arg->data_pointer) == 1) || (c.safe && !(arg->flags & OWNINGPARTS));
     w.source = elems(arg);
     if (c.safe && !w.fresh) {
-        c.kept = keepcopy(w.source, c.n);
+        c.kept = keepcopy(w.source, c.n, true);
         if (!c.kept)
             fail(w, RULEREPORTED);
     }
@@ -424,7 +427,7 @@ void run(monadiccall &c, point *arg, bool share) {
         if (failed)
             throw slicefailure{};
         if (c.kept)
-            endcopy(c.kept, elems(arg), c.n, false);
+            endcopy(c.kept, elems(arg), c.n, true, false);
         c.kept = nullptr;
     }
     finish(c, arg);

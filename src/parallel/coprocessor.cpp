@@ -192,20 +192,26 @@ void wait_for_coprocessors(point *, int) {
     siglongjmp(error_jump, -1);
 }
 
-element *keepcopy(const element *block, uint32_t n) {
+element *keepcopy(const element *block, uint32_t n, bool parts) {
     auto *copy = static_cast<element *>(newrawblock(size_t{n} * sizeof(element)));
-    if (!copy)
-        return nullptr;
-    std::memcpy(copy, block, size_t{n} * sizeof(element));
-    referencedataelems(copy, n);
+    if (copy && parts) {
+        std::memcpy(copy, block, size_t{n} * sizeof(element));
+        referencedataelems(copy, n);
+    }
     return copy;
 }
 
-void endcopy(element *copy, element *block, uint32_t n, bool restore) {
+void keeprange(element *copy, const element *block, uint32_t lo, uint32_t hi) {
+    if (copy && lo <= hi)
+        std::memcpy(copy + lo, block + lo, (size_t{hi} - lo + 1) * sizeof(element));
+}
+
+void endcopy(element *copy, element *block, uint32_t n, bool parts, bool restore) {
     if (restore) {
-        dereferencedataelems(block, n);
+        if (parts)
+            dereferencedataelems(block, n);
         std::memcpy(block, copy, size_t{n} * sizeof(element));
-    } else {
+    } else if (parts) {
         dereferencedataelems(copy, n);
     }
     freecounted(copy);
