@@ -13,6 +13,7 @@
 #include "coprocessor.h"
 #include "diagnostics.h"
 #include "disass.h"
+#include "dyadic.h"
 #include "exception.h"
 #include "files.h"
 #include "globals.h"
@@ -493,8 +494,8 @@ outcome dispatch(activation &a, point *instr, int op) {
     case POWER: case LOGARITHM: case CIRCULAR: case BINOMIAL: case AND: case OR: case NAND: case NOR:
     case STRONGAND: case STRONGOR: case STRONGNAND: case STRONGNOR: case IDENTICAL: case NOTIDENTICAL:
     case LESS: case NOTGREATER: case EQUIVALENT: case NOTLESS: case GREATER: case NOTEQUIVALENT:
-        if (dyadicfunction f = dyadicwordof(op)) {
-            f(&a.sp, instr, a.quads, 0);
+        if (const dyadicmember *m = dyadicmemberof(op)) { // straight to the dispatcher
+            dyadic(*m, &a.sp, instr, a.quads, 0);
             return outcome::next;
         }
         return notimplemented(a, instr);
