@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "globals.h"
 #include "ostrel.h"
@@ -69,6 +71,23 @@ struct pairrun {
 using pairloop = uint64_t (*)(pairrun &run, uint32_t lo, uint32_t hi);
 using looptable = std::array<std::array<pairloop, RULETYPES>, RULETYPES>;
 
+// A run folded by REDUCE with a member's rule, as its call on two scalars
+// computes each pair: the right operand's element receives the result. From
+// step k on, `now` holding the running result and `next` the scratch element.
+struct foldsteps {
+    const element *first; // the run's first element
+    uint64_t stride;
+    uint32_t m, k;        // the run's elements, the next step (1 to m - 1)
+    bool left;            // from the left: element k is the right operand
+    element *now, *next;
+    pairstate s;
+    double calls, flops;  // the steps taken, with their calls' counts
+};
+// Takes the steps of a run of elements of one type with the member's rule
+// inlined, while the elements and the running result keep that type and are
+// not NAMED; stops before a step it does not take (the caller takes it).
+using foldloop = void (*)(foldsteps &run);
+
 struct pairwork;
 // A member that walks its elements with loops of its own (CIRCULAR) computes
 // elements lo to hi of a run with this in place of the rule tables.
@@ -89,6 +108,7 @@ struct dyadicmember {
     uint32_t unnestable = 0; // HAS bits of the element types that a nested element of one of
                              // two arrays may not meet (162); a single operand is nested into
     bool arithmetic = false; // a result that keeps a BOOLEAN form keeps it only when 0 or 1
+    std::array<foldloop, RULETYPES> folds{}; // REDUCE's steps by element type; null: by the rule table
 };
 
 // A nesting call may lend an operand: a copy of a nested point that takes no
@@ -346,6 +366,51 @@ template <class Rules, int32_t L, int32_t R> uint64_t pairloopof(pairrun &run, u
                          : pairloopcase<Rules, L, R, false, true, false>(run, lo, hi);
     return run.fresh ? pairloopcase<Rules, L, R, false, false, true>(run, lo, hi)
                      : pairloopcase<Rules, L, R, false, false, false>(run, lo, hi);
+}
+
+// A copy field by field: `from` was just written so by a rule, and a copy
+// in wider pieces would wait for those stores to reach the cache.
+inline void copyfields(element &to, const element &from) {
+    to.element_type = from.element_type;
+    to.form = from.form;
+    to.attributes = from.attributes;
+    to.name = from.name;
+    for (int k = 0; k < 3; k++)
+        memcpy(to.value.bytes + 8 * k, from.value.bytes + 8 * k, 8);
+    to.pad = from.pad;
+}
+
+template <class Rules, int32_t T> void foldloopof(foldsteps &run) {
+    element *now = run.now, *next = run.next;
+    for (; run.k < run.m; run.k++) {
+        const element &at = run.first[(run.left ? run.k : run.m - 1 - run.k) * run.stride];
+        if (at.element_type != T || (at.attributes & NAMED) || now->element_type != T)
+            break;
+        const element x = at;
+        double flops = 1; // a call starts its count at 1
+        run.s.opflops = &flops;
+        copyfields(*next, run.left ? x : *now);
+        const int code = run.left ? Rules::template pair<T, T>(*next, *now, x, run.s)
+                                  : Rules::template pair<T, T>(*next, x, *now, run.s);
+        if (code || next->element_type < ET::ASCII || next->element_type > ET::QUATERNION) {
+            if (!code && next->element_type == ET::OCTONION)
+                releasefield(next->value.octonion);
+            break;
+        }
+        run.calls += 1;
+        run.flops += flops;
+        std::swap(now, next);
+    }
+    run.now = now;
+    run.next = next;
+}
+
+// The fold steps of a member whose rules cover integers and reals.
+template <class Rules> constexpr std::array<foldloop, RULETYPES> numberfolds() {
+    std::array<foldloop, RULETYPES> t{};
+    t[ET::INTEGER] = &foldloopof<Rules, ET::INTEGER>;
+    t[ET::REAL] = &foldloopof<Rules, ET::REAL>;
+    return t;
 }
 
 // ---- the tables of a numeric member ----------------------------------------------

@@ -169,8 +169,10 @@ template <class Rules, bool octonions = true> constexpr ruletable comparisontabl
 template <class Rules, bool octonions = true>
 constexpr dyadicmember comparisonmember(dyadicfunction whole, dyadickernelfunction kernel,
                                         pairrefusal refusal = characterrefusal) {
-    return {whole,   kernel,  ISADDRESS, true, comparisontable<Rules, octonions>(), characterloops<Rules>(),
-            refusal, nullptr, false,     PLAINNUMBERS};
+    dyadicmember m = {whole,   kernel,  ISADDRESS, true, comparisontable<Rules, octonions>(), characterloops<Rules>(),
+                      refusal, nullptr, false,     PLAINNUMBERS};
+    m.folds = numberfolds<Rules>();
+    return m;
 }
 
 } // namespace comparison

@@ -109,7 +109,9 @@ template <class W> struct rules {
 // A logic word as a member of the dyadic family: only addresses are refused
 // before the cells; characters reach them.
 template <class W> constexpr dyadicmember member(dyadicfunction whole, dyadickernelfunction kernel) {
-    return {whole, kernel, ISADDRESS, false, charactertable<rules<W>>(), characterloops<rules<W>>()};
+    dyadicmember m = {whole, kernel, ISADDRESS, false, charactertable<rules<W>>(), characterloops<rules<W>>()};
+    m.folds = numberfolds<rules<W>>();
+    return m;
 }
 
 } // namespace logic

@@ -124,7 +124,7 @@ template <extreme X> constexpr dyadicmember extrememember(dyadicfunction whole, 
     for (auto &row : t)
         row[UNICODE] = unimplemented;
     return {whole, kernel, ISADDRESS, false, t, loops, nullptr, nullptr, false, HASINTEGER | HASREAL | HASCOMPLEX, 0,
-            true};
+            true, numberfolds<Rules>()};
 }
 
 } // namespace

@@ -558,12 +558,6 @@ void foldruns(foldcall &c, const reduction &how) {
 // result beyond quaternions gives the pass up, before the value has changed,
 // for the pairwise path, which reports what it meets.
 
-struct rulefold {
-    const dyadicmember *m;
-    pairstate s;
-    double calls, flops;
-};
-
 // An element as a scratch scalar holds it: no NAMED value.
 element unnamed(const element &e) {
     element x = e;
@@ -576,57 +570,63 @@ element unnamed(const element &e) {
 
 bool plainnumber(int32_t t) { return t == ET::INTEGER || t == ET::REAL; }
 
-// A copy field by field: `from` was just written so by a rule, and a copy
-// in wider pieces would wait for those stores to reach the cache.
-void copyfields(element &to, const element &from) {
-    to.element_type = from.element_type;
-    to.form = from.form;
-    to.attributes = from.attributes;
-    to.name = from.name;
-    for (int k = 0; k < 3; k++)
-        memcpy(to.value.bytes + 8 * k, from.value.bytes + 8 * k, 8);
-    to.pad = from.pad;
-}
-
 // l f r into `out`; false when the pairwise call would not give it.
-bool rulestep(rulefold &f, const element &l, const element &r, element &out) {
+bool rulestep(const dyadicmember &m, foldsteps &run, const element &l, const element &r, element &out) {
     const int32_t lt = l.element_type, rt = r.element_type;
     if (lt < 0 || lt >= RULETYPES || rt < 0 || rt >= RULETYPES)
         return false;
-    const pairrule rule = f.m->rules[lt][rt];
-    if (!rule || ((ISSCALAR | SAMERANK | hasbit(lt) | hasbit(rt)) & f.m->refused))
+    const pairrule rule = m.rules[lt][rt];
+    if (!rule || ((ISSCALAR | SAMERANK | hasbit(lt) | hasbit(rt)) & m.refused))
         return false;
     double flops = 1; // a call starts its count at 1
-    f.s.opflops = &flops;
+    run.s.opflops = &flops;
     copyfields(out, r);
-    const int code = rule(out, l, r, f.s);
+    const int code = rule(out, l, r, run.s);
     if (code || out.element_type < ET::ASCII || out.element_type > ET::QUATERNION) {
         if (out.element_type == ET::OCTONION && !code)
             releasefield(out.value.octonion);
         return false;
     }
-    f.calls += 1;
-    f.flops += flops;
+    run.calls += 1;
+    run.flops += flops;
     return true;
 }
 
-bool rulerun(const foldcall &c, rulefold &f, fold direction, uint32_t j, element &acc) {
-    const element *e = c.source + (c.lastaxis ? j : static_cast<uint64_t>(j) * c.m);
-    const uint64_t stride = c.lastaxis ? c.r : 1;
-    const bool left = direction == fold::left;
+// The member's own loop for the steps on elements of type t, when it has one
+// and its call would take them.
+foldloop typedsteps(const dyadicmember &m, int32_t t) {
+    return (ISSCALAR | SAMERANK | hasbit(t)) & m.refused ? nullptr : m.folds[t];
+}
+
+// Run j into `acc`, with the counts in `run`; false when the pairwise call
+// would not give it.
+bool rulerun(const foldcall &c, const dyadicmember &m, foldsteps &run, fold direction, uint32_t j, element &acc) {
+    run.first = c.source + (c.lastaxis ? j : static_cast<uint64_t>(j) * c.m);
+    run.stride = c.lastaxis ? c.r : 1;
+    run.m = c.m;
+    run.left = direction == fold::left;
     // the running result and the next one swap places, not copied
-    element spare, *now = &acc, *next = &spare;
-    acc = unnamed(e[left ? 0 : (c.m - 1) * stride]);
+    element spare;
+    run.now = &acc;
+    run.next = &spare;
+    acc = unnamed(run.first[run.left ? 0 : (c.m - 1) * run.stride]);
     if (!plainnumber(acc.element_type))
         return false;
-    for (uint32_t k = 1; k < c.m; k++) {
-        const element x = unnamed(e[(left ? k : c.m - 1 - k) * stride]);
-        if (!plainnumber(x.element_type) || !(left ? rulestep(f, *now, x, *next) : rulestep(f, x, *now, *next)))
+    for (run.k = 1; run.k < c.m; run.k++) {
+        if (plainnumber(run.now->element_type))
+            if (foldloop steps = typedsteps(m, run.now->element_type)) {
+                steps(run);
+                if (run.k == c.m)
+                    break;
+            }
+        const element x = unnamed(run.first[(run.left ? run.k : c.m - 1 - run.k) * run.stride]);
+        if (!plainnumber(x.element_type) || !(run.left ? rulestep(m, run, *run.now, x, *run.next)
+                                                       : rulestep(m, run, x, *run.now, *run.next)))
             return false;
-        std::swap(now, next);
+        std::swap(run.now, run.next);
     }
-    if (now != &acc)
-        copyfields(acc, *now);
+    if (run.now != &acc)
+        copyfields(acc, *run.now);
     return true;
 }
 
@@ -639,12 +639,13 @@ bool rulepass(foldcall &c, const reduction &how) {
     runsof(c);
     if (c.m == 0)
         return false;
-    rulefold f{m, {m->readstolerance ? readtolerance(c.quads) : 0, nullptr, false, false, true}, 0, 0};
-    f.s.order = HOMOGENEOUS;
+    foldsteps run{};
+    run.s = {m->readstolerance ? readtolerance(c.quads) : 0, nullptr, false, false, true};
+    run.s.order = HOMOGENEOUS;
     c.result = newelements(c.r);
     uint32_t produced = 0;
     for (uint32_t j = 0; j < c.r; j++) {
-        if (!rulerun(c, f, how.direction, j, c.result[j])) {
+        if (!rulerun(c, *m, run, how.direction, j, c.result[j])) {
             releasefield(c.result);
             c.result = nullptr;
             return false;
@@ -652,8 +653,8 @@ bool rulepass(foldcall &c, const reduction &how) {
         produced |= hasbit(c.result[j].element_type);
     }
     c.produced = produced;
-    c.calls = f.calls;
-    c.callflops = f.flops;
+    c.calls = run.calls;
+    c.callflops = run.flops;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "dyadic.h"
 #include "coprocessor.h"
 #include "elements.h"
 #include "exception.h"
@@ -149,6 +150,68 @@ TEST_F(Reduce, TheLastAxisTakesStridedRuns) {
     ASSERT_EQ(p->elements, 2u);
     EXPECT_EQ(elems(p)[0].value.integer, 9);  // 1 + 3 + 5
     EXPECT_EQ(elems(p)[1].value.integer, 12); // 2 + 4 + 6
+}
+
+// The functions folded by their rules give each run of integers or reals
+// what the function gives its pairs as scalars, counts included: also where
+// a run's result changes type part way (a power past the integers, a truth
+// value among reals) or a run holds a NAMED element, where a member's typed
+// steps hand over to the rule table.
+TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
+    char name[] = "n";
+    element named = integer(4);
+    named.attributes = NAMED;
+    named.name = name;
+    const std::vector<std::vector<element>> runs = {
+        {integer(3), integer(1), integer(2), integer(5), integer(4)},
+        {real(1.5), real(-2), real(0.5), real(3), real(0.25)},
+        {integer(2), integer(3), integer(2), integer(40), integer(2)},
+        {real(0.5), real(1), real(0.25), real(0), real(1)},
+        {integer(7), named, integer(9), integer(2)},
+    };
+    const uint16_t ops[] = {MAXIMUM, MINIMUM, LESS, GREATER, NOTLESS, EQUIVALENT, AND, OR, STRONGAND, STRONGOR, POWER};
+    for (uint16_t op : ops) {
+        const bool left = op == GREATER || op == AND || op == OR || op == STRONGAND || op == STRONGOR;
+        for (size_t k = 0; k < runs.size(); k++) {
+            SCOPED_TRACE(std::string(Instructions[op]) + ", run " + std::to_string(k));
+            const std::vector<element> &es = runs[k];
+            // by hand: the function on two scalars, pair after pair
+            from_coprocessor[0].totalflops = 0;
+            const size_t n = es.size();
+            *++sp = scalar(es[left ? 0 : n - 1]);
+            elems(sp)[0].attributes &= ~NAMED;
+            bool failed = false;
+            for (size_t i = 1; i < n && !failed; i++) {
+                element x = es[left ? i : n - 1 - i];
+                x.attributes &= ~NAMED;
+                if (!left)
+                    *++sp = scalar(x);
+                else
+                    *++sp = point{}, sp[0] = sp[-1], sp[-1] = scalar(x), std::swap(sp[0], sp[-1]);
+                if (!left)
+                    std::swap(sp[0], sp[-1]);
+                Capture err(stderr);
+                if (sigsetjmp(error_jump, 1) == 0)
+                    dyadicmemberof(op)->whole(&sp, &instr, nullptr, 0);
+                else
+                    failed = true;
+            }
+            ASSERT_FALSE(failed);
+            const element want = elems(sp)[0];
+            const double wantflops = from_coprocessor[0].totalflops;
+            dereferencepoint(sp--);
+            from_coprocessor[0].totalflops = 0;
+            point *p = fold(array(es, {static_cast<int64_t>(n)}), op);
+            ASSERT_EQ(p->elements, 1u);
+            const element &got = elems(p)[0];
+            EXPECT_EQ(got.element_type, want.element_type);
+            EXPECT_EQ(componentsof(got), componentsof(want));
+            EXPECT_EQ(got.form, want.form);
+            EXPECT_EQ(got.attributes, want.attributes);
+            EXPECT_EQ(from_coprocessor[0].totalflops, wantflops);
+            dereferencepoint(sp--);
+        }
+    }
 }
 
 } // namespace
