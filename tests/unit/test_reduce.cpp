@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csetjmp>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "capture.h"
@@ -67,6 +69,15 @@ protected:
             ADD_FAILURE() << err.text();
         }
         return sp;
+    }
+
+    // The function `op` on the two top points, as a word calls it.
+    bool pair(uint16_t op) {
+        Capture err(stderr);
+        if (sigsetjmp(error_jump, 1) != 0)
+            return false;
+        dyadicmemberof(op)->whole(&sp, &instr, nullptr, 0);
+        return true;
     }
 };
 
@@ -180,23 +191,14 @@ TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
             const size_t n = es.size();
             *++sp = scalar(es[left ? 0 : n - 1]);
             elems(sp)[0].attributes &= ~NAMED;
-            bool failed = false;
-            for (size_t i = 1; i < n && !failed; i++) {
+            for (size_t i = 1; i < n; i++) {
                 element x = es[left ? i : n - 1 - i];
                 x.attributes &= ~NAMED;
-                if (!left)
-                    *++sp = scalar(x);
-                else
-                    *++sp = point{}, sp[0] = sp[-1], sp[-1] = scalar(x), std::swap(sp[0], sp[-1]);
-                if (!left)
+                *++sp = scalar(x);
+                if (!left) // x f acc
                     std::swap(sp[0], sp[-1]);
-                Capture err(stderr);
-                if (sigsetjmp(error_jump, 1) == 0)
-                    dyadicmemberof(op)->whole(&sp, &instr, nullptr, 0);
-                else
-                    failed = true;
+                ASSERT_TRUE(pair(op));
             }
-            ASSERT_FALSE(failed);
             const element want = elems(sp)[0];
             const double wantflops = from_coprocessor[0].totalflops;
             dereferencepoint(sp--);
