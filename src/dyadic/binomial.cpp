@@ -42,7 +42,7 @@ struct binomialrules {
 
 constexpr dyadicmember binomialmember = {binomial, vec_binomial, ISADDRESS | HASASCII | HASUNICODE, true,
                                          numerictable<binomialrules>(), numericloops<binomialrules>(),
-                                         nullptr, nullptr, false, 0, 0, true};
+                                         nullptr, nullptr, false, 0, 0, true, numberfolds<binomialrules>()};
 
 void binomial(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(binomialmember, sp, instr, quads, copyflag);

@@ -56,7 +56,8 @@ template <bool NEGATED> struct identityrules {
 template <bool NEGATED>
 constexpr dyadicmember identitymember(dyadicfunction whole, dyadickernelfunction kernel) {
     return {whole,   kernel,  ISADDRESS, false, charactertable<identityrules<NEGATED>>(),
-            characterloops<identityrules<NEGATED>>(), nullptr, nullptr, false, PLAINNUMBERS};
+            characterloops<identityrules<NEGATED>>(), nullptr, nullptr, false, PLAINNUMBERS, 0, false,
+            numberfolds<identityrules<NEGATED>>()};
 }
 
 } // namespace

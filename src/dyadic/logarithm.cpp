@@ -42,7 +42,7 @@ struct logarithmrules {
 
 constexpr dyadicmember logarithmmember = {logarithm, vec_logarithm, ISADDRESS | HASASCII | HASUNICODE, false,
                                           numerictable<logarithmrules>(), numericloops<logarithmrules>(),
-                                          nullptr, nullptr, false, 0, 0, true};
+                                          nullptr, nullptr, false, 0, 0, true, numberfolds<logarithmrules>()};
 
 void logarithm(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(logarithmmember, sp, instr, quads, copyflag);

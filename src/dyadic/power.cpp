@@ -100,7 +100,7 @@ struct powerrules {
 
 constexpr dyadicmember powermember = {power, vec_power, ISADDRESS | HASASCII | HASUNICODE, false,
                                       numerictable<powerrules>(), numericloops<powerrules>(), nullptr,
-                                      nullptr, false, 0, 0, true};
+                                      nullptr, false, 0, 0, true, numberfolds<powerrules>()};
 
 namespace {
 

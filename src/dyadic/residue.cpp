@@ -94,7 +94,8 @@ struct residuerules {
 
 constexpr dyadicmember residuemember = {residue, vec_residue, ISADDRESS | HASASCII | HASUNICODE, false,
                                         numerictable<residuerules>(), numericloops<residuerules>(),
-                                        nullptr, nullptr, false, HASINTEGER | HASREAL | HASCOMPLEX, 0, true};
+                                        nullptr, nullptr, false, HASINTEGER | HASREAL | HASCOMPLEX, 0, true,
+                                        numberfolds<residuerules>()};
 
 void residue(point **sp, point *instr, point *quads, int8_t copyflag) {
     dyadic(residuemember, sp, instr, quads, copyflag);

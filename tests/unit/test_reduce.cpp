@@ -180,7 +180,8 @@ TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
         {real(0.5), real(1), real(0.25), real(0), real(1)},
         {integer(7), named, integer(9), integer(2)},
     };
-    const uint16_t ops[] = {MAXIMUM, MINIMUM, LESS, GREATER, NOTLESS, EQUIVALENT, AND, OR, STRONGAND, STRONGOR, POWER};
+    const uint16_t ops[] = {MAXIMUM, MINIMUM, LESS, GREATER, NOTLESS, EQUIVALENT, IDENTICAL, AND, OR, STRONGAND,
+                            STRONGOR, POWER, RESIDUE, BINOMIAL, LOGARITHM};
     for (uint16_t op : ops) {
         const bool left = op == GREATER || op == AND || op == OR || op == STRONGAND || op == STRONGOR;
         for (size_t k = 0; k < runs.size(); k++) {
@@ -207,7 +208,10 @@ TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
             ASSERT_EQ(p->elements, 1u);
             const element &got = elems(p)[0];
             EXPECT_EQ(got.element_type, want.element_type);
-            EXPECT_EQ(componentsof(got), componentsof(want));
+            const std::vector<double> g = componentsof(got), w = componentsof(want);
+            ASSERT_EQ(g.size(), w.size());
+            for (size_t c = 0; c < g.size(); c++) // a NaN matching a NaN
+                EXPECT_TRUE(g[c] == w[c] || (g[c] != g[c] && w[c] != w[c])) << g[c] << " against " << w[c];
             EXPECT_EQ(got.form, want.form);
             EXPECT_EQ(got.attributes, want.attributes);
             EXPECT_EQ(from_coprocessor[0].totalflops, wantflops);
