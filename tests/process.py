@@ -9,8 +9,13 @@ usage: tests/process.py BINARY
 - A failed write to standard output (a full device) is reported once on
   standard error and the run's exit status is not 0; a run that writes its
   output has status 0 and says nothing of it.
+- Out of memory (an address-space limit), a half-made value is given up and
+  the run ends at end of input, serially and with coprocessors alike (not
+  under a sanitizer, whose shadow memory needs the address space).
 """
 import os
+import re
+import resource
 import stat
 import subprocess
 import sys
@@ -35,6 +40,34 @@ def edit(binary, d, text, program):
     edited = open(names).read().split()
     os.remove(names)
     return p, edited
+
+
+def sanitized(binary):
+    data = open(binary, 'rb').read()
+    return b'__asan_init' in data or b'__tsan_init' in data
+
+
+def limited():
+    resource.setrlimit(resource.RLIMIT_AS, (600_000_000, 600_000_000))
+
+
+def outofmemory(binary, d):
+    """The failures of a grid that does not fit, serially and with -c3."""
+    program = b'4i4j4k4l20000 INTERVAL DISCARD 4.\n5.\n'
+    runs = []
+    for opts in ([], ['-c3']):
+        try:
+            p = subprocess.run([binary, '-q'] + opts, input=program, capture_output=True, cwd=d,
+                               preexec_fn=limited, timeout=60)
+        except subprocess.TimeoutExpired:
+            return ['out of memory, %s: the run did not end' % ' '.join(opts)]
+        runs.append((re.sub(rb'--- Spent: [0-9:.]+ ---', b'', p.stdout), p.stderr, p.returncode))
+    failures = []
+    if runs[0] != runs[1]:
+        failures.append('out of memory: serial %r, -c3 %r' % (runs[0], runs[1]))
+    if b' 5' not in runs[0][0] or runs[0][1].count(b'27 - ') != 1:
+        failures.append('out of memory: the next input did not run, or 27 not said once: %r' % (runs[0],))
+    return failures
 
 
 def main():
@@ -63,6 +96,8 @@ def main():
         p = subprocess.run([binary, '-q'], input=b'1 2 ADD .\n', capture_output=True, cwd=d)
         if p.returncode != 0 or p.stderr:
             failures.append('a plain run: status %d, stderr %r' % (p.returncode, p.stderr))
+        if not sanitized(binary):
+            failures += outofmemory(binary, d)
     for f in failures:
         print(f)
     return 1 if failures else 0
