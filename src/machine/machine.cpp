@@ -123,13 +123,22 @@ void performancelines() {
                (static_cast<double>(operators) + operations) / duration / static_cast<double>(MHz));
 }
 
-// The scopes an activation entered last until it ends.
-void leavescope(activation &a) { a.scope = leavescopes(a.scope, a.entryscope, a.entrypushes); }
+// Nothing to wait for while no job has been posted since the last collection.
+void collect() {
+    if (processors > 1 && jobout)
+        wait_for_coprocessors(nullptr, 0);
+}
+
+// The scopes an activation entered last until it ends. Most bodies enter none,
+// and the check here spares them the call.
+void leavescope(activation &a) {
+    if (a.scope != a.entryscope || a.scope->pushes > a.entrypushes)
+        a.scope = leavescopes(a.scope, a.entryscope, a.entrypushes);
+}
 
 point *runend(activation &a) {
     leavescope(a);
-    if (processors > 1) // a caller may move or drop what a job still writes
-        wait_for_coprocessors(nullptr, 0);
+    collect(); // a caller may move or drop what a job still writes
     if (a.level > 0) {
         if (clocked(a.level)) {
             tval = now();
@@ -370,11 +379,6 @@ void collectfor(activation &a, int n) {
         largest = a.sp[-i].elements > largest ? a.sp[-i].elements : largest;
     if (splittest(largest))
         wait_for_coprocessors(a.sp, 0);
-}
-
-void collect() {
-    if (processors > 1)
-        wait_for_coprocessors(nullptr, 0);
 }
 
 gate need(activation &a, point *instr, long n) {
