@@ -94,9 +94,7 @@ void markfunction(activation &a, uint32_t mark) {
 // ---- leaving an activation ---------------------------------------------------
 
 // Drops the locals and moves the working stack down so that it starts at the frame.
-void closeframe(activation &a) {
-    if (a.frame >= a.stackbottom)
-        return;
+void droplocals(activation &a) {
     for (point *p = a.frame; p < a.stackbottom; ++p)
         dereferenceslot(p);
     long n = stackdepth(a);
@@ -107,6 +105,12 @@ void closeframe(activation &a) {
         *p = point{};
     a.sp = top;
     a.stackbottom = a.frame;
+}
+
+// Apart, so that a frame without locals (a loop body's) costs only the check.
+void closeframe(activation &a) {
+    if (a.frame < a.stackbottom)
+        droplocals(a);
 }
 
 void performancelines() {
