@@ -757,7 +757,7 @@ bool leavesjobrunning(int op) {
 
 outcome checkedrun(activation &a, point *instr, int op) {
     from_coprocessor[0].opflops = 0;
-    if (!leavesjobrunning(op))
+    if (jobout && !leavesjobrunning(op)) // the word's kind matters only while a job is out
         collect();
     gate g = typeclass(a, instr, op);
     outcome o = g == gate::error ? outcome::error : g == gate::skip ? outcome::next : dispatch(a, instr, op);
