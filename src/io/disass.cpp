@@ -9,6 +9,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "mathroutines.h"
+#include "monadic.h"
 
 namespace {
 
@@ -239,29 +240,12 @@ void function(FILE *s, const point &p, int indent) {
 
 // ---- numbers ----------------------------------------------------------------
 
-// The cartesian components of a complex, quaternion or octonion element.
-int components(const element &e, double c[8]) {
-    switch (e.element_type) {
-    case ET::COMPLEX:
-        c[0] = e.value.complex_[0];
-        c[1] = e.value.complex_[1];
-        return 2;
-    case ET::QUATERNION:
-        c[0] = e.real;
-        memcpy(c + 1, e.value.quaternion, 3 * sizeof(double));
-        return 4;
-    default:
-        memcpy(c, e.value.octonion, 8 * sizeof(double));
-        return 8;
-    }
-}
-
 // " ", the prefixes, then the parts joined by their letters, trailing zero parts
 // left out. `whole` keeps the letter that tells the type, so that the text reads
 // back as a number of that type and not as one of a smaller type or a word.
 void hypercomplex(FILE *s, const element &e, bool source, bool whole) {
     double c[8];
-    int n = components(e, c);
+    int n = loadnumber(e, c); // a complex, quaternion or octonion element: 2, 4 or 8
     bool polar = e.form == Form::POLAR;
     if (polar) {
         switch (n) {

@@ -17,6 +17,7 @@
 #include "dyadic.h"
 #include "exception.h"
 #include "globals.h"
+#include "monadic.h"
 #include "structural.h"
 
 namespace {
@@ -139,30 +140,6 @@ void complexedrule(point *p) {
 uint32_t kindof(const element &e) {
     const int32_t t = e.element_type;
     return t == ET::SUBARRAY ? NESTED : t == ET::FILE ? HASFILE : t >= ET::ASCII && t <= ET::OCTONION ? hasbit(t) : 0;
-}
-
-// The components of a number, real part first, and their count; 0 for an
-// element that is not a number.
-int numbercomponents(const element &e, double c[8]) {
-    switch (e.element_type) {
-    case ET::INTEGER:
-        loadcomponents<ET::INTEGER>(e, c);
-        return 1;
-    case ET::REAL:
-        loadcomponents<ET::REAL>(e, c);
-        return 1;
-    case ET::COMPLEX:
-        loadcomponents<ET::COMPLEX>(e, c);
-        return 2;
-    case ET::QUATERNION:
-        loadcomponents<ET::QUATERNION>(e, c);
-        return 4;
-    case ET::OCTONION:
-        loadcomponents<ET::OCTONION>(e, c);
-        return 8;
-    default:
-        return 0;
-    }
 }
 
 // A vector of fresh blocks over n elements, with the given flags.
@@ -353,7 +330,7 @@ void encapsulatework(point *p, const call &c) {
 // other element itself. The vector holds its own references.
 point componentvector(const element &e, bool fromscalar) {
     double v[8];
-    const int k = numbercomponents(e, v);
+    const int k = loadnumber(e, v);
     if (k == 0) {
         element *data = newelements(1);
         takeelement(data, e, fromscalar);
