@@ -124,7 +124,8 @@ extern const dyadicmember addmember, subtractmember, multiplymember, dividemembe
     normember, strongandmember, strongormember, strongnandmember, strongnormember, identicalmember,
     notidenticalmember, lessmember, notgreatermember, equivalentmember, notequivalentmember, notlessmember,
     greatermember;
-const dyadicmember *dyadicmemberof(int op);
+extern const std::array<const dyadicmember *, OPCODES> dyadicmembers; // by opcode, null for other words
+inline const dyadicmember *dyadicmemberof(int op) { return op >= 0 && op < OPCODES ? dyadicmembers[op] : nullptr; }
 
 // The whole-array function of every member (called as the member is).
 void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag);

@@ -61,11 +61,6 @@ extern double duration;  // seconds: the last nested activation's run
 extern int32_t argsc;
 extern char **argsv;
 
-// Index of the processor the calling thread is (0: the main thread).
-extern thread_local int thisprocessor;
-// A job is out, from its posting to its collection: only then may a
-// coprocessor change a reference count. Written by the main thread alone.
-extern bool jobout;
 
 struct opstat {
     double time, sumsq, ops, fpops;

@@ -30,6 +30,13 @@ struct activation {
     double recordops;   // `operations` at its start
 };
 
+// A nested activation of the caller over a function body, readied once for
+// the passes of a loop. `runpass` runs it from the body's first record as a
+// fresh call of `machine` would, its frame and working stack from `bottom` up,
+// and returns its top.
+activation nestedactivation(const activation &caller, point *header);
+point *runpass(activation &a, const activation &caller, point *bottom);
+
 // What a word's handler asks of the run loop.
 enum class outcome {
     next,  // go on with the next record

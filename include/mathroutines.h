@@ -6,7 +6,7 @@
 #include "ostrel.h"
 
 // Error code left by factor, binom, gammax and binomC (36, 40, 130 or 0).
-extern thread_local int aplerr;
+extern thread_local constinit int aplerr;
 
 int64_t PRNGS(int64_t *state);
 int64_t *SEED_PRNGS(int k, int64_t *state, int64_t seed);

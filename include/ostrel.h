@@ -1,6 +1,7 @@
 // The data element, the point and the counted block: the value model every unit shares.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -189,13 +190,60 @@ void *newrawblock(size_t size);
 void freecounted(void *payload);
 // A fresh data block of n zeroed elements.
 element *newelements(size_t n);
+
+// Index of the processor the calling thread is (0: the main thread).
+extern thread_local constinit int thisprocessor; // constinit: read with no TLS wrapper call
+// A job is out, from its posting to its collection: only then may a
+// coprocessor change a reference count. Written by the main thread alone.
+extern bool jobout;
+
+// While a job is out the main thread and the slices may count the same blocks
+// at once, and counts change atomically, with no lock; otherwise the main
+// thread alone counts (the semaphores order the slices' changes before it).
+// A negative count marks a block that is never counted, and no count changes
+// its sign, so testing it first is safe. Inline: a scalar loop counts a few
+// blocks at every word.
+inline bool countsshared() { return thisprocessor != 0 || jobout; }
+inline std::atomic_ref<int64_t> countof(const void *block) {
+    return std::atomic_ref<int64_t>(header(block)->refcount);
+}
+
 // Take one reference (no change for a negative count).
-void reference(const void *block);
+inline void reference(const void *block) {
+    if (!block)
+        return;
+    if (!countsshared()) [[likely]] {
+        int64_t &count = header(block)->refcount;
+        count += count >= 0;
+        return;
+    }
+    auto count = countof(block);
+    if (count.load(std::memory_order_relaxed) >= 0)
+        count.fetch_add(1, std::memory_order_relaxed);
+}
 // Drop one reference on a non-null block; true when its count reached 0 (or
 // was 0), for the caller to empty and free it. A negative count never changes.
-bool dropreference(void *block);
+inline bool dropreference(void *block) {
+    if (!countsshared()) [[likely]] {
+        int64_t &count = header(block)->refcount;
+        if (count > 0)
+            count--;
+        return count == 0;
+    }
+    auto count = countof(block);
+    int64_t was = count.load(std::memory_order_acquire);
+    if (was <= 0)
+        return was == 0;
+    // the last holder's drop sees every other holder's writes before it frees
+    return count.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
 // Drop one reference held in `field`; frees the block at 0 and nulls the field.
-void release(void *&field);
+inline void release(void *&field) {
+    if (field && dropreference(field)) {
+        freecounted(field);
+        field = nullptr;
+    }
+}
 template <class T> inline void releasefield(T *&field) {
     if (!field) // nothing held: the field is not even rewritten, since other threads may read it
         return;
@@ -204,7 +252,12 @@ template <class T> inline void releasefield(T *&field) {
     if (!v) // written only when freed: other holders may be reading the field
         field = nullptr;
 }
-int64_t refr(const void *block);
+// A block's count, -777 for none.
+inline int64_t refr(const void *block) {
+    if (!block)
+        return -777;
+    return countsshared() ? countof(block).load(std::memory_order_relaxed) : header(block)->refcount;
+}
 void *refer(const void *block);
 void *Reallocate(void *block, size_t size);
 // Room for at least `size` payload bytes, for a block grown piece by piece: it

@@ -20,7 +20,7 @@ double verbs;
 int endprocess;
 int64_t prngs_seed;
 int constraindirectories = 1;
-thread_local int thisprocessor;
+constinit thread_local int thisprocessor = 0;
 bool jobout;
 
 int32_t thrds = 1;

@@ -12,7 +12,7 @@
 #include "globals.h"
 #include "mathroutines.h"
 
-thread_local int aplerr;
+constinit thread_local int aplerr = 0;
 
 const int64_t factorials[13] = {1,     1,      2,       6,        24,        120,      720,
                                 5040,  40320,  362880,  3628800,  39916800,  479001600};

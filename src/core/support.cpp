@@ -116,57 +116,6 @@ element *newelements(size_t n) {
     return static_cast<element *>(newblock(n * sizeof(element)));
 }
 
-// While a job is out the main thread and the slices may count the same blocks
-// at once, and counts change atomically, with no lock; otherwise the main
-// thread alone counts (the semaphores order the slices' changes before it).
-// A negative count marks a block that is never counted, and no count changes
-// its sign, so testing it first is safe.
-namespace {
-bool countsshared() { return thisprocessor != 0 || jobout; }
-std::atomic_ref<int64_t> countof(const void *block) { return std::atomic_ref<int64_t>(header(block)->refcount); }
-} // namespace
-
-void reference(const void *block) {
-    if (!block)
-        return;
-    if (!countsshared()) {
-        int64_t &count = header(block)->refcount;
-        count += count >= 0;
-        return;
-    }
-    auto count = countof(block);
-    if (count.load(std::memory_order_relaxed) >= 0)
-        count.fetch_add(1, std::memory_order_relaxed);
-}
-
-bool dropreference(void *block) {
-    if (!countsshared()) {
-        int64_t &count = header(block)->refcount;
-        if (count > 0)
-            count--;
-        return count == 0;
-    }
-    auto count = countof(block);
-    int64_t was = count.load(std::memory_order_acquire);
-    if (was <= 0)
-        return was == 0;
-    // the last holder's drop sees every other holder's writes before it frees
-    return count.fetch_sub(1, std::memory_order_acq_rel) == 1;
-}
-
-void release(void *&field) {
-    if (field && dropreference(field)) {
-        freecounted(field);
-        field = nullptr;
-    }
-}
-
-int64_t refr(const void *block) {
-    if (!block)
-        return -777;
-    return countsshared() ? countof(block).load(std::memory_order_relaxed) : header(block)->refcount;
-}
-
 void *refer(const void *block) { return block ? header(block) : nullptr; }
 
 namespace {

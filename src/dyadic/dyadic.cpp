@@ -751,7 +751,6 @@ bool scalarpair(const dyadicmember &m, point **sp, double tolerance, int8_t copy
         block = static_cast<element *>(newrawblock(sizeof(element)));
         preparefresh(*block, r);
     }
-    const element prepared = *block;
     cpustate &cpu = from_coprocessor[0];
     cpu.opflops = 1; // some rules count into it themselves
     double flops = 0;
@@ -759,8 +758,8 @@ bool scalarpair(const dyadicmember &m, point **sp, double tolerance, int8_t copy
     if (rule(*block, l, r, s) != 0) { // written in place, as the loops write
         if (fresh)
             freecounted(block);
-        else
-            *block = prepared;
+        else // a reused block held the operand's element, as its copy still does
+            *block = block == elems(R) ? r : l;
         [[unlikely]] return false;
     }
     if (s.truthonly01)
@@ -820,38 +819,41 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
     wholecall(m, sp, instr, quads, copyflag, tolerance);
 }
 
-const dyadicmember *dyadicmemberof(int op) {
-    switch (op) {
-    case ADD: return &addmember;
-    case SUBTRACT: return &subtractmember;
-    case MULTIPLY: return &multiplymember;
-    case DIVIDE: return &dividemember;
-    case RESIDUE: return &residuemember;
-    case MINIMUM: return &minimummember;
-    case MAXIMUM: return &maximummember;
-    case POWER: return &powermember;
-    case LOGARITHM: return &logarithmmember;
-    case CIRCULAR: return &circularmember;
-    case BINOMIAL: return &binomialmember;
-    case AND: return &andmember;
-    case OR: return &ormember;
-    case NAND: return &nandmember;
-    case NOR: return &normember;
-    case STRONGAND: return &strongandmember;
-    case STRONGOR: return &strongormember;
-    case STRONGNAND: return &strongnandmember;
-    case STRONGNOR: return &strongnormember;
-    case IDENTICAL: return &identicalmember;
-    case NOTIDENTICAL: return &notidenticalmember;
-    case LESS: return &lessmember;
-    case NOTGREATER: return &notgreatermember;
-    case EQUIVALENT: return &equivalentmember;
-    case NOTLESS: return &notlessmember;
-    case GREATER: return &greatermember;
-    case NOTEQUIVALENT: return &notequivalentmember;
-    default: return nullptr;
-    }
+namespace {
+constexpr std::array<const dyadicmember *, OPCODES> membertable() {
+    std::array<const dyadicmember *, OPCODES> t{};
+    t[ADD] = &addmember;
+    t[SUBTRACT] = &subtractmember;
+    t[MULTIPLY] = &multiplymember;
+    t[DIVIDE] = &dividemember;
+    t[RESIDUE] = &residuemember;
+    t[MINIMUM] = &minimummember;
+    t[MAXIMUM] = &maximummember;
+    t[POWER] = &powermember;
+    t[LOGARITHM] = &logarithmmember;
+    t[CIRCULAR] = &circularmember;
+    t[BINOMIAL] = &binomialmember;
+    t[AND] = &andmember;
+    t[OR] = &ormember;
+    t[NAND] = &nandmember;
+    t[NOR] = &normember;
+    t[STRONGAND] = &strongandmember;
+    t[STRONGOR] = &strongormember;
+    t[STRONGNAND] = &strongnandmember;
+    t[STRONGNOR] = &strongnormember;
+    t[IDENTICAL] = &identicalmember;
+    t[NOTIDENTICAL] = &notidenticalmember;
+    t[LESS] = &lessmember;
+    t[NOTGREATER] = &notgreatermember;
+    t[EQUIVALENT] = &equivalentmember;
+    t[NOTLESS] = &notlessmember;
+    t[GREATER] = &greatermember;
+    t[NOTEQUIVALENT] = &notequivalentmember;
+    return t;
 }
+} // namespace
+
+constinit const std::array<const dyadicmember *, OPCODES> dyadicmembers = membertable();
 
 dyadicfunction dyadicwordof(int op) {
     const dyadicmember *m = dyadicmemberof(op);

@@ -63,6 +63,13 @@ void nested(activation &a, point *program, point *bottom, point *header) {
         a.recordstart += duration;
 }
 
+// One pass of a loop body, timed as `nested` times a run.
+void pass(activation &a, activation &body, point *bottom) {
+    a.sp = runpass(body, a, bottom);
+    if (opstime)
+        a.recordstart += duration;
+}
+
 // The characters of a text value followed by " .", one unit after another.
 void executetext(activation &a) {
     point text = pop(a);
@@ -258,6 +265,7 @@ outcome loopword(activation &a, point *instr) {
     counter->element_type = ET::INTEGER;
     counter->form = Form::NUMBER;
     outcome o = outcome::next;
+    activation inner = nestedactivation(a, body);
     for (int64_t i = 1; i <= n && o == outcome::next; i++) {
         counter->value.integer = i;
         if (f.locals != 0) {
@@ -267,7 +275,7 @@ outcome loopword(activation &a, point *instr) {
             exception(800, &a.sp, instr);
             o = outcome::error;
         } else if (repeat) {
-            nested(a, body + 1, a.stackbottom, body);
+            pass(a, inner, a.stackbottom);
         } else if (arguments < 0) {
             exception(979, &a.sp, instr);
             o = outcome::error;
@@ -285,7 +293,7 @@ outcome loopword(activation &a, point *instr) {
                 }
             }
             point *window = a.sp - arguments + 1;
-            nested(a, body + 1, window, body);
+            pass(a, inner, window);
             if (a.sp != before) {
                 exception(978, &a.sp, instr);
                 o = outcome::error;

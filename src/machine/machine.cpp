@@ -496,17 +496,15 @@ outcome endprocessword(activation &a, point *instr) {
     return outcome::end;
 }
 
-outcome dispatch(activation &a, point *instr, int op) {
+// Out of line: the dyadic scalar words, the commonest in loops, are run
+// before it, without the cost of entering the whole switch.
+[[gnu::noinline]] outcome dispatch(activation &a, point *instr, int op) {
     switch (op) {
     case ADD: case SUBTRACT: case MULTIPLY: case DIVIDE: case RESIDUE: case MINIMUM: case MAXIMUM:
     case POWER: case LOGARITHM: case CIRCULAR: case BINOMIAL: case AND: case OR: case NAND: case NOR:
     case STRONGAND: case STRONGOR: case STRONGNAND: case STRONGNOR: case IDENTICAL: case NOTIDENTICAL:
     case LESS: case NOTGREATER: case EQUIVALENT: case NOTLESS: case GREATER: case NOTEQUIVALENT:
-        if (const dyadicmember *m = dyadicmemberof(op)) { // straight to the dispatcher
-            dyadic(*m, &a.sp, instr, a.quads, 0);
-            return outcome::next;
-        }
-        return notimplemented(a, instr);
+        return notimplemented(a, instr); // a member runs before the dispatch
     case POW2: case POWE: case POW10: case LD: case LOG10:
         return fixedbaseword(a, instr);
     case INTERVAL:
@@ -760,7 +758,15 @@ outcome checkedrun(activation &a, point *instr, int op) {
     if (jobout && !leavesjobrunning(op)) // the word's kind matters only while a job is out
         collect();
     gate g = typeclass(a, instr, op);
-    outcome o = g == gate::error ? outcome::error : g == gate::skip ? outcome::next : dispatch(a, instr, op);
+    outcome o = outcome::next;
+    if (g == gate::error)
+        o = outcome::error;
+    else if (g == gate::skip)
+        ;
+    else if (const dyadicmember *m = dyadicmemberof(op)) // straight to the family's dispatcher
+        dyadic(*m, &a.sp, instr, a.quads, 0);
+    else
+        o = dispatch(a, instr, op);
     if (opstime && !untimed(instr, op))
         timerecord(a, op);
     return o;
@@ -800,6 +806,8 @@ outcome act(activation &a, point *rec) {
     case Rank::OPERATOR:
         if (rec->opcode == IF_YES || rec->opcode == IF_NO)
             return conditionalword(a, rec);
+        if (rec->opcode == FUNCTIONEND && !jobout && !opstime) // every call reaches it: no dispatch
+            return outcome::leave;
         return checkedrun(a, rec, rec->opcode);
     case Rank::FUNCTION:
         if (!pushcopy(a, rec, rec))
@@ -841,8 +849,10 @@ point *run(activation &a) {
         nestedtop = a.level > 0 ? a.sp : nullptr;
         flopos = 0;
         operators += 1;
-        a.recordstart = tval;
-        a.recordops = operations;
+        if (opstime) {
+            a.recordstart = tval;
+            a.recordops = operations;
+        }
         switch (act(a, rec)) {
         case outcome::next:
             break;
@@ -1086,4 +1096,30 @@ point *machine(point *program, symtab *scope, point *frame, point *stackbottom, 
     if (level > 0)
         nestedtop = result;
     return result;
+}
+
+activation nestedactivation(const activation &caller, point *header) {
+    activation a{};
+    a.program = header + 1;
+    a.quads = caller.quads;
+    a.level = caller.level + 1;
+    a.cpu = caller.cpu;
+    a.header = header;
+    return a;
+}
+
+point *runpass(activation &a, const activation &caller, point *bottom) {
+    if (!a.pc && toodeep(a.level)) // later passes run at the first one's depth
+        exceptionjump(27);
+    if (opstime)
+        tval = now();
+    a.scope = a.entryscope = caller.scope;
+    a.entrypushes = a.scope->pushes;
+    a.frame = a.stackbottom = bottom;
+    a.sp = caller.sp;
+    a.checkstate = -1;
+    a.tracelocal = a.steplocal = false;
+    a.entrytime = tval;
+    nestedtop = run(a);
+    return nestedtop;
 }
