@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "coprocessor.h"
 #include "globals.h"
 #include "ostrel.h"
 #include "scalar.h"
@@ -69,7 +70,18 @@ struct pairrun {
 // for the dispatcher's per-element path; it stops on a rule's error with
 // `code` set and the element as it was prepared.
 using pairloop = uint64_t (*)(pairrun &run, uint32_t lo, uint32_t hi);
-using looptable = std::array<std::array<pairloop, RULETYPES>, RULETYPES>;
+struct dyadicmember;
+// Two single scalars of the pair (the body of a scalar loop): the one pair
+// with the rule inlined, with the storage choice, flags and counts the whole
+// call gives it. False, with nothing changed, for a pair the rule refuses:
+// the whole call then decides and reports it.
+using scalarstep = bool (*)(const dyadicmember &m, point **sp, double tolerance, int8_t copyflag);
+// A type pair's loop, and its step for two single scalars.
+struct pairloops {
+    pairloop run;
+    scalarstep one;
+};
+using looptable = std::array<std::array<const pairloops *, RULETYPES>, RULETYPES>;
 
 // A run folded by REDUCE with a member's rule, as its call on two scalars
 // computes each pair: the right operand's element receives the result. From
@@ -126,6 +138,39 @@ extern const dyadicmember addmember, subtractmember, multiplymember, dividemembe
     greatermember;
 extern const std::array<const dyadicmember *, OPCODES> dyadicmembers; // by opcode, null for other words
 inline const dyadicmember *dyadicmemberof(int op) { return op >= 0 && op < OPCODES ? dyadicmembers[op] : nullptr; }
+
+// Two scalars of plain numbers (the body of a scalar loop): the pair's own
+// step, none of the whole call's records. False, with nothing changed, for
+// anything else and for a pair the rule refuses: the whole call then decides
+// and reports it (a rule has no effect besides its result element and counts,
+// which the whole call starts afresh).
+inline bool scalarpair(const dyadicmember &m, point **sp, double tolerance, int8_t copyflag) {
+    point *L = *sp - 1, *R = *sp;
+    const uint32_t combined = L->flags | R->flags;
+    if (L->rank != Rank::SCALAR || R->rank != Rank::SCALAR || !(L->flags & R->flags & ISSCALAR) ||
+        (combined & (ISONEELEMENT | ISEMPTY | COMPLEXED | STRUCTURED | m.refused)) || L->elements != 1 || R->elements != 1 ||
+        !L->data_pointer || !R->data_pointer || L->shape_pointer || R->shape_pointer || m.walk ||
+        thisprocessor != 0)
+        [[unlikely]] return false;
+    const element &l = elems(L)[0], &r = elems(R)[0];
+    // a scalar of a plain number that is not NAMED owns its block alone
+    if (l.element_type < ET::INTEGER || l.element_type > ET::QUATERNION || r.element_type < ET::INTEGER ||
+        r.element_type > ET::QUATERNION || ((l.attributes | r.attributes) & NAMED))
+        [[unlikely]] return false;
+    // a pair the homogeneous loops take: the rule they inline, with no part
+    // a per-element path would add
+    const pairloops *loops = m.loops[l.element_type][r.element_type];
+    if (!m.rules[l.element_type][r.element_type] || !loops)
+        [[unlikely]] return false;
+    return loops->one(m, sp, tolerance, copyflag);
+}
+
+// A word's record on two plain scalars, inline in the run loop: their pair's
+// step, as `dyadic` with copyflag 0 takes it. False, with nothing changed,
+// for anything else.
+inline bool dyadicscalars(const dyadicmember &m, point **sp, point *quads) {
+    return scalarpair(m, sp, m.readstolerance ? readtolerance(quads) : 0, 0);
+}
 
 // The whole-array function of every member (called as the member is).
 void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag);
@@ -369,6 +414,54 @@ template <class Rules, int32_t L, int32_t R> uint64_t pairloopof(pairrun &run, u
                      : pairloopcase<Rules, L, R, false, false, false>(run, lo, hi);
 }
 
+inline bool holdsonce(const point *p) { return p->data_pointer && refr(p->data_pointer) == 1; }
+
+template <class Rules, int32_t LT, int32_t RT>
+bool scalarstepof(const dyadicmember &m, point **sp, double tolerance, int8_t copyflag) {
+    point *L = *sp - 1, *R = *sp;
+    const uint32_t combined = L->flags | R->flags;
+    const element l = elems(L)[0], r = elems(R)[0]; // copies: the result may replace either
+    // the right operand is the single one: it is the attribute source, and
+    // its block receives before the left one's
+    element *block = nullptr;
+    if (copyflag == 0)
+        block = holdsonce(R) ? elems(R) : holdsonce(L) ? elems(L) : nullptr;
+    const bool fresh = !block;
+    if (fresh) {
+        block = static_cast<element *>(newrawblock(sizeof(element)));
+        preparefresh(*block, r);
+    }
+    cpustate &cpu = from_coprocessor[0];
+    cpu.opflops = 1; // some rules count into it themselves
+    double flops = 0;
+    pairstate s{tolerance, &flops, false, false, true, false, m.arithmetic, HOMOGENEOUS};
+    if (Rules::template pair<LT, RT>(*block, l, r, s) != 0) { // written in place, as the loops write
+        if (fresh)
+            freecounted(block);
+        else // a reused block held the operand's element, as its copy still does
+            *block = block == elems(R) ? r : l;
+        [[unlikely]] return false;
+    }
+    if (s.truthonly01)
+        fittruthform(*block);
+    if (block != elems(L))
+        release(L->data_pointer);
+    if (block != elems(R))
+        release(R->data_pointer);
+    L->flags = (L->flags & KEPTFLAGS) | hasbit(block->element_type) | (combined & ISPROBABLE);
+    L->data_pointer = block;
+    *sp = L;
+    cpu.opflops += flops;
+    cpu.totalflops += cpu.opflops;
+    flopos = cpu.opflops;
+    operations += 1;
+    return true;
+}
+
+// The loops of a pair of one member's rules, for its loop table.
+template <class Rules, int32_t L, int32_t R>
+inline constexpr pairloops pairloopsof{&pairloopof<Rules, L, R>, &scalarstepof<Rules, L, R>};
+
 // A copy field by field: `from` was just written so by a rule, and a copy
 // in wider pieces would wait for those stores to reach the cache.
 inline void copyfields(element &to, const element &from) {
@@ -435,7 +528,7 @@ template <class Rules> constexpr ruletable numerictable() {
 // Its homogeneous loops: every pair up to quaternions (an octonion result
 // owns a component block, which the per-element path looks after).
 template <class Rules, int32_t L, int32_t... R> constexpr void looprow(looptable &t) {
-    ((t[L][R] = &pairloopof<Rules, L, R>), ...);
+    ((t[L][R] = &pairloopsof<Rules, L, R>), ...);
 }
 template <class Rules> constexpr looptable numericloops() {
     looptable t{};

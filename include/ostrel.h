@@ -74,6 +74,10 @@ constexpr uint32_t YES = 0x20000000;
 constexpr uint32_t GLOBAL = 0x40000000;
 constexpr uint32_t GLOBALCHANGE = 0x80000000;
 
+// The flags a scalar word's result keeps of its operand's: all but the HAS
+// bits, COMPLEXED and ISEMPTY, which the result's elements decide.
+constexpr uint32_t KEPTFLAGS = 0xffbf80ffu & ~COMPLEXED;
+
 // The HAS bits of element types 2 (ascii) to 8 (octonion).
 constexpr uint32_t HASTYPES = 0x7F00;
 constexpr uint32_t hasbit(int32_t element_type) { return 0x40u << element_type; }
@@ -268,7 +272,25 @@ char *stringdup(const char *text);
 char *stringcat(const char *first, const char *second);
 
 // ---- reference walkers ---------------------------------------------------
-void referencepoint(point *p);
+// How many whole elements a counted data block can hold.
+inline uint32_t capacity(const void *block, uint32_t elements) {
+    uint64_t fit = header(block)->size / sizeof(element);
+    return fit < elements ? static_cast<uint32_t>(fit) : elements;
+}
+// An element whose name field holds a reference of its own.
+inline bool namedslot(const element *e) { return (e->attributes & NAMED) && e->element_type != ET::QUATERNION; }
+void referenceother(point *p); // every point but a scalar with data
+// Inline for the commonest, a scalar with data: every literal pushed is one.
+inline void referencepoint(point *p) {
+    if (!p || p->rank != Rank::SCALAR || !p->data_pointer) {
+        referenceother(p);
+        return;
+    }
+    if (capacity(p->data_pointer, 1) && namedslot(elems(p)))
+        reference(elems(p)->name);
+    reference(p->shape_pointer);
+    reference(p->data_pointer);
+}
 void dereferencepoint(point *p);
 // Drops a reference on a name's value block (a counted block holding one
 // point); the last holder drops the value too.

@@ -50,22 +50,12 @@ template <class T> bool releaselast(T *&field) {
     return true;
 }
 
-// How many whole elements a counted data block can hold.
-inline uint32_t capacity(const void *block, uint32_t elements) {
-    uint64_t fit = header(block)->size / sizeof(element);
-    return fit < elements ? static_cast<uint32_t>(fit) : elements;
-}
-
 // Error 991: on the main thread jump to the recovery point; elsewhere return
 // (the caller stops walking).
 void impossible() {
     exception(991, nullptr, nullptr);
     if (thisprocessor == 0)
         siglongjmp(error_jump, -1);
-}
-
-inline bool namedslot(const element *e) {
-    return (e->attributes & NAMED) && e->element_type != ET::QUATERNION;
 }
 
 bool isnamedrecord(int32_t rank) {
@@ -171,19 +161,9 @@ void bodycopied(point *body) {
 
 // ---- points --------------------------------------------------------------
 
-void referencepoint(point *p) {
+void referenceother(point *p) {
     if (!p)
         return;
-    if (p->rank == Rank::SCALAR && p->data_pointer) { // the commonest, first
-        if (capacity(p->data_pointer, 1)) {
-            element *e = elems(p);
-            if (namedslot(e))
-                reference(e->name);
-        }
-        reference(p->shape_pointer);
-        reference(p->data_pointer);
-        return;
-    }
     if (scopedrecord(p->rank)) {
         reference(p->link);
         reference(p->name);

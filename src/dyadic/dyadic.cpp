@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint32_t SINGLE = ISSCALAR | ISONEELEMENT;
 constexpr uint32_t TYPEBITS = HASTYPES | HASFILE; // what a nesting scalar inherits
-constexpr uint32_t KEPTFLAGS = 0xffbf80ffu & ~COMPLEXED;
 
 // Thrown after an error has been reported; the outermost call on the main
 // thread turns it into the jump to the recovery point, a slice kernel ends its slice.
@@ -204,9 +203,9 @@ pairrule homogeneousrule(pairwork &w, uint32_t lo, int32_t &lt0, int32_t &rt0) {
 
 // Elements from w.at on, up to hi, by the pair's own loop. Returns false when
 // it computed them all, else true with w.at at the first element it left.
-bool runloop(pairwork &w, pairloop loop, uint32_t hi) {
+bool runloop(pairwork &w, const pairloops *loop, uint32_t hi) {
     pairrun run{w.lefts, w.rights, w.result, w.leftsingle, w.rightsingle, w.fresh, w.s, 0, 0};
-    uint64_t next = loop(run, w.at, hi);
+    uint64_t next = loop->run(run, w.at, hi);
     w.produced |= run.produced;
     if (next > hi)
         return false;
@@ -227,7 +226,7 @@ void computepairs(pairwork &w, uint32_t lo, uint32_t hi) {
         return;
     }
     pairrule cached = nullptr;
-    pairloop loop = nullptr;
+    const pairloops *loop = nullptr;
     int32_t lt0 = -1, rt0 = -1;
     w.at = lo;
     if (!w.mixed) {
@@ -279,8 +278,6 @@ struct dyadiccall {
 
 // A slice of a safe job failed; the work is done again serially.
 struct slicefailure {};
-
-bool holdsonce(const point *p) { return p->data_pointer && refr(p->data_pointer) == 1; }
 
 bool islent(const dyadiccall &c, const point *p) { return c.lent & (p == c.L ? LENTLEFT : LENTRIGHT); }
 
@@ -715,67 +712,6 @@ bool attempt(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
         c.w.produced |= collectwithouttarget();
     recover(c);
     return false;
-}
-
-// Two scalars of plain numbers (the body of a scalar loop): the one pair by
-// its rule, with the storage choice, flags and counts the whole call gives
-// it, but none of its records. False, with nothing changed, for anything
-// else and for a pair the rule refuses: the whole call then decides and
-// reports it (a rule has no effect besides its result element and counts,
-// which the whole call starts afresh).
-bool scalarpair(const dyadicmember &m, point **sp, double tolerance, int8_t copyflag) {
-    point *L = *sp - 1, *R = *sp;
-    const uint32_t combined = L->flags | R->flags;
-    if (L->rank != Rank::SCALAR || R->rank != Rank::SCALAR || !(L->flags & R->flags & ISSCALAR) ||
-        (combined & (ISONEELEMENT | COMPLEXED | STRUCTURED | m.refused)) || L->elements != 1 || R->elements != 1 ||
-        !L->data_pointer || !R->data_pointer || L->shape_pointer || R->shape_pointer || m.walk ||
-        thisprocessor != 0)
-        [[unlikely]] return false;
-    const element l = elems(L)[0], r = elems(R)[0]; // copies: the result may replace either
-    // a scalar of a plain number that is not NAMED owns its block alone
-    if (l.element_type < ET::INTEGER || l.element_type > ET::QUATERNION || r.element_type < ET::INTEGER ||
-        r.element_type > ET::QUATERNION || ((l.attributes | r.attributes) & NAMED))
-        [[unlikely]] return false;
-    // a pair the homogeneous loops take: the rule they inline, with no part
-    // a per-element path would add
-    pairrule rule = m.rules[l.element_type][r.element_type];
-    if (!rule || !m.loops[l.element_type][r.element_type])
-        [[unlikely]] return false;
-    // the right operand is the single one: it is the attribute source, and
-    // its block receives before the left one's
-    element *block = nullptr;
-    if (copyflag == 0)
-        block = holdsonce(R) ? elems(R) : holdsonce(L) ? elems(L) : nullptr;
-    const bool fresh = !block;
-    if (fresh) {
-        block = static_cast<element *>(newrawblock(sizeof(element)));
-        preparefresh(*block, r);
-    }
-    cpustate &cpu = from_coprocessor[0];
-    cpu.opflops = 1; // some rules count into it themselves
-    double flops = 0;
-    pairstate s{tolerance, &flops, false, false, true, false, m.arithmetic, HOMOGENEOUS};
-    if (rule(*block, l, r, s) != 0) { // written in place, as the loops write
-        if (fresh)
-            freecounted(block);
-        else // a reused block held the operand's element, as its copy still does
-            *block = block == elems(R) ? r : l;
-        [[unlikely]] return false;
-    }
-    if (s.truthonly01)
-        fittruthform(*block);
-    if (block != elems(L))
-        release(L->data_pointer);
-    if (block != elems(R))
-        release(R->data_pointer);
-    L->flags = (L->flags & KEPTFLAGS) | hasbit(block->element_type) | (combined & ISPROBABLE);
-    L->data_pointer = block;
-    *sp = L;
-    cpu.opflops += flops;
-    cpu.totalflops += cpu.opflops;
-    flopos = cpu.opflops;
-    operations += 1;
-    return true;
 }
 
 // The whole call: kept out of line, so that a scalar pair's entry stays short.

@@ -97,7 +97,7 @@ template <extreme X> struct extremerules {
 int unimplemented(element &, const element &, const element &, pairstate &) { return 994; }
 
 template <class Rules, int32_t L, int32_t... R> constexpr void providerow(ruletable &t, looptable &loops) {
-    ((t[L][R] = &Rules::template pair<L, R>, loops[L][R] = &pairloopof<Rules, L, R>), ...);
+    ((t[L][R] = &Rules::template pair<L, R>, loops[L][R] = &pairloopsof<Rules, L, R>), ...);
 }
 
 // The pairs each provides, and those recognised but not implemented (994):

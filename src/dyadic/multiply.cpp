@@ -111,8 +111,8 @@ constexpr ruletable multiplytable() {
 
 constexpr looptable multiplyloops() {
     looptable t = numericloops<multiplyrules>();
-    t[ET::ASCII][ET::INTEGER] = &pairloopof<multiplyrules, ET::ASCII, ET::INTEGER>;
-    t[ET::INTEGER][ET::ASCII] = &pairloopof<multiplyrules, ET::INTEGER, ET::ASCII>;
+    t[ET::ASCII][ET::INTEGER] = &pairloopsof<multiplyrules, ET::ASCII, ET::INTEGER>;
+    t[ET::INTEGER][ET::ASCII] = &pairloopsof<multiplyrules, ET::INTEGER, ET::ASCII>;
     return t;
 }
 

@@ -757,16 +757,20 @@ outcome checkedrun(activation &a, point *instr, int op) {
     from_coprocessor[0].opflops = 0;
     if (jobout && !leavesjobrunning(op)) // the word's kind matters only while a job is out
         collect();
-    gate g = typeclass(a, instr, op);
     outcome o = outcome::next;
-    if (g == gate::error)
-        o = outcome::error;
-    else if (g == gate::skip)
-        ;
-    else if (const dyadicmember *m = dyadicmemberof(op)) // straight to the family's dispatcher
-        dyadic(*m, &a.sp, instr, a.quads, 0);
-    else
-        o = dispatch(a, instr, op);
+    const dyadicmember *m = dyadicmemberof(op);
+    // two plain scalars pass every check of the family's class: their pair at once
+    if (!m || stackdepth(a) < 2 || !dyadicscalars(*m, &a.sp, a.quads)) {
+        gate g = typeclass(a, instr, op);
+        if (g == gate::error)
+            o = outcome::error;
+        else if (g == gate::skip)
+            ;
+        else if (m) // straight to the family's dispatcher
+            dyadic(*m, &a.sp, instr, a.quads, 0);
+        else
+            o = dispatch(a, instr, op);
+    }
     if (opstime && !untimed(instr, op))
         timerecord(a, op);
     return o;
@@ -819,8 +823,13 @@ outcome act(activation &a, point *rec) {
     gate g = conditional(a, rec);
     if (g != gate::run)
         return g == gate::error ? outcome::error : outcome::next;
-    if (rec->rank >= Rank::SCALAR)
-        return pushcopy(a, rec, rec) ? outcome::next : outcome::error;
+    if (rec->rank >= Rank::SCALAR) { // a constant: never an address, which owns nothing
+        if (!room(a, rec))
+            return outcome::error;
+        *++a.sp = *rec;
+        referencepoint(a.sp);
+        return outcome::next;
+    }
     switch (rec->rank) {
     case Rank::LOCALVARIABLE:
         return pushlocal(a, rec);

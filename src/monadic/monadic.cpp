@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr uint32_t KEPTFLAGS = 0xffbf80ffu & ~COMPLEXED;
-
 // Thrown after an error has been reported; the outermost call on the main
 // thread turns it into the jump to the recovery point, a slice kernel ends its slice.
 struct monadicfailure {};
@@ -72,8 +70,6 @@ monadicrule homogeneousrule(const monadicwork &w, int32_t type) {
     return rule;
 }
 
-bool namedslot(const element &e) { return (e.attributes & NAMED) && e.element_type != ET::QUATERNION; }
-
 void releasepointblock(point *p) {
     dereferencepoint(p);
     void *field = p;
@@ -104,7 +100,7 @@ void detach(element &out, const element &in) {
 // longer holds is given up; in a fresh block a scalar's kept name is taken.
 void settle(const monadicwork &w, const element &in, element &out) {
     if (w.fresh) {
-        if (w.scalar && namedslot(out) && out.element_type != ET::OCTONION)
+        if (w.scalar && namedslot(&out) && out.element_type != ET::OCTONION)
             reference(out.name);
         return;
     }
@@ -117,7 +113,7 @@ void settle(const monadicwork &w, const element &in, element &out) {
             release(name);
         return;
     }
-    if (w.scalar && namedslot(in) && !(namedslot(out) && out.name == in.name)) {
+    if (w.scalar && namedslot(&in) && !(namedslot(&out) && out.name == in.name)) {
         void *name = in.name;
         release(name);
     }
