@@ -31,11 +31,12 @@ struct activation {
 };
 
 // A nested activation of the caller over a function body, readied once for
-// the passes of a loop. `runpass` runs it from the body's first record as a
-// fresh call of `machine` would, its frame and working stack from `bottom` up,
-// and returns its top.
+// the passes of a loop. `runpasses` runs it n times, each from the body's
+// first record as a fresh call of `machine` would, its frame and working stack
+// from `bottom` up; the caller's top follows each pass, whose time is kept out
+// of the caller's record.
 activation nestedactivation(const activation &caller, point *header);
-point *runpass(activation &a, const activation &caller, point *bottom);
+void runpasses(activation &a, activation &caller, point *bottom, int64_t n);
 
 // What a word's handler asks of the run loop.
 enum class outcome {

@@ -63,13 +63,6 @@ void nested(activation &a, point *program, point *bottom, point *header) {
         a.recordstart += duration;
 }
 
-// One pass of a loop body, timed as `nested` times a run.
-void pass(activation &a, activation &body, point *bottom) {
-    a.sp = runpass(body, a, bottom);
-    if (opstime)
-        a.recordstart += duration;
-}
-
 // The characters of a text value followed by " .", one unit after another.
 void executetext(activation &a) {
     point text = pop(a);
@@ -242,30 +235,14 @@ outcome waitword(activation &, point *) {
     return outcome::next;
 }
 
-outcome loopword(activation &a, point *instr) {
-    if (a.sp->rank != Rank::FUNCTION) {
-        exception(976, &a.sp, instr);
-        return outcome::error;
-    }
-    point *count = a.sp - 1;
-    if (count->rank != Rank::SCALAR || !count->data_pointer || elems(count)->element_type != ET::INTEGER ||
-        elems(count)->value.integer < 0) {
-        exception(977, &a.sp, instr);
-        return outcome::error;
-    }
-    const int64_t n = elems(count)->value.integer;
-    point f = pop(a);
-    discard(a); // the count
+namespace {
+
+// The passes of LOOP, and of REPEAT with arguments or locals, each after the
+// checks that it may run.
+outcome eachpass(activation &a, point *instr, activation &inner, int64_t n, const point &f, element *counter) {
     const bool repeat = instr->modifier == DISCARD;
-    point *body = bodyof(&f);
     const int arguments = f.arguments;
-    element *counter = newelements(1);
-    const size_t mark = holdpoint(f);
-    holdblock(counter);
-    counter->element_type = ET::INTEGER;
-    counter->form = Form::NUMBER;
     outcome o = outcome::next;
-    activation inner = nestedactivation(a, body);
     for (int64_t i = 1; i <= n && o == outcome::next; i++) {
         counter->value.integer = i;
         if (f.locals != 0) {
@@ -275,7 +252,7 @@ outcome loopword(activation &a, point *instr) {
             exception(800, &a.sp, instr);
             o = outcome::error;
         } else if (repeat) {
-            pass(a, inner, a.stackbottom);
+            runpasses(inner, a, a.stackbottom, 1);
         } else if (arguments < 0) {
             exception(979, &a.sp, instr);
             o = outcome::error;
@@ -293,13 +270,45 @@ outcome loopword(activation &a, point *instr) {
                 }
             }
             point *window = a.sp - arguments + 1;
-            pass(a, inner, window);
+            runpasses(inner, a, window, 1);
             if (a.sp != before) {
                 exception(978, &a.sp, instr);
                 o = outcome::error;
             }
         }
     }
+    return o;
+}
+
+} // namespace
+
+outcome loopword(activation &a, point *instr) {
+    if (a.sp->rank != Rank::FUNCTION) {
+        exception(976, &a.sp, instr);
+        return outcome::error;
+    }
+    point *count = a.sp - 1;
+    if (count->rank != Rank::SCALAR || !count->data_pointer || elems(count)->element_type != ET::INTEGER ||
+        elems(count)->value.integer < 0) {
+        exception(977, &a.sp, instr);
+        return outcome::error;
+    }
+    const int64_t n = elems(count)->value.integer;
+    point f = pop(a);
+    discard(a); // the count
+    point *body = bodyof(&f);
+    element *counter = newelements(1);
+    const size_t mark = holdpoint(f);
+    holdblock(counter);
+    counter->element_type = ET::INTEGER;
+    counter->form = Form::NUMBER;
+    outcome o = outcome::next;
+    activation inner = nestedactivation(a, body);
+    // a REPEAT body that names no arguments or locals has nothing to check between passes
+    if (instr->modifier == DISCARD && f.arguments <= 0 && f.locals == 0)
+        runpasses(inner, a, a.stackbottom, n);
+    else
+        o = eachpass(a, instr, inner, n, f, counter);
     releaseheld(mark);
     operations += static_cast<double>(n);
     return o;

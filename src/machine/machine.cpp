@@ -1117,18 +1117,21 @@ activation nestedactivation(const activation &caller, point *header) {
     return a;
 }
 
-point *runpass(activation &a, const activation &caller, point *bottom) {
-    if (!a.pc && toodeep(a.level)) // later passes run at the first one's depth
+void runpasses(activation &a, activation &caller, point *bottom, int64_t n) {
+    if (n > 0 && !a.pc && toodeep(a.level)) // later passes run at the first one's depth
         exceptionjump(27);
-    if (opstime)
-        tval = now();
-    a.scope = a.entryscope = caller.scope;
-    a.entrypushes = a.scope->pushes;
-    a.frame = a.stackbottom = bottom;
-    a.sp = caller.sp;
-    a.checkstate = -1;
-    a.tracelocal = a.steplocal = false;
-    a.entrytime = tval;
-    nestedtop = run(a);
-    return nestedtop;
+    for (int64_t i = 0; i < n; i++) {
+        if (opstime)
+            tval = now();
+        a.scope = a.entryscope = caller.scope;
+        a.entrypushes = a.scope->pushes;
+        a.frame = a.stackbottom = bottom;
+        a.sp = caller.sp;
+        a.checkstate = -1;
+        a.tracelocal = a.steplocal = false;
+        a.entrytime = tval;
+        caller.sp = nestedtop = run(a);
+        if (opstime)
+            caller.recordstart += duration;
+    }
 }
