@@ -848,20 +848,35 @@ outcome act(activation &a, point *rec) {
     }
 }
 
+// What every record starts with: the stack top a jump to the recovery point
+// gives up to, its flop count and its place in the operator count.
+void startrecord(activation &a) {
+    nestedtop = a.level > 0 ? a.sp : nullptr;
+    flopos = 0;
+    operators += 1;
+}
+
+// The start of a record once records are traced, stepped or timed: the trace
+// line and the step prompt (whose units may change the stack), then the clock.
+[[gnu::noinline]] void watchedstart(activation &a, point *rec) {
+    if (watched(a))
+        watch(a, rec);
+    startrecord(a);
+    if (opstime) {
+        a.recordstart = tval;
+        a.recordops = operations;
+    }
+}
+
 point *run(activation &a) {
     for (a.pc = a.program;; ++a.pc) {
         point *rec = a.pc;
         if (rec->flags == 0)
             return runend(a);
-        if (watched(a)) [[unlikely]]
-            watch(a, rec);
-        nestedtop = a.level > 0 ? a.sp : nullptr;
-        flopos = 0;
-        operators += 1;
-        if (opstime) {
-            a.recordstart = tval;
-            a.recordops = operations;
-        }
+        if (watching || opstime) [[unlikely]]
+            watchedstart(a, rec);
+        else
+            startrecord(a);
         switch (act(a, rec)) {
         case outcome::next:
             break;

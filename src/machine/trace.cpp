@@ -14,6 +14,7 @@
 
 bool Trace;
 bool Step;
+bool watching;
 int steplevel;
 
 namespace {
@@ -92,6 +93,7 @@ outcome traceword(activation &a, point *instr) {
     if (instr->modifier == REST)
         Trace = true;
     a.tracelocal = true;
+    watching = true;
     stepping = 1;
     return outcome::next;
 }
@@ -100,6 +102,7 @@ outcome stepword(activation &a, point *instr) {
     if (instr->modifier == REST)
         Trace = Step = true;
     a.tracelocal = a.steplocal = true;
+    watching = true;
     stepping = 1;
     return outcome::next;
 }

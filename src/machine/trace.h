@@ -13,8 +13,10 @@ extern bool Step;  // every activation stops at the step prompt (STEPALL)
 // bound) counts from the outermost activation, not from the unit's level 0.
 extern int steplevel;
 
-// Whether the run loop must trace or stop before the next record: one test,
-// so that a run without tracing pays a single predictable branch.
+// Set for good by the first TRACE or STEP: until then no activation traces or
+// steps, and the run loop tests this alone before each record.
+extern bool watching;
+// Whether the run loop must trace or stop before the next record.
 inline bool watched(const activation &a) {
     return ((a.tracelocal | a.steplocal | Trace | Step) & stepping.load(std::memory_order_relaxed)) != 0;
 }
