@@ -57,7 +57,7 @@ differential: build
 
 bench: build
 	cmake --build $(BUILD) --target plainloop -j $(JOBS)
-	bench/run $(BUILD)
+	bench/run $(BUILD) 5
 	bench/load $(BUILD)
 
 # The saved-state round trip at its large sizes (a 1,000,000-element array,
