@@ -468,6 +468,55 @@ void abandonslice(monadicwork &w, uint32_t hi) {
     w.produced |= HASINTEGER;
 }
 
+// A plain scalar (a character or a number up to a quaternion, not NAMED, not
+// nested) on the main thread: its rule at once, with the storage choice,
+// flags and counts the whole call gives it, but none of its records. False,
+// with nothing changed, for anything else and for an element its rule
+// refuses: the whole call then decides and reports it.
+bool scalarone(const monadicmember &m, point *arg, int8_t copyflag, double tolerance, int64_t *seed) {
+    if (arg->rank != Rank::SCALAR || !(arg->flags & ISSCALAR) ||
+        (arg->flags & (ISONEELEMENT | ISEMPTY | COMPLEXED | STRUCTURED)) || arg->elements != 1 || arg->shape_pointer ||
+        thisprocessor != 0)
+        return false;
+    const element in = elems(arg)[0]; // a copy: in place the result replaces it
+    if (in.element_type < ET::ASCII || in.element_type > ET::QUATERNION || (in.attributes & NAMED))
+        return false;
+    monadicrule rule = m.rules[in.element_type];
+    if (!rule)
+        return false;
+    cpustate &cpu = from_coprocessor[0];
+    const double flops = cpu.opflops;
+    const int64_t state = seed ? *seed : 0;
+    const bool fresh = copyflag != 0 || refr(arg->data_pointer) != 1;
+    element *out = fresh ? static_cast<element *>(newrawblock(sizeof(element))) : elems(arg);
+    *out = in; // a fresh block's copy owns nothing: these types hold no blocks
+    monadicstate s{tolerance, &cpu.opflops, seed, arg, 0};
+    if (rule(*out, in, s) != 0) {
+        undorule(*out, in, false);
+        if (fresh)
+            freecounted(out);
+        cpu.opflops = flops;
+        if (seed)
+            *seed = state;
+        return false;
+    }
+    if (fresh && namedslot(out) && out->element_type != ET::OCTONION)
+        reference(out->name); // as a fresh scalar block takes a kept name
+    uint32_t produced = s.marks;
+    if (out->element_type >= ET::ASCII && out->element_type <= ET::OCTONION)
+        produced |= hasbit(out->element_type);
+    std::atomic_ref<uint32_t>(arg->flags).store((arg->flags & KEPTFLAGS) | produced);
+    if (fresh) {
+        point old = *arg;
+        arg->data_pointer = out;
+        dereferencepoint(&old);
+    }
+    operations += 1;
+    flopos = cpu.opflops;
+    cpu.totalflops += cpu.opflops;
+    return true;
+}
+
 monadiccall prepare(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed,
                     double tolerance) {
     bool nesting = copyflag < 0;
@@ -526,11 +575,12 @@ int storenumber(element &out, int32_t type, const double c[8]) {
     return 0;
 }
 
-void monadic(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed) {
+namespace {
+
+// The whole call: kept out of line, so that a plain scalar's entry stays short.
+[[gnu::noinline]] void wholecall(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag,
+                                 int64_t *seed, double tolerance) {
     bool nesting = copyflag < 0;
-    double tolerance = m.readstolerance ? ordertolerance(quads) : 0;
-    if (arg->elements == 0 || !arg->data_pointer)
-        return;
     cpustate &cpu = from_coprocessor[thisprocessor];
     bool share = !nesting && splittest(arg->elements);
     if (share)
@@ -559,6 +609,17 @@ void monadic(const monadicmember &m, point *arg, point *instr, point *quads, int
     if (nesting || thisprocessor != 0)
         throw monadicfailure{};
     siglongjmp(error_jump, -1);
+}
+
+} // namespace
+
+void monadic(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed) {
+    double tolerance = m.readstolerance ? ordertolerance(quads) : 0;
+    if (arg->elements == 0 || !arg->data_pointer)
+        return;
+    if (copyflag >= 0 && scalarone(m, arg, copyflag, tolerance, seed))
+        return;
+    wholecall(m, arg, instr, quads, copyflag, seed, tolerance);
 }
 
 void monadickernel(const monadicmember &m, point *target, point *instr, point *quads, int k, int64_t *seed) {
