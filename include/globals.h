@@ -61,7 +61,6 @@ extern double duration;  // seconds: the last nested activation's run
 extern int32_t argsc;
 extern char **argsv;
 
-
 struct opstat {
     double time, sumsq, ops, fpops;
 };

@@ -75,7 +75,7 @@ constexpr uint32_t GLOBAL = 0x40000000;
 constexpr uint32_t GLOBALCHANGE = 0x80000000;
 
 // The flags a scalar word's result keeps of its operand's: all but the HAS
-// bits, COMPLEXED and ISEMPTY, which the result's elements decide.
+// bits of the element types, HASFILE and COMPLEXED, which its elements decide.
 constexpr uint32_t KEPTFLAGS = 0xffbf80ffu & ~COMPLEXED;
 
 // The HAS bits of element types 2 (ascii) to 8 (octonion).
