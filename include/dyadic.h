@@ -146,11 +146,7 @@ inline const dyadicmember *dyadicmemberof(int op) { return op >= 0 && op < OPCOD
 // which the whole call starts afresh).
 inline bool scalarpair(const dyadicmember &m, point **sp, double tolerance, int8_t copyflag) {
     point *L = *sp - 1, *R = *sp;
-    const uint32_t combined = L->flags | R->flags;
-    if (L->rank != Rank::SCALAR || R->rank != Rank::SCALAR || !(L->flags & R->flags & ISSCALAR) ||
-        (combined & (ISONEELEMENT | ISEMPTY | COMPLEXED | STRUCTURED | m.refused)) || L->elements != 1 || R->elements != 1 ||
-        !L->data_pointer || !R->data_pointer || L->shape_pointer || R->shape_pointer || m.walk ||
-        thisprocessor != 0)
+    if (!plainscalar(L, m.refused) || !plainscalar(R, m.refused) || m.walk || thisprocessor != 0)
         [[unlikely]] return false;
     const element &l = elems(L)[0], &r = elems(R)[0];
     // a scalar of a plain number that is not NAMED owns its block alone
@@ -538,6 +534,15 @@ template <class Rules> constexpr looptable numericloops() {
     looprow<Rules, COMPLEX, INTEGER, REAL, COMPLEX, QUATERNION>(t);
     looprow<Rules, QUATERNION, INTEGER, REAL, COMPLEX, QUATERNION>(t);
     return t;
+}
+
+// A member that does not take unicode characters with any character or
+// number (994): refused before the elements, unless a value's flags hide it.
+constexpr void restrictunicode(ruletable &t) {
+    for (int32_t k = ET::ASCII; k <= ET::OCTONION; k++) {
+        t[ET::UNICODE][k] = restrictedpair;
+        t[k][ET::UNICODE] = restrictedpair;
+    }
 }
 
 // The tables of a member whose rules also cover ascii and unicode elements,

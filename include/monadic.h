@@ -216,9 +216,12 @@ inline uint16_t keptifcartesianorpolar(uint16_t form) {
 }
 
 // A table with one rule for integers, one for reals and one for complex,
-// quaternion and octonion elements; characters and the rest refused (994).
-constexpr monadictable numbertable(monadicrule integer, monadicrule real, monadicrule hyper) {
+// quaternion and octonion elements, and one for ascii characters when given;
+// the rest refused (994).
+constexpr monadictable numbertable(monadicrule integer, monadicrule real, monadicrule hyper,
+                                   monadicrule ascii = nullptr) {
     monadictable t{};
+    t[ET::ASCII] = ascii;
     t[ET::INTEGER] = integer;
     t[ET::REAL] = real;
     t[ET::COMPLEX] = t[ET::QUATERNION] = t[ET::OCTONION] = hyper;

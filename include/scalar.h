@@ -1,6 +1,7 @@
 // The scalar functions as the machine calls them.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "ostrel.h"
@@ -72,3 +73,34 @@ void vec_notless(point **target, point *instr, point *quads, int k);
 void vec_greater(point **target, point *instr, point *quads, int k);
 void vec_notequivalent(point **target, point *instr, point *quads, int k);
 void vec_circular(point **target, point *instr, point *quads, int k);
+
+// ---- shared by the monadic and the dyadic pattern ----------------------------
+
+// A scalar that holds its one element in a block of its own, with no shape
+// and none of the flags `refused` names: what the families' scalar steps take.
+inline bool plainscalar(const point *p, uint32_t refused = 0) {
+    return p->rank == Rank::SCALAR &&
+           (p->flags & (ISSCALAR | ISONEELEMENT | ISEMPTY | COMPLEXED | STRUCTURED | refused)) == ISSCALAR &&
+           p->elements == 1 && p->data_pointer && !p->shape_pointer;
+}
+
+// Gives up a point block held by a nested element, with the value it holds.
+inline void releasepointblock(point *p) {
+    dereferencepoint(p);
+    void *field = p;
+    release(field);
+}
+
+// What a computed element of a fresh block owns, given up when the block goes
+// after an error.
+inline void dropresult(element &e) {
+    if (e.element_type == ET::SUBARRAY)
+        releasepointblock(e.value.subarray);
+    else if (e.element_type == ET::OCTONION)
+        releasefield(e.value.octonion);
+}
+
+// COMPLEXED for a value of two elements or more whose HAS bits name more than one type.
+inline uint32_t complexed(uint32_t flags, uint32_t elements) {
+    return elements >= 2 && std::popcount(flags & HASTYPES) > 1 ? COMPLEXED : 0;
+}

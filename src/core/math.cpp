@@ -150,6 +150,16 @@ inline int inuse(const double *x) {
         return 6;
     return 5;
 }
+
+// The n components in use written out, the rest zero, and the count taken:
+// `out` is apart from `destination`, which may be the source.
+inline void deliver(double *destination, double out[8], int n, double flops) {
+    for (int k = n; k < 8; k++)
+        out[k] = 0;
+    for (int i = 0; i < 8; i++)
+        destination[i] = out[i];
+    count(flops);
+}
 } // namespace
 
 void polarocto(double *destination, const double *source) {
@@ -173,11 +183,7 @@ void polarocto(double *destination, const double *source) {
     }
     out[n - 1] = angle(x[n - 1], x[n - 2]);
     flops += 2;
-    for (int k = n; k < 8; k++)
-        out[k] = 0;
-    for (int i = 0; i < 8; i++)
-        destination[i] = out[i];
-    count(flops);
+    deliver(destination, out, n, flops);
 }
 
 void cartesianocto(double *destination, const double *source) {
@@ -202,11 +208,7 @@ void cartesianocto(double *destination, const double *source) {
     }
     out[n - 1] = product * s[n - 1];
     flops += 2;
-    for (int k = n; k < 8; k++)
-        out[k] = 0;
-    for (int i = 0; i < 8; i++)
-        destination[i] = out[i];
-    count(flops);
+    deliver(destination, out, n, flops);
 }
 
 // ---- sign ----------------------------------------------------------------

@@ -125,10 +125,7 @@ struct dividerules {
 constexpr ruletable dividetable() {
     using namespace ET;
     ruletable t = numerictable<dividerules>();
-    for (int32_t k = ASCII; k <= OCTONION; k++) { // refused before the elements, unless a value's flags hide it
-        t[UNICODE][k] = restrictedpair;
-        t[k][UNICODE] = restrictedpair;
-    }
+    restrictunicode(t);
     return t;
 }
 

@@ -42,21 +42,6 @@ pairrule lookup(const pairwork &w, int32_t lt, int32_t rt) {
 // The error of a pair without a rule.
 int refused(const pairwork &w, int32_t lt, int32_t rt) { return w.m->refusal ? w.m->refusal(lt, rt, w.s) : 162; }
 
-void releasepointblock(point *p) {
-    dereferencepoint(p);
-    void *field = p;
-    release(field);
-}
-
-// What a computed element of a fresh block owns, given up when the block goes
-// after an error.
-void dropresult(element &e) {
-    if (e.element_type == ET::SUBARRAY)
-        releasepointblock(e.value.subarray);
-    else if (e.element_type == ET::OCTONION)
-        releasefield(e.value.octonion);
-}
-
 // Gives up one stored copy of a value, with what its elements own (a scalar's
 // element goes with its data block).
 void giveup(point &p) { dereferencepoint(&p); }
@@ -243,10 +228,6 @@ void computepairs(pairwork &w, uint32_t lo, uint32_t hi) {
 // The nesting slots' limit on this thread: the value stack on the main
 // thread, a kernel's own storage on a coprocessor.
 thread_local point *nestinglast;
-
-uint32_t complexed(uint32_t flags, uint32_t elements) {
-    return elements >= 2 && std::popcount(flags & HASTYPES) > 1 ? COMPLEXED : 0;
-}
 
 } // namespace
 

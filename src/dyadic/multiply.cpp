@@ -102,10 +102,7 @@ constexpr ruletable multiplytable() {
     ruletable t = numerictable<multiplyrules>();
     t[ASCII][INTEGER] = &multiplyrules::pair<ASCII, INTEGER>;
     t[INTEGER][ASCII] = &multiplyrules::pair<INTEGER, ASCII>;
-    for (int32_t k = ASCII; k <= OCTONION; k++) { // refused before the elements, unless a value's flags hide it
-        t[UNICODE][k] = restrictedpair;
-        t[k][UNICODE] = restrictedpair;
-    }
+    restrictunicode(t);
     return t;
 }
 

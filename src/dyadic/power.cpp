@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "arraywords.h"
 #include "machinewords.h"
 #include "opcodes.h"
 #include "powerlog.h"
@@ -106,14 +107,8 @@ namespace {
 
 // The real scalar constant of a fixed-base word.
 point realscalar(double v) {
-    point p = summation;
-    p.flags = ISSCALAR | HASREAL;
-    p.elements = 1;
-    element *e = newelements(1);
-    e->element_type = ET::REAL;
-    e->form = Form::NUMBER;
-    e->value.real = v;
-    p.data_pointer = e;
+    point p = newscalar(ET::REAL, Form::NUMBER, HASREAL);
+    elems(&p)->value.real = v;
     return p;
 }
 

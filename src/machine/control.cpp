@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "arraywords.h"
 #include "exception.h"
 #include "fill.h"
 #include "globals.h"
@@ -200,14 +201,8 @@ outcome timeword(activation &a, point *instr) {
     timeval t;
     gettimeofday(&t, nullptr);
     tval = static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1000000.0;
-    point p = summation;
-    p.flags = ISSCALAR | HASREAL;
-    p.elements = 1;
-    element *e = newelements(1);
-    e->element_type = ET::REAL;
-    e->form = Form::TIME;
-    e->value.real = tval / 86400.0 + 2440587.5;
-    p.data_pointer = e;
+    point p = newscalar(ET::REAL, Form::TIME, HASREAL);
+    elems(&p)->value.real = tval / 86400.0 + 2440587.5;
     return pushpoint(a, p, instr) ? outcome::next : outcome::error;
 }
 

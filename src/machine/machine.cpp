@@ -496,15 +496,11 @@ outcome endprocessword(activation &a, point *instr) {
     return outcome::end;
 }
 
-// Out of line: the dyadic scalar words, the commonest in loops, are run
-// before it, without the cost of entering the whole switch.
+// The dyadic scalar words never come here: checkedrun hands them to their
+// family's dispatcher. Out of line, so that their way, the commonest in
+// loops, does not pay for entering the whole switch.
 [[gnu::noinline]] outcome dispatch(activation &a, point *instr, int op) {
     switch (op) {
-    case ADD: case SUBTRACT: case MULTIPLY: case DIVIDE: case RESIDUE: case MINIMUM: case MAXIMUM:
-    case POWER: case LOGARITHM: case CIRCULAR: case BINOMIAL: case AND: case OR: case NAND: case NOR:
-    case STRONGAND: case STRONGOR: case STRONGNAND: case STRONGNOR: case IDENTICAL: case NOTIDENTICAL:
-    case LESS: case NOTGREATER: case EQUIVALENT: case NOTLESS: case GREATER: case NOTEQUIVALENT:
-        return notimplemented(a, instr); // a member runs before the dispatch
     case POW2: case POWE: case POW10: case LD: case LOG10:
         return fixedbaseword(a, instr);
     case INTERVAL:

@@ -89,14 +89,8 @@ point emptyvector() {
 }
 
 point integerscalar(int64_t v) {
-    point p = summation;
-    p.flags = ISSCALAR | HASINTEGER;
-    p.elements = 1;
-    element *e = newelements(1);
-    e->element_type = ET::INTEGER;
-    e->form = Form::NUMBER;
-    e->value.integer = v;
-    p.data_pointer = e;
+    point p = newscalar(ET::INTEGER, Form::NUMBER, HASINTEGER);
+    elems(&p)->value.integer = v;
     return p;
 }
 

@@ -69,12 +69,6 @@ int negativehyper(element &out, const element &in, monadicstate &s) {
     return storenumber(out, in.element_type, c);
 }
 
-constexpr monadictable negativetable() {
-    monadictable t = numbertable(negativeinteger, negativereal, negativehyper);
-    t[ET::ASCII] = negativeascii;
-    return t;
-}
-
 // ---- SIGNUM and DIRECTION ----------------------------------------------------
 
 int signumnumber(element &out, const element &in, monadicstate &s) {
@@ -318,7 +312,7 @@ constexpr monadictable factorialtable() {
 
 constexpr monadictable conjugaterules = numbertable(keep, keep, conjugatehyper);
 constexpr monadicmember conjugatemember = memberof<conjugaterules>(false, {}, PLAINNUMBERS);
-constexpr monadictable negativerules = negativetable();
+constexpr monadictable negativerules = numbertable(negativeinteger, negativereal, negativehyper, negativeascii);
 constexpr monadicmember negativemember = memberof<negativerules>(false, {}, PLAINNUMBERS);
 constexpr monadictable signumrules = numbertable(signumnumber, signumnumber, signumnumber);
 constexpr monadicmember signummember = memberof<signumrules>(false, {}, PLAINNUMBERS);

@@ -70,21 +70,6 @@ monadicrule homogeneousrule(const monadicwork &w, int32_t type) {
     return rule;
 }
 
-void releasepointblock(point *p) {
-    dereferencepoint(p);
-    void *field = p;
-    release(field);
-}
-
-// What a computed element of a fresh block owns, given up when the block goes
-// after an error.
-void dropresult(element &e) {
-    if (e.element_type == ET::SUBARRAY)
-        releasepointblock(e.value.subarray);
-    else if (e.element_type == ET::OCTONION)
-        releasefield(e.value.octonion);
-}
-
 // A fresh block's element before its rule: a copy of the argument's that
 // owns nothing of the argument's.
 void detach(element &out, const element &in) {
@@ -222,10 +207,6 @@ void computerange(monadicwork &w, uint32_t lo, uint32_t hi) {
         computeone(w, w.at, t == t0 ? cached : lookup(w, t));
     }
     w.produced |= w.s.marks;
-}
-
-uint32_t complexed(uint32_t flags, uint32_t elements) {
-    return elements >= 2 && std::popcount(flags & HASTYPES) > 1 ? COMPLEXED : 0;
 }
 
 // The nesting slots' limit on this thread: the value stack on the main
@@ -474,9 +455,7 @@ void abandonslice(monadicwork &w, uint32_t hi) {
 // with nothing changed, for anything else and for an element its rule
 // refuses: the whole call then decides and reports it.
 bool scalarone(const monadicmember &m, point *arg, int8_t copyflag, double tolerance, int64_t *seed) {
-    if (arg->rank != Rank::SCALAR || !(arg->flags & ISSCALAR) ||
-        (arg->flags & (ISONEELEMENT | ISEMPTY | COMPLEXED | STRUCTURED)) || arg->elements != 1 || arg->shape_pointer ||
-        thisprocessor != 0)
+    if (!plainscalar(arg) || thisprocessor != 0)
         return false;
     const element in = elems(arg)[0]; // a copy: in place the result replaces it
     if (in.element_type < ET::ASCII || in.element_type > ET::QUATERNION || (in.attributes & NAMED))
@@ -488,8 +467,11 @@ bool scalarone(const monadicmember &m, point *arg, int8_t copyflag, double toler
     const double flops = cpu.opflops;
     const int64_t state = seed ? *seed : 0;
     const bool fresh = copyflag != 0 || refr(arg->data_pointer) != 1;
-    element *out = fresh ? static_cast<element *>(newrawblock(sizeof(element))) : elems(arg);
-    *out = in; // a fresh block's copy owns nothing: these types hold no blocks
+    element *out = elems(arg);
+    if (fresh) {
+        out = static_cast<element *>(newrawblock(sizeof(element)));
+        *out = in; // the copy owns nothing: these types hold no blocks
+    }
     monadicstate s{tolerance, &cpu.opflops, seed, arg, 0};
     if (rule(*out, in, s) != 0) {
         undorule(*out, in, false);

@@ -79,21 +79,9 @@ int randomnumber(element &out, const element &in, monadicstate &s) {
     return code ? code : randomised(out, Form::NUMBER, s);
 }
 
-constexpr monadictable rolltable() {
-    monadictable t = numbertable(rollinteger, rollnumber, rollnumber);
-    t[ET::ASCII] = rollascii;
-    return t;
-}
-
-constexpr monadictable randomtable() {
-    monadictable t = numbertable(randomnumber, randomnumber, randomnumber);
-    t[ET::ASCII] = rollascii;
-    return t;
-}
-
-constexpr monadictable rollrules = rolltable();
+constexpr monadictable rollrules = numbertable(rollinteger, rollnumber, rollnumber, rollascii);
 constexpr monadicmember rollmember = memberof<rollrules>(false);
-constexpr monadictable randomrules = randomtable();
+constexpr monadictable randomrules = numbertable(randomnumber, randomnumber, randomnumber, rollascii);
 constexpr monadicmember randommember = memberof<randomrules>(false);
 
 } // namespace

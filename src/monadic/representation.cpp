@@ -66,21 +66,9 @@ template <bool TODEGREES> int degreesmark(element &out, const element &, monadic
     return 0;
 }
 
-constexpr monadictable binarytable() {
-    monadictable t = numbertable(tagbinary, tagbinary, nullptr);
-    t[ET::ASCII] = tagbinary;
-    return t;
-}
-
-constexpr monadictable numbertags() {
-    monadictable t = numbertable(tagnumber, tagnumber, tagnumber);
-    t[ET::ASCII] = numberascii;
-    return t;
-}
-
-constexpr monadictable binaryrules = binarytable();
+constexpr monadictable binaryrules = numbertable(tagbinary, tagbinary, nullptr, tagbinary);
 constexpr monadicmember binarymember = memberof<binaryrules>(false);
-constexpr monadictable numberrules = numbertags();
+constexpr monadictable numberrules = numbertable(tagnumber, tagnumber, tagnumber, numberascii);
 constexpr monadicmember numbermember = memberof<numberrules>(false);
 constexpr monadictable polarrules = numbertable(keep, keep, convert<Form::POLAR, true>);
 constexpr monadicmember polarmember = memberof<polarrules>(false);

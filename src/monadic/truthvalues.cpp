@@ -84,12 +84,6 @@ int nothyper(element &out, const element &in, monadicstate &) {
     return mapcomponents(out, in, [unclamped](double c) { return 1 - (unclamped ? c : degree(c)); });
 }
 
-constexpr monadictable nottable() {
-    monadictable t = numbertable(notinteger, notreal, nothyper);
-    t[ET::ASCII] = notascii;
-    return t;
-}
-
 // ---- BOOLEAN and LOGICAL ---------------------------------------------------------
 
 // Attributes of a rounded element: cleaned, and RANDOMISED once the point
@@ -129,12 +123,6 @@ int booleanhyper(element &out, const element &in, monadicstate &s) {
     return code;
 }
 
-constexpr monadictable booleantable() {
-    monadictable t = numbertable(integertruth, booleanreal, booleanhyper);
-    t[ET::ASCII] = charactertruth;
-    return t;
-}
-
 // Reals and hypercomplex values already holding truth values are kept (an
 // octonion is tagged LOGICAL); every other one becomes its degrees.
 int logicalnumber(element &out, const element &in, monadicstate &) {
@@ -145,12 +133,6 @@ int logicalnumber(element &out, const element &in, monadicstate &) {
     out.form = Form::LOGICAL;
     out.attributes = in.attributes & CLEANED;
     return mapcomponents(out, in, [kept](double c) { return kept ? c : degree(c); });
-}
-
-constexpr monadictable logicaltable() {
-    monadictable t = numbertable(integertruth, logicalnumber, logicalnumber);
-    t[ET::ASCII] = charactertruth;
-    return t;
 }
 
 // ---- PROBABLY ---------------------------------------------------------------
@@ -171,12 +153,6 @@ int probablyhyper(element &out, const element &in, monadicstate &s) {
     out.form = Form::BOOLEAN;
     out.attributes = RANDOMISED;
     return mapcomponents(out, in, [&s](double c) { return static_cast<double>(probable_r(c, s.opflops, s.seed)); });
-}
-
-constexpr monadictable probablytable() {
-    monadictable t = numbertable(probablyinteger, probablyreal, probablyhyper);
-    t[ET::ASCII] = probablyascii;
-    return t;
 }
 
 // ---- CONTRADICTION ---------------------------------------------------------------
@@ -204,21 +180,15 @@ int contradictionhyper(element &out, const element &in, monadicstate &) {
     return 0;
 }
 
-constexpr monadictable contradictiontable() {
-    monadictable t = numbertable(consistent, consistent, contradictionhyper);
-    t[ET::ASCII] = consistent;
-    return t;
-}
-
-constexpr monadictable notrules = nottable();
+constexpr monadictable notrules = numbertable(notinteger, notreal, nothyper, notascii);
 constexpr monadicmember notmember = memberof<notrules>(false);
-constexpr monadictable booleanrules = booleantable();
+constexpr monadictable booleanrules = numbertable(integertruth, booleanreal, booleanhyper, charactertruth);
 constexpr monadicmember booleanmember = memberof<booleanrules>(false);
-constexpr monadictable logicalrules = logicaltable();
+constexpr monadictable logicalrules = numbertable(integertruth, logicalnumber, logicalnumber, charactertruth);
 constexpr monadicmember logicalmember = memberof<logicalrules>(false);
-constexpr monadictable probablyrules = probablytable();
+constexpr monadictable probablyrules = numbertable(probablyinteger, probablyreal, probablyhyper, probablyascii);
 constexpr monadicmember probablymember = memberof<probablyrules>(false);
-constexpr monadictable contradictionrules = contradictiontable();
+constexpr monadictable contradictionrules = numbertable(consistent, consistent, contradictionhyper, consistent);
 constexpr monadicmember contradictionmember = memberof<contradictionrules>(false);
 
 } // namespace

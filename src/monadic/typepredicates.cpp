@@ -51,10 +51,7 @@ int predicate(element &out, const element &in, monadicstate &) {
 // The predicates on forms refuse characters; the two on values answer them.
 template <bool (*TEST)(const element &), uint16_t OCTONIONFORM, bool CHARACTERS> constexpr monadictable table() {
     monadicrule rule = predicate<TEST, OCTONIONFORM>;
-    monadictable t = numbertable(rule, rule, rule);
-    if (CHARACTERS)
-        t[ET::ASCII] = rule;
-    return t;
+    return numbertable(rule, rule, rule, CHARACTERS ? rule : nullptr);
 }
 
 constexpr monadictable isbooleanrules = table<isbooleanelement, Form::BOOLEAN, true>();
