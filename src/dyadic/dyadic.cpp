@@ -204,7 +204,7 @@ bool runloop(pairwork &w, const pairloops *loop, uint32_t hi) {
 // and runs the pair's loop; an element the loop leaves (of another type, as a
 // printed value normalised in place is, or a NAMED one to be replaced) is
 // decided for itself, and the loop goes on after it.
-void computepairs(pairwork &w, uint32_t lo, uint32_t hi) {
+void walkpairs(pairwork &w, uint32_t lo, uint32_t hi) {
     if (w.m->walk) {
         w.at = lo;
         w.m->walk(w, lo, hi);
@@ -223,6 +223,13 @@ void computepairs(pairwork &w, uint32_t lo, uint32_t hi) {
             return;
         computeone(w, w.at, cached, lt0, rt0);
     }
+}
+
+// After the range, w.at says it is done, however the loops left it: after a
+// failed slice elsewhere, what this thread wrote is given up from there on.
+void computepairs(pairwork &w, uint32_t lo, uint32_t hi) {
+    walkpairs(w, lo, hi);
+    w.at = hi + 1;
 }
 
 // The nesting slots' limit on this thread: the value stack on the main

@@ -206,6 +206,7 @@ void computerange(monadicwork &w, uint32_t lo, uint32_t hi) {
         int32_t t = w.source[w.at].element_type;
         computeone(w, w.at, t == t0 ? cached : lookup(w, t));
     }
+    w.at = hi + 1; // done, however the loop left it: recover gives up what is written
     w.produced |= w.s.marks;
 }
 
