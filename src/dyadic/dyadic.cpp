@@ -414,7 +414,7 @@ void releaseoperands(dyadiccall &c) {
     from_coprocessor[0].parked = parked;
 }
 
-// Steps 9 to 12: the result point in the left slot, the rest given up.
+// The result point in the left slot, the rest given up, the counts.
 void finish(dyadiccall &c, point **sp, cpustate &cpu) {
     // The operands go first, as their slots hold them; the result is then
     // written into the left slot field by field (a point built aside and
@@ -485,7 +485,7 @@ void recover(dyadiccall &c) {
     }
 }
 
-// Step 6: the job for the coprocessors; the main thread then computes slice 0.
+// The job for the coprocessors; the main thread then computes slice 0.
 void post(dyadiccall &c) {
     const pairwork &w = c.w;
     job &j = to_coprocessors;

@@ -704,11 +704,16 @@ outcome endprocessword(activation &a, point *instr) {
     case GRADEUPCOLLATING: case GRADEDOWNCOLLATING: case DISPERSE: case OPTIMISED: case CALL:
         return outcome::next;
 
+    // The translator writes SIN to CBRT as CIRCULAR or POWER with a constant
+    // operand: only a record made otherwise comes here.
+    case SIN: case COS: case TAN: case COTAN: case SEC: case COSEC: case ASIN: case ACOS: case ATAN:
+    case ACOTAN: case ASEC: case ACOSEC: case SINH: case COSH: case TANH: case COTANH: case SECH: case COSECH:
+    case ASINH: case ACOSH: case ATANH: case ACOTANH: case ASECH: case ACOSECH: case SQUARE: case CUBE:
+    case SQRT: case CBRT:
+        return notimplemented(a, instr);
+
     // Recognised words that are not provided, and every opcode above IF_NO.
-    case NIHIL: case SIN: case COS: case TAN: case COTAN: case SEC: case COSEC: case ASIN: case ACOS:
-    case ATAN: case ACOTAN: case ASEC: case ACOSEC: case SINH: case COSH: case TANH: case COTANH: case SECH:
-    case COSECH: case ASINH: case ACOSH: case ATANH: case ACOTANH: case ASECH: case ACOSECH: case SQUARE:
-    case CUBE: case SQRT: case CBRT: case FIND: case ENCODE: case DECODE: case MATRIXDIVIDE:
+    case NIHIL: case FIND: case ENCODE: case DECODE: case MATRIXDIVIDE:
     case FORMATSPECIFIED: case INDEXED: case INDEXEDAXIS: case INDEX: case INDEXAXIS: case EXPAND:
     case EXPANDAXIS: case EXPANDLASTAXIS: case OUTERPRODUCT: case INNERPRODUCT: case SCAN: case SCANAXIS:
     case SCANLASTAXIS: case REDUCEAXIS: case REDUCENWISE: case REDUCENWISEAXIS: case REDUCENWISELASTAXIS:

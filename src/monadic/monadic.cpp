@@ -335,8 +335,6 @@ void finish(monadiccall &c, point *arg) {
     }
 }
 
-// After an error: the argument keeps its block; a fresh one goes, a reused
-// one may be partly rewritten, so the argument's flags tell what it now holds.
 // The nesting slot given up after an error.
 void clearslot(monadicwork &w) {
     if (w.pushed)
@@ -346,6 +344,8 @@ void clearslot(monadicwork &w) {
     w.pushed = w.lent = false;
 }
 
+// After an error: the argument keeps its block; a fresh one goes, a reused
+// one may be partly rewritten, so the argument's flags tell what it now holds.
 void recover(monadiccall &c, point *arg) {
     monadicwork &w = c.w;
     clearslot(w);
