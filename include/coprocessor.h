@@ -6,7 +6,10 @@
 
 #include "exception.h"
 #include "ostrel.h"
-#include "scalar.h"
+
+// The work of a job on coprocessor k: every job carries the kernel of the
+// function that posted it.
+using slicekernel = void (*)(int k);
 
 struct job {
     point *instr;   // record of the word being executed
@@ -27,7 +30,7 @@ struct job {
     point *quads;
     unsigned char kind; // a JOB_ value: what collection finishes
     double tolerance;   // "#CT" as read when the job was posted
-    dyadickernelfunction kernel; // the kernel of the dyadic function that posted the job
+    slicekernel kernel;            // null only for the end job
     element *kept; // a safe job's copy of the block worked in place, which each slice fills for its range
 };
 
@@ -102,6 +105,9 @@ void keeprange(element *copy, const element *block, uint32_t lo, uint32_t hi);
 // back, or (`restore` false) the copy given up.
 void endcopy(element *copy, element *block, uint32_t n, bool parts, bool restore);
 
+// Each coprocessor's own random state, which the kernels that draw advance.
+extern thread_local int64_t thread_seed;
+
 // Posts the job described in to_coprocessors to coprocessors processors-1 .. 1.
 void postjob();
 // Waits for a post of the semaphore, spinning briefly before it sleeps.
@@ -113,6 +119,8 @@ void endcoprocessors();
 // The processor words' work: seeding jobs (SEED with its target, RANDOMISE
 // with none), PARALLEL's and SERIAL's settings. Each collects first.
 void seedcoprocessors(point *instr, point *target);
+// A seeding job's kernel: the target's seed (SEED), or without one the clock (RANDOMISE).
+void seedslice(int k);
 // The seed a one-element integer or real value gives (reals times 1000000).
 uint32_t seedof(const point *p);
 // Returns true when n exceeded the processors started (the caller warns with 204).

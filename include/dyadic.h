@@ -15,6 +15,7 @@
 #include "globals.h"
 #include "ostrel.h"
 #include "scalar.h"
+#include "scalarwords.h"
 
 // What an element rule may consult besides its two elements.
 struct pairstate {
@@ -106,17 +107,14 @@ struct pairwork;
 using elementwalk = void (*)(pairwork &w, uint32_t lo, uint32_t hi);
 
 struct dyadicmember {
-    dyadicfunction whole; // the member's whole-array function, for nesting calls
-    dyadickernelfunction kernel; // its slice kernel, carried by the jobs it posts
+    uint16_t word;        // the member's opcode: its line in the list of scalar words
     uint32_t refused;     // combined flags that make error 17
-    bool readstolerance;  // reads "#CT" at entry
-    ruletable rules;      // by left and right element type; null: not provided (162)
-    looptable loops;      // the homogeneous loops of the same rules; null: per element only
+    bool readstolerance = false; // reads "#CT" at entry
+    ruletable rules{};    // by left and right element type; null: not provided (162)
+    looptable loops{};    // the homogeneous loops of the same rules; null: per element only
     pairrefusal refusal = nullptr; // the error of a pair that `rules` lacks; null: 162
     elementwalk walk = nullptr; // the member's own element loops, in place of the tables
     bool nestingcountsone = false; // a nesting call, too, starts its count at 1
-    uint32_t infallible = 0; // HAS bits of the element types no pair of them fails on (shared
-                             // work on them runs on while the interpreter goes on)
     uint32_t unnestable = 0; // HAS bits of the element types that a nested element of one of
                              // two arrays may not meet (162); a single operand is nested into
     bool arithmetic = false; // a result that keeps a BOOLEAN form keeps it only when 0 or 1
@@ -130,12 +128,7 @@ struct dyadicmember {
 constexpr int LENTLEFT = 4, LENTRIGHT = 8;
 constexpr int8_t nestingcopyflag(int8_t u, int lent) { return static_cast<int8_t>(u - 2 - lent); }
 
-// The members of the family, by name and by opcode (null for any other).
-extern const dyadicmember addmember, subtractmember, multiplymember, dividemember, residuemember, minimummember,
-    maximummember, powermember, logarithmmember, circularmember, binomialmember, andmember, ormember, nandmember,
-    normember, strongandmember, strongormember, strongnandmember, strongnormember, identicalmember,
-    notidenticalmember, lessmember, notgreatermember, equivalentmember, notequivalentmember, notlessmember,
-    greatermember;
+// The members of the family by opcode (their records are declared with the list).
 extern const std::array<const dyadicmember *, OPCODES> dyadicmembers; // by opcode, null for other words
 inline const dyadicmember *dyadicmemberof(int op) { return op >= 0 && op < OPCODES ? dyadicmembers[op] : nullptr; }
 

@@ -96,7 +96,8 @@ outcome serialword(activation &a, point *instr);
 // ---- words of fixed base (power.cpp) ------------------------------------------
 // POW2, POWE and POW10 raise a constant to the top value, LD and LOG10 take
 // its logarithm to a constant base.
-outcome fixedbaseword(activation &a, point *instr);
+outcome powerofbase(activation &a, point *instr);
+outcome logarithmofbase(activation &a, point *instr);
 
 // ---- name and address words ------------------------------------------------
 outcome listnamesword(activation &a, point *instr); // VARIABLES and FUNCTIONS

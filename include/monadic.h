@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "ostrel.h"
+#include "scalar.h"
+#include "scalarwords.h"
 
 // What an element rule may consult besides its element.
 struct monadicstate {
@@ -51,13 +53,14 @@ using monadicloop = uint64_t (*)(monadicrun &run, uint32_t lo, uint32_t hi);
 using monadicloops = std::array<monadicloop, MONADICTYPES>;
 
 struct monadicmember {
-    monadictable rules;  // by element type; null: "994 - implementation restriction."
-    bool readstolerance; // puts "#CT" in order and reads it at entry
+    uint16_t word;               // the member's opcode: its line in the list of scalar words
+    monadictable rules{};        // by element type; null: "994 - implementation restriction."
+    bool readstolerance = false; // puts "#CT" in order and reads it at entry
     // What a value all of one type without a rule reports instead of 994, by type (0: 994).
     std::array<int16_t, MONADICTYPES> homogeneousrefusal{};
-    uint32_t infallible = 0; // HAS bits of the element types no rule fails on (shared work on
-                             // them runs on while the interpreter goes on)
-    monadicloops loops{};    // the homogeneous loops of the same rules; null: element by element
+    bool keepsintegers = false; // the word leaves a value of integers alone as it is
+    bool marksprobable = false; // the word marks its argument ISPROBABLE first
+    monadicloops loops{};       // the homogeneous loops of the same rules; null: element by element
 };
 
 // An element whose rule failed, put back as it was prepared (in a fresh block:
@@ -119,10 +122,10 @@ template <const monadictable &Rules> constexpr monadicloops loopsof() {
 }
 
 // A member whose rules are the table `Rules`, with their loops.
-template <const monadictable &Rules>
-constexpr monadicmember memberof(bool readstolerance, std::array<int16_t, MONADICTYPES> refusal = {},
-                                 uint32_t infallible = 0) {
-    return {Rules, readstolerance, refusal, infallible, loopsof<Rules>()};
+template <const monadictable &Rules> constexpr monadicmember memberof(monadicmember m) {
+    m.rules = Rules;
+    m.loops = loopsof<Rules>();
+    return m;
 }
 
 // The whole-array function of every member (called as the member is).
@@ -131,9 +134,6 @@ void monadic(const monadicmember &m, point *arg, point *instr, point *quads, int
 // The slice kernel of every member: computes coprocessor k's slice of the job.
 void monadickernel(const monadicmember &m, point *target, point *instr, point *quads, int k,
                    int64_t *seed = nullptr);
-
-// The machine's entry for a monadic scalar word: false when `op` names no member.
-bool runmonadic(int op, point *arg, point *instr, point *quads);
 
 // ---- helpers for element rules --------------------------------------------
 
@@ -228,79 +228,9 @@ constexpr monadictable numbertable(monadicrule integer, monadicrule real, monadi
     return t;
 }
 
-// ---- the members ------------------------------------------------------------
-// Whole-array functions as the machine calls them, and their slice kernels.
+// ---- helpers of the truth-value members --------------------------------------
 
-void conjugate(point *arg, point *instr, point *quads, int8_t copyflag);
-void negative(point *arg, point *instr, point *quads, int8_t copyflag);
-void signum(point *arg, point *instr, point *quads, int8_t copyflag);
-void direction(point *arg, point *instr, point *quads, int8_t copyflag);
-void reciprocal(point *arg, point *instr, point *quads, int8_t copyflag);
-void magnitude(point *arg, point *instr, point *quads, int8_t copyflag);
-void exponential(point *arg, point *instr, point *quads, int8_t copyflag);
-void naturallog(point *arg, point *instr, point *quads, int8_t copyflag);
-void pitimes(point *arg, point *instr, point *quads, int8_t copyflag);
-void factorial(point *arg, point *instr, point *quads, int8_t copyflag);
-void vec_conjugate(point *target, point *instr, point *quads, int k);
-void vec_negative(point *target, point *instr, point *quads, int k);
-void vec_signum(point *target, point *instr, point *quads, int k);
-void vec_direction(point *target, point *instr, point *quads, int k);
-void vec_reciprocal(point *target, point *instr, point *quads, int k);
-void vec_magnitude(point *target, point *instr, point *quads, int k);
-void vec_exponential(point *target, point *instr, point *quads, int k);
-void vec_naturallog(point *target, point *instr, point *quads, int k);
-void vec_pitimes(point *target, point *instr, point *quads, int k);
-void vec_factorial(point *target, point *instr, point *quads, int k);
-
-void flooring(point *arg, point *instr, point *quads, int8_t copyflag);
-void ceiling(point *arg, point *instr, point *quads, int8_t copyflag);
-void Truncate(point *arg, point *instr, point *quads, int8_t copyflag);
-void vec_flooring(point *target, point *instr, point *quads, int k);
-void vec_ceiling(point *target, point *instr, point *quads, int k);
-void vec_Truncate(point *target, point *instr, point *quads, int k);
-
-void Not(point *arg, point *instr, point *quads, int8_t copyflag); // `not` is a C++ operator word
-void boolean(point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed);
-void logical(point *arg, point *instr, point *quads, int8_t copyflag);
-void probably(point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed);
-void contradiction(point *arg, point *instr, point *quads, int8_t copyflag);
-void vec_not(point *target, point *instr, point *quads, int k);
-void vec_boolean(point *target, point *instr, point *quads, int k, int64_t *seed);
-void vec_logical(point *target, point *instr, point *quads, int k);
-void vec_probably(point *target, point *instr, point *quads, int k, int64_t *seed);
-void vec_contradiction(point *target, point *instr, point *quads, int k);
 // The Boolean rounding of a degree of truth, drawing at 0.5 (and NaN), which
 // marks `target` ISPROBABLE; and one Bernoulli trial, counted into `count`.
 int BOOL_R(double x, point *target, int64_t *seed);
 int probable_r(double p, double *count, int64_t *seed);
-
-void isboolean(point *arg, point *instr, point *quads, int8_t copyflag);
-void islogical(point *arg, point *instr, point *quads, int8_t copyflag);
-void isbinary(point *arg, point *instr, point *quads, int8_t copyflag);
-void isnumber(point *arg, point *instr, point *quads, int8_t copyflag);
-void iscartesian(point *arg, point *instr, point *quads, int8_t copyflag);
-void ispolar(point *arg, point *instr, point *quads, int8_t copyflag);
-void vec_isboolean(point *target, point *instr, point *quads, int k);
-void vec_islogical(point *target, point *instr, point *quads, int k);
-void vec_isbinary(point *target, point *instr, point *quads, int k);
-void vec_isnumber(point *target, point *instr, point *quads, int k);
-void vec_iscartesian(point *target, point *instr, point *quads, int k);
-void vec_ispolar(point *target, point *instr, point *quads, int k);
-
-void binary(point *arg, point *instr, point *quads, int8_t copyflag);
-void number(point *arg, point *instr, point *quads, int8_t copyflag);
-void polar(point *arg, point *instr, point *quads, int8_t copyflag);
-void cartesian(point *arg, point *instr, point *quads, int8_t copyflag);
-void deg(point *arg, point *instr, point *quads, int8_t copyflag);
-void rad(point *arg, point *instr, point *quads, int8_t copyflag);
-void vec_binary(point *target, point *instr, point *quads, int k);
-void vec_number(point *target, point *instr, point *quads, int k);
-void vec_polar(point *target, point *instr, point *quads, int k);
-void vec_cartesian(point *target, point *instr, point *quads, int k);
-void vec_deg(point *target, point *instr, point *quads, int k);
-void vec_rad(point *target, point *instr, point *quads, int k);
-
-void roll(point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed);
-void Random(point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed);
-void vec_roll(point *target, point *instr, point *quads, int k, int64_t *seed);
-void vec_Random(point *target, point *instr, point *quads, int k, int64_t *seed);

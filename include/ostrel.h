@@ -84,6 +84,8 @@ constexpr uint32_t hasbit(int32_t element_type) { return 0x40u << element_type; 
 // The HAS bits of the numbers an element holds in itself (an octonion's
 // components need a block of their own).
 constexpr uint32_t PLAINNUMBERS = HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION;
+// The HAS bits of integers, reals and complex numbers.
+constexpr uint32_t UPTOCOMPLEX = HASINTEGER | HASREAL | HASCOMPLEX;
 
 // ---- rank kinds ----------------------------------------------------------
 namespace Rank {

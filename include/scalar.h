@@ -12,67 +12,32 @@ using dyadicfunction = void (*)(point **sp, point *instr, point *quads, int8_t c
 // Monadic: the result replaces the argument point.
 using monadicfunction = void (*)(point *arg, point *instr, point *quads, int8_t copyflag);
 
-void add(point **sp, point *instr, point *quads, int8_t copyflag);
-void subtract(point **sp, point *instr, point *quads, int8_t copyflag);
-void residue(point **sp, point *instr, point *quads, int8_t copyflag);
-void minimum(point **sp, point *instr, point *quads, int8_t copyflag);
-void maximum(point **sp, point *instr, point *quads, int8_t copyflag);
-void multiply(point **sp, point *instr, point *quads, int8_t copyflag);
-void divide(point **sp, point *instr, point *quads, int8_t copyflag);
-void power(point **sp, point *instr, point *quads, int8_t copyflag);
-void logarithm(point **sp, point *instr, point *quads, int8_t copyflag);
-void binomial(point **sp, point *instr, point *quads, int8_t copyflag);
-// AND and OR (`and` and `or` are C++ operator words)
-void and_(point **sp, point *instr, point *quads, int8_t copyflag);
-void or_(point **sp, point *instr, point *quads, int8_t copyflag);
-void nand(point **sp, point *instr, point *quads, int8_t copyflag);
-void nor(point **sp, point *instr, point *quads, int8_t copyflag);
-void strongand(point **sp, point *instr, point *quads, int8_t copyflag);
-void strongor(point **sp, point *instr, point *quads, int8_t copyflag);
-void strongnand(point **sp, point *instr, point *quads, int8_t copyflag);
-void strongnor(point **sp, point *instr, point *quads, int8_t copyflag);
-void identical(point **sp, point *instr, point *quads, int8_t copyflag);
-void notidentical(point **sp, point *instr, point *quads, int8_t copyflag);
-void less(point **sp, point *instr, point *quads, int8_t copyflag);
-void notgreater(point **sp, point *instr, point *quads, int8_t copyflag);
-void equivalent(point **sp, point *instr, point *quads, int8_t copyflag);
-void notless(point **sp, point *instr, point *quads, int8_t copyflag);
-void greater(point **sp, point *instr, point *quads, int8_t copyflag);
-void notequivalent(point **sp, point *instr, point *quads, int8_t copyflag);
-void circular(point **sp, point *instr, point *quads, int8_t copyflag);
+struct monadicmember;
+struct dyadicmember;
+
+// The functions and member records of the list of scalar words (opcodes.h),
+// with the signatures of their family: a word that draws takes the caller's
+// random state. Slice kernels compute coprocessor k's slice of the job in
+// to_coprocessors; a dyadic one is handed its target's address.
+#define OSTREL_DECLARE_MONADIC_NODRAW(member, whole, kernel) \
+    extern const monadicmember member; \
+    void whole(point *arg, point *instr, point *quads, int8_t copyflag); \
+    void kernel(point *target, point *instr, point *quads, int k);
+#define OSTREL_DECLARE_MONADIC_DRAWS(member, whole, kernel) \
+    extern const monadicmember member; \
+    void whole(point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed); \
+    void kernel(point *target, point *instr, point *quads, int k, int64_t *seed);
+#define OSTREL_DECLARE_DYADIC_NODRAW(member, whole, kernel) \
+    extern const dyadicmember member; \
+    void whole(point **sp, point *instr, point *quads, int8_t copyflag); \
+    void kernel(point **target, point *instr, point *quads, int k);
+#define OSTREL_DECLARE_FIXEDBASE_NODRAW(member, whole, kernel) // the handler is a machine word's
+#define X(op, family, member, whole, kernel, draws, infallible) OSTREL_DECLARE_##family##_##draws(member, whole, kernel)
+OSTREL_SCALARS(X)
+#undef X
 
 // The whole-array function of a dyadic scalar word by opcode, or null.
 dyadicfunction dyadicwordof(int op);
-
-// Dyadic slice kernels: coprocessor k's slice of the job in to_coprocessors.
-using dyadickernelfunction = void (*)(point **target, point *instr, point *quads, int k);
-void vec_add(point **target, point *instr, point *quads, int k);
-void vec_subtract(point **target, point *instr, point *quads, int k);
-void vec_residue(point **target, point *instr, point *quads, int k);
-void vec_minimum(point **target, point *instr, point *quads, int k);
-void vec_maximum(point **target, point *instr, point *quads, int k);
-void vec_multiply(point **target, point *instr, point *quads, int k);
-void vec_divide(point **target, point *instr, point *quads, int k);
-void vec_power(point **target, point *instr, point *quads, int k);
-void vec_logarithm(point **target, point *instr, point *quads, int k);
-void vec_binomial(point **target, point *instr, point *quads, int k);
-void vec_and(point **target, point *instr, point *quads, int k);
-void vec_or(point **target, point *instr, point *quads, int k);
-void vec_nand(point **target, point *instr, point *quads, int k);
-void vec_nor(point **target, point *instr, point *quads, int k);
-void vec_strongand(point **target, point *instr, point *quads, int k);
-void vec_strongor(point **target, point *instr, point *quads, int k);
-void vec_strongnand(point **target, point *instr, point *quads, int k);
-void vec_strongnor(point **target, point *instr, point *quads, int k);
-void vec_identical(point **target, point *instr, point *quads, int k);
-void vec_notidentical(point **target, point *instr, point *quads, int k);
-void vec_less(point **target, point *instr, point *quads, int k);
-void vec_notgreater(point **target, point *instr, point *quads, int k);
-void vec_equivalent(point **target, point *instr, point *quads, int k);
-void vec_notless(point **target, point *instr, point *quads, int k);
-void vec_greater(point **target, point *instr, point *quads, int k);
-void vec_notequivalent(point **target, point *instr, point *quads, int k);
-void vec_circular(point **target, point *instr, point *quads, int k);
 
 // ---- shared by the monadic and the dyadic pattern ----------------------------
 

@@ -33,9 +33,7 @@ struct addrules {
 
 } // namespace
 
-constexpr dyadicmember addmember = {add, vec_add, ISADDRESS | HASASCII | HASUNICODE, false, numerictable<addrules>(),
-                                    numericloops<addrules>(), nullptr, nullptr, false, PLAINNUMBERS};
-
-void add(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(addmember, sp, instr, quads, copyflag); }
-
-void vec_add(point **target, point *instr, point *quads, int k) { dyadickernel(addmember, target, instr, quads, k); }
+constexpr dyadicmember addmember = {.word = ADD,
+                                    .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                    .rules = numerictable<addrules>(),
+                                    .loops = numericloops<addrules>()};

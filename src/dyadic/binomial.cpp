@@ -40,14 +40,10 @@ struct binomialrules {
 
 } // namespace
 
-constexpr dyadicmember binomialmember = {binomial, vec_binomial, ISADDRESS | HASASCII | HASUNICODE, true,
-                                         numerictable<binomialrules>(), numericloops<binomialrules>(),
-                                         nullptr, nullptr, false, 0, 0, true, numberfolds<binomialrules>()};
-
-void binomial(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(binomialmember, sp, instr, quads, copyflag);
-}
-
-void vec_binomial(point **target, point *instr, point *quads, int k) {
-    dyadickernel(binomialmember, target, instr, quads, k);
-}
+constexpr dyadicmember binomialmember = {.word = BINOMIAL,
+                                         .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                         .readstolerance = true,
+                                         .rules = numerictable<binomialrules>(),
+                                         .loops = numericloops<binomialrules>(),
+                                         .arithmetic = true,
+                                         .folds = numberfolds<binomialrules>()};

@@ -180,13 +180,7 @@ void circularwalk(pairwork &w, uint32_t lo, uint32_t hi) {
 
 } // namespace
 
-constexpr dyadicmember circularmember = {
-    circular, vec_circular, ISADDRESS | HASASCII | HASUNICODE, false, {}, {}, nullptr, circularwalk, true};
-
-void circular(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(circularmember, sp, instr, quads, copyflag);
-}
-
-void vec_circular(point **target, point *instr, point *quads, int k) {
-    dyadickernel(circularmember, target, instr, quads, k);
-}
+constexpr dyadicmember circularmember = {.word = CIRCULAR,
+                                         .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                         .walk = circularwalk,
+                                         .nestingcountsone = true};

@@ -167,12 +167,14 @@ template <class Rules, bool octonions = true> constexpr ruletable comparisontabl
 // The member of one relation: only addresses are refused as a whole, and
 // "#CT" is read at entry.
 template <class Rules, bool octonions = true>
-constexpr dyadicmember comparisonmember(dyadicfunction whole, dyadickernelfunction kernel,
-                                        pairrefusal refusal = characterrefusal) {
-    dyadicmember m = {whole,   kernel,  ISADDRESS, true, comparisontable<Rules, octonions>(), characterloops<Rules>(),
-                      refusal, nullptr, false,     PLAINNUMBERS};
-    m.folds = numberfolds<Rules>();
-    return m;
+constexpr dyadicmember comparisonmember(uint16_t word, pairrefusal refusal = characterrefusal) {
+    return {.word = word,
+            .refused = ISADDRESS,
+            .readstolerance = true,
+            .rules = comparisontable<Rules, octonions>(),
+            .loops = characterloops<Rules>(),
+            .refusal = refusal,
+            .folds = numberfolds<Rules>()};
 }
 
 } // namespace comparison

@@ -131,10 +131,8 @@ constexpr ruletable dividetable() {
 
 } // namespace
 
-constexpr dyadicmember dividemember = {divide, vec_divide, ISADDRESS | HASASCII | HASUNICODE, false, dividetable(),
-                                       numericloops<dividerules>(), nullptr, nullptr, false, PLAINNUMBERS, 0,
-                                       true};
-
-void divide(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(dividemember, sp, instr, quads, copyflag); }
-
-void vec_divide(point **target, point *instr, point *quads, int k) { dyadickernel(dividemember, target, instr, quads, k); }
+constexpr dyadicmember dividemember = {.word = DIVIDE,
+                                       .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                       .rules = dividetable(),
+                                       .loops = numericloops<dividerules>(),
+                                       .arithmetic = true};

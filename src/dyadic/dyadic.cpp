@@ -124,7 +124,7 @@ void nestpair(pairwork &w, element &out, const element &l, const element &r) {
     contribute(w, base[1], r, LENTRIGHT);
     w.pushed = 2;
     point *nsp = base + 1;
-    w.m->whole(&nsp, w.instr, w.quads, nestingcopyflag(w.u, w.lent));
+    dyadic(*w.m, &nsp, w.instr, w.quads, nestingcopyflag(w.u, w.lent));
     w.pushed = 1; // the nested result stands in base[0]
     w.lent = 0;
     auto *held = static_cast<point *>(newblock(sizeof(point)));
@@ -504,7 +504,7 @@ void post(dyadiccall &c) {
     j.quads = w.quads;
     j.kind = JOB_SCALAR;
     j.tolerance = w.s.tolerance;
-    j.kernel = w.m->kernel;
+    j.kernel = scalarwords[w.m->word].kernel;
     j.kept = c.keptparts ? nullptr : c.kept;
     postjob();
     c.posted = true;
@@ -711,7 +711,7 @@ bool attempt(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
     bool share = !nesting && splittest(std::max(L->elements, R->elements));
     if (share)
         wait_for_coprocessors(nullptr, 0);
-    if (share && !cannotfail(m.infallible, L->flags | R->flags)) {
+    if (share && !cannotfail(scalarwords[m.word].infallible, L->flags | R->flags)) {
         // an error in any slice must end the input as it does serially
         const uint32_t lflags = L->flags, rflags = R->flags;
         holdreports(true);
@@ -743,43 +743,32 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
     wholecall(m, sp, instr, quads, copyflag, tolerance);
 }
 
-namespace {
-constexpr std::array<const dyadicmember *, OPCODES> membertable() {
+constinit const std::array<const dyadicmember *, OPCODES> dyadicmembers = [] {
     std::array<const dyadicmember *, OPCODES> t{};
-    t[ADD] = &addmember;
-    t[SUBTRACT] = &subtractmember;
-    t[MULTIPLY] = &multiplymember;
-    t[DIVIDE] = &dividemember;
-    t[RESIDUE] = &residuemember;
-    t[MINIMUM] = &minimummember;
-    t[MAXIMUM] = &maximummember;
-    t[POWER] = &powermember;
-    t[LOGARITHM] = &logarithmmember;
-    t[CIRCULAR] = &circularmember;
-    t[BINOMIAL] = &binomialmember;
-    t[AND] = &andmember;
-    t[OR] = &ormember;
-    t[NAND] = &nandmember;
-    t[NOR] = &normember;
-    t[STRONGAND] = &strongandmember;
-    t[STRONGOR] = &strongormember;
-    t[STRONGNAND] = &strongnandmember;
-    t[STRONGNOR] = &strongnormember;
-    t[IDENTICAL] = &identicalmember;
-    t[NOTIDENTICAL] = &notidenticalmember;
-    t[LESS] = &lessmember;
-    t[NOTGREATER] = &notgreatermember;
-    t[EQUIVALENT] = &equivalentmember;
-    t[NOTLESS] = &notlessmember;
-    t[GREATER] = &greatermember;
-    t[NOTEQUIVALENT] = &notequivalentmember;
+#define X(op, family, member, ...) OSTREL_FAMILY(DYADIC, family, t[op] = &member;)
+    OSTREL_SCALARS(X)
+#undef X
     return t;
-}
-} // namespace
-
-constinit const std::array<const dyadicmember *, OPCODES> dyadicmembers = membertable();
+}();
 
 dyadicfunction dyadicwordof(int op) {
-    const dyadicmember *m = dyadicmemberof(op);
-    return m ? m->whole : nullptr;
+    static constexpr std::array<dyadicfunction, OPCODES> wholes = [] {
+        std::array<dyadicfunction, OPCODES> t{};
+#define X(op, family, member, whole, ...) OSTREL_FAMILY(DYADIC, family, t[op] = whole;)
+        OSTREL_SCALARS(X)
+#undef X
+        return t;
+    }();
+    return op >= 0 && op < OPCODES ? wholes[op] : nullptr;
 }
+
+// The whole-array functions and slice kernels of the list's dyadic words.
+#define X(op, family, member, whole, kernel, ...)                                                              \
+    OSTREL_FAMILY(DYADIC, family,                                                                              \
+                  void whole(point **sp, point *instr, point *quads, int8_t copyflag) {                       \
+                      dyadic(member, sp, instr, quads, copyflag);                                              \
+                  } void kernel(point **target, point *instr, point *quads, int k) {                           \
+                      dyadickernel(member, target, instr, quads, k);                                           \
+                  })
+OSTREL_SCALARS(X)
+#undef X

@@ -32,23 +32,7 @@ using notequivalentrules = equivalencerules<notequivalentdegree>;
 
 } // namespace
 
-constexpr dyadicmember equivalentmember = comparisonmember<equivalentrules>(equivalent, vec_equivalent);
+constexpr dyadicmember equivalentmember = comparisonmember<equivalentrules>(EQUIVALENT);
 
 constexpr dyadicmember notequivalentmember =
-    comparisonmember<notequivalentrules, false>(notequivalent, vec_notequivalent, notequivalentrefusal);
-
-void equivalent(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(equivalentmember, sp, instr, quads, copyflag);
-}
-
-void vec_equivalent(point **target, point *instr, point *quads, int k) {
-    dyadickernel(equivalentmember, target, instr, quads, k);
-}
-
-void notequivalent(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(notequivalentmember, sp, instr, quads, copyflag);
-}
-
-void vec_notequivalent(point **target, point *instr, point *quads, int k) {
-    dyadickernel(notequivalentmember, target, instr, quads, k);
-}
+    comparisonmember<notequivalentrules, false>(NOTEQUIVALENT, notequivalentrefusal);

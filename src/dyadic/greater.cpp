@@ -13,12 +13,4 @@ struct greatertest {
 } // namespace
 
 constexpr dyadicmember greatermember =
-    comparison::comparisonmember<comparison::orderrules<greatertest>>(greater, vec_greater);
-
-void greater(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(greatermember, sp, instr, quads, copyflag);
-}
-
-void vec_greater(point **target, point *instr, point *quads, int k) {
-    dyadickernel(greatermember, target, instr, quads, k);
-}
+    comparison::comparisonmember<comparison::orderrules<greatertest>>(GREATER);

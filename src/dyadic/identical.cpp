@@ -54,27 +54,15 @@ template <bool NEGATED> struct identityrules {
 };
 
 template <bool NEGATED>
-constexpr dyadicmember identitymember(dyadicfunction whole, dyadickernelfunction kernel) {
-    return {whole,   kernel,  ISADDRESS, false, charactertable<identityrules<NEGATED>>(),
-            characterloops<identityrules<NEGATED>>(), nullptr, nullptr, false, PLAINNUMBERS, 0, false,
-            numberfolds<identityrules<NEGATED>>()};
+constexpr dyadicmember identitymember(uint16_t word) {
+    return {.word = word,
+            .refused = ISADDRESS,
+            .rules = charactertable<identityrules<NEGATED>>(),
+            .loops = characterloops<identityrules<NEGATED>>(),
+            .folds = numberfolds<identityrules<NEGATED>>()};
 }
 
 } // namespace
 
-constexpr dyadicmember identicalmember = identitymember<false>(identical, vec_identical);
-constexpr dyadicmember notidenticalmember = identitymember<true>(notidentical, vec_notidentical);
-
-void identical(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(identicalmember, sp, instr, quads, copyflag);
-}
-void notidentical(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(notidenticalmember, sp, instr, quads, copyflag);
-}
-
-void vec_identical(point **target, point *instr, point *quads, int k) {
-    dyadickernel(identicalmember, target, instr, quads, k);
-}
-void vec_notidentical(point **target, point *instr, point *quads, int k) {
-    dyadickernel(notidenticalmember, target, instr, quads, k);
-}
+constexpr dyadicmember identicalmember = identitymember<false>(IDENTICAL);
+constexpr dyadicmember notidenticalmember = identitymember<true>(NOTIDENTICAL);

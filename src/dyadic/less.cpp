@@ -13,12 +13,4 @@ struct lesstest {
 } // namespace
 
 constexpr dyadicmember lessmember =
-    comparison::comparisonmember<comparison::orderrules<lesstest>>(less, vec_less);
-
-void less(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(lessmember, sp, instr, quads, copyflag);
-}
-
-void vec_less(point **target, point *instr, point *quads, int k) {
-    dyadickernel(lessmember, target, instr, quads, k);
-}
+    comparison::comparisonmember<comparison::orderrules<lesstest>>(LESS);

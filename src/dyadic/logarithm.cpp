@@ -40,14 +40,9 @@ struct logarithmrules {
 
 } // namespace
 
-constexpr dyadicmember logarithmmember = {logarithm, vec_logarithm, ISADDRESS | HASASCII | HASUNICODE, false,
-                                          numerictable<logarithmrules>(), numericloops<logarithmrules>(),
-                                          nullptr, nullptr, false, 0, 0, true, numberfolds<logarithmrules>()};
-
-void logarithm(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(logarithmmember, sp, instr, quads, copyflag);
-}
-
-void vec_logarithm(point **target, point *instr, point *quads, int k) {
-    dyadickernel(logarithmmember, target, instr, quads, k);
-}
+constexpr dyadicmember logarithmmember = {.word = LOGARITHM,
+                                          .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                          .rules = numerictable<logarithmrules>(),
+                                          .loops = numericloops<logarithmrules>(),
+                                          .arithmetic = true,
+                                          .folds = numberfolds<logarithmrules>()};

@@ -68,17 +68,7 @@ struct norword : logic::weakword {
 
 } // namespace
 
-constexpr dyadicmember andmember = logic::member<andword>(and_, vec_and);
-constexpr dyadicmember ormember = logic::member<orword>(or_, vec_or);
-constexpr dyadicmember nandmember = logic::member<nandword>(nand, vec_nand);
-constexpr dyadicmember normember = logic::member<norword>(nor, vec_nor);
-
-void and_(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(andmember, sp, instr, quads, copyflag); }
-void or_(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(ormember, sp, instr, quads, copyflag); }
-void nand(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(nandmember, sp, instr, quads, copyflag); }
-void nor(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(normember, sp, instr, quads, copyflag); }
-
-void vec_and(point **target, point *instr, point *quads, int k) { dyadickernel(andmember, target, instr, quads, k); }
-void vec_or(point **target, point *instr, point *quads, int k) { dyadickernel(ormember, target, instr, quads, k); }
-void vec_nand(point **target, point *instr, point *quads, int k) { dyadickernel(nandmember, target, instr, quads, k); }
-void vec_nor(point **target, point *instr, point *quads, int k) { dyadickernel(normember, target, instr, quads, k); }
+constexpr dyadicmember andmember = logic::member<andword>(AND);
+constexpr dyadicmember ormember = logic::member<orword>(OR);
+constexpr dyadicmember nandmember = logic::member<nandword>(NAND);
+constexpr dyadicmember normember = logic::member<norword>(NOR);

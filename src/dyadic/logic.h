@@ -108,10 +108,12 @@ template <class W> struct rules {
 
 // A logic word as a member of the dyadic family: only addresses are refused
 // before the cells; characters reach them.
-template <class W> constexpr dyadicmember member(dyadicfunction whole, dyadickernelfunction kernel) {
-    dyadicmember m = {whole, kernel, ISADDRESS, false, charactertable<rules<W>>(), characterloops<rules<W>>()};
-    m.folds = numberfolds<rules<W>>();
-    return m;
+template <class W> constexpr dyadicmember member(uint16_t word) {
+    return {.word = word,
+            .refused = ISADDRESS,
+            .rules = charactertable<rules<W>>(),
+            .loops = characterloops<rules<W>>(),
+            .folds = numberfolds<rules<W>>()};
 }
 
 } // namespace logic

@@ -102,7 +102,7 @@ template <class Rules, int32_t L, int32_t... R> constexpr void providerow(ruleta
 
 // The pairs each provides, and those recognised but not implemented (994):
 // unicode characters, octonions and, in MAXIMUM, quaternions.
-template <extreme X> constexpr dyadicmember extrememember(dyadicfunction whole, dyadickernelfunction kernel) {
+template <extreme X> constexpr dyadicmember extrememember(uint16_t word) {
     using Rules = extremerules<X>;
     using namespace ET;
     ruletable t{};
@@ -123,27 +123,15 @@ template <extreme X> constexpr dyadicmember extrememember(dyadicfunction whole, 
     t[UNICODE][ASCII] = unimplemented;
     for (auto &row : t)
         row[UNICODE] = unimplemented;
-    return {whole, kernel, ISADDRESS, false, t, loops, nullptr, nullptr, false, HASINTEGER | HASREAL | HASCOMPLEX, 0,
-            true, numberfolds<Rules>()};
+    return {.word = word,
+            .refused = ISADDRESS,
+            .rules = t,
+            .loops = loops,
+            .arithmetic = true,
+            .folds = numberfolds<Rules>()};
 }
 
 } // namespace
 
-constexpr dyadicmember minimummember = extrememember<extreme::minimum>(minimum, vec_minimum);
-constexpr dyadicmember maximummember = extrememember<extreme::maximum>(maximum, vec_maximum);
-
-void minimum(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(minimummember, sp, instr, quads, copyflag);
-}
-
-void maximum(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(maximummember, sp, instr, quads, copyflag);
-}
-
-void vec_minimum(point **target, point *instr, point *quads, int k) {
-    dyadickernel(minimummember, target, instr, quads, k);
-}
-
-void vec_maximum(point **target, point *instr, point *quads, int k) {
-    dyadickernel(maximummember, target, instr, quads, k);
-}
+constexpr dyadicmember minimummember = extrememember<extreme::minimum>(MINIMUM);
+constexpr dyadicmember maximummember = extrememember<extreme::maximum>(MAXIMUM);

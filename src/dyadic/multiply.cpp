@@ -115,13 +115,8 @@ constexpr looptable multiplyloops() {
 
 } // namespace
 
-constexpr dyadicmember multiplymember = {multiply, vec_multiply, ISADDRESS | HASUNICODE, false, multiplytable(),
-                                         multiplyloops(), nullptr, nullptr, false, PLAINNUMBERS, HASASCII};
-
-void multiply(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(multiplymember, sp, instr, quads, copyflag);
-}
-
-void vec_multiply(point **target, point *instr, point *quads, int k) {
-    dyadickernel(multiplymember, target, instr, quads, k);
-}
+constexpr dyadicmember multiplymember = {.word = MULTIPLY,
+                                         .refused = ISADDRESS | HASUNICODE,
+                                         .rules = multiplytable(),
+                                         .loops = multiplyloops(),
+                                         .unnestable = HASASCII};

@@ -13,12 +13,4 @@ struct notgreatertest {
 } // namespace
 
 constexpr dyadicmember notgreatermember =
-    comparison::comparisonmember<comparison::orderrules<notgreatertest>>(notgreater, vec_notgreater);
-
-void notgreater(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(notgreatermember, sp, instr, quads, copyflag);
-}
-
-void vec_notgreater(point **target, point *instr, point *quads, int k) {
-    dyadickernel(notgreatermember, target, instr, quads, k);
-}
+    comparison::comparisonmember<comparison::orderrules<notgreatertest>>(NOTGREATER);

@@ -13,12 +13,4 @@ struct notlesstest {
 } // namespace
 
 constexpr dyadicmember notlessmember =
-    comparison::comparisonmember<comparison::orderrules<notlesstest>>(notless, vec_notless);
-
-void notless(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(notlessmember, sp, instr, quads, copyflag);
-}
-
-void vec_notless(point **target, point *instr, point *quads, int k) {
-    dyadickernel(notlessmember, target, instr, quads, k);
-}
+    comparison::comparisonmember<comparison::orderrules<notlesstest>>(NOTLESS);

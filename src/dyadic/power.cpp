@@ -99,9 +99,12 @@ struct powerrules {
 
 } // namespace
 
-constexpr dyadicmember powermember = {power, vec_power, ISADDRESS | HASASCII | HASUNICODE, false,
-                                      numerictable<powerrules>(), numericloops<powerrules>(), nullptr,
-                                      nullptr, false, 0, 0, true, numberfolds<powerrules>()};
+constexpr dyadicmember powermember = {.word = POWER,
+                                      .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                      .rules = numerictable<powerrules>(),
+                                      .loops = numericloops<powerrules>(),
+                                      .arithmetic = true,
+                                      .folds = numberfolds<powerrules>()};
 
 namespace {
 
@@ -114,23 +117,22 @@ point realscalar(double v) {
 
 } // namespace
 
-void power(point **sp, point *instr, point *quads, int8_t copyflag) { dyadic(powermember, sp, instr, quads, copyflag); }
-
-void vec_power(point **target, point *instr, point *quads, int k) { dyadickernel(powermember, target, instr, quads, k); }
-
-outcome fixedbaseword(activation &a, point *instr) {
+// POW2, POWE, POW10: the base below the argument, raised to it.
+outcome powerofbase(activation &a, point *instr) {
     int op = instr->opcode;
-    double base = op == POW2 || op == LD ? 2.0 : op == POWE ? 2.718281828459045 : 10.0;
     if (!pushpoint(a, point{}, instr))
         return outcome::error;
-    point constant = realscalar(base);
-    if (op == LD || op == LOG10) { // the argument's logarithm to the base above it
-        *a.sp = constant;
-        logarithm(&a.sp, instr, a.quads, 0);
-    } else { // the base below the argument
-        a.sp[0] = a.sp[-1];
-        a.sp[-1] = constant;
-        power(&a.sp, instr, a.quads, 0);
-    }
+    a.sp[0] = a.sp[-1];
+    a.sp[-1] = realscalar(op == POW2 ? 2.0 : op == POWE ? 2.718281828459045 : 10.0);
+    power(&a.sp, instr, a.quads, 0);
+    return outcome::next;
+}
+
+// LD, LOG10: the argument's logarithm to the base above it.
+outcome logarithmofbase(activation &a, point *instr) {
+    if (!pushpoint(a, point{}, instr))
+        return outcome::error;
+    *a.sp = realscalar(instr->opcode == LD ? 2.0 : 10.0);
+    logarithm(&a.sp, instr, a.quads, 0);
     return outcome::next;
 }

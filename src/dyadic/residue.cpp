@@ -92,15 +92,9 @@ struct residuerules {
 
 } // namespace
 
-constexpr dyadicmember residuemember = {residue, vec_residue, ISADDRESS | HASASCII | HASUNICODE, false,
-                                        numerictable<residuerules>(), numericloops<residuerules>(),
-                                        nullptr, nullptr, false, HASINTEGER | HASREAL | HASCOMPLEX, 0, true,
-                                        numberfolds<residuerules>()};
-
-void residue(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(residuemember, sp, instr, quads, copyflag);
-}
-
-void vec_residue(point **target, point *instr, point *quads, int k) {
-    dyadickernel(residuemember, target, instr, quads, k);
-}
+constexpr dyadicmember residuemember = {.word = RESIDUE,
+                                        .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                        .rules = numerictable<residuerules>(),
+                                        .loops = numericloops<residuerules>(),
+                                        .arithmetic = true,
+                                        .folds = numberfolds<residuerules>()};

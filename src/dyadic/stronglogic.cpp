@@ -33,33 +33,7 @@ struct strongnorword : logic::strongword {
 
 } // namespace
 
-constexpr dyadicmember strongandmember = logic::member<strongandword>(strongand, vec_strongand);
-constexpr dyadicmember strongormember = logic::member<strongorword>(strongor, vec_strongor);
-constexpr dyadicmember strongnandmember = logic::member<strongnandword>(strongnand, vec_strongnand);
-constexpr dyadicmember strongnormember = logic::member<strongnorword>(strongnor, vec_strongnor);
-
-void strongand(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(strongandmember, sp, instr, quads, copyflag);
-}
-void strongor(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(strongormember, sp, instr, quads, copyflag);
-}
-void strongnand(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(strongnandmember, sp, instr, quads, copyflag);
-}
-void strongnor(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(strongnormember, sp, instr, quads, copyflag);
-}
-
-void vec_strongand(point **target, point *instr, point *quads, int k) {
-    dyadickernel(strongandmember, target, instr, quads, k);
-}
-void vec_strongor(point **target, point *instr, point *quads, int k) {
-    dyadickernel(strongormember, target, instr, quads, k);
-}
-void vec_strongnand(point **target, point *instr, point *quads, int k) {
-    dyadickernel(strongnandmember, target, instr, quads, k);
-}
-void vec_strongnor(point **target, point *instr, point *quads, int k) {
-    dyadickernel(strongnormember, target, instr, quads, k);
-}
+constexpr dyadicmember strongandmember = logic::member<strongandword>(STRONGAND);
+constexpr dyadicmember strongormember = logic::member<strongorword>(STRONGOR);
+constexpr dyadicmember strongnandmember = logic::member<strongnandword>(STRONGNAND);
+constexpr dyadicmember strongnormember = logic::member<strongnorword>(STRONGNOR);

@@ -37,14 +37,7 @@ struct subtractrules {
 
 } // namespace
 
-constexpr dyadicmember subtractmember = {subtract, vec_subtract, ISADDRESS | HASASCII | HASUNICODE, false,
-                                         numerictable<subtractrules>(), numericloops<subtractrules>(),
-                                         nullptr, nullptr, false, PLAINNUMBERS};
-
-void subtract(point **sp, point *instr, point *quads, int8_t copyflag) {
-    dyadic(subtractmember, sp, instr, quads, copyflag);
-}
-
-void vec_subtract(point **target, point *instr, point *quads, int k) {
-    dyadickernel(subtractmember, target, instr, quads, k);
-}
+constexpr dyadicmember subtractmember = {.word = SUBTRACT,
+                                         .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                         .rules = numerictable<subtractrules>(),
+                                         .loops = numericloops<subtractrules>()};

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <semaphore.h>
 #include <string>
+#include <type_traits>
 #include <sys/time.h>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "machinewords.h"
 #include "monadic.h"
 #include "scalar.h"
+#include "scalarwords.h"
 #include "structural.h"
 #include "symtab.h"
 #include "trace.h"
@@ -496,22 +498,40 @@ outcome endprocessword(activation &a, point *instr) {
     return outcome::end;
 }
 
+// A monadic scalar word on the top point. FLOOR, CEILING and TRUNCATE leave
+// integers as they are (not those nested in a value: their own elements may
+// be reals); PROBABLY, ROLL and RANDOM make a value that depends on the
+// random generator; the words that draw are handed the main thread's state.
+template <class F> outcome monadicword(const monadicmember &m, F whole, activation &a, point *instr) {
+    point *arg = a.sp;
+    if (m.keepsintegers) {
+        if (processors > 1) // slices still to come may add types to the flags tested
+            wait_for_coprocessors(nullptr, 0);
+        if ((arg->flags & (HASINTEGER | COMPLEXED | STRUCTURED)) == HASINTEGER)
+            return outcome::next;
+    }
+    if (m.marksprobable)
+        arg->flags |= ISPROBABLE;
+    if constexpr (std::is_invocable_v<F, point *, point *, point *, int8_t, int64_t *>)
+        whole(arg, instr, a.quads, 0, &prngs_seed);
+    else
+        whole(arg, instr, a.quads, 0);
+    return outcome::next;
+}
+
 // The dyadic scalar words never come here: checkedrun hands them to their
 // family's dispatcher. Out of line, so that their way, the commonest in
 // loops, does not pay for entering the whole switch.
 [[gnu::noinline]] outcome dispatch(activation &a, point *instr, int op) {
     switch (op) {
-    case POW2: case POWE: case POW10: case LD: case LOG10:
-        return fixedbaseword(a, instr);
+#define X(op, family, member, whole, ...)                                                                      \
+    OSTREL_FAMILY(MONADIC, family, case op: return monadicword(member, whole, a, instr);)                     \
+    OSTREL_FAMILY(FIXEDBASE, family, case op: return whole(a, instr);)
+        OSTREL_SCALARS(X)
+#undef X
     case INTERVAL:
         interval(&a.sp, instr, a.quads);
         return outcome::next;
-    case CONJUGATE: case NEGATIVE: case SIGNUM: case DIRECTION: case RECIPROCAL: case MAGNITUDE:
-    case BINARY: case NUMBER: case POLAR: case DEG: case RAD: case CARTESIAN: case FLOOR: case CEILING:
-    case TRUNCATE: case EXPONENTIAL: case NATURALLOG: case PITIMES: case FACTORIAL: case NOT: case BOOLEAN:
-    case LOGICAL: case PROBABLY: case CONTRADICTION: case ISBOOLEAN: case ISLOGICAL: case ISBINARY:
-    case ISNUMBER: case ISCARTESIAN: case ISPOLAR: case ROLL: case RANDOM:
-        return runmonadic(op, a.sp, instr, a.quads) ? outcome::next : notimplemented(a, instr);
     case ENASCII:
         enascii(&a.sp, instr, a.quads);
         return outcome::next;
@@ -744,14 +764,6 @@ void timerecord(activation &a, int op) {
 
 bool untimed(const point *instr, int op) {
     return (op == NOOP && instr->data_pointer) || op == TRACE || op == STEP || op == RUN;
-}
-
-// The scalar words and INTERVAL leave a shared job running; every other word
-// collects it first, so that nothing reads, moves or copies a job's target
-// while coprocessors still write it.
-bool leavesjobrunning(int op) {
-    return (op >= CONJUGATE && op <= ISPOLAR) || op == ROLL || op == RANDOM || (op >= POW2 && op <= LOG10) ||
-           (op >= ADD && op <= NOTEQUIVALENT) || op == INTERVAL;
 }
 
 outcome checkedrun(activation &a, point *instr, int op) {

@@ -32,7 +32,7 @@ outcome seedword(activation &a, point *instr) {
 }
 
 outcome randomiseword(activation &a, point *instr) {
-    seedcoprocessors(instr, a.sp);
+    seedcoprocessors(instr, nullptr);
     SEED_PRNGS(a.cpu, &prngs_seed, -1);
     return outcome::next;
 }

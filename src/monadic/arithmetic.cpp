@@ -311,23 +311,14 @@ constexpr monadictable factorialtable() {
 }
 
 constexpr monadictable conjugaterules = numbertable(keep, keep, conjugatehyper);
-constexpr monadicmember conjugatemember = memberof<conjugaterules>(false, {}, PLAINNUMBERS);
 constexpr monadictable negativerules = numbertable(negativeinteger, negativereal, negativehyper, negativeascii);
-constexpr monadicmember negativemember = memberof<negativerules>(false, {}, PLAINNUMBERS);
 constexpr monadictable signumrules = numbertable(signumnumber, signumnumber, signumnumber);
-constexpr monadicmember signummember = memberof<signumrules>(false, {}, PLAINNUMBERS);
 constexpr monadictable directionrules = numbertable(directionreal, directionreal, directionhyper);
-constexpr monadicmember directionmember = memberof<directionrules>(false, {}, PLAINNUMBERS);
 constexpr monadictable reciprocalrules = numbertable(reciprocalreal, reciprocalreal, reciprocalhyper);
-constexpr monadicmember reciprocalmember = memberof<reciprocalrules>(false, {}, PLAINNUMBERS);
 constexpr monadictable magnituderules = numbertable(magnitudeinteger, magnitudereal, magnitudehyper);
-constexpr monadicmember magnitudemember = memberof<magnituderules>(false, {}, PLAINNUMBERS);
 constexpr monadictable exponentialrules = numbertable(exponentialreal, exponentialreal, exponentialhyper);
-constexpr monadicmember exponentialmember = memberof<exponentialrules>(false, {}, PLAINNUMBERS);
 constexpr monadictable naturallogrules = numbertable(naturallogreal, naturallogreal, naturalloghyper);
-constexpr monadicmember naturallogmember = memberof<naturallogrules>(false, {}, PLAINNUMBERS);
 constexpr monadictable pitimesrules = numbertable(pitimesreal, pitimesreal, pitimeshyper);
-constexpr monadicmember pitimesmember = memberof<pitimesrules>(false, {}, PLAINNUMBERS);
 // Quaternions and octonions have no factorial: impossible in a value of one type.
 constexpr std::array<int16_t, MONADICTYPES> factorialrefusal() {
     std::array<int16_t, MONADICTYPES> r{};
@@ -336,30 +327,17 @@ constexpr std::array<int16_t, MONADICTYPES> factorialrefusal() {
 }
 
 constexpr monadictable factorialrules = factorialtable();
-constexpr monadicmember factorialmember = memberof<factorialrules>(true, factorialrefusal());
 
 } // namespace
 
-// clang-format off
-void conjugate(point *a, point *i, point *q, int8_t c) { monadic(conjugatemember, a, i, q, c); }
-void negative(point *a, point *i, point *q, int8_t c) { monadic(negativemember, a, i, q, c); }
-void signum(point *a, point *i, point *q, int8_t c) { monadic(signummember, a, i, q, c); }
-void direction(point *a, point *i, point *q, int8_t c) { monadic(directionmember, a, i, q, c); }
-void reciprocal(point *a, point *i, point *q, int8_t c) { monadic(reciprocalmember, a, i, q, c); }
-void magnitude(point *a, point *i, point *q, int8_t c) { monadic(magnitudemember, a, i, q, c); }
-void exponential(point *a, point *i, point *q, int8_t c) { monadic(exponentialmember, a, i, q, c); }
-void naturallog(point *a, point *i, point *q, int8_t c) { monadic(naturallogmember, a, i, q, c); }
-void pitimes(point *a, point *i, point *q, int8_t c) { monadic(pitimesmember, a, i, q, c); }
-void factorial(point *a, point *i, point *q, int8_t c) { monadic(factorialmember, a, i, q, c); }
-
-void vec_conjugate(point *t, point *i, point *q, int k) { monadickernel(conjugatemember, t, i, q, k); }
-void vec_negative(point *t, point *i, point *q, int k) { monadickernel(negativemember, t, i, q, k); }
-void vec_signum(point *t, point *i, point *q, int k) { monadickernel(signummember, t, i, q, k); }
-void vec_direction(point *t, point *i, point *q, int k) { monadickernel(directionmember, t, i, q, k); }
-void vec_reciprocal(point *t, point *i, point *q, int k) { monadickernel(reciprocalmember, t, i, q, k); }
-void vec_magnitude(point *t, point *i, point *q, int k) { monadickernel(magnitudemember, t, i, q, k); }
-void vec_exponential(point *t, point *i, point *q, int k) { monadickernel(exponentialmember, t, i, q, k); }
-void vec_naturallog(point *t, point *i, point *q, int k) { monadickernel(naturallogmember, t, i, q, k); }
-void vec_pitimes(point *t, point *i, point *q, int k) { monadickernel(pitimesmember, t, i, q, k); }
-void vec_factorial(point *t, point *i, point *q, int k) { monadickernel(factorialmember, t, i, q, k); }
-// clang-format on
+constexpr monadicmember conjugatemember = memberof<conjugaterules>({.word = CONJUGATE});
+constexpr monadicmember negativemember = memberof<negativerules>({.word = NEGATIVE});
+constexpr monadicmember signummember = memberof<signumrules>({.word = SIGNUM});
+constexpr monadicmember directionmember = memberof<directionrules>({.word = DIRECTION});
+constexpr monadicmember reciprocalmember = memberof<reciprocalrules>({.word = RECIPROCAL});
+constexpr monadicmember magnitudemember = memberof<magnituderules>({.word = MAGNITUDE});
+constexpr monadicmember exponentialmember = memberof<exponentialrules>({.word = EXPONENTIAL});
+constexpr monadicmember naturallogmember = memberof<naturallogrules>({.word = NATURALLOG});
+constexpr monadicmember pitimesmember = memberof<pitimesrules>({.word = PITIMES});
+constexpr monadicmember factorialmember =
+    memberof<factorialrules>({.word = FACTORIAL, .readstolerance = true, .homogeneousrefusal = factorialrefusal()});

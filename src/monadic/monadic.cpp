@@ -295,7 +295,7 @@ void post(monadiccall &c, point *arg) {
     j.quads = w.quads;
     j.kind = JOB_SCALAR;
     j.tolerance = w.s.tolerance;
-    j.kernel = nullptr;
+    j.kernel = scalarwords[w.m->word].kernel;
     j.kept = nullptr;
     postjob();
     c.posted = true;
@@ -568,7 +568,7 @@ namespace {
     bool share = !nesting && splittest(arg->elements);
     if (share)
         wait_for_coprocessors(nullptr, 0);
-    if (share && !cannotfail(m.infallible, arg->flags)) {
+    if (share && !cannotfail(scalarwords[m.word].infallible, arg->flags)) {
         // an error in any slice must end the input as it does serially
         const uint32_t flags = arg->flags;
         const double flops = cpu.opflops;
@@ -644,57 +644,20 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
     std::atomic_ref<double>(InstructionTiming[instr->opcode].fpops).fetch_add(cpu.opflops);
 }
 
-// FLOOR, CEILING and TRUNCATE leave integers as they are (not those nested
-// in a value: their own elements may be reals); PROBABLY, ROLL and
-// RANDOM make a value that depends on the random generator.
-bool runmonadic(int op, point *arg, point *instr, point *quads) {
-    monadicfunction f = nullptr;
-    void (*drawing)(point *, point *, point *, int8_t, int64_t *) = nullptr;
-    switch (op) {
-    case CONJUGATE: f = conjugate; break;
-    case NEGATIVE: f = negative; break;
-    case SIGNUM: f = signum; break;
-    case DIRECTION: f = direction; break;
-    case RECIPROCAL: f = reciprocal; break;
-    case MAGNITUDE: f = magnitude; break;
-    case BINARY: f = binary; break;
-    case NUMBER: f = number; break;
-    case POLAR: f = polar; break;
-    case DEG: f = deg; break;
-    case RAD: f = rad; break;
-    case CARTESIAN: f = cartesian; break;
-    case FLOOR: f = flooring; break;
-    case CEILING: f = ceiling; break;
-    case TRUNCATE: f = Truncate; break;
-    case EXPONENTIAL: f = exponential; break;
-    case NATURALLOG: f = naturallog; break;
-    case PITIMES: f = pitimes; break;
-    case FACTORIAL: f = factorial; break;
-    case NOT: f = Not; break;
-    case BOOLEAN: drawing = boolean; break;
-    case LOGICAL: f = logical; break;
-    case PROBABLY: drawing = probably; break;
-    case CONTRADICTION: f = contradiction; break;
-    case ISBOOLEAN: f = isboolean; break;
-    case ISLOGICAL: f = islogical; break;
-    case ISBINARY: f = isbinary; break;
-    case ISNUMBER: f = isnumber; break;
-    case ISCARTESIAN: f = iscartesian; break;
-    case ISPOLAR: f = ispolar; break;
-    case ROLL: drawing = roll; break;
-    case RANDOM: drawing = Random; break;
-    default: return false;
+// The whole-array functions and slice kernels of the list's monadic words.
+#define OSTREL_MONADIC_NODRAW(member, whole, kernel)                                                           \
+    void whole(point *arg, point *instr, point *quads, int8_t copyflag) {                                      \
+        monadic(member, arg, instr, quads, copyflag);                                                          \
+    }                                                                                                          \
+    void kernel(point *target, point *instr, point *quads, int k) { monadickernel(member, target, instr, quads, k); }
+#define OSTREL_MONADIC_DRAWS(member, whole, kernel)                                                            \
+    void whole(point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed) {                       \
+        monadic(member, arg, instr, quads, copyflag, seed);                                                    \
+    }                                                                                                          \
+    void kernel(point *target, point *instr, point *quads, int k, int64_t *seed) {                             \
+        monadickernel(member, target, instr, quads, k, seed);                                                  \
     }
-    bool rounding = op == FLOOR || op == CEILING || op == TRUNCATE;
-    if (rounding && processors > 1) // slices still to come may add types to the flags tested
-        wait_for_coprocessors(nullptr, 0);
-    if (rounding && (arg->flags & (HASINTEGER | COMPLEXED | STRUCTURED)) == HASINTEGER)
-        return true;
-    if (op == PROBABLY || op == ROLL || op == RANDOM)
-        arg->flags |= ISPROBABLE;
-    if (drawing)
-        drawing(arg, instr, quads, 0, &prngs_seed);
-    else
-        f(arg, instr, quads, 0);
-    return true;
-}
+#define X(op, family, member, whole, kernel, draws, infallible)                                                \
+    OSTREL_FAMILY(MONADIC, family, OSTREL_MONADIC_##draws(member, whole, kernel))
+OSTREL_SCALARS(X)
+#undef X

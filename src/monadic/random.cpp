@@ -80,16 +80,9 @@ int randomnumber(element &out, const element &in, monadicstate &s) {
 }
 
 constexpr monadictable rollrules = numbertable(rollinteger, rollnumber, rollnumber, rollascii);
-constexpr monadicmember rollmember = memberof<rollrules>(false);
 constexpr monadictable randomrules = numbertable(randomnumber, randomnumber, randomnumber, rollascii);
-constexpr monadicmember randommember = memberof<randomrules>(false);
 
 } // namespace
 
-// clang-format off
-void roll(point *a, point *i, point *q, int8_t c, int64_t *s) { monadic(rollmember, a, i, q, c, s); }
-void Random(point *a, point *i, point *q, int8_t c, int64_t *s) { monadic(randommember, a, i, q, c, s); }
-
-void vec_roll(point *t, point *i, point *q, int k, int64_t *s) { monadickernel(rollmember, t, i, q, k, s); }
-void vec_Random(point *t, point *i, point *q, int k, int64_t *s) { monadickernel(randommember, t, i, q, k, s); }
-// clang-format on
+constexpr monadicmember rollmember = memberof<rollrules>({.word = ROLL, .marksprobable = true});
+constexpr monadicmember randommember = memberof<randomrules>({.word = RANDOM, .marksprobable = true});

@@ -67,32 +67,17 @@ template <bool TODEGREES> int degreesmark(element &out, const element &, monadic
 }
 
 constexpr monadictable binaryrules = numbertable(tagbinary, tagbinary, nullptr, tagbinary);
-constexpr monadicmember binarymember = memberof<binaryrules>(false);
 constexpr monadictable numberrules = numbertable(tagnumber, tagnumber, tagnumber, numberascii);
-constexpr monadicmember numbermember = memberof<numberrules>(false);
 constexpr monadictable polarrules = numbertable(keep, keep, convert<Form::POLAR, true>);
-constexpr monadicmember polarmember = memberof<polarrules>(false);
 constexpr monadictable cartesianrules = numbertable(keep, keep, convert<Form::CARTESIAN, false>);
-constexpr monadicmember cartesianmember = memberof<cartesianrules>(false);
 constexpr monadictable degrules = numbertable(angle<true>, angle<true>, degreesmark<true>);
-constexpr monadicmember degmember = memberof<degrules>(false);
 constexpr monadictable radrules = numbertable(angle<false>, angle<false>, degreesmark<false>);
-constexpr monadicmember radmember = memberof<radrules>(false);
 
 } // namespace
 
-// clang-format off
-void binary(point *a, point *i, point *q, int8_t c) { monadic(binarymember, a, i, q, c); }
-void number(point *a, point *i, point *q, int8_t c) { monadic(numbermember, a, i, q, c); }
-void polar(point *a, point *i, point *q, int8_t c) { monadic(polarmember, a, i, q, c); }
-void cartesian(point *a, point *i, point *q, int8_t c) { monadic(cartesianmember, a, i, q, c); }
-void deg(point *a, point *i, point *q, int8_t c) { monadic(degmember, a, i, q, c); }
-void rad(point *a, point *i, point *q, int8_t c) { monadic(radmember, a, i, q, c); }
-
-void vec_binary(point *t, point *i, point *q, int k) { monadickernel(binarymember, t, i, q, k); }
-void vec_number(point *t, point *i, point *q, int k) { monadickernel(numbermember, t, i, q, k); }
-void vec_polar(point *t, point *i, point *q, int k) { monadickernel(polarmember, t, i, q, k); }
-void vec_cartesian(point *t, point *i, point *q, int k) { monadickernel(cartesianmember, t, i, q, k); }
-void vec_deg(point *t, point *i, point *q, int k) { monadickernel(degmember, t, i, q, k); }
-void vec_rad(point *t, point *i, point *q, int k) { monadickernel(radmember, t, i, q, k); }
-// clang-format on
+constexpr monadicmember binarymember = memberof<binaryrules>({.word = BINARY});
+constexpr monadicmember numbermember = memberof<numberrules>({.word = NUMBER});
+constexpr monadicmember polarmember = memberof<polarrules>({.word = POLAR});
+constexpr monadicmember cartesianmember = memberof<cartesianrules>({.word = CARTESIAN});
+constexpr monadicmember degmember = memberof<degrules>({.word = DEG});
+constexpr monadicmember radmember = memberof<radrules>({.word = RAD});

@@ -82,20 +82,13 @@ int truncatehyper(element &out, const element &in, monadicstate &s) {
 }
 
 constexpr monadictable floorrules = numbertable(keep, roundreal<false>, roundhyper<false>);
-constexpr monadicmember floormember = memberof<floorrules>(true, {}, PLAINNUMBERS);
 constexpr monadictable ceilingrules = numbertable(keep, roundreal<true>, roundhyper<true>);
-constexpr monadicmember ceilingmember = memberof<ceilingrules>(true, {}, PLAINNUMBERS);
 constexpr monadictable truncaterules = numbertable(truncateinteger, truncatereal, truncatehyper);
-constexpr monadicmember truncatemember = memberof<truncaterules>(false, {}, PLAINNUMBERS);
 
 } // namespace
 
-// clang-format off
-void flooring(point *a, point *i, point *q, int8_t c) { monadic(floormember, a, i, q, c); }
-void ceiling(point *a, point *i, point *q, int8_t c) { monadic(ceilingmember, a, i, q, c); }
-void Truncate(point *a, point *i, point *q, int8_t c) { monadic(truncatemember, a, i, q, c); }
-
-void vec_flooring(point *t, point *i, point *q, int k) { monadickernel(floormember, t, i, q, k); }
-void vec_ceiling(point *t, point *i, point *q, int k) { monadickernel(ceilingmember, t, i, q, k); }
-void vec_Truncate(point *t, point *i, point *q, int k) { monadickernel(truncatemember, t, i, q, k); }
-// clang-format on
+constexpr monadicmember floormember =
+    memberof<floorrules>({.word = FLOOR, .readstolerance = true, .keepsintegers = true});
+constexpr monadicmember ceilingmember =
+    memberof<ceilingrules>({.word = CEILING, .readstolerance = true, .keepsintegers = true});
+constexpr monadicmember truncatemember = memberof<truncaterules>({.word = TRUNCATE, .keepsintegers = true});

@@ -181,17 +181,18 @@ int contradictionhyper(element &out, const element &in, monadicstate &) {
 }
 
 constexpr monadictable notrules = numbertable(notinteger, notreal, nothyper, notascii);
-constexpr monadicmember notmember = memberof<notrules>(false);
 constexpr monadictable booleanrules = numbertable(integertruth, booleanreal, booleanhyper, charactertruth);
-constexpr monadicmember booleanmember = memberof<booleanrules>(false);
 constexpr monadictable logicalrules = numbertable(integertruth, logicalnumber, logicalnumber, charactertruth);
-constexpr monadicmember logicalmember = memberof<logicalrules>(false);
 constexpr monadictable probablyrules = numbertable(probablyinteger, probablyreal, probablyhyper, probablyascii);
-constexpr monadicmember probablymember = memberof<probablyrules>(false);
 constexpr monadictable contradictionrules = numbertable(consistent, consistent, contradictionhyper, consistent);
-constexpr monadicmember contradictionmember = memberof<contradictionrules>(false);
 
 } // namespace
+
+constexpr monadicmember notmember = memberof<notrules>({.word = NOT});
+constexpr monadicmember booleanmember = memberof<booleanrules>({.word = BOOLEAN});
+constexpr monadicmember logicalmember = memberof<logicalrules>({.word = LOGICAL});
+constexpr monadicmember probablymember = memberof<probablyrules>({.word = PROBABLY, .marksprobable = true});
+constexpr monadicmember contradictionmember = memberof<contradictionrules>({.word = CONTRADICTION});
 
 int BOOL_R(double x, point *target, int64_t *seed) {
     double a = degree(x);
@@ -220,17 +221,3 @@ int probable_r(double p, double *count, int64_t *seed) {
     } while (u == p);
     return u < p;
 }
-
-// clang-format off
-void Not(point *a, point *i, point *q, int8_t c) { monadic(notmember, a, i, q, c); }
-void boolean(point *a, point *i, point *q, int8_t c, int64_t *s) { monadic(booleanmember, a, i, q, c, s); }
-void logical(point *a, point *i, point *q, int8_t c) { monadic(logicalmember, a, i, q, c); }
-void probably(point *a, point *i, point *q, int8_t c, int64_t *s) { monadic(probablymember, a, i, q, c, s); }
-void contradiction(point *a, point *i, point *q, int8_t c) { monadic(contradictionmember, a, i, q, c); }
-
-void vec_not(point *t, point *i, point *q, int k) { monadickernel(notmember, t, i, q, k); }
-void vec_boolean(point *t, point *i, point *q, int k, int64_t *s) { monadickernel(booleanmember, t, i, q, k, s); }
-void vec_logical(point *t, point *i, point *q, int k) { monadickernel(logicalmember, t, i, q, k); }
-void vec_probably(point *t, point *i, point *q, int k, int64_t *s) { monadickernel(probablymember, t, i, q, k, s); }
-void vec_contradiction(point *t, point *i, point *q, int k) { monadickernel(contradictionmember, t, i, q, k); }
-// clang-format on

@@ -55,32 +55,17 @@ template <bool (*TEST)(const element &), uint16_t OCTONIONFORM, bool CHARACTERS>
 }
 
 constexpr monadictable isbooleanrules = table<isbooleanelement, Form::BOOLEAN, true>();
-constexpr monadicmember isbooleanmember = memberof<isbooleanrules>(false);
 constexpr monadictable islogicalrules = table<islogicalelement, Form::BOOLEAN, true>();
-constexpr monadicmember islogicalmember = memberof<islogicalrules>(false);
 constexpr monadictable isbinaryrules = table<isbinaryelement, Form::NUMBER, false>();
-constexpr monadicmember isbinarymember = memberof<isbinaryrules>(false);
 constexpr monadictable isnumberrules = table<isnumberelement, Form::NUMBER, false>();
-constexpr monadicmember isnumbermember = memberof<isnumberrules>(false);
 constexpr monadictable iscartesianrules = table<iscartesianelement, Form::NUMBER, false>();
-constexpr monadicmember iscartesianmember = memberof<iscartesianrules>(false);
 constexpr monadictable ispolarrules = table<ispolarelement, Form::NUMBER, false>();
-constexpr monadicmember ispolarmember = memberof<ispolarrules>(false);
 
 } // namespace
 
-// clang-format off
-void isboolean(point *a, point *i, point *q, int8_t c) { monadic(isbooleanmember, a, i, q, c); }
-void islogical(point *a, point *i, point *q, int8_t c) { monadic(islogicalmember, a, i, q, c); }
-void isbinary(point *a, point *i, point *q, int8_t c) { monadic(isbinarymember, a, i, q, c); }
-void isnumber(point *a, point *i, point *q, int8_t c) { monadic(isnumbermember, a, i, q, c); }
-void iscartesian(point *a, point *i, point *q, int8_t c) { monadic(iscartesianmember, a, i, q, c); }
-void ispolar(point *a, point *i, point *q, int8_t c) { monadic(ispolarmember, a, i, q, c); }
-
-void vec_isboolean(point *t, point *i, point *q, int k) { monadickernel(isbooleanmember, t, i, q, k); }
-void vec_islogical(point *t, point *i, point *q, int k) { monadickernel(islogicalmember, t, i, q, k); }
-void vec_isbinary(point *t, point *i, point *q, int k) { monadickernel(isbinarymember, t, i, q, k); }
-void vec_isnumber(point *t, point *i, point *q, int k) { monadickernel(isnumbermember, t, i, q, k); }
-void vec_iscartesian(point *t, point *i, point *q, int k) { monadickernel(iscartesianmember, t, i, q, k); }
-void vec_ispolar(point *t, point *i, point *q, int k) { monadickernel(ispolarmember, t, i, q, k); }
-// clang-format on
+constexpr monadicmember isbooleanmember = memberof<isbooleanrules>({.word = ISBOOLEAN});
+constexpr monadicmember islogicalmember = memberof<islogicalrules>({.word = ISLOGICAL});
+constexpr monadicmember isbinarymember = memberof<isbinaryrules>({.word = ISBINARY});
+constexpr monadicmember isnumbermember = memberof<isnumberrules>({.word = ISNUMBER});
+constexpr monadicmember iscartesianmember = memberof<iscartesianrules>({.word = ISCARTESIAN});
+constexpr monadicmember ispolarmember = memberof<ispolarrules>({.word = ISPOLAR});

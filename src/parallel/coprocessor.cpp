@@ -228,6 +228,7 @@ void endcoprocessors() {
     }();
     to_coprocessors.instr = &endrecord;
     to_coprocessors.kind = JOB_OTHER;
+    to_coprocessors.kernel = nullptr;
     int posted = 0;
     for (int k = started - 1; k >= 1; k--) {
         if (from_coprocessor[k].ended)
@@ -270,6 +271,7 @@ void seedcoprocessors(point *instr, point *target) {
     j.instr = instr;
     j.target = target;
     j.kind = JOB_OTHER;
+    j.kernel = seedslice;
     postjob();
     wait_for_coprocessors(nullptr, 0);
 }

@@ -8,10 +8,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "mathroutines.h"
-#include "monadic.h"
 #include "opcodes.h"
-#include "scalar.h"
-#include "structural.h"
 
 // Each thread's own random state.
 thread_local int64_t thread_seed;
@@ -25,171 +22,6 @@ void blocksignals() {
     for (int sig : {SIGINT, SIGQUIT, SIGFPE, SIGBUS})
         sigaddset(&set, sig);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-// The function whose kernel runs a job posted under this record: reductions
-// name it in their modifier, MASK runs MULTIPLY's, the fixed-base powers and
-// logarithms run POWER's and LOGARITHM's.
-int workof(const point *instr) {
-    int op = instr->opcode;
-    switch (op) {
-    case OUTERPRODUCT:
-    case SCAN: case SCANAXIS: case SCANLASTAXIS: case REDUCE: case REDUCEAXIS: case REDUCELASTAXIS:
-    case REDUCENWISE: case REDUCENWISEAXIS: case REDUCENWISELASTAXIS:
-        return instr->modifier;
-    case MASK:
-        return MULTIPLY;
-    case POW2: case POWE: case POW10:
-        return POWER;
-    case LD: case LOG10:
-        return LOGARITHM;
-    default:
-        return op;
-    }
-}
-
-// The dyadic kernels by opcode; each member adds its line.
-dyadickernelfunction dyadickernelof(int op) {
-    switch (op) {
-    case ADD:
-        return vec_add;
-    case SUBTRACT:
-        return vec_subtract;
-    case RESIDUE:
-        return vec_residue;
-    case MINIMUM:
-        return vec_minimum;
-    case MAXIMUM:
-        return vec_maximum;
-    case MULTIPLY:
-        return vec_multiply;
-    case DIVIDE:
-        return vec_divide;
-    case POWER:
-        return vec_power;
-    case LOGARITHM:
-        return vec_logarithm;
-    case BINOMIAL:
-        return vec_binomial;
-    case AND:
-        return vec_and;
-    case OR:
-        return vec_or;
-    case NAND:
-        return vec_nand;
-    case NOR:
-        return vec_nor;
-    case STRONGAND:
-        return vec_strongand;
-    case STRONGOR:
-        return vec_strongor;
-    case STRONGNAND:
-        return vec_strongnand;
-    case STRONGNOR:
-        return vec_strongnor;
-    case IDENTICAL:
-        return vec_identical;
-    case NOTIDENTICAL:
-        return vec_notidentical;
-    case LESS:
-        return vec_less;
-    case NOTGREATER:
-        return vec_notgreater;
-    case EQUIVALENT:
-        return vec_equivalent;
-    case NOTLESS:
-        return vec_notless;
-    case GREATER:
-        return vec_greater;
-    case NOTEQUIVALENT:
-        return vec_notequivalent;
-    case CIRCULAR:
-        return vec_circular;
-    default:
-        return nullptr;
-    }
-}
-
-// The monadic kernels by opcode; each member adds its line.
-using monadickernelfunction = void (*)(point *target, point *instr, point *quads, int k);
-monadickernelfunction monadickernelof(int op) {
-    switch (op) {
-    case CONJUGATE:
-        return vec_conjugate;
-    case NEGATIVE:
-        return vec_negative;
-    case SIGNUM:
-        return vec_signum;
-    case DIRECTION:
-        return vec_direction;
-    case RECIPROCAL:
-        return vec_reciprocal;
-    case MAGNITUDE:
-        return vec_magnitude;
-    case EXPONENTIAL:
-        return vec_exponential;
-    case NATURALLOG:
-        return vec_naturallog;
-    case PITIMES:
-        return vec_pitimes;
-    case FACTORIAL:
-        return vec_factorial;
-    case BINARY:
-        return vec_binary;
-    case NUMBER:
-        return vec_number;
-    case POLAR:
-        return vec_polar;
-    case DEG:
-        return vec_deg;
-    case RAD:
-        return vec_rad;
-    case CARTESIAN:
-        return vec_cartesian;
-    case FLOOR:
-        return vec_flooring;
-    case CEILING:
-        return vec_ceiling;
-    case TRUNCATE:
-        return vec_Truncate;
-    case NOT:
-        return vec_not;
-    case LOGICAL:
-        return vec_logical;
-    case CONTRADICTION:
-        return vec_contradiction;
-    case ISBOOLEAN:
-        return vec_isboolean;
-    case ISLOGICAL:
-        return vec_islogical;
-    case ISBINARY:
-        return vec_isbinary;
-    case ISNUMBER:
-        return vec_isnumber;
-    case ISCARTESIAN:
-        return vec_iscartesian;
-    case ISPOLAR:
-        return vec_ispolar;
-    default:
-        return nullptr;
-    }
-}
-
-// The kernels that draw from the coprocessor's own random state.
-using randomkernelfunction = void (*)(point *target, point *instr, point *quads, int k, int64_t *seed);
-randomkernelfunction randomkernelof(int op) {
-    switch (op) {
-    case BOOLEAN:
-        return vec_boolean;
-    case PROBABLY:
-        return vec_probably;
-    case ROLL:
-        return vec_roll;
-    case RANDOM:
-        return vec_Random;
-    default:
-        return nullptr;
-    }
 }
 
 // Opcodes whose jobs have no work.
@@ -210,28 +42,12 @@ bool work(int k) {
     const job &j = to_coprocessors;
     if (j.instr->rank != Rank::OPERATOR)
         return true;
-    int op = workof(j.instr);
-    if (op == ENDPROCESS)
+    if (j.instr->opcode == ENDPROCESS)
         return false;
-    dyadickernelfunction f = j.kind == JOB_SCALAR && j.kernel ? j.kernel : dyadickernelof(op);
-    monadickernelfunction g = j.kind == JOB_SCALAR ? monadickernelof(op) : nullptr;
-    randomkernelfunction r = j.kind == JOB_SCALAR ? randomkernelof(op) : nullptr;
-    if (f) {
-        point *target = j.target;
-        f(&target, j.instr, j.quads, k);
-    } else if (g) {
-        g(j.target, j.instr, j.quads, k);
-    } else if (r) {
-        r(j.target, j.instr, j.quads, k, &thread_seed);
-    } else if (op == INTERVAL) {
-        vec_interval(k);
-    } else if (op == SEED) {
-        SEED_PRNGS(k, &thread_seed, seedof(j.target));
-    } else if (op == RANDOMISE) {
-        SEED_PRNGS(k, &thread_seed, -1);
-    } else if (!idleopcode(op)) {
+    if (j.kernel)
+        j.kernel(k);
+    else if (!idleopcode(j.instr->opcode))
         notimplemented(j);
-    }
     return true;
 }
 
@@ -263,6 +79,11 @@ void vector_coprocessor(point *, int, int k) {
 }
 
 } // namespace
+
+void seedslice(int k) {
+    const job &j = to_coprocessors;
+    SEED_PRNGS(k, &thread_seed, j.target ? seedof(j.target) : -1);
+}
 
 void *vector_coprocessor_thread(void *index) {
     vector_coprocessor(nullptr, 0, static_cast<int>(*static_cast<uint32_t *>(index)));

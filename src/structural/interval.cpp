@@ -519,6 +519,7 @@ void post(point *target, const intervalplan &f, element *block, void *params, po
     j.params = params;
     j.result = block;
     j.kind = JOB_INTERVAL;
+    j.kernel = vec_interval;
     postjob();
 }
 

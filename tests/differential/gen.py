@@ -4,20 +4,19 @@
 Each program is a few inputs that build arrays of every element type (empty,
 nested, characters mixed in so that errors happen) and apply the scalar words,
 INTERVAL, RESHAPE, REDUCE, EACH and MASK to them, ending with COUNTSTACK and
-a DUMPSTACK of the whole stack. Words that draw random numbers are left out:
+a DUMPSTACK of the whole stack. The scalar words come from words.py, made
+from the list of scalar words; those that draw random numbers are left out:
 their values depend on the processor that draws them.
 
 usage: gen.py SEED [COUNT]   prints COUNT programs separated by lines "#####"
 """
+import os
 import random
 import sys
 
-MONADIC = ('CONJUGATE NEGATIVE SIGNUM DIRECTION RECIPROCAL MAGNITUDE BINARY NUMBER POLAR DEG RAD '
-           'CARTESIAN FLOOR CEILING TRUNCATE EXPONENTIAL NATURALLOG PITIMES FACTORIAL NOT LOGICAL '
-           'CONTRADICTION ISBOOLEAN ISLOGICAL ISBINARY ISNUMBER ISCARTESIAN ISPOLAR').split()
-DYADIC = ('ADD SUBTRACT MULTIPLY DIVIDE RESIDUE MINIMUM MAXIMUM POWER LOGARITHM CIRCULAR BINOMIAL '
-          'AND OR NAND NOR STRONGAND STRONGOR STRONGNAND STRONGNOR IDENTICAL NOTIDENTICAL LESS '
-          'NOTGREATER EQUIVALENT NOTLESS GREATER NOTEQUIVALENT').split()
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from words import DYADIC, MONADIC  # noqa: E402  (made from the list of scalar words)
+
 # Words whose slices most often fail or nest, weighted up.
 COMMON = 'ADD MULTIPLY MAXIMUM DIVIDE POWER LESS AND'.split()
 

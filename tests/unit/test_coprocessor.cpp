@@ -15,6 +15,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "scalar.h"
+#include "structural.h"
 
 namespace {
 
@@ -354,6 +355,7 @@ TEST_F(Coprocessors, IntervalFillOfTheCoprocessorSlices) {
         j.params = params;
         j.result = newelements(12);
         j.kind = JOB_INTERVAL;
+        j.kernel = vec_interval;
         element *result = j.result;
         postjob();
         wait_for_coprocessors(nullptr, 0);

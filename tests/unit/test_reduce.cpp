@@ -76,7 +76,7 @@ protected:
         Capture err(stderr);
         if (sigsetjmp(error_jump, 1) != 0)
             return false;
-        dyadicmemberof(op)->whole(&sp, &instr, nullptr, 0);
+        dyadicwordof(op)(&sp, &instr, nullptr, 0);
         return true;
     }
 };
