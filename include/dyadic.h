@@ -46,12 +46,10 @@ constexpr uint8_t TWOARRAYS = 0x4;   // neither operand is single
 using pairrule = int (*)(element &result, const element &left, const element &right, pairstate &s);
 // The error of a type pair the member does not provide (162 when it has none).
 using pairrefusal = int (*)(int32_t left, int32_t right, const pairstate &s);
-constexpr int REPORTED = -1; // the rule has reported its error itself
 // A pair a member recognises but does not provide: 994.
 inline int restrictedpair(element &, const element &, const element &, pairstate &) { return 994; }
 constexpr uint16_t KEPTATTRIBUTES = 0x3fff; // attributes less NAMED and HIDDEN
 
-constexpr int RULETYPES = 12; // element types 0 .. 11
 using ruletable = std::array<std::array<pairrule, RULETYPES>, RULETYPES>;
 
 // A run of elements on the homogeneous path, handed to the loop of its type
@@ -120,13 +118,6 @@ struct dyadicmember {
     bool arithmetic = false; // a result that keeps a BOOLEAN form keeps it only when 0 or 1
     std::array<foldloop, RULETYPES> folds{}; // REDUCE's steps by element type; null: by the rule table
 };
-
-// A nesting call may lend an operand: a copy of a nested point that takes no
-// references, so that a deep value is not walked once per level. A lent
-// operand never receives the result, and the call gives up nothing of it.
-// Its bit rides below the copy demand u in the copyflag: u - 2 - bits.
-constexpr int LENTLEFT = 4, LENTRIGHT = 8;
-constexpr int8_t nestingcopyflag(int8_t u, int lent) { return static_cast<int8_t>(u - 2 - lent); }
 
 // The members of the family by opcode (their records are declared with the list).
 extern const std::array<const dyadicmember *, OPCODES> dyadicmembers; // by opcode, null for other words

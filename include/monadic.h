@@ -29,12 +29,10 @@ struct monadicstate {
 // element in place, or in a fresh block a copy of it that owns nothing (an
 // octonion's component block not yet made). The rule writes type, value,
 // form and attributes as its row says. Returns 0, an error code for the
-// pattern to report (164, 811, 994 ...), or RULEREPORTED.
+// pattern to report (164, 811, 994 ...), or REPORTED.
 using monadicrule = int (*)(element &out, const element &in, monadicstate &s);
-constexpr int RULEREPORTED = -1; // the rule has reported its error itself
 
-constexpr int MONADICTYPES = 12; // element types 0 .. 11
-using monadictable = std::array<monadicrule, MONADICTYPES>;
+using monadictable = std::array<monadicrule, RULETYPES>;
 
 // A run of one element type on the homogeneous path, handed to the loop that
 // the member's rule for that type is inlined into.
@@ -50,14 +48,14 @@ struct monadicrun {
 // returns the first element it left (hi + 1 when none): one of another type,
 // or one whose rule failed, with `code` set and the element as it was prepared.
 using monadicloop = uint64_t (*)(monadicrun &run, uint32_t lo, uint32_t hi);
-using monadicloops = std::array<monadicloop, MONADICTYPES>;
+using monadicloops = std::array<monadicloop, RULETYPES>;
 
 struct monadicmember {
     uint16_t word;               // the member's opcode: its line in the list of scalar words
     monadictable rules{};        // by element type; null: "994 - implementation restriction."
     bool readstolerance = false; // puts "#CT" in order and reads it at entry
     // What a value all of one type without a rule reports instead of 994, by type (0: 994).
-    std::array<int16_t, MONADICTYPES> homogeneousrefusal{};
+    std::array<int16_t, RULETYPES> homogeneousrefusal{};
     bool keepsintegers = false; // the word leaves a value of integers alone as it is
     bool marksprobable = false; // the word marks its argument ISPROBABLE first
     monadicloops loops{};       // the homogeneous loops of the same rules; null: element by element
@@ -170,7 +168,7 @@ inline int loadnumber(const element &e, double c[8]) {
 }
 // Stores `type`'s components (real, complex, quaternion or octonion) into
 // `out`, which becomes of that type. An octonion goes into out's own block
-// when it holds one once, else into a fresh block. Returns 0 or RULEREPORTED.
+// when it holds one once, else into a fresh block. Returns 0 or REPORTED.
 int storenumber(element &out, int32_t type, const double c[8]);
 
 // Every component of a hypercomplex element through `f`, the type kept.

@@ -41,6 +41,9 @@ dyadicfunction dyadicwordof(int op);
 
 // ---- shared by the monadic and the dyadic pattern ----------------------------
 
+constexpr int REPORTED = -1;  // a rule's result: it has reported its error itself
+constexpr int RULETYPES = 12; // element types 0 .. 11, by which rule tables are indexed
+
 // A scalar that holds its one element in a block of its own, with no shape
 // and none of the flags `refused` names: what the families' scalar steps take.
 inline bool plainscalar(const point *p, uint32_t refused = 0) {

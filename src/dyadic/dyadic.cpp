@@ -1,8 +1,10 @@
 // The dyadic scalar dispatcher that every dyadic scalar function follows:
 // conformability, the block that receives the results, the element pairs
 // (homogeneous and mixed), nesting calls, the finishing flags, counting and
-// the sharing of large work with the coprocessors.
+// the sharing of large work with the coprocessors. The skeleton it shares
+// with the monadic pattern is in scalarpattern.h.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <csetjmp>
@@ -14,23 +16,17 @@
 #include "machine.h"
 #include "opcodes.h"
 #include "scalar.h"
+#include "scalarpattern.h"
 
 namespace {
 
 constexpr uint32_t SINGLE = ISSCALAR | ISONEELEMENT;
 constexpr uint32_t TYPEBITS = HASTYPES | HASFILE; // what a nesting scalar inherits
 
-// Thrown after an error has been reported; the outermost call on the main
-// thread turns it into the jump to the recovery point, a slice kernel ends its slice.
-struct dyadicfailure {};
-
-[[noreturn]] void fail(const pairwork &w, int code) {
-    if (code != REPORTED)
-        exception(code, w.sp, w.instr);
-    throw dyadicfailure{};
-}
+[[noreturn]] void fail(const pairwork &w, int code) { failscalar(code, w.sp, w.instr); }
 
 const element &leftof(const pairwork &w, uint32_t i) { return w.lefts[w.leftsingle ? 0 : i]; }
+
 const element &rightof(const pairwork &w, uint32_t i) { return w.rights[w.rightsingle ? 0 : i]; }
 
 pairrule lookup(const pairwork &w, int32_t lt, int32_t rt) {
@@ -45,17 +41,6 @@ int refused(const pairwork &w, int32_t lt, int32_t rt) { return w.m->refusal ? w
 // Gives up one stored copy of a value, with what its elements own (a scalar's
 // element goes with its data block).
 void giveup(point &p) { dereferencepoint(&p); }
-
-// The points pushed for a nesting call given up after an error.
-void giveuppushed(pairwork &w) {
-    for (int k = w.pushed - 1; k >= 0; k--)
-        if (w.lent & (k == 0 ? LENTLEFT : LENTRIGHT))
-            w.nest[k] = point{};
-        else
-            giveup(w.nest[k]);
-    w.pushed = 0;
-    w.lent = 0;
-}
 
 // What a replaced element of a reused block owned, given up by every holder.
 void dropreplaced(const pairwork &w, element &old, const element &now) {
@@ -82,16 +67,6 @@ void dropreplaced(const pairwork &w, element &old, const element &now) {
             return;
         }
     }
-}
-
-// The receiving element before its rule: NAMED cleared; in a fresh block the
-// form and attributes of the attribute source, less NAMED and HIDDEN.
-void prepare(const pairwork &w, element &out, const element &source) {
-    if (w.fresh) {
-        preparefresh(out, source);
-        return;
-    }
-    dropname(out, w.scalarholder);
 }
 
 // One operand of a nesting call: the nested point, lent (an empty one,
@@ -138,7 +113,15 @@ void nestpair(pairwork &w, element &out, const element &l, const element &r) {
     w.produced |= STRUCTURED;
 }
 
-void computeone(pairwork &w, uint32_t i, pairrule cached, int32_t lt0, int32_t rt0) {
+// The homogeneous path's one decision: the types of the run's first
+// elements, their rule and their loop.
+struct pairdecision {
+    int32_t lt = -1, rt = -1;
+    pairrule rule = nullptr;
+    pairloop loop = nullptr;
+};
+
+void computeone(pairwork &w, uint32_t i, const pairdecision &d) {
     const element l = leftof(w, i), r = rightof(w, i); // copies: the result may replace either
     element &out = w.result[i];
     element old = out;
@@ -150,12 +133,12 @@ void computeone(pairwork &w, uint32_t i, pairrule cached, int32_t lt0, int32_t r
         if (w.twoarrays && other.element_type != ET::SUBARRAY && (w.m->unnestable & hasbit(other.element_type)))
             fail(w, 162);
     }
-    prepare(w, out, w.twoarrays || w.leftsingle ? l : r);
+    preparereceiving(w, out, w.twoarrays || w.leftsingle ? l : r);
     if (nested) {
         nestpair(w, out, l, r);
     } else {
-        pairrule rule = !w.mixed && l.element_type == lt0 && r.element_type == rt0
-                            ? cached
+        pairrule rule = !w.mixed && l.element_type == d.lt && r.element_type == d.rt
+                            ? d.rule
                             : lookup(w, l.element_type, r.element_type);
         element prepared = out;
         int code = rule ? rule(out, l, r, w.s) : refused(w, l.element_type, r.element_type);
@@ -186,61 +169,6 @@ pairrule homogeneousrule(pairwork &w, uint32_t lo, int32_t &lt0, int32_t &rt0) {
     return rule;
 }
 
-// Elements from w.at on, up to hi, by the pair's own loop. Returns false when
-// it computed them all, else true with w.at at the first element it left.
-bool runloop(pairwork &w, const pairloops *loop, uint32_t hi) {
-    pairrun run{w.lefts, w.rights, w.result, w.leftsingle, w.rightsingle, w.fresh, w.s, 0, 0};
-    uint64_t next = loop->run(run, w.at, hi);
-    w.produced |= run.produced;
-    if (next > hi)
-        return false;
-    w.at = static_cast<uint32_t>(next);
-    if (run.code)
-        fail(w, run.code);
-    return true;
-}
-
-// Computes elements lo to hi. The homogeneous path decides the type pair once
-// and runs the pair's loop; an element the loop leaves (of another type, as a
-// printed value normalised in place is, or a NAMED one to be replaced) is
-// decided for itself, and the loop goes on after it.
-void walkpairs(pairwork &w, uint32_t lo, uint32_t hi) {
-    if (w.m->walk) {
-        w.at = lo;
-        w.m->walk(w, lo, hi);
-        return;
-    }
-    pairrule cached = nullptr;
-    const pairloops *loop = nullptr;
-    int32_t lt0 = -1, rt0 = -1;
-    w.at = lo;
-    if (!w.mixed) {
-        cached = homogeneousrule(w, lo, lt0, rt0);
-        loop = w.m->loops[lt0][rt0];
-    }
-    for (w.at = lo; w.at <= hi; w.at++) {
-        if (loop && !runloop(w, loop, hi))
-            return;
-        computeone(w, w.at, cached, lt0, rt0);
-    }
-}
-
-// After the range, w.at says it is done, however the loops left it: after a
-// failed slice elsewhere, what this thread wrote is given up from there on.
-void computepairs(pairwork &w, uint32_t lo, uint32_t hi) {
-    walkpairs(w, lo, hi);
-    w.at = hi + 1;
-}
-
-// The nesting slots' limit on this thread: the value stack on the main
-// thread, a kernel's own storage on a coprocessor.
-thread_local point *nestinglast;
-
-} // namespace
-
-
-namespace {
-
 enum class receiver { fresh, left, right, both };
 
 // One call of the whole-array function.
@@ -252,20 +180,25 @@ struct dyadiccall {
     uint32_t n;
     receiver rcv = receiver::fresh;
     int pairmode = 0;
-    point *resultop;   // the operand whose point becomes the result
+    point *resultop; // the operand whose point becomes the result
     element *block = nullptr;
-    uint32_t mainhi = 0; // the last element this thread computes
+    uint32_t mainhi = 0;
     bool posted = false;
-    bool safe = false;       // shared, but a slice may fail: collected at once
-    element *kept = nullptr; // the receiving operand's elements while a safe job works in place
-    bool keptparts = false;  // they own blocks: the copy was made whole, with references
-    bool keptwhole = false;  // every element of the copy is filled
-    int lent = 0;            // operands lent by a nesting caller (LENTLEFT, LENTRIGHT)
+    bool safe = false;
+    element *kept = nullptr;
+    bool keptparts = false, keptwhole = false;
+    int lent = 0; // operands lent by a nesting caller (LENTLEFT, LENTRIGHT)
     pairwork w;
 };
 
-// A slice of a safe job failed; the work is done again serially.
-struct slicefailure {};
+// The whole-array function's arguments.
+struct dyadicargs {
+    const dyadicmember &m;
+    point **sp;
+    point *instr, *quads;
+    int8_t copyflag;
+    double tolerance;
+};
 
 bool islent(const dyadiccall &c, const point *p) { return c.lent & (p == c.L ? LENTLEFT : LENTRIGHT); }
 
@@ -350,7 +283,7 @@ void setupwork(dyadiccall &c, point **sp) {
     w.s.mixed = w.mixed;
     w.s.order = pairorder(c, w.mixed);
     w.nest = *sp + 1;
-    w.nestlast = nestinglast ? nestinglast : stacktop;
+    w.nestlast = nestinglimit();
     switch (c.rcv) {
     case receiver::fresh:
         // left unset: every element is prepared whole before its rule, and
@@ -358,7 +291,6 @@ void setupwork(dyadiccall &c, point **sp) {
         c.block = static_cast<element *>(newrawblock(size_t{c.n} * sizeof(element)));
         if (!c.block)
             fail(w, REPORTED);
-        c.mainhi = c.n - 1;
         w.u = 1;
         break;
     case receiver::left:
@@ -453,64 +385,101 @@ void finish(dyadiccall &c, point **sp, cpustate &cpu) {
     }
 }
 
-// After an error: every slot still owns what it holds; a reused block may be
-// partly rewritten, so its holders' flags tell what it now holds.
-void recover(dyadiccall &c) {
-    pairwork &w = c.w;
-    giveuppushed(w);
-    if (!c.block)
-        return;
-    if (c.kept) { // the operands as they were; the serial run redoes the work
-        endcopy(c.kept, c.block, c.n, c.keptparts, c.keptwhole);
-        c.kept = nullptr;
-        return;
-    }
-    if (w.fresh) {
-        // from the failing element on, this thread's part was never written
-        for (uint32_t i = w.at; i <= c.mainhi; i++)
-            c.block[i] = element{};
-        for (uint32_t i = 0; i < c.n; i++)
-            dropresult(c.block[i]);
-        void *field = c.block;
-        release(field);
-        c.block = nullptr;
-        return;
-    }
-    uint32_t gained = w.produced & (STRUCTURED | HASTYPES);
-    for (point *holder : {c.L, c.R}) {
-        if (holder->data_pointer != c.block)
-            continue;
-        holder->flags |= gained;
-        holder->flags |= complexed(holder->flags, holder->elements);
-    }
-}
-
 // The job for the coprocessors; the main thread then computes slice 0.
 void post(dyadiccall &c) {
     const pairwork &w = c.w;
     job &j = to_coprocessors;
-    j.instr = w.instr;
     j.target = c.L;
     j.copyflag = w.u;
     j.pairmode = c.pairmode;
     j.pairflags = c.combined;
     j.pairorder = w.s.order;
     j.leftflags = c.L->flags;
-    j.elements = c.n;
-    j.params = nullptr;
     j.source2 = c.twoarrays ? elems(c.L) : const_cast<element *>(c.rightsingle ? w.rights : w.lefts);
     j.source = c.twoarrays ? elems(c.R) : const_cast<element *>(c.rightsingle ? w.lefts : w.rights);
-    j.result = c.block;
-    j.quads = w.quads;
-    j.kind = JOB_SCALAR;
-    j.tolerance = w.s.tolerance;
-    j.kernel = scalarwords[w.m->word].kernel;
     j.kept = c.keptparts ? nullptr : c.kept;
-    postjob();
-    c.posted = true;
+    postscalar(c);
 }
 
-void run(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
+// What the skeleton of scalarpattern.h asks of the family.
+struct family {
+    using work = pairwork;
+    using call = dyadiccall;
+    using args = dyadicargs;
+
+    static point **stack(pairwork &w) { return w.sp; }
+    static pairdecision decide(pairwork &w, uint32_t lo) {
+        if (w.mixed)
+            return {};
+        pairdecision d;
+        d.rule = homogeneousrule(w, lo, d.lt, d.rt);
+        const pairloops *loops = w.m->loops[d.lt][d.rt];
+        d.loop = loops ? loops->run : nullptr;
+        return d;
+    }
+    static void computeone(pairwork &w, uint32_t i, const pairdecision &d) { ::computeone(w, i, d); }
+    static pairrun runof(const pairwork &w) {
+        return {w.lefts, w.rights, w.result, w.leftsingle, w.rightsingle, w.fresh, w.s, 0, 0};
+    }
+    static void merge(pairwork &w, const pairrun &run) { w.produced |= run.produced; }
+    // A member with element loops of its own (CIRCULAR) walks the range itself.
+    static bool walked(pairwork &w, uint32_t lo, uint32_t hi) {
+        if (!w.m->walk)
+            return false;
+        w.at = lo;
+        w.m->walk(w, lo, hi);
+        return true;
+    }
+    static void endrange(pairwork &) {}
+
+    // The points pushed for a nesting call given up after an error.
+    static void clearnesting(pairwork &w) {
+        for (int k = w.pushed - 1; k >= 0; k--)
+            if (w.lent & (k == 0 ? LENTLEFT : LENTRIGHT))
+                w.nest[k] = point{};
+            else
+                giveup(w.nest[k]);
+        w.pushed = 0;
+        w.lent = 0;
+    }
+    static void dropreplaced(const pairwork &w, element &old, const element &now) { ::dropreplaced(w, old, now); }
+    static std::array<point *, 2> holders(dyadiccall &c) { return {c.L, c.R}; }
+
+    static uint32_t count(const dyadicargs &a) { return std::max(a.sp[0][-1].elements, a.sp[0][0].elements); }
+    static uint32_t flags(const dyadicargs &a) { return a.sp[0][-1].flags | a.sp[0][0].flags; }
+    // (the counts need no saving: a call starts them afresh)
+    static std::array<uint32_t, 2> save(const dyadicargs &a) { return {a.sp[0][-1].flags, a.sp[0][0].flags}; }
+    static void restore(const dyadicargs &a, const std::array<uint32_t, 2> &flags) {
+        a.sp[0][-1].flags = flags[0];
+        a.sp[0][0].flags = flags[1];
+    }
+    static dyadiccall prepare(const dyadicargs &a) {
+        cpustate &cpu = from_coprocessor[thisprocessor];
+        const copydemand d = copydemandof(a.copyflag);
+        cpu.opflops = d.nesting ? (a.m.nestingcountsone ? 1 : 0) : 1;
+        dyadiccall c{};
+        c.R = *a.sp;
+        c.L = *a.sp - 1;
+        c.lent = d.lent;
+        c.w.m = &a.m;
+        c.w.instr = a.instr;
+        c.w.quads = a.quads;
+        c.w.sp = a.sp;
+        c.w.u = d.u;
+        c.w.s = {a.tolerance, &cpu.opflops, false, false, false, false};
+        c.w.s.truthonly01 = a.m.arithmetic;
+        return c;
+    }
+    static void run(dyadiccall &c, const dyadicargs &a, bool share);
+    // The operands stay: a word may have pushed one of them.
+    static void abandoning(const dyadicargs &a) { jumpingfrom(*a.sp); }
+};
+
+void pairrange(pairwork &w, uint32_t lo, uint32_t hi) { computerange<family>(w, lo, hi); }
+
+void family::run(dyadiccall &c, const dyadicargs &a, bool share) {
+    point **sp = a.sp;
+    cpustate &cpu = from_coprocessor[thisprocessor];
     conform(c);
     choosestorage(c);
     if (c.n == 0) {
@@ -518,60 +487,30 @@ void run(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
         return;
     }
     setupwork(c, sp);
-    if (c.safe && !c.w.fresh) {
-        c.keptparts = c.keptwhole = c.combined & OWNINGPARTS;
-        c.kept = keepcopy(c.block, c.n, c.keptparts);
-        if (!c.kept)
-            fail(c.w, REPORTED);
-        if (!c.keptparts) // this thread's range, before a member's own loops try its first element
-            keeprange(c.kept, c.block, 0, UPPER(c.n, processors, 0));
-    }
-    uint32_t lo = 0, hi = c.n - 1;
+    if (c.safe && !c.w.fresh)
+        keepblock(c, c.combined & OWNINGPARTS);
+    uint32_t lo = 0;
+    c.mainhi = c.n - 1;
     if (share) {
         // an error that every slice would meet is reported once, before any slice runs
         if (c.w.m->walk) { // a member's own loops: by computing the first element
-            computepairs(c.w, 0, 0);
+            pairrange(c.w, 0, 0);
             lo = 1;
         } else if (!c.w.mixed) { // the rule tables: by the impossible pair
             int32_t lt0, rt0;
             homogeneousrule(c.w, 0, lt0, rt0);
         }
         post(c);
-        hi = UPPER(c.n, processors, 0);
-        c.mainhi = hi;
-        c.keptwhole = c.kept != nullptr; // the slices copy their ranges before they start
     }
-    computepairs(c.w, lo, hi);
-    if (c.safe) {
-        bool failed = false;
-        c.w.produced |= collectwithouttarget(&failed);
-        c.posted = false;
-        if (failed)
-            throw slicefailure{};
-        if (c.kept)
-            endcopy(c.kept, c.block, c.n, c.keptparts, false);
-        c.kept = nullptr;
-    }
+    pairrange(c.w, lo, c.mainhi);
+    collectsafe(c);
     finish(c, sp, cpu);
 }
 
-// Storage of a kernel's own for its nesting calls: two points a level.
-constexpr int NESTSLOTS = 512;
-thread_local point kernelslots[NESTSLOTS];
-
-// After an error a slice still holds a valid value in every element of its
-// range: integer 0 from the failing element on.
-void abandonslice(pairwork &w, uint32_t hi) {
-    giveuppushed(w);
-    for (uint32_t i = w.at; i <= hi; i++) {
-        element &out = w.result[i];
-        element old = out;
-        out = element{};
-        out.element_type = ET::INTEGER;
-        out.form = Form::NUMBER;
-        dropreplaced(w, old, out);
-    }
-    w.produced |= HASINTEGER;
+// The whole call: kept out of line, so that a scalar pair's entry stays short.
+[[gnu::noinline]] void wholedyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag,
+                                   double tolerance) {
+    wholecall<family>({m, sp, instr, quads, copyflag, tolerance});
 }
 
 } // namespace
@@ -606,52 +545,44 @@ point scalarholding(element *block, const element &e, uint32_t flags, bool ownin
 
 void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, int k) {
     const job &j = to_coprocessors;
-    cpustate &cpu = from_coprocessor[k];
-    uint32_t n = j.elements;
-    uint32_t lo = LOWER(n, processors, k), hi = UPPER(n, processors, k);
+    const bool single = j.pairflags & SINGLE;
     pairwork w{};
-    if (n && lo < n && lo <= hi) {
-        bool single = j.pairflags & SINGLE;
-        w.m = &m;
-        w.instr = instr;
-        w.quads = quads;
-        w.twoarrays = !single;
-        w.rightsingle = single && j.pairmode == 1;
-        w.leftsingle = single && j.pairmode == 0;
-        w.lefts = w.rightsingle ? j.source : j.source2;
-        w.rights = w.rightsingle ? j.source2 : j.source;
-        w.mixed = j.pairflags & (COMPLEXED | STRUCTURED);
-        w.pairflags = j.pairflags;
-        w.leftflags = j.leftflags;
-        w.result = j.result;
-        w.fresh = j.copyflag == 1;
-        w.u = j.copyflag;
-        w.holders = !w.fresh && w.twoarrays && j.source == j.source2 ? 2 : 1;
-        w.s = {j.tolerance, &cpu.opflops, w.twoarrays && j.pairmode == 1};
-        w.s.leftsingle = w.leftsingle;
-        w.s.rightsingle = w.rightsingle;
-        w.s.mixed = w.mixed;
-        w.s.truthonly01 = m.arithmetic;
-        w.s.order = j.pairorder;
-        w.nest = kernelslots;
-        w.nestlast = &kernelslots[NESTSLOTS - 1];
-        nestinglast = w.nestlast;
-        try {
-            keeprange(j.kept, j.result, lo, hi);
-            computepairs(w, lo, hi);
-        } catch (const dyadicfailure &) {
-            abandonslice(w, hi);
-            cpu.failed = 1;
-        }
-    }
-    cpu.typeflags = w.produced;
-    cpu.totalflops += cpu.opflops;
-    std::atomic_ref<double>(InstructionTiming[instr->opcode].fpops).fetch_add(cpu.opflops);
+    w.m = &m;
+    w.instr = instr;
+    w.quads = quads;
+    w.twoarrays = !single;
+    w.rightsingle = single && j.pairmode == 1;
+    w.leftsingle = single && j.pairmode == 0;
+    w.lefts = w.rightsingle ? j.source : j.source2;
+    w.rights = w.rightsingle ? j.source2 : j.source;
+    w.mixed = j.pairflags & (COMPLEXED | STRUCTURED);
+    w.pairflags = j.pairflags;
+    w.leftflags = j.leftflags;
+    w.result = j.result;
+    w.fresh = j.copyflag == 1;
+    w.u = j.copyflag;
+    w.holders = !w.fresh && w.twoarrays && j.source == j.source2 ? 2 : 1;
+    w.s = {j.tolerance, &from_coprocessor[k].opflops, w.twoarrays && j.pairmode == 1};
+    w.s.leftsingle = w.leftsingle;
+    w.s.rightsingle = w.rightsingle;
+    w.s.mixed = w.mixed;
+    w.s.truthonly01 = m.arithmetic;
+    w.s.order = j.pairorder;
+    runslice<family>(w, k, instr, [](pairwork &w, uint32_t lo, uint32_t hi) {
+        keeprange(to_coprocessors.kept, to_coprocessors.result, lo, hi);
+        pairrange(w, lo, hi);
+    });
 }
 
 void pairfailure(const pairwork &w, int code) { fail(w, code); }
 
-void preparereceiving(const pairwork &w, element &out, const element &source) { prepare(w, out, source); }
+void preparereceiving(const pairwork &w, element &out, const element &source) {
+    if (w.fresh) {
+        preparefresh(out, source);
+        return;
+    }
+    dropname(out, w.scalarholder);
+}
 
 void releasereplaced(const pairwork &w, element &old, const element &now) { dropreplaced(w, old, now); }
 
@@ -663,84 +594,11 @@ double *octonionstorage(const element &result) {
     return static_cast<double *>(newblock(8 * sizeof(double)));
 }
 
-namespace {
-
-dyadiccall prepare(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag, double tolerance) {
-    cpustate &cpu = from_coprocessor[thisprocessor];
-    bool nesting = copyflag < 0;
-    cpu.opflops = nesting ? (m.nestingcountsone ? 1 : 0) : 1;
-    dyadiccall c{};
-    c.R = *sp;
-    c.L = *sp - 1;
-    c.w.m = &m;
-    c.w.instr = instr;
-    c.w.quads = quads;
-    c.w.sp = sp;
-    if (nesting) { // copyflag u - 2 - lent, lent a multiple of 4
-        c.w.u = static_cast<int8_t>((copyflag + 2) & 3);
-        c.lent = c.w.u - (copyflag + 2);
-    } else {
-        c.w.u = copyflag;
-    }
-    c.w.s = {tolerance, &cpu.opflops, false, false, false, false};
-    c.w.s.truthonly01 = m.arithmetic;
-    return c;
-}
-
-// One try of the whole call; false after an error, with the operands as the
-// dispatcher leaves them after one.
-bool attempt(dyadiccall &c, point **sp, cpustate &cpu, bool share) {
-    try {
-        run(c, sp, cpu, share);
-        return true;
-    } catch (const dyadicfailure &) {
-    } catch (const slicefailure &) {
-    }
-    if (c.posted) // the slices write the result block: collect them before it goes
-        c.w.produced |= collectwithouttarget();
-    recover(c);
-    return false;
-}
-
-// The whole call: kept out of line, so that a scalar pair's entry stays short.
-[[gnu::noinline]] void wholecall(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag,
-                                 double tolerance) {
-    cpustate &cpu = from_coprocessor[thisprocessor];
-    bool nesting = copyflag < 0;
-    point *L = *sp - 1, *R = *sp;
-    bool share = !nesting && splittest(std::max(L->elements, R->elements));
-    if (share)
-        wait_for_coprocessors(nullptr, 0);
-    if (share && !cannotfail(scalarwords[m.word].infallible, L->flags | R->flags)) {
-        // an error in any slice must end the input as it does serially
-        const uint32_t lflags = L->flags, rflags = R->flags;
-        holdreports(true);
-        dyadiccall c = prepare(m, sp, instr, quads, copyflag, tolerance);
-        c.safe = true;
-        bool done = attempt(c, sp, cpu, true);
-        holdreports(false);
-        if (done)
-            return;
-        L->flags = lflags;
-        R->flags = rflags;
-        share = false;
-    }
-    dyadiccall c = prepare(m, sp, instr, quads, copyflag, tolerance);
-    if (attempt(c, sp, cpu, share))
-        return;
-    if (nesting || thisprocessor != 0)
-        throw dyadicfailure{};
-    jumpingfrom(*sp); // the operands stay: a word may have pushed one of them
-    siglongjmp(error_jump, -1);
-}
-
-} // namespace
-
 void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag) {
     double tolerance = m.readstolerance ? readtolerance(quads) : 0;
     if (copyflag >= 0 && scalarpair(m, sp, tolerance, copyflag))
         return;
-    wholecall(m, sp, instr, quads, copyflag, tolerance);
+    wholedyadic(m, sp, instr, quads, copyflag, tolerance);
 }
 
 constinit const std::array<const dyadicmember *, OPCODES> dyadicmembers = [] {

@@ -320,8 +320,8 @@ constexpr monadictable exponentialrules = numbertable(exponentialreal, exponenti
 constexpr monadictable naturallogrules = numbertable(naturallogreal, naturallogreal, naturalloghyper);
 constexpr monadictable pitimesrules = numbertable(pitimesreal, pitimesreal, pitimeshyper);
 // Quaternions and octonions have no factorial: impossible in a value of one type.
-constexpr std::array<int16_t, MONADICTYPES> factorialrefusal() {
-    std::array<int16_t, MONADICTYPES> r{};
+constexpr std::array<int16_t, RULETYPES> factorialrefusal() {
+    std::array<int16_t, RULETYPES> r{};
     r[ET::QUATERNION] = r[ET::OCTONION] = 991;
     return r;
 }

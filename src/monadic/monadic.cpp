@@ -1,7 +1,8 @@
 // The monadic scalar pattern that every monadic scalar function follows: the
 // block that receives the results, the homogeneous and mixed paths, nested
 // values, the finishing flags, counting and the sharing of large work with
-// the coprocessors.
+// the coprocessors. The skeleton it shares with the dyadic dispatcher is in
+// scalarpattern.h.
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -16,12 +17,9 @@
 #include "monadic.h"
 #include "opcodes.h"
 #include "scalar.h"
+#include "scalarpattern.h"
 
 namespace {
-
-// Thrown after an error has been reported; the outermost call on the main
-// thread turns it into the jump to the recovery point, a slice kernel ends its slice.
-struct monadicfailure {};
 
 // One run of elements: what the whole-array function and the kernels share.
 struct monadicwork {
@@ -39,22 +37,19 @@ struct monadicwork {
     point *nest;     // the slot for a nesting call
     point *nestlast; // the last slot nesting calls may use
     uint32_t produced = 0;
-    bool pushed = false; // the nesting slot holds a point owned here
-    bool lent = false;   // the nesting slot holds a lent copy, which owns nothing
+    bool pushed = false;   // the nesting slot holds a point owned here
+    bool lent = false;     // the nesting slot holds a lent copy, which owns nothing
     bool borrowed = false; // the argument is such a copy
-    uint32_t at = 0;     // the element being computed
+    uint32_t at = 0;       // the element being computed
 };
 
 [[noreturn]] void fail(const monadicwork &w, int code) {
-    if (code != RULEREPORTED) {
-        point *sp = w.arg;
-        exception(code, &sp, w.instr);
-    }
-    throw monadicfailure{};
+    point *sp = w.arg;
+    failscalar(code, &sp, w.instr);
 }
 
 monadicrule lookup(const monadicwork &w, int32_t type) {
-    return type >= 0 && type < MONADICTYPES ? w.m->rules[type] : nullptr;
+    return type >= 0 && type < RULETYPES ? w.m->rules[type] : nullptr;
 }
 
 // The rule for every element of a value of one type: a nested element cannot
@@ -64,7 +59,7 @@ monadicrule homogeneousrule(const monadicwork &w, int32_t type) {
         fail(w, 991);
     monadicrule rule = lookup(w, type);
     if (!rule) {
-        int code = type >= 0 && type < MONADICTYPES ? w.m->homogeneousrefusal[type] : 0;
+        int code = type >= 0 && type < RULETYPES ? w.m->homogeneousrefusal[type] : 0;
         fail(w, code ? code : 994);
     }
     return rule;
@@ -104,14 +99,12 @@ void settle(const monadicwork &w, const element &in, element &out) {
     }
 }
 
-// A nesting call on a lent copy of a nested point: the copy takes no
-// references, the call builds its result in a fresh block and leaves the
-// copy's blocks to their holder. Taking and dropping the copy's references
-// at every level would walk everything below it: quadratic in the depth.
-constexpr int8_t LENT = -3;
-
 // A nested element: the member applied to a copy of its point in the slot
-// above the argument, the result held in a fresh point block.
+// above the argument, the result held in a fresh point block. A copy of a
+// value with elements is lent: it takes no references, the call builds its
+// result in a fresh block and leaves the copy's blocks to their holder
+// (taking and dropping the copy's references at every level would walk
+// everything below it: quadratic in the depth).
 void nest(monadicwork &w, element &out, const element &in) {
     point *slot = w.nest;
     if (slot > w.nestlast)
@@ -125,10 +118,11 @@ void nest(monadicwork &w, element &out, const element &in) {
         referencepoint(slot);
         w.pushed = true;
     }
-    monadic(*w.m, slot, w.instr, w.quads, lend ? LENT : static_cast<int8_t>(w.u - 2), w.seed);
+    const int8_t copyflag = lend ? nestingcopyflag(1, LENTLEFT) : nestingcopyflag(w.u, 0);
+    monadic(*w.m, slot, w.instr, w.quads, copyflag, w.seed);
     auto *held = static_cast<point *>(newblock(sizeof(point)));
     if (!held)
-        fail(w, RULEREPORTED);
+        fail(w, REPORTED);
     *held = *slot;
     *slot = point{};
     w.pushed = w.lent = false;
@@ -139,7 +133,15 @@ void nest(monadicwork &w, element &out, const element &in) {
     w.produced |= STRUCTURED;
 }
 
-void computeone(monadicwork &w, uint32_t i, monadicrule rule) {
+// The homogeneous path's one decision: the first element's type, its rule
+// and its loop (a scalar's element goes by itself: its point owns a NAMED name).
+struct monadicdecision {
+    int32_t type = -1;
+    monadicrule rule = nullptr;
+    monadicloop loop = nullptr;
+};
+
+void computeone(monadicwork &w, uint32_t i, const monadicdecision &d) {
     const element in = w.source[i]; // a copy: in place the result replaces it
     element &out = w.result[i];
     if (in.element_type == ET::SUBARRAY) {
@@ -153,6 +155,7 @@ void computeone(monadicwork &w, uint32_t i, monadicrule rule) {
     if (w.fresh)
         detach(out, in);
     const element prepared = out;
+    monadicrule rule = in.element_type == d.type ? d.rule : lookup(w, in.element_type);
     int code = rule ? rule(out, in, w.s) : 994;
     if (code) {
         undorule(out, prepared, w.fresh);
@@ -163,56 +166,97 @@ void computeone(monadicwork &w, uint32_t i, monadicrule rule) {
         double c[8];
         loadnumber(in, c);
         if (storenumber(out, ET::OCTONION, c))
-            fail(w, RULEREPORTED);
+            fail(w, REPORTED);
     }
     settle(w, in, out);
     if (out.element_type >= ET::ASCII && out.element_type <= ET::OCTONION)
         w.produced |= hasbit(out.element_type);
 }
 
-// Elements from w.at on, up to hi, by the type's own loop. Returns false when
-// it computed them all, else true with w.at at the first element it left.
-bool runloop(monadicwork &w, monadicloop loop, uint32_t hi) {
-    monadicrun run{w.source, w.result, w.fresh, w.s, 0, 0};
-    uint64_t next = loop(run, w.at, hi);
-    w.produced |= run.produced;
-    w.s.marks = run.s.marks;
-    if (next > hi)
-        return false;
-    w.at = static_cast<uint32_t>(next);
-    if (run.code)
-        fail(w, run.code);
-    return true;
-}
+struct monadiccall {
+    element *block = nullptr; // the result block: fresh, or the argument's own
+    uint32_t n = 0;
+    uint32_t mainhi = 0;
+    bool nesting = false;
+    bool posted = false;
+    bool safe = false;
+    element *kept = nullptr;
+    bool keptparts = false, keptwhole = false;
+    monadicwork w;
+};
 
-// Elements lo to hi. The homogeneous path decides the rule once, from the
-// first element, and runs the type's loop (a scalar's element goes by
-// itself: its point owns a NAMED name); an element of another type (as a
-// printed value normalised in place holds) is decided for itself, and the
-// loop goes on after it.
-void computerange(monadicwork &w, uint32_t lo, uint32_t hi) {
-    monadicrule cached = nullptr;
-    monadicloop loop = nullptr;
-    int32_t t0 = -1;
-    w.at = lo;
-    if (!w.mixed) {
-        t0 = w.source[lo].element_type;
-        cached = homogeneousrule(w, t0);
-        loop = w.scalar ? nullptr : w.m->loops[t0];
-    }
-    for (; w.at <= hi; w.at++) {
-        if (loop && !runloop(w, loop, hi))
-            break;
-        int32_t t = w.source[w.at].element_type;
-        computeone(w, w.at, t == t0 ? cached : lookup(w, t));
-    }
-    w.at = hi + 1; // done, however the loop left it: recover gives up what is written
-    w.produced |= w.s.marks;
-}
+// The whole-array function's arguments.
+struct monadicargs {
+    const monadicmember &m;
+    point *arg, *instr, *quads;
+    int8_t copyflag;
+    int64_t *seed;
+    double tolerance;
+};
 
-// The nesting slots' limit on this thread: the value stack on the main
-// thread, a kernel's own storage on a coprocessor.
-thread_local point *nestinglast;
+// What the skeleton of scalarpattern.h asks of the family.
+struct family {
+    using work = monadicwork;
+    using call = monadiccall;
+    using args = monadicargs;
+
+    static point **stack(monadicwork &w) { return &w.arg; }
+    static bool walked(monadicwork &, uint32_t, uint32_t) { return false; }
+    static monadicdecision decide(const monadicwork &w, uint32_t lo) {
+        if (w.mixed)
+            return {};
+        const int32_t t = w.source[lo].element_type;
+        monadicrule rule = homogeneousrule(w, t);
+        return {t, rule, w.scalar ? nullptr : w.m->loops[t]};
+    }
+    static void computeone(monadicwork &w, uint32_t i, const monadicdecision &d) { ::computeone(w, i, d); }
+    static monadicrun runof(const monadicwork &w) { return {w.source, w.result, w.fresh, w.s, 0, 0}; }
+    static void merge(monadicwork &w, const monadicrun &run) {
+        w.produced |= run.produced;
+        w.s.marks = run.s.marks;
+    }
+    static void endrange(monadicwork &w) { w.produced |= w.s.marks; }
+
+    // The nesting slot given up after an error.
+    static void clearnesting(monadicwork &w) {
+        if (w.pushed)
+            dereferencepoint(w.nest);
+        if (w.pushed || w.lent)
+            *w.nest = point{};
+        w.pushed = w.lent = false;
+    }
+    static void dropreplaced(monadicwork &w, const element &old, element &now) {
+        if (w.fresh)
+            return;
+        if (old.element_type == ET::SUBARRAY)
+            releasepointblock(old.value.subarray);
+        else if (old.element_type == ET::OCTONION)
+            settle(w, old, now);
+    }
+    static std::array<point *, 1> holders(monadiccall &c) { return {c.w.arg}; }
+
+    static uint32_t count(const monadicargs &a) { return a.arg->elements; }
+    static uint32_t flags(const monadicargs &a) { return a.arg->flags; }
+    struct saved {
+        uint32_t flags;
+        double flops;
+        int64_t state;
+    };
+    static saved save(const monadicargs &a) {
+        return {a.arg->flags, from_coprocessor[thisprocessor].opflops, a.seed ? *a.seed : 0};
+    }
+    static void restore(const monadicargs &a, const saved &s) {
+        a.arg->flags = s.flags;
+        from_coprocessor[thisprocessor].opflops = s.flops;
+        if (a.seed)
+            *a.seed = s.state;
+    }
+    static monadiccall prepare(const monadicargs &a);
+    static void run(monadiccall &c, const monadicargs &a, bool share);
+    static void abandoning(const monadicargs &) {}
+};
+
+void monadicrange(monadicwork &w, uint32_t lo, uint32_t hi) { computerange<family>(w, lo, hi); }
 
 // "#CT" put in order: one real between 0 and 1 (NaN stays). A real is only
 // clamped, in a block of its own: others may hold the value. A number of
@@ -265,40 +309,16 @@ double ordertolerance(point *quads) {
     return v;
 }
 
-struct monadiccall {
-    element *block = nullptr;
-    uint32_t n = 0;
-    uint32_t mainhi = 0; // the last element this thread computes
-    bool nesting = false;
-    bool posted = false;
-    bool safe = false;        // shared, but a slice may fail: collected at once
-    element *kept = nullptr;  // the argument's elements while a safe job works in place (they own blocks)
-    monadicwork w;
-};
-
-// A slice of a safe job failed; the work is done again serially.
-struct slicefailure {};
-
 void post(monadiccall &c, point *arg) {
-    const monadicwork &w = c.w;
     job &j = to_coprocessors;
-    j.instr = w.instr;
     j.target = arg;
-    j.copyflag = w.fresh ? 1 : 0;
+    j.copyflag = c.w.fresh ? 1 : 0;
     j.pairmode = 0;
     j.pairflags = arg->flags; // the kernels choose their path from these
-    j.elements = c.n;
-    j.params = nullptr;
     j.source2 = nullptr;
     j.source = elems(arg);
-    j.result = w.result;
-    j.quads = w.quads;
-    j.kind = JOB_SCALAR;
-    j.tolerance = w.s.tolerance;
-    j.kernel = scalarwords[w.m->word].kernel;
     j.kept = nullptr;
-    postjob();
-    c.posted = true;
+    postscalar(c);
 }
 
 // The old data block given up, now or, while slices still read it, at collection.
@@ -335,41 +355,8 @@ void finish(monadiccall &c, point *arg) {
     }
 }
 
-// The nesting slot given up after an error.
-void clearslot(monadicwork &w) {
-    if (w.pushed)
-        dereferencepoint(w.nest);
-    if (w.pushed || w.lent)
-        *w.nest = point{};
-    w.pushed = w.lent = false;
-}
-
-// After an error: the argument keeps its block; a fresh one goes, a reused
-// one may be partly rewritten, so the argument's flags tell what it now holds.
-void recover(monadiccall &c, point *arg) {
-    monadicwork &w = c.w;
-    clearslot(w);
-    if (c.kept) {
-        endcopy(c.kept, elems(arg), c.n, true, true);
-        c.kept = nullptr;
-        return;
-    }
-    if (w.fresh) {
-        if (!c.block)
-            return;
-        for (uint32_t i = w.at; i <= c.mainhi; i++)
-            c.block[i] = element{};
-        for (uint32_t i = 0; i < c.n; i++)
-            dropresult(c.block[i]);
-        void *field = c.block;
-        release(field);
-        return;
-    }
-    arg->flags |= w.produced & (STRUCTURED | HASTYPES);
-    arg->flags |= complexed(arg->flags, arg->elements);
-}
-
-void run(monadiccall &c, point *arg, bool share) {
+void family::run(monadiccall &c, const monadicargs &a, bool share) {
+    point *arg = a.arg;
     monadicwork &w = c.w;
     if (arg->rank < Rank::SCALAR) // a function or a record: no elements to work on
         fail(w, 994);
@@ -377,78 +364,23 @@ void run(monadiccall &c, point *arg, bool share) {
     // come out of a fresh block exactly as in place, so only owners are kept aside.
     w.fresh = !(w.u == 0 && refr(arg->data_pointer) == 1) || (c.safe && !(arg->flags & OWNINGPARTS));
     w.source = elems(arg);
-    if (c.safe && !w.fresh) {
-        c.kept = keepcopy(w.source, c.n, true);
-        if (!c.kept)
-            fail(w, RULEREPORTED);
-    }
-    if (w.fresh) {
-        c.block = newelements(c.n);
-        if (!c.block)
-            fail(w, RULEREPORTED);
-    }
-    w.result = w.fresh ? c.block : elems(arg);
-    uint32_t hi = c.n - 1;
-    c.mainhi = hi;
+    c.block = w.fresh ? newelements(c.n) : elems(arg);
+    if (!c.block)
+        fail(w, REPORTED);
+    if (c.safe && !w.fresh)
+        keepblock(c, true);
+    w.result = c.block;
+    c.mainhi = c.n - 1;
     if (share) {
         if (!w.mixed) // an element type without a rule is reported once, before any slice runs
             homogeneousrule(w, w.source[0].element_type);
         post(c, arg);
-        hi = UPPER(c.n, processors, 0);
-        c.mainhi = hi;
     }
-    computerange(w, 0, hi);
-    if (c.safe) {
-        bool failed = false;
-        w.produced |= collectwithouttarget(&failed);
-        c.posted = false;
-        if (failed)
-            throw slicefailure{};
-        if (c.kept)
-            endcopy(c.kept, elems(arg), c.n, true, false);
-        c.kept = nullptr;
-    }
+    computerange<family>(w, 0, c.mainhi);
+    collectsafe(c);
     finish(c, arg);
 }
 
-// One try of the whole call; false after an error, with the argument as it
-// was before the failing element.
-bool attempt(monadiccall &c, point *arg, bool share) {
-    try {
-        run(c, arg, share);
-        return true;
-    } catch (const monadicfailure &) {
-    } catch (const slicefailure &) {
-    }
-    if (c.posted) // the slices write the result block: collect them before it goes
-        c.w.produced |= collectwithouttarget();
-    recover(c, arg);
-    return false;
-}
-
-// Storage of a kernel's own for its nesting calls: one point a level.
-constexpr int NESTSLOTS = 512;
-thread_local point kernelslots[NESTSLOTS];
-
-// After an error a slice still holds a valid value in every element of its
-// range: integer 0 from the failing element on.
-void abandonslice(monadicwork &w, uint32_t hi) {
-    clearslot(w);
-    for (uint32_t i = w.at; i <= hi; i++) {
-        element &out = w.result[i];
-        element old = out;
-        out = element{};
-        out.element_type = ET::INTEGER;
-        out.form = Form::NUMBER;
-        if (w.fresh)
-            continue;
-        if (old.element_type == ET::SUBARRAY)
-            releasepointblock(old.value.subarray);
-        else if (old.element_type == ET::OCTONION)
-            settle(w, old, out);
-    }
-    w.produced |= HASINTEGER;
-}
 
 // A plain scalar (a character or a number up to a quaternion, not NAMED, not
 // nested) on the main thread: its rule at once, with the storage choice,
@@ -500,29 +432,31 @@ bool scalarone(const monadicmember &m, point *arg, int8_t copyflag, double toler
     return true;
 }
 
-monadiccall prepare(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed,
-                    double tolerance) {
-    bool nesting = copyflag < 0;
+monadiccall family::prepare(const monadicargs &a) {
+    const copydemand d = copydemandof(a.copyflag);
     monadiccall c{};
-    c.nesting = nesting;
-    c.n = arg->elements;
-    cpustate &cpu = from_coprocessor[thisprocessor];
+    c.nesting = d.nesting;
+    c.n = a.arg->elements;
     monadicwork &w = c.w;
-    w.m = &m;
-    w.instr = instr;
-    w.quads = quads;
-    w.arg = arg;
-    w.seed = seed;
-    w.mixed = arg->flags & (COMPLEXED | STRUCTURED);
-    w.scalar = arg->rank == Rank::SCALAR;
-    w.borrowed = copyflag == LENT;
-    w.u = w.borrowed ? 1 : nesting ? static_cast<int8_t>(copyflag + 2) : copyflag;
-    w.s = {tolerance, &cpu.opflops, seed, arg, 0};
-    if (!nesting && thisprocessor == 0)
-        nestinglast = stacktop;
-    w.nest = arg + 1;
-    w.nestlast = nestinglast ? nestinglast : stacktop;
+    w.m = &a.m;
+    w.instr = a.instr;
+    w.quads = a.quads;
+    w.arg = a.arg;
+    w.seed = a.seed;
+    w.mixed = a.arg->flags & (COMPLEXED | STRUCTURED);
+    w.scalar = a.arg->rank == Rank::SCALAR;
+    w.borrowed = d.lent != 0;
+    w.u = d.u;
+    w.s = {a.tolerance, &from_coprocessor[thisprocessor].opflops, a.seed, a.arg, 0};
+    w.nest = a.arg + 1;
+    w.nestlast = nestinglimit();
     return c;
+}
+
+// The whole call: kept out of line, so that a plain scalar's entry stays short.
+[[gnu::noinline]] void wholemonadic(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag,
+                                    int64_t *seed, double tolerance) {
+    wholecall<family>({m, arg, instr, quads, copyflag, seed, tolerance});
 }
 
 } // namespace
@@ -544,7 +478,7 @@ int storenumber(element &out, int32_t type, const double c[8]) {
         bool own = out.element_type == ET::OCTONION && out.value.octonion && refr(out.value.octonion) == 1;
         auto *block = own ? out.value.octonion : static_cast<double *>(newblock(8 * sizeof(double)));
         if (!block)
-            return RULEREPORTED;
+            return REPORTED;
         std::memcpy(block, c, 8 * sizeof(double));
         if (out.element_type != ET::OCTONION)
             out.name = nullptr;
@@ -558,90 +492,35 @@ int storenumber(element &out, int32_t type, const double c[8]) {
     return 0;
 }
 
-namespace {
-
-// The whole call: kept out of line, so that a plain scalar's entry stays short.
-[[gnu::noinline]] void wholecall(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag,
-                                 int64_t *seed, double tolerance) {
-    bool nesting = copyflag < 0;
-    cpustate &cpu = from_coprocessor[thisprocessor];
-    bool share = !nesting && splittest(arg->elements);
-    if (share)
-        wait_for_coprocessors(nullptr, 0);
-    if (share && !cannotfail(scalarwords[m.word].infallible, arg->flags)) {
-        // an error in any slice must end the input as it does serially
-        const uint32_t flags = arg->flags;
-        const double flops = cpu.opflops;
-        const int64_t state = seed ? *seed : 0;
-        holdreports(true);
-        monadiccall c = prepare(m, arg, instr, quads, copyflag, seed, tolerance);
-        c.safe = true;
-        bool done = attempt(c, arg, true);
-        holdreports(false);
-        if (done)
-            return;
-        arg->flags = flags;
-        cpu.opflops = flops;
-        if (seed)
-            *seed = state;
-        share = false;
-    }
-    monadiccall c = prepare(m, arg, instr, quads, copyflag, seed, tolerance);
-    if (attempt(c, arg, share))
-        return;
-    if (nesting || thisprocessor != 0)
-        throw monadicfailure{};
-    siglongjmp(error_jump, -1);
-}
-
-} // namespace
-
 void monadic(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed) {
     double tolerance = m.readstolerance ? ordertolerance(quads) : 0;
     if (arg->elements == 0 || !arg->data_pointer)
         return;
     if (copyflag >= 0 && scalarone(m, arg, copyflag, tolerance, seed))
         return;
-    wholecall(m, arg, instr, quads, copyflag, seed, tolerance);
+    wholemonadic(m, arg, instr, quads, copyflag, seed, tolerance);
 }
 
 void monadickernel(const monadicmember &m, point *target, point *instr, point *quads, int k, int64_t *seed) {
     const job &j = to_coprocessors;
-    cpustate &cpu = from_coprocessor[k];
-    uint32_t n = j.elements;
-    uint32_t lo = LOWER(n, processors, k), hi = UPPER(n, processors, k);
-    monadicwork w{};
     // A draw marks this slice's own point: the target is the main thread's
     // until collection, which merges the marks with the slices' types.
     point marked{};
     marked.flags = j.pairflags & ISPROBABLE;
-    if (n && lo < n && lo <= hi) {
-        w.m = &m;
-        w.instr = instr;
-        w.quads = quads;
-        w.arg = target;
-        w.seed = seed;
-        w.source = j.source;
-        w.result = j.result;
-        w.fresh = j.copyflag == 1;
-        w.mixed = j.pairflags & (COMPLEXED | STRUCTURED);
-        w.scalar = false; // a shared value has two elements or more
-        w.u = j.copyflag;
-        w.s = {j.tolerance, &cpu.opflops, seed, &marked, 0};
-        w.nest = kernelslots;
-        w.nestlast = &kernelslots[NESTSLOTS - 1];
-        nestinglast = w.nestlast;
-        try {
-            computerange(w, lo, hi);
-        } catch (const monadicfailure &) {
-            abandonslice(w, hi);
-            w.produced |= w.s.marks;
-            cpu.failed = 1;
-        }
-    }
-    cpu.typeflags = w.produced;
-    cpu.totalflops += cpu.opflops;
-    std::atomic_ref<double>(InstructionTiming[instr->opcode].fpops).fetch_add(cpu.opflops);
+    monadicwork w{};
+    w.m = &m;
+    w.instr = instr;
+    w.quads = quads;
+    w.arg = target;
+    w.seed = seed;
+    w.source = j.source;
+    w.result = j.result;
+    w.fresh = j.copyflag == 1;
+    w.mixed = j.pairflags & (COMPLEXED | STRUCTURED);
+    w.scalar = false; // a shared value has two elements or more
+    w.u = j.copyflag;
+    w.s = {j.tolerance, &from_coprocessor[k].opflops, seed, &marked, 0};
+    runslice<family>(w, k, instr, monadicrange);
 }
 
 // The whole-array functions and slice kernels of the list's monadic words.
