@@ -403,9 +403,11 @@ outcome rankword(activation &a, point *) {
     return outcome::next;
 }
 
+// A record's slot is read as it stands, as RANK reads its kind: 1 for a name
+// record, the opcode of an OPERATOR record, a function's argument count.
 outcome depthword(activation &a, point *) {
     point s = newscalar(ET::INTEGER, 0, HASINTEGER);
-    elems(&s)->value.integer = a.sp->rank >= 0 ? a.sp->depth : 0;
+    elems(&s)->value.integer = a.sp->depth;
     replacebypoint(a.sp, s);
     return outcome::next;
 }
