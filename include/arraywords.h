@@ -17,6 +17,9 @@ constexpr uint32_t CONTENTFLAGS = HASTYPES | HASFILE | STRUCTURED | COMPLEXED;
 uint32_t shapeflags(int32_t rank, uint32_t elements);
 // The content flags of n elements (COMPLEXED for two or more kinds among n >= 2).
 uint32_t contentflags(const element *data, uint32_t n);
+// The depth that n elements give the value holding them: one more than the
+// deepest nested one, 0 when none is nested.
+int32_t elementsdepth(const element *data, uint32_t n);
 // A fresh shape block of `rank` integer extents, all 0.
 element *newshape(int32_t rank);
 // Copies one element into an array's data block, taking the references the

@@ -55,7 +55,7 @@ element *freshresults(uint32_t n);
 struct taken {
     element result;
     uint32_t flags; // for the union of the results, without shape flags
-    int16_t depth;  // a nested result's depth, 0 for a scalar or nothing
+    int32_t depth;  // the depth the result gives the value holding it (heldepth)
     point *next;
 };
 // Calls f, as a call instruction does, on the argument point in the working
@@ -63,7 +63,7 @@ struct taken {
 taken callon(activation &a, const point &f, point *w, point *instr);
 // The flags and depth of a value whose elements are results: its element
 // types are those of the union, COMPLEXED when they are mixed.
-void settleresults(point &value, uint32_t produced, int16_t depth);
+void settleresults(point &value, uint32_t produced, int32_t depth);
 outcome eachword(activation &a, point *instr);
 // Runs the monadic function f once per element of the value in `slot`;
 // returns the slot that holds the result value, the new top.

@@ -175,6 +175,24 @@ static_assert(offsetof(point, depth) == 16 && offsetof(point, elements) == 20 &&
 // The element records of a point's data block.
 inline element *elems(const point *p) { return static_cast<element *>(p->data_pointer); }
 
+// ---- depth ---------------------------------------------------------------
+// A value nests at most this deep, as far as its 16-bit depth field holds: a
+// word that would nest a level more refuses it with TOODEEP, so that no depth
+// ever wraps round.
+constexpr int32_t MAXDEPTH = INT16_MAX;
+constexpr int TOODEEP = 994; // "implementation restriction."
+// The depth of a value that holds q as a nested element (a record holds none).
+inline int32_t nesteddepth(const point &q) { return q.rank < 0 ? 1 : q.depth + 1; }
+// The depth a value takes on from the element that p becomes in it: a scalar
+// gives its own element, which adds nothing unless it is nested; any other
+// point is held as a nested element.
+inline int32_t heldepth(const point &p) {
+    if (p.rank != 0)
+        return nesteddepth(p);
+    const element *e = p.data_pointer ? elems(&p) : nullptr;
+    return e && e->element_type == ET::SUBARRAY ? nesteddepth(*e->value.subarray) : 0;
+}
+
 // ---- counted blocks ------------------------------------------------------
 // 16-byte header in front of the payload; the payload address is what is stored.
 struct blockheader {

@@ -1,5 +1,6 @@
 // The one-argument structural words of the machine, and the building blocks
 // that every array result of the machine's own words is made of.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -67,20 +68,21 @@ void takeelement(element *to, const element &from, bool fromscalar) {
     }
 }
 
+int32_t elementsdepth(const element *data, uint32_t n) {
+    int32_t depth = 0;
+    for (uint32_t i = 0; i < n; i++)
+        if (data[i].element_type == ET::SUBARRAY)
+            depth = std::max(depth, nesteddepth(*data[i].value.subarray));
+    return depth;
+}
+
 namespace {
 
-// The depth of a value whose elements are these.
+// The depth of a value whose elements are these: a simple array's is 1. The
+// words refuse a level beyond MAXDEPTH before they build, so it fits.
 int16_t depthof(int32_t rank, const element *data, uint32_t n) {
-    int16_t deepest = -1;
-    for (uint32_t i = 0; i < n; i++)
-        if (data[i].element_type == ET::SUBARRAY) {
-            const point *sub = data[i].value.subarray;
-            int16_t d = sub->rank >= 0 ? sub->depth : 0; // a record holds no depth
-            deepest = d > deepest ? d : deepest;
-        }
-    if (deepest >= 0)
-        return static_cast<int16_t>(deepest + 1);
-    return rank == 0 ? 0 : 1;
+    int32_t depth = elementsdepth(data, n);
+    return static_cast<int16_t>(depth ? depth : rank == 0 ? 0 : 1);
 }
 
 } // namespace
@@ -221,6 +223,8 @@ outcome encloseword(activation &a, point *instr) {
     bool atom = instr->modifier == NUMBER;
     if (!atom && a.sp->rank == 0)
         return outcome::next;
+    if (nesteddepth(*a.sp) > MAXDEPTH)
+        return refuse(a, TOODEEP, instr);
     auto *held = static_cast<point *>(newblock(sizeof(point)));
     *held = *a.sp; // its references move along
     element *data = newelements(1);

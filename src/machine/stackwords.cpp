@@ -1,5 +1,7 @@
 // Stack words: they rearrange, count, mark and collect the points of the
 // running activation's working stack, never a point below its bottom.
+#include <algorithm>
+
 #include "arraywords.h"
 #include "exception.h"
 #include "globals.h"
@@ -23,16 +25,12 @@ void dropslot(point *p) {
 }
 
 // The element a collected point gives to the vector; the point is used up.
+// A scalar gives its element as an array holds it: a plain element without
+// its NAMED name, a file element with the name that tells its last holder.
 element collected(point *p) {
     element e{};
     if (p->rank == Rank::SCALAR && p->data_pointer) {
-        e = elems(p)[0];
-        if ((e.attributes & NAMED) && e.element_type != ET::QUATERNION) {
-            // The vector's walkers own no names of plain elements.
-            e.attributes &= ~NAMED;
-            e.name = nullptr;
-        }
-        referencedataelems(&e, 1);
+        takeelement(&e, elems(p)[0], true);
         dereferenceslot(p);
     } else {
         auto *held = static_cast<point *>(newblock(sizeof(point)));
@@ -48,6 +46,14 @@ element collected(point *p) {
 
 constexpr uint32_t GATHERED = HASTYPES | STRUCTURED | HASFILE | ISPROBABLE;
 
+// The depth of the vector the n points from `low` up would make.
+int32_t collecteddepth(const point *low, uint32_t n) {
+    int32_t depth = 1;
+    for (uint32_t i = 0; i < n; i++)
+        depth = std::max(depth, heldepth(low[i]));
+    return depth;
+}
+
 // The n points from `low` up become one vector, stored at `low`.
 point collectvector(point *low, uint32_t n) {
     point v{};
@@ -55,25 +61,20 @@ point collectvector(point *low, uint32_t n) {
     v.elements = n;
     v.shape_pointer = newshape(1);
     v.shape_pointer[0].value.integer = n;
+    v.depth = static_cast<int16_t>(collecteddepth(low, n));
     element *data = newelements(n);
     uint32_t flags = 0;
-    int16_t depth = 0;
     for (uint32_t i = 0; i < n; i++) {
         point *p = low + i;
-        bool nested = p->rank != Rank::SCALAR || !p->data_pointer;
         flags |= p->flags & GATHERED;
-        if (nested) {
+        if (p->rank != Rank::SCALAR || !p->data_pointer)
             flags |= STRUCTURED | ISSTRUCTURE;
-            if (p->rank > 0 && p->depth > depth)
-                depth = p->depth;
-        }
         data[i] = collected(p);
     }
     uint32_t kinds = flags & (HASTYPES | STRUCTURED);
     if (kinds & (kinds - 1)) // two or more kinds
         flags |= COMPLEXED;
     v.flags = ISVECTOR | flags;
-    v.depth = static_cast<int16_t>(depth + 1);
     v.data_pointer = data;
     return v;
 }
@@ -175,6 +176,10 @@ outcome collectword(activation &a, point *instr) {
         }
         *++a.sp = emptyvector();
         return outcome::next;
+    }
+    if (n >= 2 && collecteddepth(low, n) > MAXDEPTH) {
+        exception(TOODEEP, &a.sp, instr);
+        return outcome::error;
     }
     if (mark)
         dropslot(mark);

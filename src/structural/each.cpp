@@ -22,7 +22,7 @@ constexpr uint32_t ELEMENTTYPES = HASASCII | HASUNICODE | HASINTEGER | HASREAL |
 }
 
 // What the call left on top, from the working slot w on.
-taken take(activation &a, point *w) {
+taken take(activation &a, point *w, point *instr) {
     if (a.sp < w || a.sp->rank < 0) { // nothing, or no data: a nested empty vector
         point *slot = a.sp < w ? w : a.sp; // what stays below a record on top stays
         if (a.sp >= w)
@@ -33,7 +33,12 @@ taken take(activation &a, point *w) {
     }
     point *top = a.sp;
     const uint32_t flags = (top->flags & ~SHAPEFLAGS) | (top->rank > 0 ? STRUCTURED | ISSTRUCTURE : 0);
-    const int16_t depth = top->rank > 0 ? top->depth : 0;
+    const int32_t depth = heldepth(*top);
+    if (depth > MAXDEPTH) { // refused with what the call left, as a refused element is
+        while (a.sp >= w)
+            discard(a);
+        abandon(a.sp, instr, TOODEEP);
+    }
     return {elementof(*top), flags, depth, top};
 }
 
@@ -52,15 +57,14 @@ taken callon(activation &a, const point &f, point *w, point *instr) {
     referencepoint(&call);
     if (!pushpoint(a, call, instr) || callfunction(a, instr) == outcome::error)
         siglongjmp(error_jump, -1); // reported: the locals did not fit
-    return take(a, w);
+    return take(a, w, instr);
 }
 
-void settleresults(point &value, uint32_t produced, int16_t depth) {
+void settleresults(point &value, uint32_t produced, int32_t depth) {
     value.flags = (value.flags & ~(COMPLEXED | HASFILE | HASTYPES)) | produced;
     if (value.elements >= 2 && std::popcount(produced & ELEMENTTYPES) > 1)
         value.flags |= COMPLEXED;
-    if (depth > 0)
-        value.depth = std::max<int16_t>(value.depth, static_cast<int16_t>(depth + 1));
+    value.depth = static_cast<int16_t>(std::max<int32_t>(value.depth, depth));
 }
 
 point *monadiceach(activation &a, const point &f, point *slot, point *instr) {
@@ -80,7 +84,7 @@ point *monadiceach(activation &a, const point &f, point *slot, point *instr) {
         holdpoint(held);
     }
     uint32_t produced = 0;
-    int16_t depth = 0;
+    int32_t depth = 0;
     point *w = slot;
     for (uint32_t i = 0; i < n; i++) {
         const element &e = elems(&value)[i];

@@ -342,7 +342,7 @@ point *mask(activation &a, const point &f, point *slot, point *instr) {
     held.data_pointer = results;
     holdpoint(held);
     uint32_t produced = 0;
-    int16_t depth = 0;
+    int32_t depth = 0;
     point *w = slot;
     for (uint32_t p = 0; p < n; p++, nextposition(s)) {
         a.sp = w - 1; // the working slot is empty until the window is in it
