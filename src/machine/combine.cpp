@@ -2,7 +2,10 @@
 // COMPRESSLASTAXIS and REPLICATE. Each takes the second point from the top as
 // its left argument and the top as its right one, and leaves its result in the
 // left one's slot; an error leaves both arguments where they were.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 #include "arraywords.h"
@@ -57,6 +60,52 @@ int joinable(const point *p) {
     return 0;
 }
 
+// What the result holds of an argument's elements: the depth a vector holding
+// them has, and their content flags. A plain vector's depth is that already;
+// the one element of a scalar or a one-element record tells it itself.
+int32_t joineddepth(const point *p) {
+    if (p->rank == 0)
+        return heldepth(*p);
+    if (p->flags & ISSCALAR)
+        return elementsdepth(elems(p), count(p));
+    return p->depth;
+}
+
+// The result's flags: the union of the arguments' content flags and of their
+// other flags, with the shape flags of a vector of n elements.
+uint32_t joinedflags(const point *l, const point *r, uint32_t n) {
+    uint32_t both = l->flags | r->flags;
+    uint32_t content = both & (HASTYPES | HASFILE | STRUCTURED);
+    if (content & STRUCTURED)
+        content |= ISSTRUCTURE;
+    if (n >= 2 && std::popcount(content & (HASTYPES | STRUCTURED)) > 1)
+        content |= COMPLEXED;
+    return (both & ~(SHAPEFLAGS | CONTENTFLAGS)) | shapeflags(1, n) | content;
+}
+
+// The right argument's elements from `to` on: moved when it is a vector held
+// once, whose block then goes without them, else copied.
+void takeright(activation &a, element *to) {
+    point *r = a.sp;
+    if (r->rank == 1 && refr(r->data_pointer) == 1) {
+        memcpy(static_cast<void *>(to), r->data_pointer, r->elements * sizeof(element));
+        freecounted(r->data_pointer);
+        r->data_pointer = nullptr;
+    } else {
+        for (uint32_t i = 0; i < r->elements; i++)
+            takeelement(&to[i], elems(r)[i], r->rank == 0);
+    }
+    discard(a);
+}
+
+// A vector held once grows in place: its block is extended by the shared
+// growth rule, so that catenating onto it element by element costs as much as
+// the elements, and what its elements own stays where it is.
+bool extendable(const point *l) {
+    return l->rank == 1 && !(l->flags & (ISSCALAR | HASFILE)) && refr(l->data_pointer) == 1 &&
+           capacity(l->data_pointer, l->elements) == l->elements;
+}
+
 } // namespace
 
 outcome catenateword(activation &a, point *instr) {
@@ -75,20 +124,46 @@ outcome catenateword(activation &a, point *instr) {
         ravelinplace(a.sp);
         return outcome::next;
     }
-    if (int code = joinable(l) ? joinable(l) : joinable(r))
+    // the elements of a vector that grows in place are not looked at again:
+    // only a file, which its flags tell, cannot be joined
+    const bool inplace = extendable(l);
+    if (int code = inplace ? joinable(r) : joinable(l) ? joinable(l) : joinable(r))
         return refuse(a, code, instr);
     uint64_t n = static_cast<uint64_t>(l->elements) + r->elements;
     if (n > UINT32_MAX)
         return refuse(a, 1100, instr);
+    const int32_t depth = std::max({joineddepth(l), joineddepth(r), 1});
+    if (depth > MAXDEPTH)
+        return refuse(a, TOODEEP, instr);
     auto total = static_cast<uint32_t>(n);
-    element *data = newelements(total);
-    for (uint32_t i = 0; i < l->elements; i++)
-        takeelement(&data[i], elems(l)[i], l->rank == 0);
-    for (uint32_t i = 0; i < r->elements; i++)
-        takeelement(&data[l->elements + i], elems(r)[i], r->rank == 0);
-    point result;
-    makevalue(&result, 1, vectorshape(total), data, total, l->flags | r->flags);
-    replaceboth(a, result);
+    const uint32_t flags = joinedflags(l, r, total);
+    const uint32_t kept = l->elements;
+    element *data;
+    if (inplace) {
+        data = static_cast<element *>(Extend(l->data_pointer, total * sizeof(element)));
+        l->data_pointer = data;
+        takeright(a, data + kept);
+        if (refr(l->shape_pointer) != 1) {
+            releasefield(l->shape_pointer);
+            l->shape_pointer = vectorshape(total);
+        }
+        l->shape_pointer[0].value.integer = total;
+    } else {
+        data = newelements(total);
+        for (uint32_t i = 0; i < kept; i++)
+            takeelement(&data[i], elems(l)[i], l->rank == 0);
+        takeright(a, data + kept);
+        dereferenceslot(l);
+        *l = point{};
+        l->rank = 1;
+        l->shape_pointer = vectorshape(total);
+        l->data_pointer = data;
+    }
+    l->flags = flags;
+    l->depth = static_cast<int16_t>(depth);
+    l->elements = total;
+    l->first = 0;
+    l->last = static_cast<int32_t>(total) - 1;
     operations += total;
     return outcome::next;
 }
