@@ -29,6 +29,7 @@ TEXTBYTES = [b for b in range(1, 256) if b != 0x27]
 class Gen:
     def __init__(self, rnd):
         self.r = rnd
+        self.backquotes = True
 
     def integer(self):
         return str(self.r.choice([0, 1, -1, 2147483647, -2147483647, self.r.randint(-10**9, 10**9)]))
@@ -105,7 +106,7 @@ class Gen:
             return '()'
         if k == 7:
             return r.choice(["'ab'", "''"])
-        if k == 8:
+        if k == 8 and self.backquotes:
             return '`' + self.vector(depth + 1) + '`'
         return self.vector(depth + 1)
 
@@ -123,9 +124,55 @@ class Gen:
             if ';' not in v:
                 return v
 
-    def value(self):
+    def built(self, exact=False):
+        """A value that no literal holds as it is, so that its saved text is program text. An exact
+        one takes its depth from top-level literals only: a nested level of a literal carries the
+        depth of the whole literal, which no other text gives it back."""
         r = self.r
-        k = r.randrange(14)
+        if not exact:
+            return self.kind(r.randrange(9), False)
+        self.backquotes = False  # a backquoted record's depth is 0 whatever it holds
+        v = self.kind(r.choice([0, 1, 2, 4, 5]), True)
+        self.backquotes = True
+        return v
+
+    def kind(self, k, exact):
+        r = self.r
+        if k == 0:  # deeper than a literal may open levels
+            return '%s %d MONADIC ENCLOSE ; REPEAT' % (self.vector(1), r.randint(250, 320))
+        if k == 1:  # a level at a time, the nested value first or last
+            body = r.choice(['ENCLOSE %s CATENATE', '%s SWAP ENCLOSE CATENATE']) % self.element(3)
+            return '(%s) %d MONADIC %s ; REPEAT' % (self.element(3), r.randint(200, 600), body)
+        if k == 2:  # functions and addresses inside a vector
+            item = self.integer if exact else self.collectable
+            items = [r.choice([item(), self.function(), '@n%d' % r.randrange(5)]) for _ in range(r.randint(2, 5))]
+            return 'MARK %s %s COLLECT' % (self.function(), ' '.join(items))
+        if k == 3:
+            return 'MARK %s %s %s 4 COLLECT (2 2) RESHAPE' % (self.function(), self.collectable(), self.function())
+        if k == 4:  # nested scalars, which a literal reads back as plain elements
+            return '%s %s ATOM CATENATE' % (self.vector(1), r.choice([self.integer(), self.real(), self.named(False)]))
+        if k == 5:
+            return '%s ATOM' % (self.vector(0) if exact else self.collectable())
+        if k == 6:  # a scalar holding a nested value
+            return '(%s %s) FIRST' % (self.vector(1), self.element(1))
+        if k == 7:  # a file element in a vector, written with its name (beside a number: as a nested string)
+            return "MARK 'rt.dat' 0 OPEN 1 %s COLLECT" % self.collectable()
+        return 'MARK %s %s ATOM COLLECT' % (self.built_nofile(), self.collectable())
+
+    def built_nofile(self):
+        while True:
+            v = self.built()
+            if 'OPEN' not in v:
+                return v
+
+    def function(self):
+        return self.r.choice(['MONADIC 1 ADD ;', 'VARS 1 DYADIC @&1 SET &1 ADD ;', "NILADIC 'it''s' ;", ': 2 3 MULTIPLY ;'])
+
+    def value(self, built=True):
+        r = self.r
+        k = r.randrange(15 if built else 14)
+        if k == 14:
+            return self.built()
         if k == 0:
             return self.integer()
         if k == 1:
@@ -147,8 +194,7 @@ class Gen:
         if k == 9:
             return '`' + self.vector(1) + '`'
         if k == 10:
-            return r.choice(['MONADIC 1 ADD ;', 'VARS 1 DYADIC @&1 SET &1 ADD ;',
-                             "NILADIC 'it''s' ;", ': 2 3 MULTIPLY ;'])
+            return self.function()
         if k == 11:
             # a function is not read inside a vector
             first = r.choice(["'a''b'", "'''b'", "'`0#1`'", "'a'", self.text(3), self.collectable()])
@@ -171,19 +217,31 @@ def chunks(saved):
     return collections.Counter(c.strip(b'\n') for c in b'\n'.join(lines).split(b' SET'))
 
 
-def check(binary, seed, values, names, scoped, extra=''):
+def probe(count, f):
+    """Writes the depth and rank of the values named b0, b1 ... to the file f: the saved text
+    alone would not show a value that loads back with another depth."""
+    return ''.join("b%d DEPTH '%s' APPEND DISCARD b%d RANK '%s' APPEND DISCARD .\n" % (i, f, i, f)
+                   for i in range(count))
+
+
+def check(binary, seed, values, names, scoped, extra='', built=40):
     g = Gen(random.Random(seed))
     build = [g.value() for _ in range(values)]
     bind = ['%s @n%d SET' % (g.value(), i) for i in range(names)]
-    context = ' '.join('%s @$s%d SET' % (g.value(), i) for i in range(scoped))
+    bind += ['%s @b%d SET' % (g.built(exact=True), i) for i in range(built)]
+    # a function body holds 1024 records: there the values are literals, of one record
+    context = ' '.join('%s @$s%d SET' % (g.value(False), i) for i in range(scoped))
     with tempfile.TemporaryDirectory() as d:
+        open(os.path.join(d, 'rt.dat'), 'w').close()  # the file that file elements open
         # Each value is a unit of its own: a drawn value may hold an error.
-        text = units(build, 1) + extra + units(bind, 200)
+        text = units(build, 1) + extra + units(bind, 100)
         text += ": NEW CONTEXT %s 'n1' REMEMBER ; EXECUTE .\n" % context
-        text += "'d1' DUMPSTACK 's1' SAVE .\n"
+        text += "'d1' DUMPSTACK 's1' SAVE .\n" + probe(built, 'p1')
         run(binary, text, d)
-        _, err2 = run(binary, "'s1' LOAD . 'd2' DUMPSTACK 's2' SAVE 'n1' LOAD . 'n2' REMEMBER .\n", d)
-        s1, s2, d1, d2, n1, n2 = (open(os.path.join(d, f), 'rb').read() for f in ('s1', 's2', 'd1', 'd2', 'n1', 'n2'))
+        _, err2 = run(binary, "'s1' LOAD . 'd2' DUMPSTACK 's2' SAVE .\n" + probe(built, 'p2') +
+                      "'n1' LOAD . 'n2' REMEMBER .\n", d)
+        s1, s2, d1, d2, n1, n2, p1, p2 = (open(os.path.join(d, f), 'rb').read()
+                                          for f in ('s1', 's2', 'd1', 'd2', 'n1', 'n2', 'p1', 'p2'))
     what = 'seed %d, %d values, %d names, %d in a context' % (seed, values, names, scoped)
     failures = []
     if err2:
@@ -195,6 +253,8 @@ def check(binary, seed, values, names, scoped, extra=''):
                                                                      b[i][:300] if i < len(b) else b''))
     if d1 != d2:
         failures.append('DUMPSTACK text differs')
+    if p1 != p2:
+        failures.append('depths or ranks differ: %r / %r' % (p1[:300], p2[:300]))
     if chunks(n1) != chunks(n2):
         failures.append('the names differ: %r' % [c[:300] for c in (chunks(n1) - chunks(n2))][:3])
     for f in failures:
@@ -208,11 +268,13 @@ def main():
     ok = True
     for seed in range(8):
         ok &= check(binary, seed, 60, 40, 20)
-    ok &= check(binary, 100, 3000, 7000, 300)
+    # the names of a context are SET in one function body, which holds 1024
+    # records: 250 values of three records or a few more each
+    ok &= check(binary, 100, 3000, 7000, 250)
     if mode == 'big':
         # 100,000 values: a full stack and the rest as names.
-        ok &= check(binary, 103, 16000, 84000, 300)
-        ok &= check(binary, 101, 3000, 97000, 300, extra='1000000 INTERVAL 0.5 ADD .\n')
+        ok &= check(binary, 103, 16000, 84000, 250)
+        ok &= check(binary, 101, 3000, 97000, 250, extra='1000000 INTERVAL 0.5 ADD .\n')
         ok &= check(binary, 102, 10, 10, 10, extra="MARK 1000000 INTERVAL 'ab' COLLECT .\n")
         for seed in range(200, 230):
             ok &= check(binary, seed, 200, 200, 100)

@@ -10,6 +10,7 @@
 #include "globals.h"
 #include "mathroutines.h"
 #include "monadic.h"
+#include "rebuild.h"
 
 namespace {
 
@@ -623,6 +624,8 @@ void disass(FILE *stream, const char *prefix, point *p, int indent, int source) 
     case Rank::OPERATOR: operatorrecord(stream, pt, indent, top); break;
     case Rank::FUNCTION: function(stream, pt, indent); break;
     default:
+        if (source && indent == 0 && rebuildvalue(stream, pt))
+            return;
         if (!datavalue(stream, pt, indent, source, invector))
             return;
         break;

@@ -350,7 +350,15 @@ TEST_F(Printer, Nesting) {
         {"named nested value", [] { return vec({named(sub(iota({2})), "#X"), I(1)}); }, " #X 1", " ( #X 1 )"},
         {"enclosed scalar", [] { return enclosed(iota({3})); }, " `(  1 2 3  )`", " `( 1 2 3 )`"},
         {"enclosed string", [] { return enclosed(chars("ab")); }, " `( 'ab' )`", " `( 'a' 'b' )`"},
-        {"nested empty", [] { return vec({I(1), sub(empty())}); }, " 1    #NIL\n ", " ( 1 () )"},
+        // "()" reads back with depth 1: #NIL, of depth 0, is rebuilt
+        {"nested empty", [] { return vec({I(1), sub(empty())}); }, " 1    #NIL\n ",
+         " #NIL ::ENCLOSE ( 1 ) ::SWAP ::CATENATE\n.\n"},
+        {"nested empty vector", [] {
+             point e = empty();
+             e.depth = 1;
+             return vec({I(1), sub(e)});
+         },
+         " 1    #NIL\n ", " ( 1 () )"},
     });
     point nested = vec({I(1), sub(iota({2}))});
     EXPECT_EQ(print(nested, 1, 0), " ( 1  ( 1 2 )  )");

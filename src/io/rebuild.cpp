@@ -1,0 +1,284 @@
+// Source form of the values that no literal holds as they are: nested deeper
+// than a literal may open levels, holding a function or another record, a
+// nested scalar or a nested empty value of depth 0, a character vector of one
+// character, a scalar holding a nested value, or enclosed by ATOM. Such a
+// value is written as program text that rebuilds it from literals and the
+// built-in words ENCLOSE, ATOM, FIRST, RAVEL, CATENATE, COLLECT, COMPRESS and
+// RESHAPE, so that a saved value loads back as it was.
+#include "rebuild.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "disass.h"
+#include "fill.h"
+#include "translator.h"
+
+namespace {
+
+// How a literal would hold a value: the levels its text opens (0 for a
+// scalar) and whether it reads back as the very value.
+struct literalform {
+    int32_t height;
+    bool exact;
+};
+
+// Below a literal at the top, its elements may open this many levels.
+constexpr int32_t ELEMENTLEVELS = LITERALLEVELS;
+
+// The records of the rebuilding text between the unit ends it puts in: what a
+// unit holds less its END record and the saved values or names that may share
+// the unit with it (three records each: the value, the address and SET).
+constexpr int UNITRECORDS = PROGRAMRECORDS - 1 - 3 * SAVEDPERUNIT;
+
+// Records COLLECT gathers at a time, so that a vector of many functions never
+// fills the stack.
+constexpr uint32_t COLLECTED = 100;
+
+bool nested(const element &e) { return e.element_type == ET::SUBARRAY; }
+
+bool isrecord(const element &e) { return nested(e) && e.value.subarray->rank < 0; }
+
+bool empty(const point &p) { return p.rank >= 0 && ((p.flags & ISEMPTY) || !p.data_pointer); }
+
+bool characters(const point &p) { return (p.flags & HASASCII) && !(p.flags & (COMPLEXED | STRUCTURED)); }
+
+// A character scalar, which is written as a string of one character.
+bool charstring(const point &p) {
+    const element &e = elems(&p)[0];
+    return characters(p) && e.element_type == ET::ASCII && !(e.attributes & NAMED);
+}
+
+// A character vector of one character, which its string would make a scalar.
+bool onecharacter(const point &p) { return p.rank == 1 && p.elements == 1 && characters(p); }
+
+// A nested scalar that a literal would read back as a plain element: all but
+// a character.
+bool readasplain(const point &sub) { return sub.rank == 0 && !empty(sub) && !charstring(sub); }
+
+// The one-element record that ATOM makes and the backquoted literal writes;
+// the literal's depth is 0 and it encloses a vector.
+bool enclosedform(const point &p) {
+    return p.rank == 1 && (p.flags & ISSCALAR) && (p.flags & STRUCTURED) && p.elements == 1 &&
+           nested(elems(&p)[0]);
+}
+
+bool fitstop(literalform f) { return f.exact && f.height <= ELEMENTLEVELS + 1; }
+
+struct rebuilder {
+    FILE *s;
+    std::unordered_map<const point *, literalform> forms;
+    int records;
+};
+
+literalform formof(rebuilder &b, const point &p);
+
+// Whether an element can stand in a vector literal beside others.
+bool inrun(rebuilder &b, const element &e) {
+    if (!nested(e))
+        return true;
+    const point &sub = *e.value.subarray;
+    if (readasplain(sub))
+        return false;
+    literalform f = formof(b, sub);
+    return f.exact && f.height <= ELEMENTLEVELS;
+}
+
+literalform arrayform(rebuilder &b, const point &p) {
+    literalform f{1, true};
+    const element *e = elems(&p);
+    for (uint32_t k = 0; k < p.elements; k++) {
+        if (!nested(e[k]))
+            continue;
+        literalform g = formof(b, *e[k].value.subarray);
+        f.height = std::max(f.height, g.height + 1);
+        f.exact = f.exact && inrun(b, e[k]);
+    }
+    if (enclosedform(p))
+        f.exact = f.exact && p.depth == 0 && e[0].value.subarray->rank == 1;
+    return f;
+}
+
+// Every nested value is judged once: a value is written level by level.
+literalform formof(rebuilder &b, const point &p) {
+    if (p.rank < 0)
+        return {0, false};
+    if (empty(p)) // inside a vector its text reads back as a vector of depth 1
+        return {p.rank > 0 ? 1 : 0, p.rank == 1 && p.depth == 1 && (p.flags & ISEMPTY)};
+    if (p.rank == 0) {
+        if (!nested(elems(&p)[0])) // a string opens a level
+            return {charstring(p) ? 1 : 0, true};
+        // a scalar holding a nested value: a literal would read it as a vector
+        return {formof(b, *elems(&p)[0].value.subarray).height + 1, false};
+    }
+    if (onecharacter(p))
+        return {1, false};
+    auto known = b.forms.find(&p);
+    if (known != b.forms.end())
+        return known->second;
+    return b.forms[&p] = arrayform(b, p);
+}
+
+// One record more; a unit end where the unit would grow too long.
+void counted(rebuilder &b) {
+    if (++b.records < UNITRECORDS)
+        return;
+    fputs("\n.\n", b.s);
+    b.records = 0;
+}
+
+// A built-in word, whatever the saved names mean.
+void word(rebuilder &b, const char *text) {
+    fprintf(b.s, " ::%s", text);
+    counted(b);
+}
+
+void text(rebuilder &b, const char *literal) {
+    fputs(literal, b.s);
+    counted(b);
+}
+
+void literal(rebuilder &b, point *p) {
+    disass(b.s, "", p, 0, 1);
+    counted(b);
+}
+
+// Elements from..to-1 as one vector literal, written element by element as
+// the elements of a nested value are.
+void run(rebuilder &b, const point &p, uint32_t from, uint32_t to) {
+    point part{};
+    part.rank = 1;
+    part.flags = ISVECTOR | STRUCTURED | (p.flags & (HASTYPES | HASFILE | COMPLEXED));
+    part.depth = 1;
+    part.elements = to - from;
+    part.last = static_cast<int32_t>(part.elements) - 1;
+    part.data_pointer = elems(&p) + from;
+    disass(b.s, "", &part, 1, 1);
+    counted(b);
+}
+
+// Nested records from..to-1 (functions, addresses), gathered by COLLECT: a
+// single one beside a filler that COMPRESS drops again.
+void collect(rebuilder &b, const point &p, uint32_t from, uint32_t to) {
+    word(b, "MARK");
+    for (uint32_t k = from; k < to; k++)
+        literal(b, elems(&p)[k].value.subarray);
+    if (to - from > 1) {
+        word(b, "COLLECT");
+        return;
+    }
+    text(b, " 0");
+    word(b, "COLLECT");
+    text(b, " ( 1 0 )");
+    word(b, "COMPRESS");
+}
+
+void value(rebuilder &b, const point &p);
+
+// A nested value as the one element of a vector (ATOM for a scalar, which
+// ENCLOSE leaves as it is).
+void enclosed(rebuilder &b, const point &sub) {
+    value(b, sub);
+    word(b, sub.rank == 0 ? "ATOM" : "ENCLOSE");
+}
+
+// The elements of the value as a vector, piece by piece. The first piece that
+// no literal holds is built first and what stands before it is put in front,
+// so that the pieces waiting on the stack do not pile up level by level.
+void elementvector(rebuilder &b, const point &p) {
+    const uint32_t n = p.elements;
+    const element *e = elems(&p);
+    uint32_t first = 0;
+    while (first < n && inrun(b, e[first]))
+        first++;
+    for (uint32_t k = first; k < n;) {
+        uint32_t end = k + 1;
+        if (inrun(b, e[k])) {
+            while (end < n && inrun(b, e[end]))
+                end++;
+            run(b, p, k, end);
+        } else if (isrecord(e[k])) {
+            while (end < n && end - k < COLLECTED && isrecord(e[end]))
+                end++;
+            collect(b, p, k, end);
+        } else {
+            enclosed(b, *e[k].value.subarray);
+        }
+        if (k == first && first > 0) {
+            run(b, p, 0, first);
+            word(b, "SWAP");
+        }
+        if (k > first || first > 0)
+            word(b, "CATENATE");
+        k = end;
+    }
+    // a nested scalar alone: ATOM made a one-element record, not a vector
+    if (first == 0 && n == 1 && !isrecord(e[0]) && e[0].value.subarray->rank == 0) {
+        text(b, " ( 0 )");
+        word(b, "SWAP");
+        word(b, "CATENATE");
+        text(b, " ( 0 1 )");
+        word(b, "COMPRESS");
+    }
+}
+
+void extents(rebuilder &b, const point &p) {
+    fputs(" (", b.s);
+    for (int32_t d = 0; d < p.rank; d++)
+        fprintf(b.s, " %ld", static_cast<long>(p.shape_pointer[d].value.integer));
+    text(b, " )");
+}
+
+void value(rebuilder &b, const point &p) {
+    if (empty(p)) { // the literal of its kind and depth
+        text(b, p.flags & HASASCII ? " ''" : p.depth ? " ()" : " #NIL");
+        return;
+    }
+    if (p.rank < 0 || fitstop(formof(b, p))) {
+        literal(b, const_cast<point *>(&p));
+        return;
+    }
+    if (onecharacter(p)) { // RAVEL of the scalar
+        point character = p;
+        character.rank = 0;
+        character.flags = ISSCALAR | (p.flags & HASTYPES);
+        character.shape_pointer = nullptr;
+        literal(b, &character);
+        word(b, "RAVEL");
+        return;
+    }
+    if (p.rank == 0) { // a scalar holding a nested value: FIRST of a vector holding it
+        const point &sub = *elems(&p)[0].value.subarray;
+        if (sub.rank < 0) {
+            elementvector(b, p);
+        } else {
+            value(b, sub);
+            word(b, "ATOM");
+        }
+        word(b, "FIRST");
+        return;
+    }
+    if (enclosedform(p)) {
+        value(b, *elems(&p)[0].value.subarray);
+        word(b, "ATOM");
+        return;
+    }
+    elementvector(b, p);
+    if (p.rank >= 2) {
+        extents(b, p);
+        word(b, "RESHAPE");
+    }
+}
+
+} // namespace
+
+bool rebuildvalue(FILE *stream, const point &p) {
+    rebuilder b{stream, {}, 0};
+    if (empty(p) || fitstop(formof(b, p)))
+        return false;
+    value(b, p);
+    // the text ends its last unit, so that what follows has a whole unit
+    fputs("\n.\n", stream);
+    fflush(stream);
+    return true;
+}

@@ -1,0 +1,11 @@
+// Program text for the values that no literal holds as they are.
+#pragma once
+
+#include <cstdio>
+
+#include "ostrel.h"
+
+// Writes the data value in source form as program text that rebuilds it,
+// followed by the end of a unit, when no literal would read back as the very
+// value; false, writing nothing, when a literal does.
+bool rebuildvalue(FILE *stream, const point &p);
