@@ -157,6 +157,26 @@ void bodycopied(point *body) {
     }
 }
 
+// The references of an array held with its data: inline into the element
+// walkers too, so that a nested value costs one frame of recursion a level
+// (a sanitizer's shadow stack holds 64K frames, and values nest 32767 deep).
+[[gnu::always_inline]] inline void referencearray(point *p) {
+    if (p->flags & OWNSELEMENTS)
+        referencedataelems(p->data_pointer, capacity(p->data_pointer, p->elements));
+    reference(p->shape_pointer);
+    reference(p->data_pointer);
+}
+
+[[gnu::always_inline]] inline void dereferencearray(point *p) {
+    if (p->flags & OWNSELEMENTS)
+        dereferencedataelems(p->data_pointer, capacity(p->data_pointer, p->elements));
+    releasefield(p->shape_pointer);
+    releasefield(p->data_pointer);
+}
+
+// An array with data, held as a nested element.
+bool nestedarray(const point *p) { return p->rank > 0 && p->data_pointer; }
+
 } // namespace
 
 // ---- points --------------------------------------------------------------
@@ -187,10 +207,7 @@ void referenceother(point *p) {
         reference(p->data_pointer);
         return;
     }
-    if (p->flags & OWNSELEMENTS)
-        referencedataelems(p->data_pointer, capacity(p->data_pointer, p->elements));
-    reference(p->shape_pointer);
-    reference(p->data_pointer);
+    referencearray(p);
 }
 
 void releasebinding(void *&field) {
@@ -244,10 +261,7 @@ void dereferencepoint(point *p) {
         releasebinding(p->data_pointer);
         return;
     }
-    if (p->flags & OWNSELEMENTS)
-        dereferencedataelems(p->data_pointer, capacity(p->data_pointer, p->elements));
-    releasefield(p->shape_pointer);
-    releasefield(p->data_pointer);
+    dereferencearray(p);
 }
 
 // ---- function bodies -----------------------------------------------------
@@ -284,7 +298,10 @@ void referencedataelems(void *cells, uint32_t count) {
     for (uint32_t i = 0; i < count; i++, e++) {
         switch (e->element_type) {
         case ET::SUBARRAY:
-            referencepoint(e->value.subarray);
+            if (nestedarray(e->value.subarray))
+                referencearray(e->value.subarray);
+            else
+                referencepoint(e->value.subarray);
             reference(e->value.subarray);
             break;
         case ET::OCTONION:
@@ -338,7 +355,10 @@ void dereferencedataelems(void *cells, uint32_t count) {
     for (uint32_t i = 0; i < count; i++, e++) {
         switch (e->element_type) {
         case ET::SUBARRAY:
-            dereferencepoint(e->value.subarray);
+            if (nestedarray(e->value.subarray))
+                dereferencearray(e->value.subarray);
+            else
+                dereferencepoint(e->value.subarray);
             releasefield(e->value.subarray);
             break;
         case ET::OCTONION:

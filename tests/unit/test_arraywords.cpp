@@ -161,4 +161,30 @@ TEST(Catenate, ScalarsMakeASimpleVector) {
     EXPECT_EQ(s.a.sp->shape_pointer[0].value.integer, 2);
 }
 
+// Held once, the left grows in its own block with room to spare, and a right
+// vector held once gives its nested value over instead of a copy of it.
+TEST(Catenate, OntoAVectorHeldOnceInPlace) {
+    Stack s;
+    point instr{};
+    s.push(vectorof({integer(0)}));
+    for (int64_t k = 1; k < 6; k++) {
+        s.push(scalar(integer(k)));
+        ASSERT_EQ(catenateword(s.a, &instr), outcome::next);
+    }
+    ASSERT_EQ(s.a.sp->elements, 6u);
+    for (int64_t k = 0; k < 6; k++)
+        EXPECT_EQ(elems(s.a.sp)[k].value.integer, k);
+    EXPECT_GT(header(s.a.sp->data_pointer)->size, 6 * sizeof(element));
+    s.push(mixednest());
+    point *inner = elems(s.a.sp)[0].value.subarray;
+    ASSERT_EQ(catenateword(s.a, &instr), outcome::next);
+    EXPECT_EQ(stackdepth(s.a), 1);
+    EXPECT_EQ(s.a.sp->elements, 8u);
+    EXPECT_EQ(elems(s.a.sp)[6].value.subarray, inner);
+    EXPECT_EQ(refr(inner), 1);
+    EXPECT_EQ(s.a.sp->shape_pointer[0].value.integer, 8);
+    EXPECT_EQ(s.a.sp->depth, 2);
+    EXPECT_EQ(s.a.sp->flags, ISVECTOR | STRUCTURED | ISSTRUCTURE | HASINTEGER | COMPLEXED | ISPROBABLE);
+}
+
 } // namespace
