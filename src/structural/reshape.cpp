@@ -1,6 +1,7 @@
 // RESHAPE: an array takes the shape held by another value, repeating its
 // elements in order or cutting them short. The translator calls it for the
 // shapes written after literals, the machine for the word RESHAPE.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -270,6 +271,10 @@ int reshape(point *target, point *shape, point *instr) {
     }
     if (target->depth == 0)
         target->depth = 1;
+    // ATOM's one-element record has the depth of what it holds: as an array
+    // it is a level deeper
+    if (oldrank == 1 && (target->flags & ISSCALAR))
+        target->depth = static_cast<int16_t>(std::max(1, elementsdepth(elems(target), 1)));
     if (oldrank == 0 && heldname(elems(target)[0])) {
         ownblock(target);
         alone = true;
