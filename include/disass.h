@@ -12,6 +12,8 @@ void dump(FILE *stream, const char *title, point *p);
 constexpr int SAVEDPERUNIT = 257;
 void dumpstack(FILE *stream, point *first, point *last);
 void initinstrlens();
+// Whether a vector literal reads the character back as itself, between quotes.
+bool quotable(const element &e);
 // Rewrites a whole real strictly inside the integer range as an integer element;
 // true when it did. Printing and address keys normalise mixed and nested values so.
 bool normalisereal(element *e);

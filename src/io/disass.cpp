@@ -463,6 +463,11 @@ void sourcetext(FILE *s, const element *e, uint32_t n, bool invector) {
 
 void charactervalue(FILE *s, const point &p, bool source, bool top, bool invector) {
     element *e = elems(&p);
+    if (source && listings == 0 && p.rank == 1 && p.elements == 1 && quotable(e[0])) {
+        // as a string, one character would be read back as a scalar
+        fprintf(s, " ( '%c' )", e[0].value.ascii);
+        return;
+    }
     if (source) {
         sourcetext(s, e, p.elements, invector);
         return;
@@ -585,6 +590,8 @@ bool datavalue(FILE *s, const point &p, int indent, bool source, bool invector) 
 }
 
 } // namespace
+
+bool quotable(const element &e) { return e.element_type == ET::ASCII && !inbinary(e) && e.value.ascii != '\n'; }
 
 // Strictly below the integer bound, unlike a printed scalar, which may reach it.
 bool normalisereal(element *e) {

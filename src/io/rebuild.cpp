@@ -1,7 +1,7 @@
 // Source form of the values that no literal holds as they are: nested deeper
 // than a literal may open levels, holding a function or another record, a
 // nested scalar or a nested empty value of depth 0, a character vector of one
-// character, a scalar holding a nested value, or enclosed by ATOM. Such a
+// character that cannot stand between quotes, a scalar holding a nested value, or enclosed by ATOM. Such a
 // value is written as program text that rebuilds it from literals and the
 // built-in words ENCLOSE, ATOM, FIRST, RAVEL, CATENATE, COLLECT, COMPRESS and
 // RESHAPE, so that a saved value loads back as it was.
@@ -49,8 +49,11 @@ bool charstring(const point &p) {
     return characters(p) && e.element_type == ET::ASCII && !(e.attributes & NAMED);
 }
 
-// A character vector of one character, which its string would make a scalar.
-bool onecharacter(const point &p) { return p.rank == 1 && p.elements == 1 && characters(p); }
+// A character vector of one character that no literal holds: as a string it
+// would be read back as a scalar.
+bool onecharacter(const point &p) {
+    return p.rank == 1 && p.elements == 1 && characters(p) && !quotable(elems(&p)[0]);
+}
 
 // A nested scalar that a literal would read back as a plain element: all but
 // a character.

@@ -315,6 +315,8 @@ TEST_F(Printer, RanksAndRowBreaks) {
 TEST_F(Printer, CharacterValues) {
     checkgolden({
         {"abc", [] { return chars("abc"); }, "abc", " 'abc'"},
+        // a string of one character would be read back as a scalar
+        {"one character", [] { return chars("a"); }, "a", " ( 'a' )"},
         {"quote doubled in source only", [] { return chars("it's"); }, "it's", " 'it''s'"},
         {"character matrix", [] { return chars("abcd", {2, 2}); }, "ab\ncd", " 'abcd' [ 2 2 ]"},
         {"binary character inside", [] { return vec({A('a'), A('A', Form::BINARY)}); }, "aA",
