@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "coprocessor.h"
@@ -83,20 +84,22 @@ struct pairloops {
 using looptable = std::array<std::array<const pairloops *, RULETYPES>, RULETYPES>;
 
 // A run folded by REDUCE with a member's rule, as its call on two scalars
-// computes each pair: the right operand's element receives the result. From
-// step k on, `now` holding the running result and `next` the scratch element.
+// computes each pair: the right operand's element receives the result. The
+// run's elements are taken in the fold's order: position k is at[k * step].
 struct foldsteps {
-    const element *first; // the run's first element
-    uint64_t stride;
-    uint32_t m, k;        // the run's elements, the next step (1 to m - 1)
-    bool left;            // from the left: element k is the right operand
-    element *now, *next;
+    const element *at;    // the element the fold starts from
+    int64_t step;
+    uint32_t k, end;      // the next position, and the one the steps stop at
+    bool left;            // from the left: the element is the right operand
+    element acc;          // the running result
     pairstate s;
     double calls, flops;  // the steps taken, with their calls' counts
 };
 // Takes the steps of a run of elements of one type with the member's rule
-// inlined, while the elements and the running result keep that type and are
-// not NAMED; stops before a step it does not take (the caller takes it).
+// inlined, while the running result is an integer or a real and the elements
+// are of that type and not NAMED; stops before a step it does not take (the
+// caller takes it). A shared part's steps also stop at an element the shared
+// fold does not admit, and leave k at 0 when the part's first one is not.
 using foldloop = void (*)(foldsteps &run);
 
 struct pairwork;
@@ -117,6 +120,10 @@ struct dyadicmember {
                              // two arrays may not meet (162); a single operand is nested into
     bool arithmetic = false; // a result that keeps a BOOLEAN form keeps it only when 0 or 1
     std::array<foldloop, RULETYPES> folds{}; // REDUCE's steps by element type; null: by the rule table
+    // REDUCE's steps for a part of a fold that coprocessors share, by element
+    // type: null where folding the parts and then their results in order may
+    // not give what the serial fold gives
+    std::array<foldloop, RULETYPES> sharedfolds{};
 };
 
 // The members of the family by opcode (their records are declared with the list).
@@ -454,36 +461,102 @@ inline void copyfields(element &to, const element &from) {
     to.pad = from.pad;
 }
 
-template <class Rules, int32_t T> void foldloopof(foldsteps &run) {
-    element *now = run.now, *next = run.next;
-    for (; run.k < run.m; run.k++) {
-        const element &at = run.first[(run.left ? run.k : run.m - 1 - run.k) * run.stride];
-        if (at.element_type != T || (at.attributes & NAMED) || now->element_type != T)
-            break;
-        const element x = at;
-        double flops = 1; // a call starts its count at 1
-        run.s.opflops = &flops;
-        copyfields(*next, run.left ? x : *now);
-        const int code = run.left ? Rules::template pair<T, T>(*next, *now, x, run.s)
-                                  : Rules::template pair<T, T>(*next, x, *now, run.s);
-        if (code || next->element_type < ET::ASCII || next->element_type > ET::QUATERNION) {
-            if (!code && next->element_type == ET::OCTONION)
-                releasefield(next->value.octonion);
-            break;
-        }
-        run.calls += 1;
-        run.flops += flops;
-        std::swap(now, next);
+// The running result of a fold while it is an integer or a real: the fields
+// a rule reads and writes, kept apart so that they can stay in registers (a
+// whole record rewritten field by field and read back at once would wait on
+// its stores at every step). The rest of the record is the receiving
+// element's, which no rule on integers and reals writes.
+struct foldacc {
+    int32_t type;
+    uint16_t form, attributes;
+    uint64_t bits; // the integer or the real
+    static foldacc of(const element &e) {
+        foldacc a{e.element_type, e.form, e.attributes, 0};
+        memcpy(&a.bits, e.value.bytes, 8);
+        return a;
     }
-    run.now = now;
-    run.next = next;
+    void into(element &e) const {
+        e.element_type = type;
+        e.form = form;
+        e.attributes = attributes;
+        memcpy(e.value.bytes, &bits, 8);
+    }
+};
+
+// One step of a fold on the running result `acc` (of type A) and an element x
+// of type T; false, with acc as it was, when the step gives an error or a
+// result that is not an integer or a real.
+template <class Rules, int32_t T, int32_t A>
+inline bool foldstep(foldacc &acc, const element &x, bool left, pairstate &s, double &flops) {
+    element a, out;
+    acc.into(a);
+    if (left) // the right operand's element receives
+        foldacc::of(x).into(out);
+    else
+        acc.into(out);
+    double counted = 1; // a call starts its count at 1
+    s.opflops = &counted;
+    const int code = left ? Rules::template pair<A, T>(out, a, x, s) : Rules::template pair<T, A>(out, x, a, s);
+    if (code || (out.element_type != ET::INTEGER && out.element_type != ET::REAL))
+        return false; // (a step that gives a complex is taken again by the rule table)
+    if (s.truthonly01)
+        fittruthform(out);
+    acc = foldacc::of(out);
+    flops += counted;
+    return true;
+}
+
+// Every element, for the serial steps.
+struct everyelement {
+    template <int32_t T> static bool admits(const element &) { return true; }
+};
+
+template <class Rules, int32_t T, class Admit> void foldloopof(foldsteps &run) {
+    foldacc acc = foldacc::of(run.acc);
+    pairstate s = run.s;
+    double calls = 0, flops = 0;
+    const element *last = nullptr; // the last element taken
+    uint32_t k = run.k;
+    for (; k < run.end; k++) {
+        const element &x = run.at[k * run.step];
+        if (x.element_type != T || (x.attributes & NAMED) || !Admit::template admits<T>(x))
+            break;
+        if (!(acc.type == ET::INTEGER ? foldstep<Rules, T, ET::INTEGER>(acc, x, run.left, s, flops)
+                                      : acc.type == ET::REAL && foldstep<Rules, T, ET::REAL>(acc, x, run.left, s, flops)))
+            break;
+        last = &x;
+        calls += 1;
+    }
+    if (run.left && last) // the last element taken received the result
+        run.acc = *last;
+    acc.into(run.acc);
+    run.k = k;
+    run.calls += calls;
+    run.flops += flops;
+}
+
+// A shared part's steps, from its own first element, which must be admitted too.
+template <class Rules, int32_t T, class Admit> void sharedpartof(foldsteps &run) {
+    if (run.acc.element_type != T || !Admit::template admits<T>(run.acc)) {
+        run.k = 0;
+        return;
+    }
+    foldloopof<Rules, T, Admit>(run);
 }
 
 // The fold steps of a member whose rules cover integers and reals.
 template <class Rules> constexpr std::array<foldloop, RULETYPES> numberfolds() {
     std::array<foldloop, RULETYPES> t{};
-    t[ET::INTEGER] = &foldloopof<Rules, ET::INTEGER>;
-    t[ET::REAL] = &foldloopof<Rules, ET::REAL>;
+    t[ET::INTEGER] = &foldloopof<Rules, ET::INTEGER, everyelement>;
+    t[ET::REAL] = &foldloopof<Rules, ET::REAL, everyelement>;
+    return t;
+}
+
+// The shared fold steps on the types T..., of a member whose rule is exactly
+// associative on the elements of those types that Admit admits.
+template <class Rules, class Admit, int32_t... T> constexpr std::array<foldloop, RULETYPES> sharedfoldsof() {
+    std::array<foldloop, RULETYPES> t{};
+    ((t[T] = &sharedpartof<Rules, T, Admit>), ...);
     return t;
 }
 

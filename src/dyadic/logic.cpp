@@ -11,10 +11,27 @@ double most(double p, double q) { return p > q ? p : q; }
 struct andword : logic::weakword {
     static double combine(double p, double q) { return least(p, q); }
     static constexpr double realflops = 4, integerflops = 3;
+    // two integers give the truth value of both being 1 or more, whatever their forms
+    template <class Rules> static constexpr std::array<foldloop, RULETYPES> sharedfolds() {
+        return sharedfoldsof<Rules, everyelement, ET::INTEGER>();
+    }
+};
+
+// Integers 0 and 1 that are BOOLEAN or neither BOOLEAN nor BINARY: two of
+// them give their truth value of either, BOOLEAN without attributes, by
+// whichever rule.
+struct truthvalue {
+    template <int32_t T> static bool admits(const element &e) {
+        const uint16_t bits = e.form & (Form::BOOLEAN | Form::BINARY);
+        return (e.value.integer == 0 || e.value.integer == 1) && (bits == 0 || e.form == Form::BOOLEAN);
+    }
 };
 
 struct orword : logic::weakword {
     static double combine(double p, double q) { return most(p, q); }
+    template <class Rules> static constexpr std::array<foldloop, RULETYPES> sharedfolds() {
+        return sharedfoldsof<Rules, truthvalue, ET::INTEGER>();
+    }
 
     // Two characters or integers that are both BINARY (or both BOOLEAN) are
     // joined bit by bit; an integer compared first with a real second keeps

@@ -32,6 +32,9 @@ struct basicword {
     // per combination of two real components, and of an integer with one
     static constexpr double realflops = 1, integerflops = 1;
 
+    // REDUCE's steps for a part of a fold shared with the coprocessors: none.
+    template <class Rules> static constexpr std::array<foldloop, RULETYPES> sharedfolds() { return {}; }
+
     // A word's own rule for a pair, before the pair is read as degrees: true
     // when it has written the result.
     template <int32_t L, int32_t R>
@@ -113,7 +116,8 @@ template <class W> constexpr dyadicmember member(uint16_t word) {
             .refused = ISADDRESS,
             .rules = charactertable<rules<W>>(),
             .loops = characterloops<rules<W>>(),
-            .folds = numberfolds<rules<W>>()};
+            .folds = numberfolds<rules<W>>(),
+            .sharedfolds = W::template sharedfolds<rules<W>>()};
 }
 
 } // namespace logic

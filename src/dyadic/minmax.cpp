@@ -43,11 +43,14 @@ template <int32_t T, int32_t Other> void takewinner(element &r, const element &w
     if constexpr (T == ET::ASCII) {
         r.value.ascii = w.value.ascii;
         r.element_type = ET::ASCII;
-    } else if constexpr (ordered || (T == ET::INTEGER && Other == ET::INTEGER)) {
+    } else if constexpr (ordered) {
         if constexpr (T == ET::QUATERNION)
             r.real = w.real;
         r.value = w.value;
         r.element_type = T;
+    } else if constexpr (T == ET::INTEGER && Other == ET::INTEGER) {
+        r.value.integer = w.value.integer;
+        r.element_type = ET::INTEGER;
     } else {
         r.value.real = T == ET::INTEGER ? static_cast<double>(w.value.integer) : w.value.real;
         r.element_type = ET::REAL;
@@ -94,6 +97,14 @@ template <extreme X> struct extremerules {
     }
 };
 
+// The candidate wins only strictly, so on integers and on reals without NaN a
+// fold keeps the extreme met first from the side it starts on (a tie, signed
+// zeros too, keeps that one) however its steps are grouped; a NaN is taken
+// or kept depending on where it stands.
+struct withoutnan {
+    template <int32_t T> static bool admits(const element &e) { return T != ET::REAL || !std::isnan(e.value.real); }
+};
+
 int unimplemented(element &, const element &, const element &, pairstate &) { return 994; }
 
 template <class Rules, int32_t L, int32_t... R> constexpr void providerow(ruletable &t, looptable &loops) {
@@ -128,7 +139,8 @@ template <extreme X> constexpr dyadicmember extrememember(uint16_t word) {
             .rules = t,
             .loops = loops,
             .arithmetic = true,
-            .folds = numberfolds<Rules>()};
+            .folds = numberfolds<Rules>(),
+            .sharedfolds = sharedfoldsof<Rules, withoutnan, INTEGER, REAL>()};
 }
 
 } // namespace

@@ -73,6 +73,7 @@ struct foldcall {
     point original;    // the value as it came, put back when the fold is abandoned
     bool scratch;      // the fold uses the two slots above the value
     bool widened;      // an integer fold gave a real
+    bool shared;       // a run is out with the coprocessors
     uint32_t produced; // the rule pass: the HAS bits of its results
     double calls;      // the rule pass: the function calls it stands for
     double callflops;  // and their floating-point counts
@@ -349,6 +350,88 @@ void homogeneousfold(foldcall &c, uint16_t op, int32_t type) {
     onetypeflags(c, op, type);
 }
 
+// ---- a run in its fold's order ---------------------------------------------------------
+
+// Position k of run j in the order its fold takes the elements is at[k * step]:
+// a right fold starts from the run's last element.
+struct foldorder {
+    const element *at;
+    int64_t step;
+};
+
+foldorder orderof(const foldcall &c, uint32_t j, bool left) {
+    const element *first = c.source + (c.lastaxis ? j : static_cast<uint64_t>(j) * c.m);
+    const int64_t stride = c.lastaxis ? c.r : 1;
+    if (left)
+        return {first, stride};
+    return {first + static_cast<int64_t>(c.m - 1) * stride, -stride};
+}
+
+// ---- sharing a run with the coprocessors ---------------------------------------------
+// A run whose fold gives the same result however its steps are grouped, on
+// the elements at hand, is cut into parts, one a processor: each folds its
+// part, and the main thread folds the parts' results in order. The parts
+// write nothing but their own records. When a part meets an element that the
+// shared fold does not admit, the run is folded serially after all, so that
+// every result, count and error is the serial fold's.
+
+struct foldpart {
+    element acc;  // a ruled part's result
+    double value; // an inline part's
+    double weight;
+    double calls, flops;
+    bool whole; // every element was admitted
+};
+
+struct sharedrun {
+    foldorder order;
+    uint32_t m;
+    int parts;
+    void (*fold)(const sharedrun &s, foldpart &part, uint32_t lo, uint32_t hi);
+    foldloop steps;  // a ruled fold's member steps,
+    foldsteps start; // with its direction and the state of its calls
+};
+
+// The run the coprocessors work on: written only while no job is out.
+sharedrun sharing;
+foldpart parts[MAXPROCESSORS];
+
+// Equal parts: the main thread has to wait for the result anyway.
+uint32_t partstart(uint32_t m, int parts, int k) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(m) * static_cast<uint64_t>(k) / static_cast<uint64_t>(parts));
+}
+
+void foldpartof(int k) {
+    const sharedrun &s = sharing;
+    s.fold(s, parts[k], partstart(s.m, s.parts, k), partstart(s.m, s.parts, k + 1) - 1);
+}
+
+// Folds the parts; false when the run is not shared or a part did not
+// admit its elements.
+bool shareout(foldcall &c, const sharedrun &s) {
+    if (!splittest(s.m))
+        return false;
+    wait_for_coprocessors(nullptr, 0);
+    sharing = s;
+    sharing.parts = processors;
+    job &j = to_coprocessors;
+    j.instr = c.instr;
+    j.target = nullptr;
+    j.elements = s.m;
+    j.params = nullptr;
+    j.kind = JOB_OTHER;
+    j.kernel = foldpartof;
+    c.shared = true;
+    postjob();
+    foldpartof(0);
+    collectwithouttarget();
+    c.shared = false;
+    for (int k = 0; k < sharing.parts; k++)
+        if (!parts[k].whole)
+            return false;
+    return true;
+}
+
 // ---- the typed pass ------------------------------------------------------------------
 // Integers and reals, the common case, are folded in one pass over the block
 // that also checks every element's type: the first element of another type
@@ -361,38 +444,97 @@ template <int32_t T> double numberof(const element &e) {
         return e.value.real;
 }
 
-// Folds run j of T elements by `step` (ADD from the left, starting at 0; the
-// others from the right); false at an element of another type.
-template <int32_t T, class Step> bool typedrun(const foldcall &c, uint32_t j, bool left, Step step, double &out) {
-    const element *e = c.source + (c.lastaxis ? j : static_cast<uint64_t>(j) * c.m);
-    const uint64_t stride = c.lastaxis ? c.r : 1;
+// The element rules of the inline folds, and what lets coprocessors share a
+// fold of integers: its steps are exact, in whatever grouping, while the
+// weights of its elements add up to less than `limit` (0: never shared).
+struct inlineadd {
+    static constexpr bool left = true; // from the left, starting at 0
+    static double apply(double a, double b) { return a + b; }
+    // a partial sum is at most the sum of the magnitudes
+    static constexpr double limit = 0x1p53;
+    static double weight(const element &x) { return std::fabs(static_cast<double>(x.value.integer)); }
+};
+struct inlinesubtract {
+    static constexpr bool left = false;
+    static double apply(double a, double b) { return a - b; }
+    static constexpr double limit = 0;
+};
+struct inlinemultiply {
+    static constexpr bool left = false;
+    static double apply(double a, double b) { return a * b; }
+    // a partial product is at most 2 to the sum of its factors' ceil(log2 |x|)
+    static constexpr double limit = 54;
+    static double weight(const element &x) {
+        const int64_t v = x.value.integer;
+        const uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+        return u <= 1 ? 0 : 64 - std::countl_zero(u - 1);
+    }
+};
+struct inlinedivide {
+    static constexpr bool left = false;
+    static double apply(double a, double b) { return a / b; }
+    static constexpr double limit = 0;
+};
+
+// Positions lo to hi of a run of T elements folded by Rule, onto 0 from the
+// left, else from the right starting at position lo; false at an element of
+// another type. With WEIGH, `weight` receives the elements' weights.
+template <int32_t T, class Rule, bool WEIGH>
+bool inlinepart(foldorder o, uint32_t lo, uint32_t hi, double &out, double &weight) {
     bool other = false;
-    double acc;
-    if (left) {
-        acc = 0;
-        for (uint32_t i = 0; i < c.m; i++) {
-            const element &x = e[i * stride];
-            other |= x.element_type != T;
-            acc = step(acc, numberof<T>(x));
-        }
-    } else {
-        acc = numberof<T>(e[(c.m - 1) * stride]);
-        other = e[(c.m - 1) * stride].element_type != T;
-        for (uint32_t i = c.m - 1; i-- > 0;) {
-            const element &x = e[i * stride];
-            other |= x.element_type != T;
-            acc = step(numberof<T>(x), acc);
-        }
+    double acc = 0, w = 0;
+    uint64_t i = lo;
+    if constexpr (!Rule::left) {
+        const element &x = o.at[static_cast<int64_t>(i) * o.step];
+        other = x.element_type != T;
+        acc = numberof<T>(x);
+        if constexpr (WEIGH)
+            w = Rule::weight(x);
+        i++;
+    }
+    for (; i <= hi; i++) {
+        const element &x = o.at[static_cast<int64_t>(i) * o.step];
+        other |= x.element_type != T;
+        acc = Rule::left ? Rule::apply(acc, numberof<T>(x)) : Rule::apply(numberof<T>(x), acc);
+        if constexpr (WEIGH)
+            w += Rule::weight(x);
     }
     out = acc;
+    weight = w;
     return !other;
 }
 
-template <int32_t T, class Step> bool typedruns(foldcall &c, uint16_t op, Step step) {
+// The run with the coprocessors, when its fold is exact in any grouping.
+template <int32_t T, class Rule> bool sharedinline(foldcall &c, foldorder o, double &v) {
+    if constexpr (T != ET::INTEGER || Rule::limit == 0) {
+        return false;
+    } else {
+        sharedrun s{};
+        s.order = o;
+        s.m = c.m;
+        s.fold = [](const sharedrun &s, foldpart &p, uint32_t lo, uint32_t hi) {
+            p.whole = inlinepart<T, Rule, true>(s.order, lo, hi, p.value, p.weight);
+        };
+        if (!shareout(c, s))
+            return false;
+        double acc = Rule::left ? Rule::apply(0, parts[0].value) : parts[0].value, weight = parts[0].weight;
+        for (int k = 1; k < sharing.parts; k++) {
+            acc = Rule::left ? Rule::apply(acc, parts[k].value) : Rule::apply(parts[k].value, acc);
+            weight += parts[k].weight;
+        }
+        if (!(weight < Rule::limit))
+            return false;
+        v = acc;
+        return true;
+    }
+}
+
+template <int32_t T, class Rule> bool typedruns(foldcall &c, uint16_t op) {
     const bool quotient = T == ET::INTEGER && op == DIVIDE;
     for (uint32_t j = 0; j < c.r; j++) {
-        double v;
-        if (!typedrun<T>(c, j, op == ADD, step, v))
+        const foldorder o = orderof(c, j, Rule::left);
+        double v, unweighed;
+        if (!sharedinline<T, Rule>(c, o, v) && !inlinepart<T, Rule, false>(o, 0, c.m - 1, v, unweighed))
             return false;
         element &out = c.result[j];
         out.form = Form::NUMBER;
@@ -410,13 +552,13 @@ template <int32_t T, class Step> bool typedruns(foldcall &c, uint16_t op, Step s
 template <int32_t T> bool typedfold(foldcall &c, uint16_t op) {
     switch (op) {
     case ADD:
-        return typedruns<T>(c, op, [](double a, double b) { return a + b; });
+        return typedruns<T, inlineadd>(c, op);
     case SUBTRACT:
-        return typedruns<T>(c, op, [](double a, double b) { return a - b; });
+        return typedruns<T, inlinesubtract>(c, op);
     case MULTIPLY:
-        return typedruns<T>(c, op, [](double a, double b) { return a * b; });
+        return typedruns<T, inlinemultiply>(c, op);
     default:
-        return typedruns<T>(c, op, [](double a, double b) { return a / b; });
+        return typedruns<T, inlinedivide>(c, op);
     }
 }
 
@@ -570,8 +712,10 @@ element unnamed(const element &e) {
 
 bool plainnumber(int32_t t) { return t == ET::INTEGER || t == ET::REAL; }
 
-// l f r into `out`; false when the pairwise call would not give it.
-bool rulestep(const dyadicmember &m, foldsteps &run, const element &l, const element &r, element &out) {
+// The step with element x by the rule table; false when the pairwise call
+// would not give it.
+bool rulestep(const dyadicmember &m, foldsteps &run, const element &x) {
+    const element &l = run.left ? run.acc : x, &r = run.left ? x : run.acc;
     const int32_t lt = l.element_type, rt = r.element_type;
     if (lt < 0 || lt >= RULETYPES || rt < 0 || rt >= RULETYPES)
         return false;
@@ -580,6 +724,7 @@ bool rulestep(const dyadicmember &m, foldsteps &run, const element &l, const ele
         return false;
     double flops = 1; // a call starts its count at 1
     run.s.opflops = &flops;
+    element out;
     copyfields(out, r);
     const int code = rule(out, l, r, run.s);
     if (code || out.element_type < ET::ASCII || out.element_type > ET::QUATERNION) {
@@ -587,6 +732,9 @@ bool rulestep(const dyadicmember &m, foldsteps &run, const element &l, const ele
             releasefield(out.value.octonion);
         return false;
     }
+    if (run.s.truthonly01)
+        fittruthform(out);
+    run.acc = out;
     run.calls += 1;
     run.flops += flops;
     return true;
@@ -598,35 +746,92 @@ foldloop typedsteps(const dyadicmember &m, int32_t t) {
     return (ISSCALAR | SAMERANK | hasbit(t)) & m.refused ? nullptr : m.folds[t];
 }
 
-// Run j into `acc`, with the counts in `run`; false when the pairwise call
-// would not give it.
-bool rulerun(const foldcall &c, const dyadicmember &m, foldsteps &run, fold direction, uint32_t j, element &acc) {
-    run.first = c.source + (c.lastaxis ? j : static_cast<uint64_t>(j) * c.m);
-    run.stride = c.lastaxis ? c.r : 1;
-    run.m = c.m;
-    run.left = direction == fold::left;
-    // the running result and the next one swap places, not copied
-    element spare;
-    run.now = &acc;
-    run.next = &spare;
-    acc = unnamed(run.first[run.left ? 0 : (c.m - 1) * run.stride]);
-    if (!plainnumber(acc.element_type))
-        return false;
-    for (run.k = 1; run.k < c.m; run.k++) {
-        if (plainnumber(run.now->element_type))
-            if (foldloop steps = typedsteps(m, run.now->element_type)) {
+// The steps from position run.k to the end: by the member's loop while it
+// takes them, else one by the rule table; false when the pairwise call would
+// not give them.
+bool foldon(const dyadicmember &m, foldsteps &run) {
+    while (run.k < run.end) {
+        const element &at = run.at[run.k * run.step];
+        if (plainnumber(run.acc.element_type))
+            if (foldloop steps = typedsteps(m, at.element_type)) {
                 steps(run);
-                if (run.k == c.m)
+                if (run.k == run.end)
                     break;
             }
-        const element x = unnamed(run.first[(run.left ? run.k : c.m - 1 - run.k) * run.stride]);
-        if (!plainnumber(x.element_type) || !(run.left ? rulestep(m, run, *run.now, x, *run.next)
-                                                       : rulestep(m, run, x, *run.now, *run.next)))
+        const element x = unnamed(run.at[run.k * run.step]);
+        if (!plainnumber(x.element_type) || !rulestep(m, run, x))
             return false;
-        std::swap(run.now, run.next);
+        run.k++;
     }
-    if (run.now != &acc)
-        copyfields(acc, *run.now);
+    return true;
+}
+
+// The fold of the positions 0 to end - 1 from o, from the first one on.
+foldsteps startof(foldorder o, uint32_t end, bool left, const pairstate &s) {
+    foldsteps run{};
+    run.at = o.at;
+    run.step = o.step;
+    run.k = 1;
+    run.end = end;
+    run.left = left;
+    run.acc = unnamed(o.at[0]);
+    run.s = s;
+    return run;
+}
+
+// The run with the coprocessors, when the member's rule is exactly
+// associative on its elements; `run` then holds the result and all the steps'
+// counts.
+bool sharedrule(foldcall &c, const dyadicmember &m, foldsteps &run) {
+    const foldloop steps = m.sharedfolds[run.acc.element_type];
+    // the fold's first element gives the result its form, and one that keeps
+    // BOOLEAN only on 0 and 1 depends on every step's result
+    if (!steps || (m.arithmetic && run.acc.form == Form::BOOLEAN))
+        return false;
+    sharedrun s{};
+    s.order = {run.at, run.step};
+    s.m = c.m;
+    s.steps = steps;
+    s.start = run;
+    s.fold = [](const sharedrun &s, foldpart &p, uint32_t lo, uint32_t hi) {
+        foldsteps part = startof({s.order.at + lo * s.order.step, s.order.step}, hi - lo + 1, s.start.left, s.start.s);
+        s.steps(part);
+        p.whole = part.k == part.end;
+        p.acc = part.acc;
+        p.calls = part.calls;
+        p.flops = part.flops;
+    };
+    if (!shareout(c, s))
+        return false;
+    static element results[MAXPROCESSORS];
+    double calls = 0, flops = 0;
+    for (int k = 0; k < sharing.parts; k++) {
+        results[k] = parts[k].acc;
+        calls += parts[k].calls;
+        flops += parts[k].flops;
+    }
+    foldsteps whole = startof({results, 1}, static_cast<uint32_t>(sharing.parts), run.left, run.s);
+    if (!foldon(m, whole))
+        return false;
+    whole.calls += calls;
+    whole.flops += flops;
+    run = whole;
+    return true;
+}
+
+// Run j into `acc`, with the counts in `tally`; false when the pairwise call
+// would not give it.
+bool rulerun(foldcall &c, const dyadicmember &m, const pairstate &s, fold direction, uint32_t j, element &acc,
+             foldsteps &tally) {
+    const bool left = direction == fold::left;
+    foldsteps run = startof(orderof(c, j, left), c.m, left, s);
+    if (!plainnumber(run.acc.element_type))
+        return false;
+    if (!sharedrule(c, m, run) && !foldon(m, run))
+        return false;
+    acc = run.acc;
+    tally.calls += run.calls;
+    tally.flops += run.flops;
     return true;
 }
 
@@ -639,13 +844,14 @@ bool rulepass(foldcall &c, const reduction &how) {
     runsof(c);
     if (c.m == 0)
         return false;
-    foldsteps run{};
-    run.s = {m->readstolerance ? readtolerance(c.quads) : 0, nullptr, false, false, true};
-    run.s.order = HOMOGENEOUS;
+    pairstate s{m->readstolerance ? readtolerance(c.quads) : 0, nullptr, false, false, true};
+    s.order = HOMOGENEOUS;
+    s.truthonly01 = m->arithmetic;
+    foldsteps tally{};
     c.result = newelements(c.r);
     uint32_t produced = 0;
     for (uint32_t j = 0; j < c.r; j++) {
-        if (!rulerun(c, *m, run, how.direction, j, c.result[j])) {
+        if (!rulerun(c, *m, s, how.direction, j, c.result[j], tally)) {
             releasefield(c.result);
             c.result = nullptr;
             return false;
@@ -653,8 +859,8 @@ bool rulepass(foldcall &c, const reduction &how) {
         produced |= hasbit(c.result[j].element_type);
     }
     c.produced = produced;
-    c.calls = run.calls;
-    c.callflops = run.flops;
+    c.calls = tally.calls;
+    c.callflops = tally.flops;
     return true;
 }
 
@@ -663,15 +869,17 @@ bool rulepass(foldcall &c, const reduction &how) {
 enum class route { typed, ruled, mixedadd, homogeneous, pairwise };
 
 // The fold runs under a recovery point of its own: a jump out of it (an error
-// in a function call, storage running out) gives up the scratch points and
-// the fresh blocks and puts the value back as it came, then goes on to the
-// recovery point.
+// in a function call, storage running out, an interrupt) collects a shared
+// run, gives up the scratch points and the fresh blocks and puts the value
+// back as it came, then goes on to the recovery point.
 foldcall *folding;
 sigjmp_buf outer;
 
 void giveupfold() {
     foldcall &c = *folding;
     folding = nullptr;
+    if (c.shared) // its parts still read the value
+        collectwithouttarget();
     if (c.scratch)
         for (point *s = c.p + 1; s <= c.p + 2; s++) {
             dereferencepoint(s);
@@ -716,23 +924,6 @@ void fold(foldcall &c, const reduction &how, route r) {
     }
 }
 
-void guardedfold(foldcall &c, const reduction &how, route r) {
-    if (r == route::pairwise) {
-        c.scratch = true;
-        c.p[1] = c.p[2] = point{}; // free slots: what is left there is no one's
-    }
-    memcpy(outer, error_jump, sizeof outer);
-    folding = &c;
-    if (sigsetjmp(error_jump, 1) != 0) {
-        memcpy(error_jump, outer, sizeof outer);
-        giveupfold();
-        siglongjmp(error_jump, -1);
-    }
-    fold(c, how, r);
-    memcpy(error_jump, outer, sizeof outer);
-    folding = nullptr;
-}
-
 route routeof(const foldcall &c, uint16_t op) {
     const bool inlined = op == ADD || op == SUBTRACT || op == MULTIPLY || op == DIVIDE;
     if (!inlined || (c.oldflags & STRUCTURED))
@@ -765,11 +956,30 @@ route check(const foldcall &c, const reduction &how) {
     return r;
 }
 
+// The route and the fold.
+void guardedfold(foldcall &c, const reduction &how) {
+    memcpy(outer, error_jump, sizeof outer);
+    folding = &c;
+    if (sigsetjmp(error_jump, 1) != 0) {
+        memcpy(error_jump, outer, sizeof outer);
+        giveupfold();
+        siglongjmp(error_jump, -1);
+    }
+    const route r = typedpass(c, how.op) ? route::typed : rulepass(c, how) ? route::ruled : check(c, how);
+    if (r == route::pairwise) {
+        c.scratch = true;
+        c.p[1] = c.p[2] = point{}; // free slots: what is left there is no one's
+    }
+    fold(c, how, r);
+    memcpy(error_jump, outer, sizeof outer);
+    folding = nullptr;
+}
+
 void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
     point *p = *sp;
     if (!p->data_pointer)
         return; // no identity elements: an empty value stays as it is
-    foldcall c{sp, instr, quads, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr, *p, false, false, 0, 0, 0};
+    foldcall c{sp, instr, quads, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr, *p, false, false, false, 0, 0, 0};
     if (p->flags & ISADDRESS)
         abandon(c, 145);
     if (p->rank < 0)
@@ -777,8 +987,7 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
     if (p->rank == 0)
         return;
     const reduction how = reductionof(instr->modifier);
-    const route r = typedpass(c, how.op) ? route::typed : rulepass(c, how) ? route::ruled : check(c, how);
-    guardedfold(c, how, r);
+    guardedfold(c, how);
     install(c);
     flopos = mainflops();
     from_coprocessor[0].totalflops += mainflops();

@@ -2,6 +2,7 @@
 // kernels: shared work gives exactly the serial result.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <functional>
@@ -310,6 +311,114 @@ TEST_F(Coprocessors, TheMainSliceFailingCollectsTheJobFirst) {
         for (int k = 1; k < 4; k++)
             EXPECT_EQ(from_coprocessor[k].collected, 1) << k;
     }
+}
+
+// What a fold of `es` by `op` leaves (the flags, rank and every element's
+// type, form, attributes and value bits) and counts, with `count` processors;
+// whether it handed a job to the coprocessors in `posted`.
+struct foldoutcome {
+    std::string value;
+    double operations, flops;
+    bool posted;
+};
+foldoutcome foldwith(point *&sp, point &instr, const std::vector<element> &es, uint16_t op, bool lastaxis, int count) {
+    processors = count;
+    *++sp = vec(es);
+    if (lastaxis) { // a 2 by n/2 matrix: runs of n/2 by steps of 2
+        sp->rank = 2;
+        sp->shape_pointer = static_cast<element *>(Reallocate(sp->shape_pointer, 2 * sizeof(element)));
+        sp->shape_pointer[0] = integer(2);
+        sp->shape_pointer[1] = integer(static_cast<int64_t>(es.size() / 2));
+        sp->flags = (sp->flags & ~ISVECTOR) | ISARRAY;
+    }
+    instr.opcode = lastaxis ? REDUCELASTAXIS : REDUCE;
+    instr.modifier = op;
+    to_coprocessors.instr = nullptr;
+    const double operations0 = operations, flops0 = from_coprocessor[0].totalflops;
+    Capture err(stderr);
+    if (sigsetjmp(error_jump, 1) != 0) {
+        ADD_FAILURE() << err.text();
+        return {};
+    }
+    (lastaxis ? reducelastaxis : reduce)(&sp, &instr, nullptr);
+    foldoutcome o{std::to_string(sp->flags) + "/" + std::to_string(sp->rank) + ":", operations - operations0,
+                  from_coprocessor[0].totalflops - flops0, to_coprocessors.instr != nullptr};
+    for (uint32_t i = 0; i < sp->elements; i++) {
+        const element &e = elems(sp)[i];
+        uint64_t bits;
+        memcpy(&bits, &e.value, 8);
+        o.value += " " + std::to_string(e.element_type) + "/" + std::to_string(e.form) + "/" +
+                   std::to_string(e.attributes) + "=" + std::to_string(bits);
+    }
+    dereferencepoint(sp--);
+    return o;
+}
+
+// A fold the coprocessors share gives exactly what the serial fold gives,
+// counts included. The elements that decide whether it may be shared stand
+// in other processors' parts than the first (and, along the last axis, in
+// both runs); a fold whose parts refuse their elements is folded serially
+// after all.
+TEST_F(Coprocessors, SharedFoldsEqualTheSerialFold) {
+    const double nan = std::nan("");
+    auto boolean = [](int64_t v) {
+        element e = integer(v);
+        e.form = Form::BOOLEAN;
+        return e;
+    };
+    struct foldcase {
+        const char *what;
+        uint16_t op;
+        std::function<element(int)> at; // element i of 80
+        bool posts;                     // a job goes out
+    };
+    const foldcase cases[] = {
+        {"MAXIMUM of integers", MAXIMUM, [](int i) { return integer((i * 37) % 101 - 50); }, true},
+        {"MAXIMUM of signed zeros", MAXIMUM, [](int i) { return real(i % 3 ? -0.0 : 0.0); }, true},
+        {"MINIMUM of signed zeros", MINIMUM, [](int i) { return real(i % 7 == 2 ? 0.0 : i % 5 ? 1.5 : -0.0); }, true},
+        // a NaN is passed over, but a part that starts with one would keep it
+        {"MAXIMUM with NaNs inside", MAXIMUM, [&](int i) { return real(i % 3 ? -i : nan); }, true},
+        {"MAXIMUM starting at a NaN", MAXIMUM, [&](int i) { return real(i >= 78 ? nan : i % 9 - 4.5); }, true},
+        // a NaN is taken, and the next element replaces it: what came before is lost
+        {"MINIMUM with a NaN inside", MINIMUM,
+         [&](int i) { return real(i == 30 || i == 31 ? nan : i > 40 ? -100 : i % 9); }, true},
+        {"MAXIMUM, a NAMED element", MAXIMUM,
+         [](int i) {
+             element e = integer(i % 13);
+             if (i == 44 || i == 45)
+                 e.attributes = NAMED;
+             return e;
+         },
+         true},
+        {"MINIMUM keeping BOOLEAN", MINIMUM, [&](int i) { return i >= 78 ? boolean(1) : integer(i % 2); }, false},
+        {"AND of integers", AND, [](int i) { return integer(i == 61 ? 0 : i % 4 + 1); }, true},
+        {"OR of truth values", OR, [&](int i) { return i == 66 ? integer(1) : boolean(0); }, true},
+        {"OR of BINARY integers", OR,
+         [](int i) {
+             element e = integer(i % 3);
+             e.form = Form::BINARY;
+             return e;
+         },
+         true},
+        {"ADD past the integers", ADD, [](int i) { return integer(2147483647 - i); }, true},
+        {"MULTIPLY within 2^53", MULTIPLY, [](int i) { return integer(i % 8 ? (i % 3 ? 1 : -1) : 2); }, true},
+        {"MULTIPLY past 2^53", MULTIPLY, [](int i) { return integer(i % 2 ? 3 : 1); }, true},
+        {"ADD of reals", ADD, [](int i) { return real(0.1 * i); }, false},
+    };
+    MIN_PARALLEL = 12;
+    for (const foldcase &k : cases)
+        for (bool lastaxis : {false, true}) {
+            SCOPED_TRACE(std::string(k.what) + (lastaxis ? ", last axis" : ""));
+            std::vector<element> es;
+            for (int i = 0; i < 80; i++)
+                es.push_back(k.at(i));
+            const foldoutcome serial = foldwith(sp, instr, es, k.op, lastaxis, 1);
+            const foldoutcome shared = foldwith(sp, instr, es, k.op, lastaxis, P);
+            EXPECT_EQ(shared.value, serial.value);
+            EXPECT_EQ(shared.operations, serial.operations);
+            EXPECT_EQ(shared.flops, serial.flops);
+            EXPECT_EQ(shared.posted, k.posts);
+        }
 }
 
 // The coprocessors' share of an INTERVAL job: slices 1 to 3 of twelve elements.

@@ -166,24 +166,29 @@ TEST_F(Reduce, TheLastAxisTakesStridedRuns) {
 // The functions folded by their rules give each run of integers or reals
 // what the function gives its pairs as scalars, counts included: also where
 // a run's result changes type part way (a power past the integers, a truth
-// value among reals) or a run holds a NAMED element, where a member's typed
-// steps hand over to the rule table.
+// value among reals), a run holds a NAMED element, where a member's typed
+// steps hand over to the rule table, or a run's result starts as a truth value.
 TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
     char name[] = "n";
     element named = integer(4);
     named.attributes = NAMED;
     named.name = name;
+    element truth = integer(1); // a result that keeps its form BOOLEAN keeps it only on 0 and 1
+    truth.form = Form::BOOLEAN;
     const std::vector<std::vector<element>> runs = {
         {integer(3), integer(1), integer(2), integer(5), integer(4)},
         {real(1.5), real(-2), real(0.5), real(3), real(0.25)},
         {integer(2), integer(3), integer(2), integer(40), integer(2)},
         {real(0.5), real(1), real(0.25), real(0), real(1)},
         {integer(7), named, integer(9), integer(2)},
+        {truth, integer(5), integer(3), truth},
     };
-    const uint16_t ops[] = {MAXIMUM, MINIMUM, LESS, GREATER, NOTLESS, EQUIVALENT, IDENTICAL, AND, OR, STRONGAND,
-                            STRONGOR, POWER, RESIDUE, BINOMIAL, LOGARITHM};
+    const uint16_t ops[] = {MAXIMUM, MINIMUM,   LESS,      NOTGREATER, GREATER,  NOTLESS,    EQUIVALENT,
+                            NOTEQUIVALENT, IDENTICAL, NOTIDENTICAL, AND, OR, STRONGAND, STRONGOR,
+                            STRONGNAND, STRONGNOR, POWER, RESIDUE, BINOMIAL, LOGARITHM};
     for (uint16_t op : ops) {
-        const bool left = op == GREATER || op == AND || op == OR || op == STRONGAND || op == STRONGOR;
+        const bool left = op == GREATER || op == AND || op == OR || op == STRONGAND || op == STRONGOR ||
+                          op == STRONGNAND || op == STRONGNOR;
         for (size_t k = 0; k < runs.size(); k++) {
             SCOPED_TRACE(std::string(Instructions[op]) + ", run " + std::to_string(k));
             const std::vector<element> &es = runs[k];
