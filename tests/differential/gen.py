@@ -3,10 +3,13 @@
 
 Each program is a few inputs that build arrays of every element type (empty,
 nested, characters mixed in so that errors happen) and apply the scalar words,
-INTERVAL, RESHAPE, REDUCE, EACH and MASK to them, ending with COUNTSTACK and
+INTERVAL, RESHAPE, REDUCE (also of large values), EACH and MASK to them, ending with COUNTSTACK and
 a DUMPSTACK of the whole stack. The scalar words come from words.py, made
 from the list of scalar words; those that draw random numbers are left out:
 their values depend on the processor that draws them.
+
+A second kind of program holds only large reductions, which every run must
+also count alike (the operations and floating-point operations of each word).
 
 usage: gen.py SEED [COUNT]   prints COUNT programs separated by lines "#####"
 """
@@ -77,6 +80,25 @@ def value(r):
     return atom(r, r.choice(KINDS))
 
 
+# Large values whose folds the coprocessors may share, cycled from patterns
+# that hold what decides whether they may and what they give: NaN, signed
+# zeros and infinities among reals, truth values of several forms, products
+# within and past the exact integers.
+PATTERNS = ['(3 1 4 1 5 9 2 6)', '(-7 0 2147483647 -2147483647 12)', '(0.5 -0.0 0.0 -2.25 3.75 0.5)',
+            '((0 1 -1) 0 DIVIDE) (2.5 -0.0 1) CATENATE', '(0.0 -0.0)', '(T F F T)', '(0 1 1 0 1)', '(T 0 1 F)',
+            '(1 1 1 1 1 1 1 1)', '(2 1 1 1 1 1 1 1 -1 1)', '(3 1 1 1 -1 1 1 1 1 1 1 1 0 1)', '(0.5 1 0.25)',
+            "(1 2 'a' 3)", '(1 2 3.5 4)']
+SHARED = 'MAXIMUM MINIMUM AND OR ADD MULTIPLY'.split()
+
+
+def bigreduce(r):
+    n = r.choice([1000, 2000, 5000, 20000, 50000])
+    shape = r.choice(['%d' % n, '(%d 3)' % (n // 3), '(3 %d)' % (n // 3)])
+    word = r.choice(SHARED + SHARED + ['SUBTRACT', 'LESS', 'GREATER', 'STRONGOR'])
+    axis = 'REDUCELASTAXIS' if r.random() < 0.3 else 'REDUCE'
+    return '%s %s RESHAPE %s %s' % (r.choice(PATTERNS), shape, word, axis)
+
+
 def operation(r):
     c = r.random()
     if c < 0.3:
@@ -85,8 +107,10 @@ def operation(r):
         word = r.choice(COMMON) if r.random() < 0.4 else r.choice(DYADIC)
         operand = atom(r, r.choice(KINDS)) if r.random() < 0.4 else value(r)
         return '%s %s' % (operand, word)
-    if c < 0.78:
+    if c < 0.76:
         return '%s REDUCE' % r.choice(COMMON + DYADIC[:7])
+    if c < 0.78:
+        return bigreduce(r)
     if c < 0.85:
         return 'MONADIC %s ; EACH' % r.choice(['1 ADD', 'NEGATIVE', "'a' MULTIPLY", 'DUP MULTIPLY', '2 POWER'])
     if c < 0.9:
@@ -105,6 +129,14 @@ def program(r):
         inputs.append(' '.join(words) + '.')
     inputs.append('COUNTSTACK.')
     inputs.append("'' DUMPSTACK.")
+    return '\n'.join(inputs) + '\n'
+
+
+def counting(r):
+    """A program of large reductions alone, whose counts are compared too:
+    its first input sets the threshold, low or as it starts with -c7."""
+    inputs = ['%d SERIAL.' % r.choice([1, 8008])]
+    inputs += [bigreduce(r) + '.' for _ in range(r.randrange(1, 4))]
     return '\n'.join(inputs) + '\n'
 
 

@@ -4,6 +4,9 @@
 Every program from gen.py runs serially and with -c3 and -c7 -th2 (each
 program lowers the split threshold with 1 SERIAL first); standard output
 (less the run's time line), standard error and the exit status must agree.
+The programs of large reductions run with -p and -if, and must also agree
+in their counts: each input's operations, and each word's operations and
+floating-point operations.
 The first programs that differ are written to the report directory.
 
 usage: run.py BINARY [--seed S] [--count N] [--jobs J] [--report DIR]
@@ -25,21 +28,42 @@ SPENT = re.compile(rb'--- Spent: [0-9:.]+ ---')
 TIMEOUT = 60
 
 
-def outcome(binary, opts, text, cwd):
+def outcome(binary, opts, text, cwd, quiet=True):
     env = dict(os.environ)
     env.setdefault('LSAN_OPTIONS', 'use_stacks=0:use_registers=0')
     try:
-        p = subprocess.run([binary, '-q'] + opts, input=text.encode('latin-1'), capture_output=True,
+        p = subprocess.run([binary] + (['-q'] if quiet else []) + opts, input=text.encode('latin-1'), capture_output=True,
                            cwd=cwd, timeout=TIMEOUT, env=env)
     except subprocess.TimeoutExpired:
         return (b'', b'timed out', None)
     return (SPENT.sub(b'--- Spent ---', p.stdout), p.stderr, p.returncode)
 
 
-def check(binary, text):
+# What -p and -if print that does not depend on the time (nor, as the banner
+# does, on the processors): the results, each input's count of operations,
+# each word's counts, and the main thread's floating-point operations (a
+# ratio to all operations). A reduction's parts count nothing of their own.
+BANNER = re.compile(rb'\A.*?(?=Ostrel \[0\]>)', re.S)
+RATES = re.compile(rb'-->\tPerformance:.*?operations/sec\.', re.S)
+COUNT = re.compile(rb'^[A-Z#][^:\n]*:|[-+0-9.a-z]+\s+[KMG]?(?:ops|fp/op|op/fp|fpops)\b|n=\d+', re.M)
+
+
+def counted(binary, opts, text, cwd):
+    """The results, errors and counts of a run with -p and -if. The serial
+    one runs with coprocessors that get no work (its first input sets the
+    threshold), since only then is the main thread's count printed."""
+    if not opts:
+        opts, text = ['-c3'], '2147483647 SERIAL.' + text[text.index('\n'):]
+    out, err, status = outcome(binary, ['-p', '-if'] + opts, text, cwd, quiet=False)
+    out = RATES.sub(b'', BANNER.sub(b'', out))
+    results, _, summary = out.partition(b'Execution timing per operation:')
+    return (results + b'\n'.join(COUNT.findall(summary)), err, status)
+
+
+def check(binary, text, run=outcome):
     """None when every run agrees with the serial one, else a description."""
     with tempfile.TemporaryDirectory() as cwd:
-        results = [outcome(binary, opts, text, cwd) for opts in RUNS]
+        results = [run(binary, opts, text, cwd) for opts in RUNS]
     serial = results[0]
     for opts, got in zip(RUNS[1:], results[1:]):
         for name, a, b in zip(('stdout', 'stderr', 'status'), serial, got):
@@ -75,18 +99,23 @@ def main():
     a = ap.parse_args()
     binary = os.path.abspath(a.binary)
     programs = [gen.program(gen.random.Random(a.seed * 1000003 + i)) for i in range(a.count)]
+    # one program of large reductions, counted, for every four
+    counting = [gen.counting(gen.random.Random(a.seed * 1000003 + a.count + i)) for i in range(a.count // 4)]
     failures = []
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
-        for i, why in enumerate(pool.map(lambda t: check(binary, t), programs)):
-            if why:
-                failures.append((i, why))
+        checked = list(pool.map(lambda t: check(binary, t), programs))
+        checked += pool.map(lambda t: check(binary, t, counted), counting)
+    programs += counting
+    for i, why in enumerate(checked):
+        if why:
+            failures.append((i, why))
     for i, why in failures[:5]:
         print('=== program %d (seed %d):\n%s\n%s' % (i, a.seed, programs[i], why))
         if a.report:
             os.makedirs(a.report, exist_ok=True)
             with open(os.path.join(a.report, 'program-%d-%d.txt' % (a.seed, i)), 'w', encoding='latin-1') as f:
                 f.write(programs[i])
-    print('%d of %d programs differ' % (len(failures), a.count))
+    print('%d of %d programs differ (%d of them counted)' % (len(failures), len(programs), len(counting)))
     return 1 if failures else 0
 
 
