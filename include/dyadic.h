@@ -115,6 +115,9 @@ struct dyadicmember {
     looptable loops{};    // the homogeneous loops of the same rules; null: per element only
     pairrefusal refusal = nullptr; // the error of a pair that `rules` lacks; null: 162
     elementwalk walk = nullptr; // the member's own element loops, in place of the tables
+    // what the operands must be besides their element types (the list of
+    // scalar words has those) for a call that cannot fail; null: nothing
+    bool (*infallibleon)(const point &left, const point &right) = nullptr;
     bool nestingcountsone = false; // a nesting call, too, starts its count at 1
     uint32_t unnestable = 0; // HAS bits of the element types that a nested element of one of
                              // two arrays may not meet (162); a single operand is nested into
@@ -486,17 +489,17 @@ struct foldacc {
 // One step of a fold on the running result `acc` (of type A) and an element x
 // of type T; false, with acc as it was, when the step gives an error or a
 // result that is not an integer or a real.
-template <class Rules, int32_t T, int32_t A>
-inline bool foldstep(foldacc &acc, const element &x, bool left, pairstate &s, double &flops) {
+template <class Rules, int32_t T, int32_t A, bool LEFT>
+inline bool foldstep(foldacc &acc, const element &x, pairstate &s, double &flops) {
     element a, out;
     acc.into(a);
-    if (left) // the right operand's element receives
+    if (LEFT) // the right operand's element receives
         foldacc::of(x).into(out);
     else
         acc.into(out);
     double counted = 1; // a call starts its count at 1
     s.opflops = &counted;
-    const int code = left ? Rules::template pair<A, T>(out, a, x, s) : Rules::template pair<T, A>(out, x, a, s);
+    const int code = LEFT ? Rules::template pair<A, T>(out, a, x, s) : Rules::template pair<T, A>(out, x, a, s);
     if (code || (out.element_type != ET::INTEGER && out.element_type != ET::REAL))
         return false; // (a step that gives a complex is taken again by the rule table)
     if (s.truthonly01)
@@ -511,28 +514,32 @@ struct everyelement {
     template <int32_t T> static bool admits(const element &) { return true; }
 };
 
-template <class Rules, int32_t T, class Admit> void foldloopof(foldsteps &run) {
+template <class Rules, int32_t T, class Admit, bool LEFT> void foldloopfrom(foldsteps &run) {
     foldacc acc = foldacc::of(run.acc);
     pairstate s = run.s;
     double calls = 0, flops = 0;
     const element *last = nullptr; // the last element taken
+    const element *x = run.at + run.k * run.step;
     uint32_t k = run.k;
-    for (; k < run.end; k++) {
-        const element &x = run.at[k * run.step];
-        if (x.element_type != T || (x.attributes & NAMED) || !Admit::template admits<T>(x))
+    for (; k < run.end; k++, x += run.step) {
+        if (x->element_type != T || (x->attributes & NAMED) || !Admit::template admits<T>(*x))
             break;
-        if (!(acc.type == ET::INTEGER ? foldstep<Rules, T, ET::INTEGER>(acc, x, run.left, s, flops)
-                                      : acc.type == ET::REAL && foldstep<Rules, T, ET::REAL>(acc, x, run.left, s, flops)))
+        if (!(acc.type == ET::INTEGER ? foldstep<Rules, T, ET::INTEGER, LEFT>(acc, *x, s, flops)
+                                      : acc.type == ET::REAL && foldstep<Rules, T, ET::REAL, LEFT>(acc, *x, s, flops)))
             break;
-        last = &x;
+        last = x;
         calls += 1;
     }
-    if (run.left && last) // the last element taken received the result
+    if (LEFT && last) // the last element taken received the result
         run.acc = *last;
     acc.into(run.acc);
     run.k = k;
     run.calls += calls;
     run.flops += flops;
+}
+
+template <class Rules, int32_t T, class Admit> void foldloopof(foldsteps &run) {
+    (run.left ? foldloopfrom<Rules, T, Admit, true> : foldloopfrom<Rules, T, Admit, false>)(run);
 }
 
 // A shared part's steps, from its own first element, which must be admitted too.

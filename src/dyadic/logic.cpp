@@ -5,11 +5,11 @@
 
 namespace {
 
-double least(double p, double q) { return p > q ? q : p; }
-double most(double p, double q) { return p > q ? p : q; }
+constexpr double least(double p, double q) { return p > q ? q : p; }
+constexpr double most(double p, double q) { return p > q ? p : q; }
 
 struct andword : logic::weakword {
-    static double combine(double p, double q) { return least(p, q); }
+    static constexpr double combine(double p, double q) { return least(p, q); }
     static constexpr double realflops = 4, integerflops = 3;
     // two integers give the truth value of both being 1 or more, whatever their forms
     template <class Rules> static constexpr std::array<foldloop, RULETYPES> sharedfolds() {
@@ -28,7 +28,7 @@ struct truthvalue {
 };
 
 struct orword : logic::weakword {
-    static double combine(double p, double q) { return most(p, q); }
+    static constexpr double combine(double p, double q) { return most(p, q); }
     template <class Rules> static constexpr std::array<foldloop, RULETYPES> sharedfolds() {
         return sharedfoldsof<Rules, truthvalue, ET::INTEGER>();
     }
@@ -76,11 +76,11 @@ struct orword : logic::weakword {
 };
 
 struct nandword : logic::weakword {
-    static double combine(double p, double q) { return 1 - least(p, q); }
+    static constexpr double combine(double p, double q) { return 1 - least(p, q); }
 };
 
 struct norword : logic::weakword {
-    static double combine(double p, double q) { return 1 - most(p, q); }
+    static constexpr double combine(double p, double q) { return 1 - most(p, q); }
 };
 
 } // namespace

@@ -72,8 +72,11 @@ template <class W, int32_t L, int32_t R>
 int numbers(element &r, const element &l, const element &rt, pairstate &s) {
     constexpr int32_t T = L > R ? L : R;
     if constexpr (T == ET::INTEGER) {
-        booleanresult(r, W::combine(degree(static_cast<double>(l.value.integer)),
-                                    degree(static_cast<double>(rt.value.integer))) != 0);
+        // an integer's degree is 0 or 1: the two give one of four results,
+        // looked up rather than computed in doubles
+        constexpr auto truth = [](int p, int q) { return (W::combine(p, q) != 0) << (2 * p + q); };
+        constexpr unsigned table = truth(0, 0) | truth(0, 1) | truth(1, 0) | truth(1, 1);
+        booleanresult(r, table >> (2 * (l.value.integer >= 1) + (rt.value.integer >= 1)) & 1);
         return 0;
     } else {
         constexpr int nl = components(L), nr = components(R), shared = nl < nr ? nl : nr;

@@ -6,29 +6,29 @@
 
 namespace {
 
-double conjunction(double p, double q) {
+constexpr double conjunction(double p, double q) {
     double s = p + q - 1;
     return s < 0 ? 0 : s;
 }
-double disjunction(double p, double q) {
+constexpr double disjunction(double p, double q) {
     double s = p + q;
     return s < 1 ? s : 1;
 }
 
 struct strongandword : logic::strongword {
-    static double combine(double p, double q) { return conjunction(p, q); }
+    static constexpr double combine(double p, double q) { return conjunction(p, q); }
 };
 
 struct strongorword : logic::strongword {
-    static double combine(double p, double q) { return disjunction(p, q); }
+    static constexpr double combine(double p, double q) { return disjunction(p, q); }
 };
 
 struct strongnandword : logic::strongword {
-    static double combine(double p, double q) { return 1 - conjunction(p, q); }
+    static constexpr double combine(double p, double q) { return 1 - conjunction(p, q); }
 };
 
 struct strongnorword : logic::strongword {
-    static double combine(double p, double q) { return 1 - disjunction(p, q); }
+    static constexpr double combine(double p, double q) { return 1 - disjunction(p, q); }
 };
 
 } // namespace
