@@ -279,7 +279,8 @@
 // the caller's random state), and the HAS bits of the element types on which
 // it cannot fail (shared work on those runs on while the interpreter goes on;
 // on any other it is collected at once, so that an error ends the input as
-// it does serially). The dispatch, the "leaves the job running" test, the
+// it does serially; a dyadic member may ask more of its operands, as
+// CIRCULAR asks for one valid circle number). The dispatch, the "leaves the job running" test, the
 // member table, the functions' declarations and definitions and the word
 // lists of the differential generator are generated from it. A FIXEDBASE
 // word is run by the dyadic member named, with a constant operand.
@@ -330,7 +331,7 @@
     X(MAXIMUM,       DYADIC,    maximummember,       maximum,         vec_maximum,       NODRAW, UPTOCOMPLEX) \
     X(POWER,         DYADIC,    powermember,         power,           vec_power,         NODRAW, 0) \
     X(LOGARITHM,     DYADIC,    logarithmmember,     logarithm,       vec_logarithm,     NODRAW, 0) \
-    X(CIRCULAR,      DYADIC,    circularmember,      circular,        vec_circular,      NODRAW, 0) \
+    X(CIRCULAR,      DYADIC,    circularmember,      circular,        vec_circular,      NODRAW, PLAINNUMBERS) \
     X(BINOMIAL,      DYADIC,    binomialmember,      binomial,        vec_binomial,      NODRAW, 0) \
     X(AND,           DYADIC,    andmember,           and_,            vec_and,           NODRAW, 0) \
     X(OR,            DYADIC,    ormember,            or_,             vec_or,            NODRAW, 0) \

@@ -18,7 +18,8 @@
 //   clearnesting(w)      gives up the points a failed nesting call left
 //   dropreplaced(w, old, now)  what a replaced element of a reused block owned
 //   holders(c)           the points whose block a failed call may have rewritten
-//   count(a), flags(a)   the element count of the split test, the flags of the failure test
+//   count(a)             the element count of the split test
+//   cannotfail(a)        whether the call fails in no element
 //   save(a), restore(a, s)  what a safe attempt that failed must put back
 //   prepare(a), run(c, a, share)  a call record, and the call
 //   abandoning(a)        what the main thread does before it abandons the input
@@ -270,7 +271,7 @@ template <class F> void wholecall(const typename F::args &a) {
     bool share = !d.nesting && splittest(F::count(a));
     if (share)
         wait_for_coprocessors(nullptr, 0);
-    if (share && !cannotfail(scalarwords[a.m.word].infallible, F::flags(a))) {
+    if (share && !F::cannotfail(a)) {
         const auto before = F::save(a);
         holdreports(true);
         typename F::call c = F::prepare(a);

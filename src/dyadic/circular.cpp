@@ -167,6 +167,11 @@ void circular_LvcRvs(pairwork &w, uint32_t lo, uint32_t hi) { generalwalk(w, lo,
 
 bool mixed(uint32_t flags) { return flags & (COMPLEXED | STRUCTURED); }
 
+// One valid circle number leaves nothing to fail on numbers that own no blocks.
+bool onecircle(const point &, const point &circles) {
+    return circles.elements == 1 && circles.data_pointer && validcircle(elems(&circles)[0]);
+}
+
 void circularwalk(pairwork &w, uint32_t lo, uint32_t hi) {
     if (lo > hi)
         return;
@@ -183,4 +188,5 @@ void circularwalk(pairwork &w, uint32_t lo, uint32_t hi) {
 constexpr dyadicmember circularmember = {.word = CIRCULAR,
                                          .refused = ISADDRESS | HASASCII | HASUNICODE,
                                          .walk = circularwalk,
+                                         .infallibleon = onecircle,
                                          .nestingcountsone = true};

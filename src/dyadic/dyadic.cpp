@@ -446,7 +446,11 @@ struct family {
     static std::array<point *, 2> holders(dyadiccall &c) { return {c.L, c.R}; }
 
     static uint32_t count(const dyadicargs &a) { return std::max(a.sp[0][-1].elements, a.sp[0][0].elements); }
-    static uint32_t flags(const dyadicargs &a) { return a.sp[0][-1].flags | a.sp[0][0].flags; }
+    static bool cannotfail(const dyadicargs &a) {
+        const point &l = a.sp[0][-1], &r = a.sp[0][0];
+        return ::cannotfail(scalarwords[a.m.word].infallible, l.flags | r.flags) &&
+               (!a.m.infallibleon || a.m.infallibleon(l, r));
+    }
     // (the counts need no saving: a call starts them afresh)
     static std::array<uint32_t, 2> save(const dyadicargs &a) { return {a.sp[0][-1].flags, a.sp[0][0].flags}; }
     static void restore(const dyadicargs &a, const std::array<uint32_t, 2> &flags) {

@@ -236,7 +236,7 @@ struct family {
     static std::array<point *, 1> holders(monadiccall &c) { return {c.w.arg}; }
 
     static uint32_t count(const monadicargs &a) { return a.arg->elements; }
-    static uint32_t flags(const monadicargs &a) { return a.arg->flags; }
+    static bool cannotfail(const monadicargs &a) { return ::cannotfail(scalarwords[a.m.word].infallible, a.arg->flags); }
     struct saved {
         uint32_t flags;
         double flops;

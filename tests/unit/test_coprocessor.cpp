@@ -313,6 +313,46 @@ TEST_F(Coprocessors, TheMainSliceFailingCollectsTheJobFirst) {
     }
 }
 
+// A shared circle function runs on while the interpreter goes on, as
+// EXPONENTIAL does, where it cannot fail: on numbers that own no blocks with
+// one valid circle number. Anything else may fail in a slice and is
+// collected at once; every result is the serial one.
+TEST_F(Coprocessors, CircleFunctionsLeaveTheirJobRunningWhereTheyCannotFail) {
+    auto reals = ints40([](int i) { return real(0.05 * i - 1); });
+    auto withocto = ints40([](int i) { return i == 30 ? octo(0.5) : real(0.05 * i); });
+    auto circles = ints40([](int i) { return integer(i % 7 - 3); });
+    struct circlecase {
+        const char *what;
+        builder left, right;
+        bool runson;
+    };
+    const circlecase cases[] = {
+        {"SIN of reals", reals, single(1), true},
+        {"ATANH of reals", reals, single(-7), true},
+        {"an octonion among them", withocto, single(2), false},
+        {"a circle number each", reals, circles, false},
+    };
+    MIN_PARALLEL = 12;
+    for (const circlecase &k : cases) {
+        SCOPED_TRACE(k.what);
+        processors = 1;
+        *++sp = k.left();
+        *++sp = k.right();
+        instr.opcode = CIRCULAR;
+        circular(&sp, &instr, nullptr, 0);
+        const std::string serial = describe(sp);
+        dereferencepoint(sp--);
+        processors = P;
+        *++sp = k.left();
+        *++sp = k.right();
+        circular(&sp, &instr, nullptr, 0);
+        EXPECT_EQ(jobout, k.runson);
+        wait_for_coprocessors(nullptr, 0);
+        EXPECT_EQ(describe(sp), serial);
+        dereferencepoint(sp--);
+    }
+}
+
 // What a fold of `es` by `op` leaves (the flags, rank and every element's
 // type, form, attributes and value bits) and counts, with `count` processors;
 // whether it handed a job to the coprocessors in `posted`.
