@@ -12,6 +12,12 @@ extern std::atomic<int> A_Problem;
 extern std::atomic<int> stepping;
 extern std::atomic<int> violations; // segmentation faults and bus errors caught
 extern int PrintOut;                // set while a value is being printed
+// Set while the recovery point gives up what an abandoned input held: no
+// report jumps then, so that the recovery never lands in itself.
+extern bool recovering;
+// Set while the rest of an abandoned unit is read: nothing it would report
+// is printed.
+extern bool reportsmuted;
 
 const char *errors(int code);
 

@@ -23,17 +23,20 @@ void closefile(point **p, point *instr);
 void rewindfile(point **p, point *instr);
 // 1 when a relative name stays within the current directory, else 0.
 int checkpath(const char *name);
-// A file value: a scalar whose one element owns the counted name, the stream
-// and the counted `parameter` point (or none); `attributes` adds to NAMED.
-point filevalue(char *name, FILE *stream, point *parameter, uint16_t attributes);
+// fopen, or with no name the platform's anonymous temporary file; storage
+// that the open could not have is a 27 (nostorage).
+FILE *openstream(const char *name, const char *mode);
+// A file value in a data block of one element: the element owns the counted
+// name, the stream and the counted `parameter` point (or none); `attributes`
+// adds to NAMED.
+point filevalue(element *block, char *name, FILE *stream, point *parameter, uint16_t attributes);
 // Translates and runs the units of a stream one after another on the working
 // stack, until the unit the end of the stream gives.
 void runstream(activation &a, FILE *stream);
-// A stream a word uses itself, held as a file value until `closeown`, so that
-// an input abandoned meanwhile still closes it.
+// A stream a word uses itself, held until `unholdstream`, so that an input
+// abandoned meanwhile still closes it.
 struct ownstream {
     FILE *stream;
-    element *file;
     size_t mark;
 };
 ownstream holdstream(FILE *stream);

@@ -14,6 +14,10 @@ int64_t fill(point *area, symtab *scope, point *quads, FILE *stream, const char 
 // The scope the last unit is to run in: the caller's, or a scope entered on it
 // for the unit's own names; the caller leaves it (leavescopes) after the run.
 symtab *unitscope();
+// Whether the last unit was abandoned for a fault (storage that could not be
+// had, a signal, an impossible case) rather than for BREAK; its text was
+// read to its end all the same.
+bool unitfaulted();
 // Whether the last unit reached the end of its input (also when it was
 // abandoned there, say because even the end record could not be stored).
 bool endofinputreached();

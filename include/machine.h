@@ -1,6 +1,8 @@
 // The virtual machine: one activation over an instruction sequence.
 #pragma once
 
+#include <cstdio>
+
 #include "ostrel.h"
 
 struct symtab;
@@ -54,7 +56,8 @@ extern point *calledheader;
 inline long stackdepth(const activation &a) { return a.sp - a.stackbottom + 1; }
 // Pushes a copy of p with its references; 806 when the stack is full.
 bool pushcopy(activation &a, point *p, point *instr);
-// Drops what a stack slot's point owns (a LOCAL ADDRESS point owns nothing).
+// Drops what a stack slot's point owns (a LOCAL ADDRESS point owns nothing)
+// and leaves the slot empty.
 void dereferenceslot(point *p);
 // Drops the top point with its references.
 void discard(activation &a);
@@ -70,7 +73,11 @@ void jumpingfrom(point *top);
 // and `unholdpoint` hands the newest held point back with its references.
 size_t holdblock(void *block);
 size_t holdpoint(const point &p);
-// A temporary file, removed when released: no path leaves it behind.
-size_t holdtempfile(const char *name);
+// A stream a word uses itself, closed when released, and a temporary file
+// (its counted name, or null), removed when released so that no path leaves
+// it behind. `unholdfile` gives up the hold: the caller has the stream and
+// the name back.
+size_t holdfile(FILE *stream, char *temporary = nullptr);
+FILE *unholdfile(size_t mark);
 void releaseheld(size_t mark);
 point unholdpoint();

@@ -2,6 +2,8 @@
 // Each handler runs after the type-class checks of its opcode.
 #pragma once
 
+#include <cstdio>
+
 #include "machine.h"
 #include "ostrel.h"
 
@@ -32,6 +34,11 @@ void releasetextareas();
 // The translation area of the activation at the given level, for the nested
 // input it translates; records an abandoned run left in it are dropped first.
 point *translationarea(int level);
+// One unit of a running program's own input (an executed or assembled text,
+// a file, a line typed for INPUT), translated as fill does with the signals
+// of a read around it. A unit lost to a fault abandons the whole input, as
+// the fault would have done while the input ran.
+int64_t programunit(point *area, symtab *scope, point *quads, FILE *stream, const char **text, int mode);
 
 // ---- stack words -----------------------------------------------------------
 outcome clearword(activation &a, point *instr);

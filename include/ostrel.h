@@ -205,8 +205,25 @@ inline blockheader *header(const void *payload) {
     return reinterpret_cast<blockheader *>(const_cast<char *>(static_cast<const char *>(payload)) - 16);
 }
 
-// A fresh counted block of `size` payload bytes, zeroed, count 1. On failure:
-// 27 through exceptionjump on the main thread; null on a coprocessor thread.
+// Storage that cannot be had, whatever asked for it (a counted block, a
+// standard container, the scanner, a stream): reported as 27. On the main
+// thread the input is abandoned through the recovery point; on a coprocessor
+// thread, while reports are held, and while the recovery itself runs, it
+// returns null instead.
+void *nostorage();
+// A block made on the main thread and not yet stored where an owner will
+// give it up: should storage for what comes next fail, the recovery that
+// abandons the input drops it (with `drop`, or a plain release). Blocks are
+// stored in the order they were made; `stored` takes back those made since
+// the mark, `droploose` is the recovery's.
+size_t loose(void *block, void (*drop)(void *) = nullptr);
+// The loose block at the mark has moved (it grew).
+void moved(size_t mark, void *block);
+size_t loosemark();
+void stored(size_t mark);
+void droploose(size_t mark);
+// A fresh counted block of `size` payload bytes, zeroed, count 1. On failure
+// as nostorage.
 void *newblock(size_t size);
 // The same, its payload left unset: for callers that write every byte.
 void *newrawblock(size_t size);
@@ -318,6 +335,9 @@ void releasebinding(void *&field);
 void referencefun(point *body);
 void dereferencefun(point *body);
 void referencedataelems(void *cells, uint32_t count);
+// A block of cells being filled, given up whole (a drop for `loose`): cells
+// not filled yet (kind 0) hold nothing.
+void dropcells(void *block);
 void dereferencedataelems(void *cells, uint32_t count);
 void cleanup(point *sequence);
 point *copyfun(point *function);

@@ -55,9 +55,6 @@ void subwipe(entry *e);
 void hashwipe(entry **table);
 void list_symbols(point **sp, symtab *scope, char c);
 void remember(FILE *stream, symtab *scope);
-// Close a stream that SAVE or REMEMBER wrote; a failed write or close is
-// reported with `code`. Returns 0, or the code when something failed.
-int closesaved(FILE *stream, int code, point **sp, point *instr);
 
 // Inspection routines.
 entry *checkhash(entry **table, const char *name);

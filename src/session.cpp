@@ -210,6 +210,8 @@ void startup() {
         free(banner);
     }
     processorrecords();
+    // A write past the file-size limit fails and is reported; it does not end the run.
+    signal(SIGXFSZ, SIG_IGN);
     raiselimit(RLIMIT_DATA, maxdatamem);
     raiselimit(RLIMIT_STACK, maxstackmem);
     measurememory();

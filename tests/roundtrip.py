@@ -212,8 +212,8 @@ def run(binary, text, cwd):
 
 
 def chunks(saved):
-    """The bindings of a saved-state text, without its unit ends."""
-    lines = [l for l in saved.split(b'\n') if l != b'.']
+    """The bindings of a saved-state text, without its unit ends and its mark."""
+    lines = [l for l in saved.split(b'\n')[1:] if l != b'.']
     return collections.Counter(c.strip(b'\n') for c in b'\n'.join(lines).split(b' SET'))
 
 

@@ -15,6 +15,8 @@ std::atomic<int> A_Problem;
 std::atomic<int> stepping;
 std::atomic<int> violations;
 int PrintOut;
+bool recovering;
+bool reportsmuted;
 
 namespace {
 
@@ -378,6 +380,8 @@ void exception(int code, point **sp, point *instr) {
         endprocess = 1;
         siglongjmp(error_jump, -1);
     }
+    if (code > 0 && reportsmuted)
+        return;
     if (code > 0 && reportsheld()) {
         if (!held.code)
             held = {code, instr};

@@ -50,11 +50,11 @@ template <class T> bool releaselast(T *&field) {
     return true;
 }
 
-// Error 991: on the main thread jump to the recovery point; elsewhere return
-// (the caller stops walking).
+// Error 991: on the main thread jump to the recovery point; elsewhere, and
+// while the recovery runs, return (the caller stops walking).
 void impossible() {
     exception(991, nullptr, nullptr);
-    if (thisprocessor == 0)
+    if (thisprocessor == 0 && !recovering)
         siglongjmp(error_jump, -1);
 }
 
@@ -405,6 +405,14 @@ void dereferencedataelems(void *cells, uint32_t count) {
             return;
         }
     }
+}
+
+void dropcells(void *block) {
+    auto *e = static_cast<element *>(block);
+    for (uint64_t i = 0, n = header(block)->size / sizeof(element); i < n; i++)
+        if (e[i].element_type != 0)
+            dereferencedataelems(&e[i], 1);
+    release(block);
 }
 
 // ---- instruction sequences and function copies ---------------------------

@@ -1,23 +1,84 @@
-// Counted blocks and counted strings.
+// Counted blocks and counted strings, and the one way storage that cannot
+// be had is met.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <new>
 #include <sys/mman.h>
 
 #include "exception.h"
 #include "globals.h"
 #include "ostrel.h"
 
-namespace {
-void *allocfailed() {
-    if (!reportsheld())
+void *nostorage() {
+    if (!reportsheld() && !recovering)
         exceptionjump(27);
     exception(27, nullptr, nullptr);
     return nullptr;
 }
+
+namespace {
+struct looseblock {
+    void *block;
+    void (*drop)(void *);
+};
+// No maker holds more than a few at a time; the list itself never grows.
+looseblock loosed[8];
+size_t loosecount;
 } // namespace
+
+size_t loose(void *block, void (*drop)(void *)) {
+    if (loosecount == std::size(loosed))
+        abort(); // a maker that forgot to store what it made
+    loosed[loosecount] = {block, drop};
+    return loosecount++;
+}
+
+void moved(size_t mark, void *block) { loosed[mark].block = block; }
+
+size_t loosemark() { return loosecount; }
+
+void stored(size_t mark) { loosecount = mark; }
+
+void droploose(size_t mark) {
+    while (loosecount > mark) {
+        looseblock b = loosed[--loosecount];
+        if (b.drop)
+            b.drop(b.block);
+        else
+            release(b.block);
+    }
+}
+
+// The standard containers fail as a counted block does: where nostorage
+// cannot jump, as the language requires.
+namespace {
+void *storage(void *p) {
+    if (p)
+        return p;
+    nostorage();
+    throw std::bad_alloc();
+}
+} // namespace
+
+void *operator new(size_t size) { return storage(malloc(size ? size : 1)); }
+void *operator new[](size_t size) { return operator new(size); }
+void *operator new(size_t size, std::align_val_t align) {
+    const auto a = static_cast<size_t>(align);
+    return storage(aligned_alloc(a, (std::max<size_t>(size, 1) + a - 1) / a * a));
+}
+void *operator new[](size_t size, std::align_val_t align) { return operator new(size, align); }
+void operator delete(void *p) noexcept { free(p); }
+void operator delete[](void *p) noexcept { free(p); }
+void operator delete(void *p, size_t) noexcept { free(p); }
+void operator delete[](void *p, size_t) noexcept { free(p); }
+void operator delete(void *p, std::align_val_t) noexcept { free(p); }
+void operator delete[](void *p, std::align_val_t) noexcept { free(p); }
+void operator delete(void *p, size_t, std::align_val_t) noexcept { free(p); }
+void operator delete[](void *p, size_t, std::align_val_t) noexcept { free(p); }
 
 // Large blocks are mapped on their own, with transparent huge pages, and a few
 // freed ones are kept for reuse: touching fresh 4 KiB pages one by one costs far
@@ -87,11 +148,11 @@ blockheader *newlarge(size_t size, bool zeroed) {
 
 void *makeblock(size_t size, bool zeroed) {
     if (size > SIZE_MAX - HUGEPAGE - MAPPINGHEAD)
-        return allocfailed();
+        return nostorage();
     blockheader *h = islarge(size) ? newlarge(size, zeroed)
                                    : static_cast<blockheader *>(calloc(1, sizeof(blockheader) + size));
     if (!h)
-        return allocfailed();
+        return nostorage();
     h->refcount = 1;
     h->size = size;
     return h + 1;
@@ -112,7 +173,7 @@ void freecounted(void *payload) {
 
 element *newelements(size_t n) {
     if (n > SIZE_MAX / sizeof(element))
-        return static_cast<element *>(allocfailed());
+        return static_cast<element *>(nostorage());
     return static_cast<element *>(newblock(n * sizeof(element)));
 }
 
@@ -149,10 +210,10 @@ void *Reallocate(void *block, size_t size) {
     blockheader *h = header(block);
     if (refr(block) == 1 && !islarge(size) && !islarge(h->size)) {
         if (size > SIZE_MAX - sizeof(blockheader))
-            return allocfailed();
+            return nostorage();
         auto *n = static_cast<blockheader *>(realloc(h, sizeof(blockheader) + size));
         if (!n)
-            return allocfailed();
+            return nostorage();
         if (size > n->size)
             memset(reinterpret_cast<char *>(n + 1) + n->size, 0, size - n->size);
         n->size = size;
@@ -187,7 +248,7 @@ char *stringdup(const char *text) {
 char *stringcat(const char *first, const char *second) {
     size_t a = strlen(first), b = strlen(second);
     if (a > SIZE_MAX - 1 - b)
-        return static_cast<char *>(allocfailed());
+        return static_cast<char *>(nostorage());
     auto *s = static_cast<char *>(newblock(a + b + 1));
     if (s) {
         memcpy(s, first, a);

@@ -102,7 +102,9 @@ entry **maketable(int count, uint16_t marker) {
     for (int i = 0; i < count; i++)
         makesentinel(&table[i], marker);
     auto **t = reinterpret_cast<entry **>(table);
+    const size_t mark = loose(table);
     livetables.insert(t);
+    stored(mark);
     return t;
 }
 
@@ -154,7 +156,9 @@ entry *lookuporinsert(entry **table, char *name) {
     const uint16_t marker = buckets(table)[0].marker;
     auto *next = static_cast<entry *>(newblock(sizeof(entry)));
     makesentinel(next, marker);
+    const size_t mark = loose(next);
     auto *value = static_cast<point *>(newblock(sizeof(point)));
+    stored(mark);
     value->rank = Rank::ADDRESS;
     e->name = name;
     reference(name);
@@ -486,7 +490,7 @@ void list_symbols(point **sp, symtab *scope, char c) {
         list->data_pointer = Reallocate(list->data_pointer, list->elements * sizeof(element));
 }
 
-// Write errors stay marked on the stream; closesaved reports them.
+// Write errors stay marked on the stream, for its writer to see.
 void remember(FILE *stream, symtab *scope) {
     bool wrote = false;
     for (symtab *s = scope; s; s = s->outer)
@@ -494,14 +498,6 @@ void remember(FILE *stream, symtab *scope) {
             wrote = true;
     if (!wrote)
         fprintf(stream, ".\n");
-}
-
-int closesaved(FILE *stream, int code, point **sp, point *instr) {
-    bool failed = fflush(stream) != 0 || ferror(stream);
-    failed = fclose(stream) != 0 || failed;
-    if (failed)
-        exception(code, sp, instr);
-    return failed ? code : 0;
 }
 
 int strcomp(const char *a, const char *b) {

@@ -381,27 +381,19 @@ void writeelement(elementwriter &w, const element &e) {
     }
 }
 
-// The running products of the extents, for the row breaks. A product too
-// large to hold divides no element index, and neither does the largest integer.
-std::vector<int64_t> extentproducts(const point &p) {
-    std::vector<int64_t> products;
-    if (p.rank < 1 || !p.shape_pointer)
-        return products;
+// A row break for each running product of the extents that divides the
+// element index. A product too large to hold divides no element index, and
+// neither does the largest integer; products beyond the index divide none.
+void rowbreaks(FILE *s, const point &p, uint32_t k) {
+    if (k == 0 || !p.shape_pointer)
+        return;
     int64_t product = 1;
-    for (int d = 0; d < p.rank; d++) {
+    for (int d = 0; d < p.rank && product <= k; d++) {
         if (__builtin_mul_overflow(product, p.shape_pointer[d].value.integer, &product))
             product = INT64_MAX;
-        products.push_back(product);
-    }
-    return products;
-}
-
-void rowbreaks(FILE *s, const std::vector<int64_t> &products, uint32_t k) {
-    if (k == 0)
-        return;
-    for (auto d = products.rbegin(); d != products.rend(); ++d)
-        if (*d > 0 && k % *d == 0)
+        if (product > 0 && k % product == 0)
             fputc('\n', s);
+    }
 }
 
 void flushevery100(FILE *s, uint32_t k) {
@@ -473,9 +465,8 @@ void charactervalue(FILE *s, const point &p, bool source, bool top, bool invecto
         return;
     }
     fputs(top ? "" : " ", s);
-    auto products = extentproducts(p);
     for (uint32_t k = 0; k < p.elements; k++) {
-        rowbreaks(s, products, k);
+        rowbreaks(s, p, k);
         if (e[k].element_type == ET::UNICODE)
             fprintf(s, "%X", e[k].value.unicode);
         else if (e[k].element_type == ET::ASCII)
@@ -497,11 +488,10 @@ void filename(FILE *s, const char *name, bool invector) {
 
 void writeelements(elementwriter &w, const point &p) {
     bool mixed = p.flags & (COMPLEXED | STRUCTURED);
-    auto products = extentproducts(p);
     element *e = elems(&p);
     for (uint32_t k = 0; k < p.elements; k++) {
         if (!w.source)
-            rowbreaks(w.s, products, k);
+            rowbreaks(w.s, p, k);
         if (mixed && e[k].element_type == ET::REAL)
             normalisereal(&e[k]);
         if (mixed && w.source) // source text is read back: it shows what the element becomes

@@ -1,10 +1,10 @@
 // Files: the words that read, run, write and save files, the file values of
 // OPEN with CLOSE and REWIND, and the check that keeps file names inside the
 // current directory.
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "disass.h"
 #include "exception.h"
@@ -12,6 +12,7 @@
 #include "files.h"
 #include "globals.h"
 #include "machinewords.h"
+#include "savedfile.h"
 #include "symtab.h"
 
 namespace {
@@ -29,41 +30,62 @@ constexpr namecodes DUMPCODES{721, 722, 723};
 constexpr namecodes REMEMBERCODES{724, 725, 726};
 constexpr namecodes OPENCODES{706, 707, 712};
 
-// The file name a point holds, or the code of what is wrong with it. Every
+// The file name a point holds as a counted string (loose, so that a jump
+// while it is used releases it), or the code of what is wrong with it. Every
 // element must be a character: a name is never made of the bytes of pointers.
-int nameof(const point *p, const namecodes &codes, std::string &name) {
+struct filename {
+    char *text;
+    size_t mark;
+};
+
+void forget(filename &name);
+
+int nameof(const point *p, const namecodes &codes, filename &name) {
+    name = {};
     if (!(p->flags & HASASCII) || (p->flags & (COMPLEXED | STRUCTURED)))
         return codes.character;
     if (p->rank < 0 || p->rank > 1)
         return codes.rank;
-    name.clear();
-    if (p->data_pointer && !(p->flags & ISEMPTY)) {
-        const element *e = elems(p);
-        for (uint32_t i = 0; i < p->elements; i++) {
-            if (e[i].element_type != ET::ASCII)
-                return codes.character;
-            if (e[i].value.ascii == 0) // the name ends where a C string would
-                break;
-            name.push_back(e[i].value.ascii);
-        }
+    uint32_t n = 0;
+    const element *e = p->data_pointer && !(p->flags & ISEMPTY) ? elems(p) : nullptr;
+    for (; e && n < p->elements; n++) {
+        if (e[n].element_type != ET::ASCII)
+            return codes.character;
+        if (e[n].value.ascii == 0) // the name ends where a C string would
+            break;
     }
-    if (constraindirectories && !checkpath(name.c_str()))
-        return 720;
-    return 0;
+    name.text = static_cast<char *>(newblock(size_t{n} + 1));
+    name.mark = loose(name.text);
+    for (uint32_t i = 0; i < n; i++)
+        name.text[i] = e[i].value.ascii;
+    if (!constraindirectories || checkpath(name.text))
+        return 0;
+    forget(name);
+    return 720;
+}
+
+void forget(filename &name) {
+    if (name.text) {
+        stored(name.mark);
+        releasefield(name.text);
+    }
+    name = {};
 }
 
 bool emptyname(const point *p) { return p->flags & ISEMPTY; }
 
-// Opens the file a point names (and copies the name when asked); returns the
-// code of what is wrong, or 0. The name's text is gone when it returns, before
-// a caller's error jump, which runs no destructor.
+// Opens the file a point names (and hands the counted name over when asked);
+// returns the code of what is wrong, or 0.
 int opennamed(const point *p, const namecodes &codes, const char *mode, FILE *&f, char **name = nullptr) {
-    std::string text;
+    filename text;
     int code = nameof(p, codes, text);
-    if (!code && !(f = fopen(text.c_str(), mode)))
+    if (!code && !(f = openstream(text.text, mode)))
         code = codes.open;
-    if (f && name)
-        *name = stringdup(text.c_str());
+    if (f && name) {
+        reference(text.text);
+        *name = text.text;
+    }
+    forget(text);
     return code;
 }
 
@@ -74,15 +96,6 @@ FILE *opentop(activation &a, point *instr, const namecodes &codes, const char *m
     if (int code = opennamed(a.sp, codes, mode, f))
         exception(code, &a.sp, instr);
     return f;
-}
-
-// Only the name check of a word that may also write to standard output.
-bool checktop(activation &a, point *instr, const namecodes &codes) {
-    std::string name;
-    int code = nameof(a.sp, codes, name);
-    if (code)
-        exception(code, &a.sp, instr);
-    return code == 0;
 }
 
 [[noreturn]] void abandon(int code, point **sp, point *instr) {
@@ -104,11 +117,56 @@ element *fileof(point *p) {
     return nullptr;
 }
 
-// Writes the top value to a stream of its own and closes it; a failed write
-// or close is reported with `code`.
-outcome finishwrite(activation &a, point *instr, ownstream &s, int code) {
-    FILE *f = unholdstream(s);
-    return closesaved(f, code, &a.sp, instr) ? outcome::error : outcome::next;
+// A write or close that failed after the open.
+outcome writefailed(activation &a, point *instr) {
+    exception(103, &a.sp, instr);
+    return outcome::error;
+}
+
+// How a word replaces a file: its codes; whether it writes a saved state,
+// which begins with the mark; whether an empty name writes to standard
+// output; whether a name or open error abandons the input (the words that
+// open through openfile) rather than end the activation.
+struct replacing {
+    namecodes codes;
+    bool marked;
+    bool toout;
+    bool abandons;
+};
+constexpr replacing SAVING{SAVECODES, true, false, false};
+constexpr replacing REMEMBERING{REMEMBERCODES, true, false, false};
+constexpr replacing DUMPING{DUMPCODES, true, true, false};
+constexpr replacing WRITING{WRITECODES, false, true, false};
+constexpr replacing TEXTWRITING{OPENCODES, false, false, true};
+
+outcome refused(activation &a, point *instr, const replacing &how, int code) {
+    if (how.abandons)
+        abandon(code, &a.sp, instr);
+    exception(code, &a.sp, instr);
+    return outcome::error;
+}
+
+// The words that replace a file: the name on top is checked, dropped, and
+// what `write` writes replaces the file, or leaves it as it was.
+template <class Write> outcome replacefile(activation &a, point *instr, const replacing &how, Write write) {
+    filename name;
+    if (int code = nameof(a.sp, how.codes, name))
+        return refused(a, instr, how, code);
+    if (how.toout && emptyname(a.sp)) {
+        forget(name);
+        discard(a);
+        write(stdout);
+        fflush(stdout);
+        return outcome::next;
+    }
+    replacement r;
+    const bool opened = openreplacement(r, name.text, how.marked);
+    forget(name);
+    if (!opened)
+        return refused(a, instr, how, how.codes.open);
+    discard(a);
+    write(r.stream);
+    return closereplacement(r) ? outcome::next : writefailed(a, instr);
 }
 
 void printvalue(FILE *f, point *p, int source) {
@@ -118,12 +176,14 @@ void printvalue(FILE *f, point *p, int source) {
     operations += p->elements;
 }
 
-// READ and LOAD: the file runs unit by unit on the caller's stack.
-outcome runfile(activation &a, FILE *f) {
-    ownstream s = holdstream(f);
-    runstream(a, f);
+// READ and LOAD refuse a saved state cut short before anything is changed:
+// the name stays on the stack.
+bool refusedcut(activation &a, point *instr, ownstream &s) {
+    if (!savedcut(s.stream))
+        return false;
     fclose(unholdstream(s));
-    return outcome::next;
+    exception(105, &a.sp, instr);
+    return true;
 }
 
 } // namespace
@@ -150,6 +210,13 @@ int checkpath(const char *name) {
     return 1;
 }
 
+FILE *openstream(const char *name, const char *mode) {
+    FILE *f = name ? fopen(name, mode) : tmpfile();
+    if (!f && errno == ENOMEM)
+        nostorage();
+    return f;
+}
+
 FILE *openfile(point *instr, point **sp, const char *mode, char **name) {
     FILE *f = nullptr;
     if (int code = opennamed(*sp, OPENCODES, mode, f, name))
@@ -174,8 +241,7 @@ void rewindfile(point **p, point *instr) {
     rewind(e->value.file.stream);
 }
 
-point filevalue(char *name, FILE *stream, point *parameter, uint16_t attributes) {
-    element *e = newelements(1);
+point filevalue(element *e, char *name, FILE *stream, point *parameter, uint16_t attributes) {
     e->element_type = ET::FILE;
     e->form = Form::BINARY;
     e->attributes = NAMED | attributes;
@@ -189,24 +255,15 @@ point filevalue(char *name, FILE *stream, point *parameter, uint16_t attributes)
     return p;
 }
 
-ownstream holdstream(FILE *stream) {
-    point v = filevalue(stringdup(""), stream, nullptr, 0);
-    return {stream, elems(&v), holdpoint(v)};
-}
+ownstream holdstream(FILE *stream) { return {stream, holdfile(stream)}; }
 
-FILE *unholdstream(ownstream &s) {
-    s.file->value.file.stream = nullptr;
-    releaseheld(s.mark);
-    return s.stream;
-}
+FILE *unholdstream(ownstream &s) { return unholdfile(s.mark); }
 
 void runstream(activation &a, FILE *stream) {
     endinput(stream); // a stream just opened has nothing read ahead
     for (;;) {
         point *area = translationarea(a.level);
-        readingsignals();
-        int64_t records = fill(area, a.scope, a.quads, stream, nullptr, 0);
-        runningsignals();
+        int64_t records = programunit(area, a.scope, a.quads, stream, nullptr, 0);
         if (records == 0) { // abandoned: not run
             if (feof(stream))
                 break;
@@ -239,8 +296,13 @@ outcome readword(activation &a, point *instr) {
     FILE *f = opentop(a, instr, READCODES, "r");
     if (!f)
         return outcome::error;
+    ownstream s = holdstream(f);
+    if (refusedcut(a, instr, s))
+        return outcome::error;
     discard(a);
-    return runfile(a, f);
+    runstream(a, f);
+    fclose(unholdstream(s));
+    return outcome::next;
 }
 
 outcome textreadword(activation &a, point *instr) {
@@ -260,6 +322,8 @@ outcome loadword(activation &a, point *instr) {
     if (!f)
         return outcome::error;
     ownstream s = holdstream(f);
+    if (refusedcut(a, instr, s))
+        return outcome::error;
     while (stackdepth(a) > 0)
         discard(a);
     if (a.scope->table)
@@ -270,70 +334,39 @@ outcome loadword(activation &a, point *instr) {
 }
 
 outcome saveword(activation &a, point *instr) {
-    FILE *f = opentop(a, instr, SAVECODES, "w");
-    if (!f)
-        return outcome::error;
-    ownstream s = holdstream(f);
-    discard(a);
-    remember(f, a.scope);
-    dumpstack(f, a.frame, a.sp);
-    return finishwrite(a, instr, s, SAVECODES.open);
+    return replacefile(a, instr, SAVING, [&](FILE *f) {
+        remember(f, a.scope);
+        dumpstack(f, a.frame, a.sp);
+    });
 }
 
 outcome rememberword(activation &a, point *instr) {
-    FILE *f = opentop(a, instr, REMEMBERCODES, "w");
-    if (!f)
-        return outcome::error;
-    ownstream s = holdstream(f);
-    discard(a);
-    remember(f, a.scope);
-    return finishwrite(a, instr, s, REMEMBERCODES.open);
+    return replacefile(a, instr, REMEMBERING, [&](FILE *f) { remember(f, a.scope); });
 }
 
 outcome dumpstackword(activation &a, point *instr) {
-    if (!checktop(a, instr, DUMPCODES))
-        return outcome::error;
-    if (emptyname(a.sp)) {
-        discard(a);
-        dumpstack(stdout, a.frame, a.sp);
-        return outcome::next;
-    }
-    FILE *f = opentop(a, instr, DUMPCODES, "w");
-    if (!f)
-        return outcome::error;
-    ownstream s = holdstream(f);
-    discard(a);
-    dumpstack(f, a.frame, a.sp);
-    return finishwrite(a, instr, s, DUMPCODES.open);
+    return replacefile(a, instr, DUMPING, [&](FILE *f) { dumpstack(f, a.frame, a.sp); });
 }
 
 outcome writeword(activation &a, point *instr) {
-    if (!checktop(a, instr, WRITECODES))
-        return outcome::error;
-    if (emptyname(a.sp)) {
-        discard(a);
-        printvalue(stdout, a.sp, 1);
-        fputs("\n", stdout);
-        fflush(stdout);
-        return outcome::next;
-    }
-    FILE *f = opentop(a, instr, WRITECODES, "w");
-    if (!f)
-        return outcome::error;
-    ownstream s = holdstream(f);
-    discard(a);
-    printvalue(f, a.sp, 1);
-    fputs("\n", f);
-    return finishwrite(a, instr, s, WRITECODES.open);
+    return replacefile(a, instr, WRITING, [&](FILE *f) {
+        printvalue(f, a.sp, 1);
+        fputs("\n", f);
+    });
 }
 
+// TEXTWRITE replaces its file; APPEND and TEXTAPPEND add to theirs, which a
+// failed write leaves as it was.
 outcome appendword(activation &a, point *instr) {
     const int op = instr->opcode;
-    FILE *f = openfile(instr, &a.sp, op == TEXTWRITE ? "w" : "a", nullptr);
+    if (op == TEXTWRITE)
+        return replacefile(a, instr, TEXTWRITING, [&](FILE *f) { printvalue(f, a.sp, 0); });
+    FILE *f = openfile(instr, &a.sp, "a", nullptr);
+    const long start = appendstart(f);
     ownstream s = holdstream(f);
     discard(a);
     printvalue(f, a.sp, op == APPEND);
-    return finishwrite(a, instr, s, op == APPEND ? 705 : WRITECODES.open);
+    return closeappend(unholdstream(s), start) ? outcome::next : writefailed(a, instr);
 }
 
 outcome openword(activation &a, point *instr) {
@@ -347,16 +380,23 @@ outcome openword(activation &a, point *instr) {
         }
         if (e->value.file.stream)
             fclose(e->value.file.stream);
-        e->value.file.stream = fopen(e->name, "r+b");
+        e->value.file.stream = nullptr;
+        e->value.file.stream = openstream(e->name, "r+b");
         if (!e->value.file.stream) {
             exception(712, &a.sp, instr);
             return outcome::error;
         }
         return outcome::next;
     }
+    // The value's storage is had before the file is opened: an open file is
+    // never without its value.
+    auto *parameter = static_cast<point *>(newblock(sizeof(point)));
+    const size_t mark = loose(parameter);
+    element *block = newelements(1);
+    loose(block);
     char *name = nullptr;
     FILE *f = openfile(instr, &below, "r+b", &name);
-    auto *parameter = static_cast<point *>(newblock(sizeof(point)));
+    stored(mark);
     if (localaddress(a.sp)) { // a frame slot ends with its call: keep its value
         *parameter = *static_cast<point *>(a.sp->data_pointer);
         referencepoint(parameter);
@@ -366,7 +406,7 @@ outcome openword(activation &a, point *instr) {
     *a.sp = point{};
     a.sp--;
     dereferenceslot(a.sp);
-    *a.sp = filevalue(name, f, parameter, instr->modifier == SMALL ? RPREFIX : 0);
+    *a.sp = filevalue(block, name, f, parameter, instr->modifier == SMALL ? RPREFIX : 0);
     return outcome::next;
 }
 

@@ -22,12 +22,15 @@ namespace {
 
 // Characters into a growing data block (Extend), so that reading a long text
 // costs no copy per character.
+// The characters read so far stay loose until they are the value's.
 struct charbuilder {
     element *block = nullptr;
     uint32_t count = 0;
+    size_t mark = loose(nullptr);
 
     void add(char c) {
         block = static_cast<element *>(Extend(block, (size_t{count} + 1) * sizeof(element)));
+        moved(mark, block);
         element &e = block[count++];
         e = element{};
         e.element_type = ET::ASCII;
@@ -35,21 +38,24 @@ struct charbuilder {
     }
 
     point value() {
+        if (count > 0) {
+            block = static_cast<element *>(Reallocate(block, size_t{count} * sizeof(element)));
+            moved(mark, block);
+        }
         point p{};
         p.rank = 1;
         p.flags = ISVECTOR | HASASCII;
         p.shape_pointer = newshape(1);
+        stored(mark);
         p.shape_pointer[0].value.integer = count;
         p.depth = 1;
         p.elements = count;
         if (count == 0) {
             p.flags |= ISEMPTY;
-            void *unused = block;
-            release(unused);
             return p;
         }
         p.last = static_cast<int32_t>(count - 1);
-        p.data_pointer = Reallocate(block, size_t{count} * sizeof(element));
+        p.data_pointer = block;
         if (count == 1) {
             releasefield(p.shape_pointer);
             p.rank = 0;
@@ -116,9 +122,7 @@ bool assembleunit(activation &a, point *instr, const char **cursor) {
     const size_t hold = holdblock(area);
     symtab *caller = a.scope;
     const int64_t pushes = caller->pushes;
-    readingsignals();
-    int64_t records = fill(area, caller, a.quads, nullptr, cursor, 0);
-    runningsignals();
+    int64_t records = programunit(area, caller, a.quads, nullptr, cursor, 0);
     leavescopes(unitscope(), caller, pushes);
     if (records > 0) {
         if (area[0].rank == Rank::FUNCTION) { // a definition: the function itself
@@ -186,9 +190,7 @@ outcome inputword(activation &a, point *instr) {
         return outcome::error;
     point *before = a.sp;
     point *area = translationarea(a.level);
-    readingsignals();
-    int64_t records = fill(area, a.scope, a.quads, commandinput, nullptr, 1);
-    runningsignals();
+    int64_t records = programunit(area, a.scope, a.quads, commandinput, nullptr, 1);
     if (records != 0) {
         symtab *caller = a.scope;
         const int64_t pushes = caller->pushes;
@@ -255,8 +257,16 @@ outcome assembleword(activation &a, point *instr) {
     return o;
 }
 
+// What a word wrote to a temporary file of its own is all there.
+bool allwritten(activation &a, point *instr, FILE *f) {
+    if (fflush(f) == 0 && !ferror(f))
+        return true;
+    exception(103, &a.sp, instr);
+    return false;
+}
+
 outcome disassembleword(activation &a, point *instr) {
-    FILE *f = tmpfile();
+    FILE *f = openstream(nullptr, "w+");
     if (!f) {
         exception(711, &a.sp, instr);
         return outcome::error;
@@ -265,45 +275,56 @@ outcome disassembleword(activation &a, point *instr) {
     printsource(f, a.sp, instr->modifier != TEXTWRITE);
     fputc(4, f); // the end mark
     const long length = ftell(f);
-    fflush(f);
+    if (!allwritten(a, instr, f)) {
+        fclose(unholdstream(s));
+        return outcome::error;
+    }
     rewind(f);
+    point text = readchars(f, length > 0 ? length - 1 : 0, false);
     dereferenceslot(a.sp);
-    *a.sp = readchars(f, length > 0 ? length - 1 : 0, false);
+    *a.sp = text;
     fclose(unholdstream(s));
     return outcome::next;
 }
 
 outcome editword(activation &a, point *instr) {
-    char name[] = "/tmp/ostrel-edit-XXXXXX";
+    char *name = stringdup("/tmp/ostrel-edit-XXXXXX");
     if (!editfile(name)) {
+        releasefield(name);
         exception(711, &a.sp, instr);
         return outcome::error;
     }
-    const size_t temporary = holdtempfile(name); // the user's text goes on every path
-    FILE *f = fopen(name, "w");
+    const size_t temporary = holdfile(nullptr, name); // the user's text goes on every path
+    FILE *f = openstream(name, "w");
     if (!f) {
         releaseheld(temporary);
         exception(711, &a.sp, instr);
         return outcome::error;
     }
+    ownstream written = holdstream(f);
     const bool textread = instr->modifier == TEXTREAD;
-    const bool written = stackdepth(a) > 0;
-    if (written) {
+    const bool shown = stackdepth(a) > 0;
+    if (shown) {
         if (textread)
             dump(f, "", a.sp);
         printsource(f, a.sp, 1);
         operations += a.sp->elements;
     }
-    fclose(f);
+    const bool whole = allwritten(a, instr, f);
+    fclose(unholdstream(written));
+    if (!whole) {
+        releaseheld(temporary);
+        return outcome::error;
+    }
     runeditor(name);
-    f = fopen(name, "r");
+    f = openstream(name, "r");
     if (!f) {
         releaseheld(temporary);
         exception(710, &a.sp, instr);
         return outcome::error;
     }
     ownstream s = holdstream(f);
-    if (written)
+    if (shown)
         discard(a);
     outcome o = outcome::next;
     if (!textread) {

@@ -66,11 +66,12 @@ void nested(activation &a, point *program, point *bottom, point *header) {
 
 // The characters of a text value followed by " .", one unit after another.
 void executetext(activation &a) {
-    point text = pop(a);
-    const uint32_t length = text.data_pointer ? text.elements : 0;
-    // A counted block, held so that a jump out of the executed text releases it.
+    const uint32_t length = a.sp->data_pointer ? a.sp->elements : 0;
+    // A counted block, held so that a jump out of the executed text releases
+    // it; had before the text leaves the stack.
     auto *source = static_cast<char *>(newblock(size_t{length} + 3));
     const size_t hold = holdblock(source);
+    point text = pop(a);
     for (uint32_t i = 0; i < length; i++)
         source[i] = elems(&text)[i].value.ascii;
     memcpy(source + length, " .", 3);
@@ -80,9 +81,7 @@ void executetext(activation &a) {
     const char *end = cursor + length + 2;
     while (cursor < end && *cursor) {
         const char *before = cursor;
-        readingsignals();
-        int64_t records = fill(area, a.scope, a.quads, nullptr, &cursor, 0);
-        runningsignals();
+        int64_t records = programunit(area, a.scope, a.quads, nullptr, &cursor, 0);
         if (records != 0) {
             symtab *caller = a.scope;
             const int64_t pushes = caller->pushes;
@@ -166,6 +165,15 @@ point *translationarea(int level) {
         area = std::make_unique<point[]>(PROGRAMRECORDS);
     dropabandoned(area.get());
     return area.get();
+}
+
+int64_t programunit(point *area, symtab *scope, point *quads, FILE *stream, const char **text, int mode) {
+    readingsignals();
+    const int64_t records = fill(area, scope, quads, stream, text, mode);
+    runningsignals();
+    if (records == 0 && unitfaulted())
+        siglongjmp(error_jump, -1); // reported: its 27 or signal was printed
+    return records;
 }
 
 void releasetextareas() {

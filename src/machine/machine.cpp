@@ -81,9 +81,11 @@ point emptyvector(uint32_t asciiflag) {
     point p{};
     p.rank = 1;
     p.flags = ISVECTOR | ISEMPTY | asciiflag;
-    element *shape = newelements(1);
-    shape[0].element_type = ET::INTEGER;
-    shape[0].form = Form::NUMBER;
+    element *shape = newelements(1); // null only while the recovery runs
+    if (shape) {
+        shape[0].element_type = ET::INTEGER;
+        shape[0].form = Form::NUMBER;
+    }
     p.shape_pointer = shape;
     return p;
 }
@@ -181,17 +183,21 @@ point *errorexit(activation &a) {
         collectquietly(nullptr);
     if (a.level > 0)
         closeframe(a); // the caller never sees the callee's locals
+    const bool problem = A_Problem == 1;
+    if (a.level == 0) // the input is over: no later error may take a value for one it made
+        A_Problem = 0;
     if (PrintOut) {
         PrintOut = 0;
         return a.sp;
     }
-    if (endprocess || a.level != 0 || A_Problem != 1 || a.sp < a.stackbottom)
+    if (endprocess || a.level != 0 || !problem || a.sp < a.stackbottom)
         return a.sp;
     printf("\n-- - Discarding the bad TOS value...\n");
-    A_Problem = 0;
     uint32_t ascii = a.sp->flags & HASASCII;
     dereferenceslot(a.sp);
     *a.sp = emptyvector(ascii);
+    if (!a.sp->shape_pointer) // not even that could be had: the slot goes
+        a.sp--;
     return a.sp;
 }
 
@@ -911,7 +917,21 @@ struct callinprogress {
     symtab *entered; // the scope the callee runs in, when the call entered the function's table
     int64_t pushesbefore;
 };
-std::vector<callinprogress> calls;
+// The lists of what calls and words hold always have room for one more, so
+// that adding to them never needs storage while what is added would be lost
+// with a jump: they grow after an addition instead.
+template <class T> std::vector<T> withroom() {
+    std::vector<T> v;
+    v.reserve(16);
+    return v;
+}
+
+template <class T> void keeproom(std::vector<T> &v) {
+    if (v.size() == v.capacity())
+        v.reserve(2 * v.size());
+}
+
+std::vector<callinprogress> calls = withroom<callinprogress>();
 
 // Ends the calls from the given one on, innermost first.
 void endcalls(size_t from) {
@@ -925,14 +945,16 @@ void endcalls(size_t from) {
 }
 
 struct heldvalue {
-    void *block; // or null for a point
+    void *block;  // or null for a point
     point value;
-    std::string file; // a temporary file to remove, when not empty
+    FILE *stream; // a stream to close, when not null
+    char *file;   // the counted name of a temporary file to remove, when not null
 };
-std::vector<heldvalue> held;
+std::vector<heldvalue> held = withroom<heldvalue>();
 
 size_t hold(const heldvalue &h) {
     held.push_back(h);
+    keeproom(held);
     return held.size() - 1;
 }
 
@@ -943,22 +965,36 @@ void jumpingfrom(point *top) {
         nestedtop = top;
 }
 
-size_t holdblock(void *block) { return hold({block, point{}, {}}); }
+size_t holdblock(void *block) { return hold({block, point{}, nullptr, nullptr}); }
 
-size_t holdpoint(const point &p) { return hold({nullptr, p, {}}); }
+size_t holdpoint(const point &p) { return hold({nullptr, p, nullptr, nullptr}); }
 
-size_t holdtempfile(const char *name) { return hold({nullptr, point{}, name}); }
+size_t holdfile(FILE *stream, char *temporary) { return hold({nullptr, point{}, stream, temporary}); }
 
+FILE *unholdfile(size_t mark) {
+    FILE *stream = held[mark].stream;
+    held[mark].stream = nullptr;
+    held[mark].file = nullptr;
+    releaseheld(mark);
+    return stream;
+}
+
+// Each value leaves the list before it is released, so that a release that
+// fails can never meet it again.
 void releaseheld(size_t mark) {
     while (held.size() > mark) {
-        heldvalue &h = held.back();
-        if (!h.file.empty())
-            remove(h.file.c_str());
-        else if (h.block)
+        heldvalue h = held.back();
+        held.pop_back();
+        if (h.stream)
+            fclose(h.stream);
+        if (h.file) {
+            remove(h.file);
+            releasefield(h.file);
+        }
+        if (h.block)
             release(h.block);
         else
             dereferenceslot(&h.value);
-        held.pop_back();
     }
 }
 
@@ -983,10 +1019,8 @@ void releaseabandoned(activation &top, size_t calling, size_t holding) {
     if (!nestedtop)
         return;
     point *keep = nestedtop < top.sp ? nestedtop : top.sp;
-    for (point *p = nestedtop; p > keep; --p) {
+    for (point *p = nestedtop; p > keep; --p)
         dereferenceslot(p);
-        *p = point{};
-    }
     top.sp = keep;
     nestedtop = nullptr;
 }
@@ -996,6 +1030,7 @@ point *toplevel(const activation &entry) {
     const activation enclosing = top;
     const size_t calling = calls.size();
     const size_t holding = held.size();
+    const size_t unstored = loosemark();
     const int base = steplevel;
     sigjmp_buf previous;
     memcpy(previous, error_jump, sizeof previous);
@@ -1003,11 +1038,14 @@ point *toplevel(const activation &entry) {
     point *result;
     if (sigsetjmp(error_jump, 1) != 0) {
         steplevel = base; // also when the jump left step units it enclosed
+        recovering = true;
+        droploose(unstored);
         releaseabandoned(top, calling, holding);
         top.scope = innermostscope(top.scope); // what abandoned nested activations entered goes too
         if (!endprocess && !PrintOut)
             printf("\nException processing:...");
         result = errorexit(top);
+        recovering = false;
     } else {
         if (timing || performance)
             prevtime = tval;
@@ -1020,9 +1058,12 @@ point *toplevel(const activation &entry) {
 
 } // namespace
 
+// The slot is left empty: a slot never names what it no longer owns, so that
+// a jump before it is filled again cannot drop it twice.
 void dereferenceslot(point *p) {
     if (!islocaladdress(p))
         dereferencepoint(p);
+    *p = point{};
 }
 
 bool pushcopy(activation &a, point *p, point *instr) {
@@ -1035,7 +1076,6 @@ bool pushcopy(activation &a, point *p, point *instr) {
 
 void discard(activation &a) {
     dereferenceslot(a.sp);
-    *a.sp = point{};
     a.sp--;
 }
 
@@ -1075,6 +1115,7 @@ outcome callfunction(activation &a, point *instr) {
                     : nullptr;
     size_t call = calls.size();
     calls.push_back({f, a.scope, nullptr, a.scope->pushes});
+    keeproom(calls);
     symtab *callee = a.scope;
     if (own && own->table)
         callee = calls[call].entered = pushtable(a.scope, own->table);

@@ -19,21 +19,18 @@ point *topmark(const activation &a) {
     return nullptr;
 }
 
-void dropslot(point *p) {
-    dereferenceslot(p);
-    *p = point{};
-}
+bool collectedwhole(const point *p) { return p->rank != Rank::SCALAR || !p->data_pointer; }
 
-// The element a collected point gives to the vector; the point is used up.
-// A scalar gives its element as an array holds it: a plain element without
-// its NAMED name, a file element with the name that tells its last holder.
-element collected(point *p) {
+// The element a collected point gives to the vector, into the block made for
+// it when it goes whole; the point is used up. A scalar gives its element as
+// an array holds it: a plain element without its NAMED name, a file element
+// with the name that tells its last holder.
+element collected(point *p, point *held) {
     element e{};
-    if (p->rank == Rank::SCALAR && p->data_pointer) {
+    if (!collectedwhole(p)) {
         takeelement(&e, elems(p)[0], true);
         dereferenceslot(p);
     } else {
-        auto *held = static_cast<point *>(newblock(sizeof(point)));
         *held = *p; // its references move along
         if (localaddress(held))
             held->data_pointer = nullptr; // the vector may outlive the frame
@@ -54,7 +51,9 @@ int32_t collecteddepth(const point *low, uint32_t n) {
     return depth;
 }
 
-// The n points from `low` up become one vector, stored at `low`.
+// The n points from `low` up become one vector, stored at `low`. Its storage,
+// and the blocks that points going whole move into, are had before any point
+// moves; until the vector is made, what it holds so far is loose.
 point collectvector(point *low, uint32_t n) {
     point v{};
     v.rank = 1;
@@ -62,15 +61,23 @@ point collectvector(point *low, uint32_t n) {
     v.shape_pointer = newshape(1);
     v.shape_pointer[0].value.integer = n;
     v.depth = static_cast<int16_t>(collecteddepth(low, n));
+    const size_t mark = loose(v.shape_pointer);
     element *data = newelements(n);
+    loose(data, dropcells);
+    for (uint32_t i = 0; i < n; i++)
+        if (collectedwhole(low + i)) {
+            data[i].value.subarray = static_cast<point *>(newblock(sizeof(point)));
+            data[i].element_type = ET::SUBARRAY;
+        }
     uint32_t flags = 0;
     for (uint32_t i = 0; i < n; i++) {
         point *p = low + i;
         flags |= p->flags & GATHERED;
-        if (p->rank != Rank::SCALAR || !p->data_pointer)
+        if (collectedwhole(p))
             flags |= STRUCTURED | ISSTRUCTURE;
-        data[i] = collected(p);
+        data[i] = collected(p, data[i].value.subarray);
     }
+    stored(mark);
     uint32_t kinds = flags & (HASTYPES | STRUCTURED);
     if (kinds & (kinds - 1)) // two or more kinds
         flags |= COMPLEXED;
@@ -182,7 +189,7 @@ outcome collectword(activation &a, point *instr) {
         return outcome::error;
     }
     if (mark)
-        dropslot(mark);
+        dereferenceslot(mark);
     if (n == 0)
         *result = emptyvector();
     else if (n == 1)

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -30,7 +29,19 @@ entry *lookup(entry **table, char *name) {
     return e;
 }
 
-entry *enter(entry **table, std::string_view name) { return lookup(table, stringdup(std::string(name).c_str())); }
+entry *enter(entry **table, const char *name) {
+    char *counted = stringdup(name);
+    const size_t mark = loose(counted);
+    entry *e = lookup(table, counted);
+    stored(mark);
+    return e;
+}
+
+// The translator's own notices, not shown for the rest of an abandoned unit.
+void notice(const char *text) {
+    if (!reportsmuted)
+        fputs(text, stderr);
+}
 
 entry **globaltable() { return scope->bottom->table; }
 entry **currenttable() { return scope->table ? scope->table : globaltable(); }
@@ -38,8 +49,15 @@ entry **currenttable() { return scope->table ? scope->table : globaltable(); }
 // The names a definition keeps to itself go into a small table of its own,
 // entered the first time one of them is written.
 void owntable() {
-    if (scope == returnstack[pcsp - 1].scope)
-        scope = pushnewtable(scope, makesmallhashtab());
+    if (scope != returnstack[pcsp - 1].scope)
+        return;
+    entry **table = makesmallhashtab();
+    const size_t mark = loose(table, [](void *t) {
+        auto **made = static_cast<entry **>(t);
+        releasetable(made);
+    });
+    scope = pushnewtable(scope, table);
+    stored(mark);
 }
 
 point namerecord(int32_t rank, uint32_t flags, uint16_t modifier, char *name, symtab *link, point *value) {
@@ -68,13 +86,16 @@ void opendefinition(const char *text, int16_t arguments, int16_t locals) {
         exception(807, nullptr, nullptr);
         return;
     }
+    char *name = stringdup(text);
+    const size_t mark = loose(name);
+    auto *body = static_cast<point *>(newblock((BODYRECORDS + 1) * sizeof(point)));
+    stored(mark);
     saved_area &level = returnstack[pcsp];
     level = {pc, pctop, funcvars, scope, nullptr};
-    auto *body = static_cast<point *>(newblock((BODYRECORDS + 1) * sizeof(point)));
     point f{};
     f.rank = Rank::FUNCTION;
     f.flags = ISFUNCTION;
-    f.name = stringdup(text);
+    f.name = name;
     f.arguments = arguments;
     f.locals = static_cast<uint16_t>(locals);
     f.data_pointer = body;
@@ -104,7 +125,7 @@ void definition(const char *text) {
         if (t.ends_with(word))
             arguments = count;
     if (t.ends_with("NEADIC") && strstr(text, "VARS")) {
-        fprintf(stderr, "Warning, a NEADIC can not have local VARS!");
+        notice("Warning, a NEADIC can not have local VARS!");
         locals = 0;
     }
     opendefinition(text, arguments, locals);
@@ -112,11 +133,18 @@ void definition(const char *text) {
 
 void closedefinition(const char *text) {
     if (!indefinition()) {
-        fprintf(stderr, "[Xlatr] error: No FUNCTION pending!\n");
+        notice("[Xlatr] error: No FUNCTION pending!\n");
         return;
     }
     saved_area &level = returnstack[pcsp - 1];
     const size_t n = static_cast<size_t>(pc - start);
+    // What closing needs is had first: the body keeps room for FUNCTIONEND and END.
+    char *name = stringdup(text);
+    const size_t mark = loose(name);
+    auto *body = static_cast<point *>(Reallocate(start - 1, (n + 3) * sizeof(point)));
+    stored(mark);
+    start = body + 1;
+    pc = start + n;
     if (!scope->table) {
         scope->table = globaltable();
         reference(scope->table);
@@ -124,7 +152,7 @@ void closedefinition(const char *text) {
     point end{};
     end.rank = Rank::OPERATOR;
     end.flags = ISOPERATOR;
-    end.name = stringdup(text);
+    end.name = name;
     end.opcode = FUNCTIONEND;
     end.link = scope;
     reference(scope);
@@ -132,7 +160,6 @@ void closedefinition(const char *text) {
     // Leave the definition's own table; the FUNCTIONEND record keeps its scope record.
     scope = leavescopes(scope, level.scope, level.scope->pushes);
     pc[1] = point{};
-    auto *body = static_cast<point *>(Reallocate(start - 1, (n + 3) * sizeof(point)));
     body[0].data_pointer = body;
     level.start = body + 1;
     pcsp--;
@@ -151,8 +178,7 @@ void closedefinition(const char *text) {
 void finishpending(const char *text) {
     nofend = 1;
     while (indefinition()) {
-        fprintf(stderr, "\nFUNCTION definition pending, the FUNCTION is forcibly finished.\n");
-        fflush(stderr);
+        notice("\nFUNCTION definition pending, the FUNCTION is forcibly finished.\n");
         closedefinition(text);
     }
     nofend = 0;
@@ -165,27 +191,27 @@ void pushreference(unsigned char ref) {
         exception(808, nullptr, nullptr);
 }
 
-void sigilname(char sigil, std::string_view name, bool address) {
+void sigilname(char sigil, const char *name, bool address) {
     const int32_t rank = address ? Rank::ADDRESS : Rank::VARIABLE;
     const uint32_t flags = address ? ISADDRESS : ISVARIABLE;
-    const std::string text(name);
+    const char *text = name;
     point *value = nullptr;
     point r;
     switch (sigil) {
     case '_':
         if (indefinition()) {
-            entry *e = address ? checksym_until(scope, text.c_str(), globaltable()) : checkmeaning(scope, text.c_str());
+            entry *e = address ? checksym_until(scope, text, globaltable()) : checkmeaning(scope, text);
             if (address && e)
                 value = e->value;
             if (!e)
                 markdefinition(GLOBAL);
             pushreference(!e && !address);
         }
-        r = namerecord(rank, flags, SAIG, stringdup(text.c_str()), scope, value);
+        r = namerecord(rank, flags, SAIG, stringdup(text), scope, value);
         break;
     case '$':
         if (indefinition()) {
-            if (entry *e = checkmeaning(scope, text.c_str())) {
+            if (entry *e = checkmeaning(scope, text)) {
                 value = e->value;
                 pushreference(0);
             } else {
@@ -196,7 +222,7 @@ void sigilname(char sigil, std::string_view name, bool address) {
                 }
             }
         }
-        r = namerecord(rank, flags, SAIL, stringdup(text.c_str()), scope, value);
+        r = namerecord(rank, flags, SAIL, stringdup(text), scope, value);
         break;
     default: // '.'
         if (address && indefinition())
@@ -208,13 +234,13 @@ void sigilname(char sigil, std::string_view name, bool address) {
     storeowned(r);
 }
 
-void labeluse(std::string_view label) {
+void labeluse(const char *label) {
     owntable();
     point r = entryrecord(Rank::LABEL, ISADDRESS, 0, enter(currenttable(), label), nullptr);
     storeowned(r);
 }
 
-void labeldefinition(std::string_view label) {
+void labeldefinition(const char *label) {
     owntable();
     entry *e = enter(currenttable(), label);
     point *v = e->value;
@@ -278,11 +304,12 @@ void wordappend(const char *text, size_t length) {
 
 void wordfinish(bool address) {
     char *word = operat.text;
-    operat = {};
     if (!word)
         return;
     // The buffer becomes the entry's name; the next word starts a fresh one.
+    // Until the entry has it, the word stays the buffer's.
     entry *e = lookup(globaltable(), word);
+    operat = {};
     if (!e)
         return;
     if (indefinition()) {
@@ -295,8 +322,25 @@ void wordfinish(bool address) {
     storeowned(r);
 }
 
-void quotedword(std::string_view word, bool address) {
+void quotedword(const char *word, bool address) {
     operat.length = 0;
-    wordappend(word.data(), word.size());
+    wordappend(word, strlen(word));
     wordfinish(address);
+}
+
+void dropdefinition() {
+    saved_area &level = returnstack[pcsp - 1];
+    *pc = point{};
+    cleanup(start);
+    point *function = level.pc; // its copy in the header record holds nothing of its own
+    releasefield(function->name);
+    void *body = start - 1;
+    release(body);
+    *function = point{};
+    scope = leavescopes(scope, level.scope, level.scope->pushes);
+    pcsp--;
+    funcvars = level.funcvars;
+    pctop = level.pctop;
+    pc = level.pc;
+    start = returnstack[pcsp - 1].start;
 }

@@ -1,7 +1,6 @@
 // The emission of words: oper, which compiles a built-in word or a call of the
 // user's meaning of its text, and the keyword actions with their modifiers,
 // second records, hidden operands, merges, conditional marks and marks.
-#include <csetjmp>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -43,11 +42,15 @@ void storecall(entry *e, symtab *within) {
 // The record just before pc in the area being written, or null.
 point *previous() { return pc > start ? pc - 1 : nullptr; }
 
-// Text of a combined record: the earlier text, a blank and the new word.
+// Text of a combined record: the earlier text, a blank and the new word, made
+// in one piece so that nothing is left half made when storage fails.
 void jointext(point &p, const char *text) {
-    char *spaced = stringcat(p.name ? p.name : "", " ");
-    char *joined = stringcat(spaced, text);
-    releasefield(spaced);
+    const char *earlier = p.name ? p.name : "";
+    const size_t a = strlen(earlier), b = strlen(text);
+    auto *joined = static_cast<char *>(newblock(a + b + 2));
+    memcpy(joined, earlier, a);
+    joined[a] = ' ';
+    memcpy(joined + a + 1, text, b + 1);
     releasefield(p.name);
     p.name = joined;
 }
@@ -204,7 +207,7 @@ void keyword(int line, const char *text) {
         if (usermeaning(text))
             break;
         stepping = 0;
-        siglongjmp(error_jump, -1);
+        breakunit();
     }
 }
 
@@ -235,11 +238,11 @@ bool commentopener(const char *text) {
     return true;
 }
 
-void comment(const char *text, size_t length) {
+void comment(const char *text) {
     point r{};
     r.rank = Rank::OPERATOR;
     r.flags = ISOPERATOR;
-    r.name = stringdup(std::string(text, length).c_str());
+    r.name = stringdup(text);
     r.opcode = NOOP;
     r.modifier = CONTEXT;
     storeowned(r);

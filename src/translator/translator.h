@@ -55,6 +55,8 @@ extern int yyleng;
 bool storerecord(const point &record);
 // Writes the END record at pc and returns its position.
 point *endunit();
+// BREAK: the unit is abandoned where it stands; what follows is the next unit.
+[[noreturn]] void breakunit();
 // Every high minus (0xAF) of yytext becomes "-".
 void fixsign();
 

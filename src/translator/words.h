@@ -367,7 +367,7 @@ void notmask();
 // A comment opener: true when a comment begins (no user meaning is called).
 bool commentopener(const char *text);
 // A closed comment: its text without the closer.
-void comment(const char *text, size_t length);
+void comment(const char *text);
 // Stores a record at pc; one that does not fit gives back what it holds.
 bool storeowned(point &record);
 // Sets a function mark on the innermost open definition.
@@ -378,17 +378,19 @@ void markdefinition(uint32_t mark);
 void definition(const char *text);
 // ";" and FUNCTIONEND.
 void closedefinition(const char *text);
+// The innermost open definition is given up with its unit; needs no storage.
+void dropdefinition();
 // Pending name references for ASSIGN and SET.
 void pushreference(unsigned char ref);
 // "_", "$" and "." names, plain or after "@".
-void sigilname(char sigil, std::string_view name, bool address);
+void sigilname(char sigil, const char *name, bool address);
 // "%" label: its definition, or its use after "@".
-void labeldefinition(std::string_view label);
-void labeluse(std::string_view label);
+void labeldefinition(const char *label);
+void labeluse(const char *label);
 // "&" n, plain or after "@"; digits is the text after "&".
 void local(const char *digits, bool address);
 // Plain words, read into the word buffer.
 void wordstart(const char *text, bool address);
 void wordappend(const char *text, size_t length);
 void wordfinish(bool address);
-void quotedword(std::string_view word, bool address);
+void quotedword(const char *word, bool address);

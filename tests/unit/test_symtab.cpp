@@ -549,24 +549,6 @@ TEST_F(Symtab, RememberOfNoNamesWritesOneDotLine) {
     releasefield(base);
 }
 
-TEST_F(Symtab, FailedWritesAreReported) {
-    symtab *base = makemeaning(large());
-    FILE *full = fopen("/dev/full", "w");
-    ASSERT_NE(full, nullptr);
-    remember(full, base);
-    Capture err(stderr);
-    int failed = closesaved(full, 726, nullptr, nullptr);
-    EXPECT_EQ(err.text(), "\n726 - cannot open the file to REMEMBER to.\n\n");
-    EXPECT_EQ(failed, 726);
-
-    FILE *fine = tmpfile();
-    remember(fine, base);
-    Capture quiet(stderr);
-    EXPECT_EQ(closesaved(fine, 713, nullptr, nullptr), 0);
-    EXPECT_EQ(quiet.text(), "");
-    releasefield(base);
-}
-
 // These write values through the value printer.
 namespace {
 

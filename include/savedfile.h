@@ -1,0 +1,40 @@
+// Files written whole or not at all, and the mark that tells a whole saved
+// state from one cut short.
+#pragma once
+
+#include <cstdio>
+
+// A file that replaces the one of its name: the words write to a temporary
+// file beside it, which takes the name only when every write, the flush and
+// the sync succeeded; until then the old file stays as it was. A name that
+// is a link replaces the file it leads to; one that names no plain file (a
+// device, a pipe) is written in place. The stream and the temporary file are
+// held, so that an input abandoned meanwhile removes the temporary file.
+struct replacement {
+    FILE *stream;
+    char *target;    // counted: the name the file takes
+    char *temporary; // counted, or null when written in place
+    size_t hold;
+    bool marked;
+};
+
+// Opens the replacement for `name`; `marked` begins it with the mark of a
+// saved state. False when no file could be opened (errno tells why); storage
+// that cannot be had is a 27.
+bool openreplacement(replacement &r, const char *name, bool marked);
+// Ends the writing: true when the file took the name. Otherwise the
+// temporary file is removed and the old file left as it was.
+bool closereplacement(replacement &r);
+
+// Whether a stream opened for reading holds a saved state cut short: it
+// begins with the mark (or with a part of it, when it ends there), and what
+// follows the mark is not the length the mark holds. A stream without the
+// mark is whole for all that can be told. The stream is left at its start.
+bool savedcut(FILE *stream);
+
+// APPEND and TEXTAPPEND: where the file ended before, so that a failed
+// append leaves it as it was.
+long appendstart(FILE *stream);
+// Ends an append: true when every write and the close succeeded; otherwise
+// the file is cut back to where it ended before.
+bool closeappend(FILE *stream, long start);
