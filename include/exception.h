@@ -15,6 +15,21 @@ extern int PrintOut;                // set while a value is being printed
 // Set while the recovery point gives up what an abandoned input held: no
 // report jumps then, so that the recovery never lands in itself.
 extern bool recovering;
+// Counts the routines running on this thread that give up what they made
+// themselves when storage cannot be had (the scalar families): nostorage
+// then reports and comes back with null, as on a coprocessor. The recovery
+// point clears it.
+extern thread_local int softstorage;
+struct softstoragescope {
+    bool ended = false;
+    softstoragescope() { softstorage++; }
+    ~softstoragescope() { end(); }
+    void end() {
+        if (!ended)
+            softstorage--;
+        ended = true;
+    }
+};
 // Set while the rest of an abandoned unit is read: nothing it would report
 // is printed.
 extern bool reportsmuted;

@@ -217,8 +217,9 @@ void *nostorage();
 // stored in the order they were made; `stored` takes back those made since
 // the mark, `droploose` is the recovery's.
 size_t loose(void *block, void (*drop)(void *) = nullptr);
-// The loose block at the mark has moved (it grew).
-void moved(size_t mark, void *block);
+// A loose block has moved (it grew or shrank); one that is not loose is
+// left alone.
+void moved(void *from, void *to);
 size_t loosemark();
 void stored(size_t mark);
 void droploose(size_t mark);

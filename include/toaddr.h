@@ -6,6 +6,7 @@
 #include "ostrel.h"
 
 char *TOAddr(point *p, int depth);
+// Writes the key into a buffer that grows as it must; a loose buffer stays so.
 int64_t TOAddr1(point *p, int depth, char **buffer, int64_t *size, int64_t position);
 int itox(char *text, int64_t v);
 int rtox(char *text, double x);

@@ -16,6 +16,7 @@ std::atomic<int> stepping;
 std::atomic<int> violations;
 int PrintOut;
 bool recovering;
+thread_local int softstorage;
 bool reportsmuted;
 
 namespace {

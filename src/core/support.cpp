@@ -14,7 +14,7 @@
 #include "ostrel.h"
 
 void *nostorage() {
-    if (!reportsheld() && !recovering)
+    if (!reportsheld() && !recovering && !softstorage)
         exceptionjump(27);
     exception(27, nullptr, nullptr);
     return nullptr;
@@ -37,7 +37,13 @@ size_t loose(void *block, void (*drop)(void *)) {
     return loosecount++;
 }
 
-void moved(size_t mark, void *block) { loosed[mark].block = block; }
+void moved(void *from, void *to) {
+    for (size_t i = loosecount; i-- > 0;)
+        if (loosed[i].block == from) {
+            loosed[i].block = to;
+            return;
+        }
+}
 
 size_t loosemark() { return loosecount; }
 
@@ -62,15 +68,27 @@ void *storage(void *p) {
     nostorage();
     throw std::bad_alloc();
 }
+
+// aligned_alloc wants a multiple of the alignment.
+void *alignedblock(size_t size, std::align_val_t align) {
+    const auto a = static_cast<size_t>(align);
+    return aligned_alloc(a, (std::max<size_t>(size, 1) + a - 1) / a * a);
+}
 } // namespace
 
 void *operator new(size_t size) { return storage(malloc(size ? size : 1)); }
 void *operator new[](size_t size) { return operator new(size); }
-void *operator new(size_t size, std::align_val_t align) {
-    const auto a = static_cast<size_t>(align);
-    return storage(aligned_alloc(a, (std::max<size_t>(size, 1) + a - 1) / a * a));
-}
+void *operator new(size_t size, std::align_val_t align) { return storage(alignedblock(size, align)); }
 void *operator new[](size_t size, std::align_val_t align) { return operator new(size, align); }
+// Who asks for no exception handles null itself.
+void *operator new(size_t size, const std::nothrow_t &) noexcept { return malloc(size ? size : 1); }
+void *operator new[](size_t size, const std::nothrow_t &) noexcept { return malloc(size ? size : 1); }
+void *operator new(size_t size, std::align_val_t align, const std::nothrow_t &) noexcept {
+    return alignedblock(size, align);
+}
+void *operator new[](size_t size, std::align_val_t align, const std::nothrow_t &n) noexcept {
+    return operator new(size, align, n);
+}
 void operator delete(void *p) noexcept { free(p); }
 void operator delete[](void *p) noexcept { free(p); }
 void operator delete(void *p, size_t) noexcept { free(p); }
@@ -79,6 +97,10 @@ void operator delete(void *p, std::align_val_t) noexcept { free(p); }
 void operator delete[](void *p, std::align_val_t) noexcept { free(p); }
 void operator delete(void *p, size_t, std::align_val_t) noexcept { free(p); }
 void operator delete[](void *p, size_t, std::align_val_t) noexcept { free(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { free(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { free(p); }
+void operator delete(void *p, std::align_val_t, const std::nothrow_t &) noexcept { free(p); }
+void operator delete[](void *p, std::align_val_t, const std::nothrow_t &) noexcept { free(p); }
 
 // Large blocks are mapped on their own, with transparent huge pages, and a few
 // freed ones are kept for reuse: touching fresh 4 KiB pages one by one costs far

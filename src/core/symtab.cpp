@@ -1,7 +1,6 @@
 // Hash tables of names, the scope chain, and the saved-state text.
 #include <cstring>
 #include <unordered_set>
-#include <vector>
 
 #include "disass.h"
 #include "exception.h"
@@ -127,10 +126,11 @@ entry *fixedentry(int index, char *name) {
 
 void checktolerance(point *ct) {
     const element *first = valueelement(ct);
-    if (!first || first->element_type == ET::OCTONION)
-        fprintf(stderr, "WARNING/ERROR: The #CT value is not numerically specified, unspecified results can be "
-                        "expected from verbs depending on the Comparison Tolerance");
-    else if (first->element_type == ET::INTEGER && !(ct->flags & (ISSCALAR | ISONEELEMENT)))
+    if (!first || first->element_type == ET::OCTONION) {
+        if (!reportsmuted)
+            fprintf(stderr, "WARNING/ERROR: The #CT value is not numerically specified, unspecified results can be "
+                            "expected from verbs depending on the Comparison Tolerance");
+    } else if (first->element_type == ET::INTEGER && !(ct->flags & (ISSCALAR | ISONEELEMENT)))
         ct->flags |= COMPLEXED;
 }
 
@@ -245,6 +245,10 @@ bool remembertable(FILE *stream, entry **table) {
 point *namevector(const char *name) {
     auto length = static_cast<uint32_t>(strlen(name));
     auto *v = static_cast<point *>(newblock(sizeof(point)));
+    const size_t mark = loose(v, [](void *made) {
+        dereferencepoint(static_cast<point *>(made));
+        release(made);
+    });
     v->rank = 1;
     v->flags = ISVECTOR | HASASCII;
     v->shape_pointer = newelements(1);
@@ -255,6 +259,7 @@ point *namevector(const char *name) {
     v->last = static_cast<int32_t>(length);
     v->elements = length;
     element *data = newelements(length);
+    stored(mark);
     for (uint32_t i = 0; i < length; i++) {
         data[i].element_type = ET::ASCII;
         data[i].value.ascii = name[i];
@@ -263,17 +268,19 @@ point *namevector(const char *name) {
     return v;
 }
 
+// The list's room and the name's vector are had before the list changes.
 void appendname(point *list, const char *name) {
     uint32_t count = list->elements + 1;
+    list->data_pointer = Extend(list->data_pointer, count * sizeof(element));
+    point *vector = namevector(name);
     list->elements = count;
     list->shape_pointer[0].value.integer = count;
     list->depth = 2;
     list->flags = (list->flags & ~ISEMPTY) | STRUCTURED;
-    list->data_pointer = Extend(list->data_pointer, count * sizeof(element));
     element &last = elems(list)[count - 1];
     last = element{};
     last.element_type = ET::SUBARRAY;
-    last.value.subarray = namevector(name);
+    last.value.subarray = vector;
 }
 
 } // namespace
@@ -430,14 +437,17 @@ void releasescope(symtab *&scope) {
     releasefield(scope);
 }
 
+// Every table is held while the tables are wiped, so that no wipe frees or
+// forgets one still to be wiped; shut-down needs no storage for it.
 void wipelivetables() {
-    std::vector<entry **> held(livetables.begin(), livetables.end());
-    for (entry **t : held) // held, so that no wipe frees a table still to be wiped
+    for (entry **t : livetables)
         reference(t);
-    for (entry **t : held)
+    for (entry **t : livetables)
         hashwipe(t);
-    for (entry **t : held)
+    for (auto at = livetables.begin(); at != livetables.end();) {
+        entry **t = *at++; // its release forgets it alone
         releasetable(t);
+    }
 }
 
 void forgethash(entry *e) {

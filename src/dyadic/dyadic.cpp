@@ -490,6 +490,7 @@ void family::run(dyadiccall &c, const dyadicargs &a, bool share) {
         finish(c, sp, cpu);
         return;
     }
+    softstoragescope handled; // until the result is finished, failures are given up here
     setupwork(c, sp);
     if (c.safe && !c.w.fresh)
         keepblock(c, c.combined & OWNINGPARTS);
@@ -508,6 +509,7 @@ void family::run(dyadiccall &c, const dyadicargs &a, bool share) {
     }
     pairrange(c.w, lo, c.mainhi);
     collectsafe(c);
+    handled.end();
     finish(c, sp, cpu);
 }
 

@@ -24,13 +24,14 @@ namespace {
 // costs no copy per character.
 // The characters read so far stay loose until they are the value's.
 struct charbuilder {
-    element *block = nullptr;
+    element *block = newelements(1);
     uint32_t count = 0;
-    size_t mark = loose(nullptr);
+    size_t mark = loose(block);
 
     void add(char c) {
+        element *old = block;
         block = static_cast<element *>(Extend(block, (size_t{count} + 1) * sizeof(element)));
-        moved(mark, block);
+        moved(old, block);
         element &e = block[count++];
         e = element{};
         e.element_type = ET::ASCII;
@@ -39,8 +40,9 @@ struct charbuilder {
 
     point value() {
         if (count > 0) {
+            element *old = block;
             block = static_cast<element *>(Reallocate(block, size_t{count} * sizeof(element)));
-            moved(mark, block);
+            moved(old, block);
         }
         point p{};
         p.rank = 1;
@@ -52,6 +54,8 @@ struct charbuilder {
         p.elements = count;
         if (count == 0) {
             p.flags |= ISEMPTY;
+            void *unused = block;
+            release(unused);
             return p;
         }
         p.last = static_cast<int32_t>(count - 1);
@@ -96,21 +100,33 @@ point operatorrecord(const char *text, int op) {
 }
 
 // The records of a unit (its END record left out) as the body of a function
-// of any number of arguments; the records move into the body.
+// of any number of arguments; the records move into the body once its
+// storage is had.
 point unitfunction(point *records, size_t n) {
+    char *name = stringdup(":");
+    const size_t mark = loose(name);
+    const point end = operatorrecord(";", FUNCTIONEND);
+    loose(end.name);
     auto *body = static_cast<point *>(newblock((n + 3) * sizeof(point)));
+    stored(mark);
     point f{};
     f.rank = Rank::FUNCTION;
     f.flags = ISFUNCTION;
-    f.name = stringdup(":");
+    f.name = name;
     f.arguments = -1;
     f.locals = 0;
     f.elements = static_cast<uint32_t>(n + 2);
     f.data_pointer = body;
     body[0] = f;
     memcpy(static_cast<void *>(body + 1), records, n * sizeof(point));
-    body[n + 1] = operatorrecord(";", FUNCTIONEND);
+    body[n + 1] = end;
     return f;
+}
+
+// A unit's area, given up with the records it still holds.
+void droparea(void *area) {
+    cleanup(static_cast<point *>(area));
+    release(area);
 }
 
 // One unit of the text into a fresh area, its result pushed; false when the
@@ -118,21 +134,23 @@ point unitfunction(point *records, size_t n) {
 bool assembleunit(activation &a, point *instr, const char **cursor) {
     if (!room(a, instr))
         return false;
-    auto *area = static_cast<point *>(newblock(PROGRAMRECORDS * sizeof(point)));
-    const size_t hold = holdblock(area);
+    void *area = newblock(PROGRAMRECORDS * sizeof(point));
+    const size_t mark = loose(area, droparea);
+    auto *records = static_cast<point *>(area);
     symtab *caller = a.scope;
     const int64_t pushes = caller->pushes;
-    int64_t records = programunit(area, caller, a.quads, nullptr, cursor, 0);
+    int64_t count = programunit(records, caller, a.quads, nullptr, cursor, 0);
     leavescopes(unitscope(), caller, pushes);
-    if (records > 0) {
-        if (area[0].rank == Rank::FUNCTION) { // a definition: the function itself
-            *++a.sp = area[0];
-            cleanup(area + 1);
+    if (count > 0) {
+        if (records[0].rank == Rank::FUNCTION) { // a definition: the function itself
+            *++a.sp = records[0];
+            cleanup(records + 1);
         } else {
-            *++a.sp = unitfunction(area, static_cast<size_t>(records - 1));
+            *++a.sp = unitfunction(records, static_cast<size_t>(count - 1));
         }
     }
-    releaseheld(hold);
+    stored(mark); // what the records held is the pushed value's now
+    release(area);
     return true;
 }
 

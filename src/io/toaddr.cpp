@@ -24,7 +24,9 @@ struct Key {
 };
 
 void grow(Key &k, int64_t by) {
+    char *old = *k.buffer;
     *k.buffer = static_cast<char *>(Extend(*k.buffer, static_cast<size_t>(*k.size + by)));
+    moved(old, *k.buffer);
     *k.size = static_cast<int64_t>(header(*k.buffer)->size);
 }
 
@@ -394,6 +396,9 @@ int64_t TOAddr1(point *p, int depth, char **buffer, int64_t *size, int64_t posit
 char *TOAddr(point *p, int depth) {
     int64_t size = PERELEMENT * p->elements;
     auto *buffer = static_cast<char *>(newblock(static_cast<size_t>(size)));
+    const size_t mark = loose(buffer);
     int64_t length = TOAddr1(p, depth, &buffer, &size, 0);
-    return static_cast<char *>(Reallocate(buffer, static_cast<size_t>(length + 1)));
+    auto *key = static_cast<char *>(Reallocate(buffer, static_cast<size_t>(length + 1)));
+    stored(mark);
+    return key;
 }

@@ -46,13 +46,16 @@ element *newshape(int32_t rank) {
 }
 
 void takeelement(element *to, const element &from, bool fromscalar) {
+    if (from.element_type == ET::OCTONION) { // its block is had before the copy holds anything
+        auto *parts = static_cast<double *>(newrawblock(8 * sizeof(double)));
+        memcpy(parts, from.value.octonion, 8 * sizeof(double));
+        *to = from;
+        reference(from.name);
+        to->value.octonion = parts;
+        return;
+    }
     *to = from;
     switch (from.element_type) {
-    case ET::OCTONION:
-        reference(from.name);
-        to->value.octonion = static_cast<double *>(newrawblock(8 * sizeof(double)));
-        memcpy(to->value.octonion, from.value.octonion, 8 * sizeof(double));
-        return;
     case ET::QUATERNION: // the name slot holds the real part
         return;
     case ET::SUBARRAY:
@@ -226,11 +229,14 @@ outcome encloseword(activation &a, point *instr) {
     if (nesteddepth(*a.sp) > MAXDEPTH)
         return refuse(a, TOODEEP, instr);
     auto *held = static_cast<point *>(newblock(sizeof(point)));
-    *held = *a.sp; // its references move along
+    const size_t mark = loose(held);
     element *data = newelements(1);
+    loose(data);
+    element *shape = newshape(1);
+    stored(mark);
+    *held = *a.sp; // its references move along
     data->element_type = ET::SUBARRAY;
     data->value.subarray = held;
-    element *shape = newshape(1);
     shape[0].value.integer = 1;
     makevalue(a.sp, 1, shape, data, 1, held->flags & ISPROBABLE);
     if (atom) {

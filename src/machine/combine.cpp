@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <unordered_set>
 
 #include "arraywords.h"
 #include "exception.h"
@@ -139,24 +138,30 @@ outcome catenateword(activation &a, point *instr) {
     const uint32_t flags = joinedflags(l, r, total);
     const uint32_t kept = l->elements;
     element *data;
+    // a shape of its own is had before anything changes
+    element *shape = inplace && refr(l->shape_pointer) == 1 ? nullptr : vectorshape(total);
+    const size_t mark = loose(shape);
     if (inplace) {
         data = static_cast<element *>(Extend(l->data_pointer, total * sizeof(element)));
         l->data_pointer = data;
         takeright(a, data + kept);
-        if (refr(l->shape_pointer) != 1) {
+        stored(mark);
+        if (shape) {
             releasefield(l->shape_pointer);
-            l->shape_pointer = vectorshape(total);
+            l->shape_pointer = shape;
         }
         l->shape_pointer[0].value.integer = total;
     } else {
         data = newelements(total);
+        loose(data, dropcells);
         for (uint32_t i = 0; i < kept; i++)
             takeelement(&data[i], elems(l)[i], l->rank == 0);
         takeright(a, data + kept);
+        stored(mark);
         dereferenceslot(l);
         *l = point{};
         l->rank = 1;
-        l->shape_pointer = vectorshape(total);
+        l->shape_pointer = shape;
         l->data_pointer = data;
     }
     l->flags = flags;
@@ -202,6 +207,33 @@ int dealcount(const point *p, double tolerance, int64_t &v) {
     }
 }
 
+// The values dealt so far, in an open-addressed table of one counted block
+// (its storage had at once, so that a jump while dealing leaves nothing
+// behind): the slot of a value holds its offset from the origin plus one, an
+// empty slot 0.
+struct dealt {
+    uint64_t *slots;
+    int bits;
+
+    explicit dealt(uint32_t total) : slots(nullptr), bits(1) {
+        while ((uint64_t{1} << bits) < 2 * uint64_t{total})
+            bits++;
+        slots = static_cast<uint64_t *>(newblock(sizeof(uint64_t) << bits));
+    }
+    // True when the value was not dealt before.
+    bool add(uint64_t key) {
+        const uint64_t mask = (uint64_t{1} << bits) - 1;
+        for (uint64_t i = (key * 0x9E3779B97F4A7C15ull) >> (64 - bits);; i = (i + 1) & mask) {
+            if (slots[i] == key)
+                return false;
+            if (slots[i] == 0) {
+                slots[i] = key;
+                return true;
+            }
+        }
+    }
+};
+
 } // namespace
 
 outcome dealword(activation &a, point *instr) {
@@ -221,7 +253,9 @@ outcome dealword(activation &a, point *instr) {
     // A smaller divisor than the generator's modulus would reach past the range.
     double divisor = static_cast<double>(origin > 0 ? origin + MAXINT : MAXINT);
     element *data = total ? newelements(total) : nullptr;
-    std::unordered_set<int64_t> drawn;
+    const size_t mark = loose(data);
+    dealt drawn(total);
+    loose(drawn.slots);
     int64_t previous = 0;
     for (uint32_t i = 0; i < total; i++) {
         int64_t v;
@@ -232,13 +266,17 @@ outcome dealword(activation &a, point *instr) {
             previous = r;
             auto r64 = static_cast<double>(static_cast<uint64_t>(r));
             v = origin + static_cast<int64_t>(std::trunc(r64 * static_cast<double>(range) / divisor));
-        } while (!drawn.insert(v).second);
+        } while (!drawn.add(static_cast<uint64_t>(v - origin) + 1));
         data[i].element_type = ET::INTEGER;
         data[i].form = Form::NUMBER;
         data[i].value.integer = v;
     }
+    element *shape = vectorshape(total);
+    stored(mark);
+    void *table = drawn.slots;
+    release(table);
     point result;
-    makevalue(&result, 1, vectorshape(total), data, total, ISPROBABLE);
+    makevalue(&result, 1, shape, data, total, ISPROBABLE);
     replaceboth(a, result);
     operations += total;
     return outcome::next;

@@ -108,10 +108,12 @@ bool istext(const point *p) {
 char *resultkey(point *function, point *arguments, int count) {
     int64_t size = 256;
     auto *key = static_cast<char *>(newblock(static_cast<size_t>(size)));
+    const size_t mark = loose(key);
     int64_t at = 0;
     for (int i = 0; i < count; i++)
         at = TOAddr1(arguments + i, 0, &key, &size, at);
     TOAddr1(function, 0, &key, &size, at);
+    stored(mark);
     return key;
 }
 

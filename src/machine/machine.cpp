@@ -1039,6 +1039,7 @@ point *toplevel(const activation &entry) {
     if (sigsetjmp(error_jump, 1) != 0) {
         steplevel = base; // also when the jump left step units it enclosed
         recovering = true;
+        softstorage = 0; // a routine that handles its own failures was left by the jump
         droploose(unstored);
         releaseabandoned(top, calling, holding);
         top.scope = innermostscope(top.scope); // what abandoned nested activations entered goes too

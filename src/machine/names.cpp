@@ -96,8 +96,10 @@ point valueorempty(point *value) {
 // scope chain; the value is dropped.
 entry *keyentry(activation &a) {
     char *key = TOAddr(a.sp, 0);
+    const size_t mark = loose(key);
     discard(a);
     entry *e = lookup(a, key);
+    stored(mark);
     releasefield(key);
     return e;
 }
@@ -124,7 +126,9 @@ entry *enterhash(entry **table, char *name) {
 
 outcome listnamesword(activation &a, point *instr) {
     point list = emptyvector();
+    const size_t mark = loose(list.shape_pointer);
     list.data_pointer = newelements(1); // grown by every name appended
+    stored(mark);
     if (!pushpoint(a, list, instr))
         return outcome::error;
     list_symbols(&a.sp, a.scope, instr->opcode == VARIABLES ? '_' : '.');
@@ -153,9 +157,11 @@ outcome operatorword(activation &a, point *) {
 
 outcome atword(activation &a, point *instr) {
     char *key = TOAddr(a.sp, 0);
+    const size_t mark = loose(key);
     discard(a);
     bool scoped = key[0] && key[1] && strchr("._$", key[1]);
     entry *e = scoped ? lookup(a, key) : enterhash(globaltable(a), key);
+    stored(mark);
     releasefield(key);
     if (!e) {
         exception(23, &a.sp, instr);

@@ -120,6 +120,8 @@ void nest(monadicwork &w, element &out, const element &in) {
     }
     const int8_t copyflag = lend ? nestingcopyflag(1, LENTLEFT) : nestingcopyflag(w.u, 0);
     monadic(*w.m, slot, w.instr, w.quads, copyflag, w.seed);
+    w.pushed = true; // the slot holds the nested result now, its own
+    w.lent = false;
     auto *held = static_cast<point *>(newblock(sizeof(point)));
     if (!held)
         fail(w, REPORTED);
@@ -360,6 +362,7 @@ void family::run(monadiccall &c, const monadicargs &a, bool share) {
     monadicwork &w = c.w;
     if (arg->rank < Rank::SCALAR) // a function or a record: no elements to work on
         fail(w, 994);
+    softstoragescope handled; // until the result is finished, failures are given up here
     // A safe job must leave the argument as it was; elements that own nothing
     // come out of a fresh block exactly as in place, so only owners are kept aside.
     w.fresh = !(w.u == 0 && refr(arg->data_pointer) == 1) || (c.safe && !(arg->flags & OWNINGPARTS));
@@ -378,6 +381,7 @@ void family::run(monadiccall &c, const monadicargs &a, bool share) {
     }
     computerange<family>(w, 0, c.mainhi);
     collectsafe(c);
+    handled.end();
     finish(c, arg);
 }
 

@@ -93,10 +93,27 @@ element *ownblock(point *p) {
 // fresh one; with `unwrap` a result of rank 0 gives its element instead
 // (without a name: an array's holders own none). Returns the flags of a
 // result that gave its element, else 0.
+// The element's value is moved to a block of its own first when other
+// holders share its block, so that the element names its own value at every
+// moment; while it is worked the value in the slot is loose, and a jump
+// gives it up.
 template <class Work> uint32_t worknested(element &e, point *slot, bool unwrap, Work work) {
     point *held = e.value.subarray;
-    *slot = *held; // the element's hold on the value goes with it
+    if (refr(held) != 1) {
+        auto *fresh = static_cast<point *>(newblock(sizeof(point)));
+        *fresh = *held; // this element's share of the value goes with it
+        void *shared = held;
+        release(shared);
+        e.value.subarray = held = fresh;
+    }
+    *slot = *held;
+    *held = point{};
+    const size_t mark = loose(slot, [](void *inslot) {
+        dereferencepoint(static_cast<point *>(inslot));
+        *static_cast<point *>(inslot) = point{};
+    });
     work(slot);
+    stored(mark);
     if (unwrap && slot->rank == 0) {
         const uint32_t flags = slot->flags;
         void *emptied = held;
@@ -104,12 +121,6 @@ template <class Work> uint32_t worknested(element &e, point *slot, bool unwrap, 
         e = elementof(*slot);
         dropname(e, false);
         return flags;
-    }
-    if (refr(held) != 1) {
-        auto *fresh = static_cast<point *>(newblock(sizeof(point)));
-        void *shared = held;
-        release(shared);
-        e.value.subarray = held = fresh;
     }
     *held = *slot;
     *slot = point{};
@@ -143,14 +154,14 @@ uint32_t kindof(const element &e) {
 }
 
 // A vector of fresh blocks over n elements, with the given flags.
-point freshvector(element *data, uint32_t n, uint32_t flags) {
+point freshvector(element *shape, element *data, uint32_t n, uint32_t flags) {
     point v{};
     v.rank = 1;
     v.depth = 1;
     v.flags = flags;
     v.elements = n;
     v.last = static_cast<int32_t>(n) - 1;
-    v.shape_pointer = newshape(1);
+    v.shape_pointer = shape;
     v.shape_pointer[0].value.integer = n;
     v.data_pointer = data;
     return v;
@@ -331,15 +342,20 @@ void encapsulatework(point *p, const call &c) {
 point componentvector(const element &e, bool fromscalar) {
     double v[8];
     const int k = loadnumber(e, v);
+    element *shape = newshape(1);
+    const size_t mark = loose(shape);
     if (k == 0) {
         element *data = newelements(1);
+        loose(data, dropcells);
         takeelement(data, e, fromscalar);
-        return freshvector(data, 1, ISVECTOR | ISONEELEMENT | kindof(e));
+        stored(mark);
+        return freshvector(shape, data, 1, ISVECTOR | ISONEELEMENT | kindof(e));
     }
     int kept = k;
     while (kept > 1 && v[kept - 1] == 0)
         kept--;
     element *data = newelements(static_cast<size_t>(kept));
+    stored(mark);
     for (int j = 0; j < kept; j++) {
         data[j].form = Form::NUMBER;
         if (e.element_type == ET::INTEGER) {
@@ -351,7 +367,7 @@ point componentvector(const element &e, bool fromscalar) {
         }
     }
     const uint32_t type = e.element_type == ET::INTEGER ? HASINTEGER : HASREAL;
-    return freshvector(data, static_cast<uint32_t>(kept), ISVECTOR | type | (kept == 1 ? ISONEELEMENT : 0));
+    return freshvector(shape, data, static_cast<uint32_t>(kept), ISVECTOR | type | (kept == 1 ? ISONEELEMENT : 0));
 }
 
 void decapsulatework(point *p, const call &c);
@@ -360,6 +376,7 @@ void decapsulatework(point *p, const call &c);
 // is unpacked within, and one that stays a scalar gives its element.
 void unpackelements(point *p, const call &c) {
     element *e = ownblock(p);
+    p->flags |= STRUCTURED; // the vectors made so far are the point's at every moment
     uint32_t flags = 0;
     depthgauge depth;
     for (uint32_t i = 0, n = cells(p); i < n; i++) {
@@ -368,9 +385,15 @@ void unpackelements(point *p, const call &c) {
             if (nestedvalue(x)) {
                 worknested(x, p + 1, true, [&c](point *s) { decapsulatework(s, c); });
             } else {
+                auto *held = static_cast<point *>(newblock(sizeof(point)));
+                const size_t mark = loose(held);
                 point v = componentvector(x, false);
+                stored(mark);
                 dereferencedataelems(&x, 1); // the array's hold on the element it replaces
-                x = elementof(v);
+                *held = v;
+                x = element{};
+                x.element_type = ET::SUBARRAY;
+                x.value.subarray = held;
             }
             x.form = Form::NUMBER;
             x.attributes = 0;

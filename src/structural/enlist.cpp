@@ -48,18 +48,23 @@ element *enlist2(element *to, const element *data, uint32_t n, bool scalar) {
 void ravelinplace(point *p) {
     if (p->rank == 1 || p->rank < 0)
         return;
+    // What the vector needs is had before the value changes.
+    element *shape = newshape(1);
+    const size_t mark = loose(shape);
     if (p->rank == 0 && p->data_pointer) {
         // A scalar's data block owns what its element holds, an array's holders
         // own it each: the vector gets a block of its own.
         element *data = newelements(1);
+        loose(data, dropcells);
         takeelement(data, elems(p)[0], true);
         point old = *p;
         dereferencepoint(&old);
         p->shape_pointer = nullptr;
         p->data_pointer = data;
     }
+    stored(mark);
     releasefield(p->shape_pointer);
-    p->shape_pointer = newshape(1);
+    p->shape_pointer = shape;
     p->shape_pointer[0].value.integer = p->elements;
     p->rank = 1;
     if (p->depth == 0)
@@ -81,9 +86,13 @@ outcome enlistword(activation &a, point *instr) {
         return outcome::error;
     }
     auto leaves = static_cast<uint32_t>(n);
-    element *data = leaves ? newelements(leaves) : nullptr;
-    enlist2(data, elems(p), count(p), p->rank == 0);
     element *shape = newshape(1);
+    const size_t mark = loose(shape);
+    element *data = leaves ? newelements(leaves) : nullptr;
+    if (data)
+        loose(data, dropcells);
+    enlist2(data, elems(p), count(p), p->rank == 0);
+    stored(mark);
     shape[0].value.integer = leaves;
     dereferenceslot(p);
     makevalue(p, 1, shape, data, leaves, flags);

@@ -538,8 +538,11 @@ void make(point *p, intervalplan f, point *instr) {
     // but for octonions, whose fill may end early
     element *block = f.kind == ET::OCTONION ? newelements(f.count)
                                             : static_cast<element *>(newrawblock(f.count * sizeof(element)));
+    const size_t mark = loose(block);
     element *shape = newelements(f.rank);
+    loose(shape);
     void *params = share ? writeparams(f) : nullptr;
+    stored(mark);
     for (int a = 0; a < f.rank; a++)
         shape[a] = integer(f.rank == 1 ? f.count : f.extent[a]);
     point r{};

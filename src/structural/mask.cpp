@@ -257,10 +257,10 @@ void nextoffset(stencil &s) {
 // Builds the window around the current position into w. While it is built
 // it is held, so that an error in it gives it up.
 void buildwindow(stencil &s, point *w) {
-    point window = s.shape;
-    reference(window.shape_pointer);
     const uint32_t k = s.shape.elements;
     element *block = freshresults(k);
+    point window = s.shape;
+    reference(window.shape_pointer);
     window.data_pointer = block;
     point holder = window;
     holder.flags |= OWNING;

@@ -3,7 +3,6 @@
 // shapes written after literals, the machine for the word RESHAPE.
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "arraywords.h"
 #include "exception.h"
@@ -86,15 +85,24 @@ bool extentof(const element *e, int64_t &extent) {
 int integershape(point *shape) {
     element *e = elems(shape);
     uint32_t n = shape->elements;
-    std::vector<int64_t> extents(n);
+    auto *extents = static_cast<int64_t *>(newblock(size_t{n} * sizeof(int64_t)));
+    const size_t mark = loose(extents);
     bool whole = true;
-    for (uint32_t i = 0; i < n; i++) {
+    int code = 0;
+    for (uint32_t i = 0; i < n && !code; i++) {
         if (e[i].element_type == ET::ASCII)
-            return 1102;
-        whole = extentof(&e[i], extents[i]) && whole;
+            code = 1102;
+        else
+            whole = extentof(&e[i], extents[i]) && whole;
     }
-    if (!whole)
-        return 113;
+    if (!code && !whole)
+        code = 113;
+    void *scratch = extents;
+    if (code) {
+        stored(mark);
+        release(scratch);
+        return code;
+    }
     if (refr(shape->data_pointer) == 1) {
         for (uint32_t i = 0; i < n; i++)
             if (e[i].element_type == ET::OCTONION) {
@@ -103,15 +111,18 @@ int integershape(point *shape) {
                 releasefield(e[i].value.octonion);
             }
     } else {
+        element *fresh = newelements(n); // had before the shared block is given up
         giveup(shape->data_pointer, n, shape->rank, shape->flags);
-        shape->data_pointer = e = newelements(n);
+        shape->data_pointer = e = fresh;
     }
+    stored(mark);
     for (uint32_t i = 0; i < n; i++) {
         if (e[i].element_type == ET::QUATERNION)
             e[i].name = nullptr;
         e[i].element_type = ET::INTEGER;
         e[i].value.integer = extents[i];
     }
+    release(scratch);
     shape->flags = (shape->flags & ~(HASTYPES | HASFILE)) | HASINTEGER;
     return 0;
 }
@@ -176,6 +187,8 @@ void ownblock(point *target) {
 }
 
 // The target's elements, repeated or cut to the product of the new extents.
+// The target names its block and counts the elements it holds at every
+// step, so that storage failing part way leaves it whole.
 void refill(point *target, uint32_t product, int32_t oldrank, bool alone) {
     uint32_t n = target->elements;
     auto *data = elems(target);
@@ -187,11 +200,17 @@ void refill(point *target, uint32_t product, int32_t oldrank, bool alone) {
             giveup(data, n, oldrank, target->flags);
             data = fresh;
         }
-        for (uint32_t i = n; i < product; i++)
+        target->data_pointer = data;
+        for (uint32_t i = n; i < product; i++) {
             takeelement(&data[i], data[i % n], false);
-    } else if (alone) {
+            target->elements = i + 1;
+        }
+        return;
+    }
+    if (alone) {
         if (oldrank != 0 && (target->flags & OWNSELEMENTS))
             dereferencedataelems(&data[product], n - product);
+        target->elements = product;
         data = static_cast<element *>(Reallocate(data, product * sizeof(element)));
     } else {
         element *fresh = copies(data, product, product);
