@@ -2,6 +2,7 @@
 # `make test` runs the suite three times: plain, under AddressSanitizer and
 # UBSan, and under ThreadSanitizer; then the fuzz target runs its corpus once.
 # `make differential` compares N random programs serially and with coprocessors.
+# `make faults` fails one allocation at a time in many of the cases' inputs.
 # `make fuzz` fuzzes for FUZZ_SECONDS; crashing inputs are kept in
 # tests/fuzz/crashes, inputs that ran out of time or memory in
 # $(FUZZBUILD)/fuzz/slow (an endless LOOP is the program's own doing).
@@ -14,7 +15,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= $(JOBS)
 CRASHES = $(CURDIR)/tests/fuzz/crashes
 
-.PHONY: run test build deps bench clean fuzz fuzzbuild roundtrip differential
+.PHONY: run test build deps bench clean fuzz fuzzbuild roundtrip differential faults
 
 deps:
 	@scripts/deps
@@ -59,6 +60,17 @@ bench: build
 	cmake --build $(BUILD) --target plainloop -j $(JOBS)
 	bench/run $(BUILD) 5
 	bench/load $(BUILD)
+
+# Allocations failed one at a time in the inputs of tests/faults/cases.txt,
+# under AddressSanitizer and UBSan: every N for a case of at most FAULTS_ALL
+# allocations, FAULTS_SAMPLE of them spread over the others.
+FAULTS_ALL ?= 300
+FAULTS_SAMPLE ?= 150
+faults: deps
+	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON >/dev/null
+	cmake --build $(SANBUILD) --target ostrel failalloc -j $(JOBS)
+	python3 tests/faults/run.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so --cases tests/faults/cases.txt \
+		--all-up-to $(FAULTS_ALL) --sample $(FAULTS_SAMPLE) --jobs $(JOBS) --report $(SANBUILD)/faults
 
 # The saved-state round trip at its large sizes (a 1,000,000-element array,
 # full stacks): too slow for the sanitizer builds of `make test`.

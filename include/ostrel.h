@@ -339,6 +339,9 @@ void referencedataelems(void *cells, uint32_t count);
 // A block of cells being filled, given up whole (a drop for `loose`): cells
 // not filled yet (kind 0) hold nothing.
 void dropcells(void *block);
+// A point in a place of its own (a slot above the stack) while it is worked,
+// given up (a drop for `loose`): its references go and the point is emptied.
+void droppoint(void *p);
 void dereferencedataelems(void *cells, uint32_t count);
 void cleanup(point *sequence);
 point *copyfun(point *function);

@@ -407,6 +407,11 @@ void dereferencedataelems(void *cells, uint32_t count) {
     }
 }
 
+void droppoint(void *p) {
+    dereferencepoint(static_cast<point *>(p));
+    *static_cast<point *>(p) = point{};
+}
+
 void dropcells(void *block) {
     auto *e = static_cast<element *>(block);
     for (uint64_t i = 0, n = header(block)->size / sizeof(element); i < n; i++)

@@ -387,8 +387,14 @@ symtab *pushsymtabs(symtab *a, symtab *b) {
     return b;
 }
 
+// The fresh table is loose until the record holds it.
 symtab *pushnewtable(symtab *scope, entry **table) {
+    const size_t mark = loose(table, [](void *made) {
+        auto **t = static_cast<entry **>(made);
+        releasetable(t);
+    });
     symtab *s = pushtable(scope, table);
+    stored(mark);
     releasetable(table); // the new record is now its only holder
     return s;
 }

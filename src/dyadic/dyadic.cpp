@@ -184,6 +184,7 @@ struct dyadiccall {
     element *block = nullptr;
     uint32_t mainhi = 0;
     bool posted = false;
+    point *parked = nullptr; // where the operands wait for collection, had before the result is finished
     bool safe = false;
     element *kept = nullptr;
     bool keptparts = false, keptwhole = false;
@@ -340,7 +341,7 @@ void releaseoperands(dyadiccall &c) {
         return;
     }
     // the slices still read these blocks: collection gives them up
-    auto *parked = static_cast<point *>(newblock(2 * sizeof(point)));
+    point *parked = c.parked;
     parked[0] = gl;
     parked[1] = gr;
     from_coprocessor[0].parked = parked;
@@ -509,6 +510,8 @@ void family::run(dyadiccall &c, const dyadicargs &a, bool share) {
     }
     pairrange(c.w, lo, c.mainhi);
     collectsafe(c);
+    if (c.posted && c.n && !(c.parked = static_cast<point *>(newblock(2 * sizeof(point)))))
+        fail(c.w, REPORTED);
     handled.end();
     finish(c, sp, cpu);
 }

@@ -167,8 +167,10 @@ point nestedvalue(const element &e) {
 
 element *copyrun(const point *p, uint32_t from, uint32_t n) {
     element *data = n ? newelements(n) : nullptr;
+    const size_t mark = loose(data, dropcells);
     for (uint32_t i = 0; i < n; i++)
         takeelement(&data[i], elems(p)[from + i], p->rank == 0);
+    stored(mark);
     return data;
 }
 
@@ -281,7 +283,9 @@ outcome firstword(activation &a, point *instr) {
         if (!copiable(p, n))
             return refuse(a, 994, instr);
         element *shape = copyshape(p, p->rank - 1);
+        const size_t mark = loose(shape);
         element *data = copyrun(p, 0, n);
+        stored(mark);
         replace(p, p->rank - 1, shape, data, n);
         operations += n;
         return outcome::next;
@@ -313,7 +317,9 @@ outcome restword(activation &a, point *instr) {
         element *shape = copyshape(p, rank);
         if (!dropaxis)
             shape[rank - 1].value.integer = m - 1;
+        const size_t mark = loose(shape);
         element *data = copyrun(p, c, kept);
+        stored(mark);
         replace(p, rank, shape, data, kept);
         operations += kept;
         return outcome::next;
@@ -335,8 +341,10 @@ outcome reverseword(activation &a, point *) {
     if (n <= 1)
         return outcome::next;
     element *data = newelements(n);
+    const size_t mark = loose(data, dropcells);
     for (uint32_t k = 0; k < n; k++)
         takeelement(&data[k], elems(p)[n - 1 - k], false);
+    stored(mark);
     reference(p->shape_pointer);
     replace(p, p->rank, p->shape_pointer, data, n);
     operations += n;
@@ -361,9 +369,12 @@ outcome transposeword(activation &a, point *instr) {
         stride[k] = k ? stride[k - 1] * extent[k - 1] : 1;
     }
     element *shape = newshape(r);
+    const size_t mark = loose(shape);
     for (int32_t k = 0; k < r; k++)
         shape[k].value.integer = extent[r - 1 - k];
     element *data = n ? newelements(n) : nullptr;
+    if (data)
+        loose(data, dropcells);
     // The argument's last axis varies fastest here, as the result's first does.
     for (uint32_t w = 0; w < n; w++) {
         int64_t from = 0;
@@ -373,6 +384,7 @@ outcome transposeword(activation &a, point *instr) {
         for (int32_t k = r - 1; k >= 0 && ++index[k] == extent[k]; k--)
             index[k] = 0;
     }
+    stored(mark);
     replace(p, r, shape, data, n);
     operations += n;
     return outcome::next;
@@ -383,11 +395,13 @@ outcome shapeword(activation &a, point *) {
     if ((p->flags & ISADDRESS) && p->rank < 0 && p->name) {
         auto length = static_cast<uint32_t>(strlen(p->name));
         element *data = length ? newelements(length) : nullptr;
+        const size_t mark = loose(data);
         for (uint32_t i = 0; i < length; i++) {
             data[i].element_type = ET::ASCII;
             data[i].value.ascii = p->name[i];
         }
         element *shape = newshape(1);
+        stored(mark);
         shape[0].value.integer = length;
         dereferenceslot(p);
         makevalue(p, 1, shape, data, length, 0);
@@ -396,10 +410,10 @@ outcome shapeword(activation &a, point *) {
     }
     // An array's extents are its shape block, which becomes the data.
     int32_t rank = p->rank > 0 ? p->rank : 0;
+    element *shape = newshape(1);
     element *extents = rank ? p->shape_pointer : nullptr;
     reference(extents);
     uint32_t kept = p->rank >= 0 ? p->flags : 0;
-    element *shape = newshape(1);
     shape[0].value.integer = rank;
     dereferenceslot(p);
     makevalue(p, 1, shape, extents, static_cast<uint32_t>(rank), kept);

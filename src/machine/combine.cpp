@@ -329,14 +329,18 @@ outcome compressword(activation &a, point *instr) {
     // axis divides the data into consecutive cells, one per mask entry.
     uint32_t cell = length ? count(data) / static_cast<uint32_t>(length) : 0;
     uint32_t n = last ? kept * cell : (length ? count(data) / static_cast<uint32_t>(length) * kept : 0);
+    element *shape = newshape(data->rank);
+    const size_t mark = loose(shape);
     element *out = n ? newelements(n) : nullptr;
+    if (out)
+        loose(out, dropcells);
     uint32_t w = 0;
     for (uint32_t i = 0; i < count(data); i++) {
         uint32_t entry = last ? i / cell : i % static_cast<uint32_t>(length);
         if (m[entry].value.integer > 0)
             takeelement(&out[w++], elems(data)[i], false);
     }
-    element *shape = newshape(data->rank);
+    stored(mark);
     for (int32_t k = 0; k < data->rank; k++)
         shape[k].value.integer = k == axis ? kept : data->shape_pointer[k].value.integer;
     point result;

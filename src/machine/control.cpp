@@ -299,12 +299,12 @@ outcome loopword(activation &a, point *instr) {
         return outcome::error;
     }
     const int64_t n = elems(count)->value.integer;
+    element *counter = newelements(1); // had before the function leaves the stack
     point f = pop(a);
-    discard(a); // the count
-    point *body = bodyof(&f);
-    element *counter = newelements(1);
     const size_t mark = holdpoint(f);
     holdblock(counter);
+    discard(a); // the count
+    point *body = bodyof(&f);
     counter->element_type = ET::INTEGER;
     counter->form = Form::NUMBER;
     outcome o = outcome::next;

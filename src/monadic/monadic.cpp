@@ -181,6 +181,7 @@ struct monadiccall {
     uint32_t mainhi = 0;
     bool nesting = false;
     bool posted = false;
+    point *parked = nullptr; // where the old block waits for collection, had before the result is finished
     bool safe = false;
     element *kept = nullptr;
     bool keptparts = false, keptwhole = false;
@@ -332,7 +333,7 @@ void releaseold(const monadiccall &c, const point &old) {
         dereferencepoint(&gone);
         return;
     }
-    auto *parked = static_cast<point *>(newblock(sizeof(point)));
+    point *parked = c.parked;
     parked[0] = gone;
     from_coprocessor[0].parked = parked;
 }
@@ -381,6 +382,8 @@ void family::run(monadiccall &c, const monadicargs &a, bool share) {
     }
     computerange<family>(w, 0, c.mainhi);
     collectsafe(c);
+    if (c.posted && w.fresh && !w.borrowed && !(c.parked = static_cast<point *>(newblock(sizeof(point)))))
+        fail(w, REPORTED);
     handled.end();
     finish(c, arg);
 }

@@ -108,10 +108,7 @@ template <class Work> uint32_t worknested(element &e, point *slot, bool unwrap, 
     }
     *slot = *held;
     *held = point{};
-    const size_t mark = loose(slot, [](void *inslot) {
-        dereferencepoint(static_cast<point *>(inslot));
-        *static_cast<point *>(inslot) = point{};
-    });
+    const size_t mark = loose(slot, droppoint);
     work(slot);
     stored(mark);
     if (unwrap && slot->rank == 0) {

@@ -217,10 +217,15 @@ void guardedmultiply(point *base, point *instr, point *quads) {
 element multiplied(stencil &s, point *w, const element &m, const element &d) {
     if (w + 2 > stacktop)
         abandon(*s.a, s.instr, 806);
+    // The operands above the stack are loose until their product is an element.
     w[1] = elementpoint(d);
+    const size_t mark = loose(w + 1, droppoint);
     w[2] = elementpoint(m);
+    loose(w + 2, droppoint);
     guardedmultiply(w + 1, s.instr, s.a->quads);
-    return elementof(w[1]);
+    const element product = elementof(w[1]);
+    stored(mark);
+    return product;
 }
 
 // The data element under window element j, or null outside the data when

@@ -33,8 +33,10 @@ void giveup(void *block, uint32_t count, int32_t rank, uint32_t flags) {
 
 element *copies(const element *from, uint32_t count, uint32_t room) {
     element *to = newelements(room);
+    const size_t mark = loose(to, dropcells);
     for (uint32_t i = 0; i < count; i++)
         takeelement(&to[i], from[i], false);
+    stored(mark);
     return to;
 }
 

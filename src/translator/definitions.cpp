@@ -49,15 +49,8 @@ entry **currenttable() { return scope->table ? scope->table : globaltable(); }
 // The names a definition keeps to itself go into a small table of its own,
 // entered the first time one of them is written.
 void owntable() {
-    if (scope != returnstack[pcsp - 1].scope)
-        return;
-    entry **table = makesmallhashtab();
-    const size_t mark = loose(table, [](void *t) {
-        auto **made = static_cast<entry **>(t);
-        releasetable(made);
-    });
-    scope = pushnewtable(scope, table);
-    stored(mark);
+    if (scope == returnstack[pcsp - 1].scope)
+        scope = pushnewtable(scope, makesmallhashtab());
 }
 
 point namerecord(int32_t rank, uint32_t flags, uint16_t modifier, char *name, symtab *link, point *value) {

@@ -1,0 +1,263 @@
+// An allocation-failure injector, preloaded into the interpreter
+// (LD_PRELOAD): it counts every call of malloc, calloc, realloc, the aligned
+// allocators (the interpreter's operator new calls malloc) and anonymous mmap
+// and mremap made from the first read of standard input on, and fails the
+// one whose number FAILALLOC_AT gives (1 is the first), as a full heap would:
+// null with ENOMEM, or MAP_FAILED. At exit it writes "<counted> <failed> <marked>" to the file
+// that FAILALLOC_LOG names, so that a driver knows how many calls there were,
+// whether the chosen one came, and how many had been counted when the program
+// first opened a file named "failalloc-mark" (-1: never).
+//
+// A thread's own allocations count from the start of its start routine: what
+// the runtime allocates to start it is not the program's. Standard output is
+// unbuffered, so that what a driver reads from one pipe for both output
+// streams comes in the order it was written.
+//
+// With FAILALLOC_TRACE set, the stack of the failed call goes to standard
+// error, for a look at a failure the driver found.
+//
+// Under AddressSanitizer the sanitizer's allocator is the next one in the
+// search order, so its checks stay in force (ASAN_OPTIONS must then carry
+// verify_asan_link_order=0).
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+using mallocfn = void *(*)(size_t);
+using callocfn = void *(*)(size_t, size_t);
+using reallocfn = void *(*)(void *, size_t);
+using freefn = void (*)(void *);
+using memalignfn = int (*)(void **, size_t, size_t);
+using alignedfn = void *(*)(size_t, size_t);
+using mmapfn = void *(*)(void *, size_t, int, int, int, off_t);
+using mremapfn = void *(*)(void *, size_t, size_t, int, ...);
+using uflowfn = int (*)(FILE *);
+using fopenfn = FILE *(*)(const char *, const char *);
+using startfn = void *(*)(void *);
+using createfn = int (*)(pthread_t *, const pthread_attr_t *, startfn, void *);
+
+mallocfn nextmalloc;
+callocfn nextcalloc;
+reallocfn nextrealloc;
+freefn nextfree;
+memalignfn nextmemalign;
+alignedfn nextaligned;
+mmapfn nextmmap;
+mremapfn nextmremap;
+uflowfn nextuflow, nextgetc, nextgetcunlocked, nextfgetc;
+fopenfn nextfopen;
+createfn nextcreate;
+
+std::atomic<bool> started;
+std::atomic<long> counted;
+std::atomic<bool> failed;
+std::atomic<long> marked{-1};
+long failat = -1;
+
+// dlsym may allocate before the next allocator is known: from here.
+alignas(std::max_align_t) char bootstrap[1 << 16];
+std::atomic<size_t> bootstrapused;
+
+bool inbootstrap(const void *p) { return p >= bootstrap && p < bootstrap + sizeof bootstrap; }
+
+void *frombootstrap(size_t n) {
+    n = (n + 15) & ~size_t{15};
+    size_t at = bootstrapused.fetch_add(n);
+    return at + n <= sizeof bootstrap ? bootstrap + at : nullptr;
+}
+
+std::atomic<int> resolving;
+
+void resolve() {
+    if (nextmalloc || resolving.exchange(1))
+        return;
+    nextcalloc = reinterpret_cast<callocfn>(dlsym(RTLD_NEXT, "calloc"));
+    nextrealloc = reinterpret_cast<reallocfn>(dlsym(RTLD_NEXT, "realloc"));
+    nextfree = reinterpret_cast<freefn>(dlsym(RTLD_NEXT, "free"));
+    nextmemalign = reinterpret_cast<memalignfn>(dlsym(RTLD_NEXT, "posix_memalign"));
+    nextaligned = reinterpret_cast<alignedfn>(dlsym(RTLD_NEXT, "aligned_alloc"));
+    nextmmap = reinterpret_cast<mmapfn>(dlsym(RTLD_NEXT, "mmap"));
+    nextmremap = reinterpret_cast<mremapfn>(dlsym(RTLD_NEXT, "mremap"));
+    nextuflow = reinterpret_cast<uflowfn>(dlsym(RTLD_NEXT, "__uflow"));
+    nextgetc = reinterpret_cast<uflowfn>(dlsym(RTLD_NEXT, "getc"));
+    nextgetcunlocked = reinterpret_cast<uflowfn>(dlsym(RTLD_NEXT, "getc_unlocked"));
+    nextfgetc = reinterpret_cast<uflowfn>(dlsym(RTLD_NEXT, "fgetc"));
+    nextfopen = reinterpret_cast<fopenfn>(dlsym(RTLD_NEXT, "fopen"));
+    nextcreate = reinterpret_cast<createfn>(dlsym(RTLD_NEXT, "pthread_create"));
+    nextmalloc = reinterpret_cast<mallocfn>(dlsym(RTLD_NEXT, "malloc"));
+}
+
+// Set for the main thread, and in every other from its start routine on. Of
+// the initial-exec model: finding it must not allocate.
+__thread bool counting __attribute__((tls_model("initial-exec")));
+
+// True when this call is the one to fail.
+bool refuse() {
+    if (!started.load(std::memory_order_relaxed) || !counting)
+        return false;
+    if (counted.fetch_add(1) + 1 != failat)
+        return false;
+    failed = true;
+    if (getenv("FAILALLOC_TRACE")) {
+        void *frames[32];
+        backtrace_symbols_fd(frames, backtrace(frames, 32), 2);
+    }
+    errno = ENOMEM;
+    return true;
+}
+
+// The environment is read here: the sanitizer's start-up allocates before it is set.
+void begin(FILE *stream) {
+    if (stream != stdin || started)
+        return;
+    if (const char *at = getenv("FAILALLOC_AT"))
+        failat = atol(at);
+    started = true;
+}
+
+struct start {
+    startfn routine;
+    void *argument;
+};
+
+void *startthread(void *given) {
+    const start s = *static_cast<start *>(given);
+    counting = true;
+    free(given);
+    return s.routine(s.argument);
+}
+
+struct report {
+    report() {
+        counting = true;
+        setvbuf(stdout, nullptr, _IONBF, 0);
+    }
+    ~report() {
+        const char *log = getenv("FAILALLOC_LOG");
+        if (!log)
+            return;
+        if (FILE *f = fopen(log, "w")) {
+            fprintf(f, "%ld %d %ld\n", counted.load(), failed.load() ? 1 : 0, marked.load());
+            fclose(f);
+        }
+    }
+} reporter;
+
+void *counted_malloc(size_t n) {
+    resolve();
+    if (!nextmalloc)
+        return frombootstrap(n);
+    return refuse() ? nullptr : nextmalloc(n);
+}
+
+void *counted_aligned(size_t align, size_t n) {
+    resolve();
+    return refuse() ? nullptr : nextaligned(align, n);
+}
+
+} // namespace
+
+extern "C" {
+
+void *malloc(size_t n) { return counted_malloc(n); }
+
+void *calloc(size_t n, size_t size) {
+    resolve();
+    if (!nextcalloc) {
+        void *p = frombootstrap(n * size);
+        return p; // the bootstrap area is zero
+    }
+    return refuse() ? nullptr : nextcalloc(n, size);
+}
+
+void *realloc(void *p, size_t n) {
+    resolve();
+    if (inbootstrap(p)) { // never freed: copied out
+        void *q = counted_malloc(n);
+        if (q)
+            __builtin_memcpy(q, p, n);
+        return q;
+    }
+    return refuse() ? nullptr : nextrealloc(p, n);
+}
+
+void free(void *p) {
+    if (!p || inbootstrap(p))
+        return;
+    resolve();
+    nextfree(p);
+}
+
+int posix_memalign(void **out, size_t align, size_t n) {
+    resolve();
+    return refuse() ? ENOMEM : nextmemalign(out, align, n);
+}
+
+void *aligned_alloc(size_t align, size_t n) { return counted_aligned(align, n); }
+
+void *mmap(void *addr, size_t n, int prot, int flags, int fd, off_t off) {
+    resolve();
+    if ((flags & MAP_ANONYMOUS) && refuse())
+        return MAP_FAILED;
+    return nextmmap(addr, n, prot, flags, fd, off);
+}
+
+void *mremap(void *old, size_t oldsize, size_t newsize, int flags, ...) {
+    resolve();
+    if (newsize > oldsize && refuse())
+        return MAP_FAILED;
+    return nextmremap(old, oldsize, newsize, flags);
+}
+
+int __uflow(FILE *stream) {
+    resolve();
+    begin(stream);
+    return nextuflow(stream);
+}
+
+int getc(FILE *stream) {
+    resolve();
+    begin(stream);
+    return nextgetc(stream);
+}
+
+int getc_unlocked(FILE *stream) {
+    resolve();
+    begin(stream);
+    return nextgetcunlocked(stream);
+}
+
+int fgetc(FILE *stream) {
+    resolve();
+    begin(stream);
+    return nextfgetc(stream);
+}
+
+FILE *fopen(const char *name, const char *mode) {
+    resolve();
+    const char *base = strrchr(name, '/');
+    if (!strcmp(base ? base + 1 : name, "failalloc-mark") && marked < 0)
+        marked = counted.load();
+    return nextfopen(name, mode);
+}
+
+int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, startfn routine, void *argument) {
+    resolve();
+    auto *s = static_cast<start *>(malloc(sizeof(start)));
+    if (!s)
+        return EAGAIN;
+    *s = {routine, argument};
+    return nextcreate(thread, attributes, startthread, s);
+}
+
+} // extern "C"
