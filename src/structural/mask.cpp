@@ -153,6 +153,7 @@ int numberpair(element &out, const element &m, const element &d, double &flops) 
     // the form of the operand of the product's type, the data's first, as products keep it
     const element &source = td == type ? d : m;
     out = element{};
+    out.element_type = ET::INTEGER; // a whole element until the product is in it
     out.form = type <= ET::REAL ? Form::NUMBER : source.form;
     out.attributes = source.attributes & NUMBERATTRIBUTES;
     double c[8] = {};

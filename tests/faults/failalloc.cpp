@@ -3,10 +3,15 @@
 // allocators (the interpreter's operator new calls malloc) and anonymous mmap
 // and mremap made from the first read of standard input on, and fails the
 // one whose number FAILALLOC_AT gives (1 is the first), as a full heap would:
-// null with ENOMEM, or MAP_FAILED. At exit it writes "<counted> <failed> <marked>" to the file
-// that FAILALLOC_LOG names, so that a driver knows how many calls there were,
-// whether the chosen one came, and how many had been counted when the program
-// first opened a file named "failalloc-mark" (-1: never).
+// null with ENOMEM, or MAP_FAILED. At exit it writes "<counted> <failed>
+// <marked> <writes>" to the file that FAILALLOC_LOG names, so that a driver
+// knows how many calls there were, whether the chosen one came, and how many
+// had been counted when the program first opened a file named
+// "failalloc-mark" (-1: never).
+//
+// With FAILWRITE_AT set, it fails the Nth call of fputc, fputs, fprintf and
+// fwrite on a stream other than the standard ones, as a full disk would:
+// ENOSPC, and the stream's error flag set; <writes> counts those calls.
 //
 // A thread's own allocations count from the start of its start routine: what
 // the runtime allocates to start it is not the program's. Standard output is
@@ -20,6 +25,7 @@
 // search order, so its checks stay in force (ASAN_OPTIONS must then carry
 // verify_asan_link_order=0).
 #include <atomic>
+#include <cstdarg>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -27,6 +33,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -44,6 +51,9 @@ using mremapfn = void *(*)(void *, size_t, size_t, int, ...);
 using uflowfn = int (*)(FILE *);
 using fopenfn = FILE *(*)(const char *, const char *);
 using startfn = void *(*)(void *);
+using fputcfn = int (*)(int, FILE *);
+using fputsfn = int (*)(const char *, FILE *);
+using fwritefn = size_t (*)(const void *, size_t, size_t, FILE *);
 using createfn = int (*)(pthread_t *, const pthread_attr_t *, startfn, void *);
 
 mallocfn nextmalloc;
@@ -57,12 +67,16 @@ mremapfn nextmremap;
 uflowfn nextuflow, nextgetc, nextgetcunlocked, nextfgetc;
 fopenfn nextfopen;
 createfn nextcreate;
+fputcfn nextfputc;
+fputsfn nextfputs;
+fwritefn nextfwrite;
 
 std::atomic<bool> started;
 std::atomic<long> counted;
 std::atomic<bool> failed;
 std::atomic<long> marked{-1};
-long failat = -1;
+std::atomic<long> writes;
+long failat = -1, failwriteat = -1;
 
 // dlsym may allocate before the next allocator is known: from here.
 alignas(std::max_align_t) char bootstrap[1 << 16];
@@ -94,6 +108,9 @@ void resolve() {
     nextfgetc = reinterpret_cast<uflowfn>(dlsym(RTLD_NEXT, "fgetc"));
     nextfopen = reinterpret_cast<fopenfn>(dlsym(RTLD_NEXT, "fopen"));
     nextcreate = reinterpret_cast<createfn>(dlsym(RTLD_NEXT, "pthread_create"));
+    nextfputc = reinterpret_cast<fputcfn>(dlsym(RTLD_NEXT, "fputc"));
+    nextfputs = reinterpret_cast<fputsfn>(dlsym(RTLD_NEXT, "fputs"));
+    nextfwrite = reinterpret_cast<fwritefn>(dlsym(RTLD_NEXT, "fwrite"));
     nextmalloc = reinterpret_cast<mallocfn>(dlsym(RTLD_NEXT, "malloc"));
 }
 
@@ -122,7 +139,18 @@ void begin(FILE *stream) {
         return;
     if (const char *at = getenv("FAILALLOC_AT"))
         failat = atol(at);
+    if (const char *at = getenv("FAILWRITE_AT"))
+        failwriteat = atol(at);
     started = true;
+}
+
+// True when this write is the one to fail.
+bool refusewrite(FILE *stream) {
+    if (!started || stream == stdout || stream == stderr || writes.fetch_add(1) + 1 != failwriteat)
+        return false;
+    stream->_flags |= _IO_ERR_SEEN;
+    errno = ENOSPC;
+    return true;
 }
 
 struct start {
@@ -146,9 +174,15 @@ struct report {
         const char *log = getenv("FAILALLOC_LOG");
         if (!log)
             return;
-        if (FILE *f = fopen(log, "w")) {
-            fprintf(f, "%ld %d %ld\n", counted.load(), failed.load() ? 1 : 0, marked.load());
-            fclose(f);
+        char line[96]; // written past the stdio functions that are counted here
+        const int n = snprintf(line, sizeof line, "%ld %d %ld %ld\n", counted.load(), failed.load() ? 1 : 0,
+                               marked.load(), writes.load());
+        const int fd = open(log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            if (write(fd, line, static_cast<size_t>(n)) != n) {
+                // the driver finds no count and says so
+            }
+            close(fd);
         }
     }
 } reporter;
@@ -249,6 +283,32 @@ FILE *fopen(const char *name, const char *mode) {
     if (!strcmp(base ? base + 1 : name, "failalloc-mark") && marked < 0)
         marked = counted.load();
     return nextfopen(name, mode);
+}
+
+int fputc(int c, FILE *stream) {
+    resolve();
+    return refusewrite(stream) ? EOF : nextfputc(c, stream);
+}
+
+int fputs(const char *text, FILE *stream) {
+    resolve();
+    return refusewrite(stream) ? EOF : nextfputs(text, stream);
+}
+
+size_t fwrite(const void *data, size_t size, size_t count, FILE *stream) {
+    resolve();
+    return refusewrite(stream) ? 0 : nextfwrite(data, size, count, stream);
+}
+
+int fprintf(FILE *stream, const char *format, ...) {
+    resolve();
+    if (refusewrite(stream))
+        return -1;
+    va_list arguments;
+    va_start(arguments, format);
+    const int n = vfprintf(stream, format, arguments);
+    va_end(arguments);
+    return n;
 }
 
 int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, startfn routine, void *argument) {

@@ -22,7 +22,9 @@ printed without a "27 - out of main storage." report; when anything printed
 before the 27 differs from the run without a failure, or the input that met
 the 27 prints more than the notices of an abandoned input after it; and,
 when the failure came before the mark, when our last two inputs do not print
-what they print without a failure.
+what they print without a failure. The inputs of a case named faults-*
+stand alone: there every input after the one that met the 27 must print
+what it prints without a failure.
 """
 import argparse
 import concurrent.futures
@@ -59,6 +61,7 @@ class Case:
         self.usable = (all(b'q' not in o or o == b'-q' for o in opts) and not timed
                        and not self.name.startswith(('main-', 'trace-')))
         self.opts = [o.decode() for o in opts if o != b'-q']
+        self.standalone = self.name.startswith('faults-')
 
 
 def run(binary, injector, case, n, timeout):
@@ -85,7 +88,7 @@ def segments(output):
     return PROMPT.split(output)
 
 
-def verdict(normal, got, before_mark):
+def verdict(normal, got, before_mark, standalone):
     """None when the run with a failure is sound, else what is wrong."""
     status, out, _, failed, _ = got
     if status is None:
@@ -112,6 +115,10 @@ def verdict(normal, got, before_mark):
     rest = have[first][at + len(NOMEMORY):]
     if not ABANDONED.fullmatch(rest) and first < len(have) - 1:
         return 'input %d went on after its 27: %r' % (first, rest[:300])
+    if standalone and have[first + 1:] != want[first + 1:]:
+        i = next((i for i in range(first + 1, len(have)) if i >= len(want) or have[i] != want[i]), len(have))
+        return 'input %d after the 27 printed %r, without a failure %r' % (
+            i, have[i][:300] if i < len(have) else None, want[i][:300] if i < len(want) else None)
     if before_mark and have[-CHECKED:] != want[-CHECKED:]:
         return 'the inputs after the case printed %r, without a failure %r' % (
             b'|'.join(have[-CHECKED:])[:400], b'|'.join(want[-CHECKED:])[:400])
@@ -163,7 +170,7 @@ def main():
             for n, got in results:
                 counts['runs'] += 1
                 counts['failed'] += got[3]
-                v = verdict(normal, got, got[3] and n <= normal[4])
+                v = verdict(normal, got, got[3] and n <= normal[4], case.standalone)
                 if v:
                     bad += 1
                     kind = ('hang' if v == 'hang' else 'sanitizer' if v.startswith('sanitizer') else
