@@ -264,6 +264,7 @@ void packvector(point *p) {
             return;
     }
     element *data = newelements(1);
+    const size_t mark = loose(data);
     element &out = data[0];
     out.form = Form::NUMBER;
     if (n == 2)
@@ -272,6 +273,7 @@ void packvector(point *p) {
         storecomponents<ET::QUATERNION>(out, v);
     else
         storecomponents<ET::OCTONION>(out, v);
+    stored(mark);
     point old = *p;
     *p = point{};
     p->flags = ISSCALAR | hasbit(out.element_type);

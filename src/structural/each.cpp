@@ -21,6 +21,15 @@ constexpr uint32_t ELEMENTTYPES = HASASCII | HASUNICODE | HASINTEGER | HASREAL |
     siglongjmp(error_jump, -1);
 }
 
+// The value in the slot as an element; until it is one, the slot's value is
+// loose.
+element elementin(point *slot) {
+    const size_t mark = loose(slot, droppoint);
+    const element e = elementof(*slot);
+    stored(mark);
+    return e;
+}
+
 // What the call left on top, from the working slot w on.
 taken take(activation &a, point *w, point *instr) {
     if (a.sp < w || a.sp->rank < 0) { // nothing, or no data: a nested empty vector
@@ -29,7 +38,7 @@ taken take(activation &a, point *w, point *instr) {
             discard(a);
         *slot = emptyvector();
         a.sp = slot;
-        return {elementof(*slot), STRUCTURED | ISSTRUCTURE, 0, slot};
+        return {elementin(slot), STRUCTURED | ISSTRUCTURE, 0, slot};
     }
     point *top = a.sp;
     const uint32_t flags = (top->flags & ~SHAPEFLAGS) | (top->rank > 0 ? STRUCTURED | ISSTRUCTURE : 0);
@@ -39,7 +48,7 @@ taken take(activation &a, point *w, point *instr) {
             discard(a);
         abandon(a.sp, instr, TOODEEP);
     }
-    return {elementof(*top), flags, depth, top};
+    return {elementin(top), flags, depth, top};
 }
 
 } // namespace

@@ -144,6 +144,13 @@ void begin(FILE *stream) {
     started = true;
 }
 
+// A read of a stream: one of standard input starts the count.
+int readthrough(const uflowfn &next, FILE *stream) {
+    resolve();
+    begin(stream);
+    return next(stream);
+}
+
 // True when this write is the one to fail.
 bool refusewrite(FILE *stream) {
     if (!started || stream == stdout || stream == stderr || writes.fetch_add(1) + 1 != failwriteat)
@@ -253,29 +260,10 @@ void *mremap(void *old, size_t oldsize, size_t newsize, int flags, ...) {
     return nextmremap(old, oldsize, newsize, flags);
 }
 
-int __uflow(FILE *stream) {
-    resolve();
-    begin(stream);
-    return nextuflow(stream);
-}
-
-int getc(FILE *stream) {
-    resolve();
-    begin(stream);
-    return nextgetc(stream);
-}
-
-int getc_unlocked(FILE *stream) {
-    resolve();
-    begin(stream);
-    return nextgetcunlocked(stream);
-}
-
-int fgetc(FILE *stream) {
-    resolve();
-    begin(stream);
-    return nextfgetc(stream);
-}
+int __uflow(FILE *stream) { return readthrough(nextuflow, stream); }
+int getc(FILE *stream) { return readthrough(nextgetc, stream); }
+int getc_unlocked(FILE *stream) { return readthrough(nextgetcunlocked, stream); }
+int fgetc(FILE *stream) { return readthrough(nextfgetc, stream); }
 
 FILE *fopen(const char *name, const char *mode) {
     resolve();
