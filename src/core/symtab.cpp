@@ -1,6 +1,6 @@
 // Hash tables of names, the scope chain, and the saved-state text.
 #include <cstring>
-#include <unordered_set>
+#include <set>
 
 #include "disass.h"
 #include "exception.h"
@@ -93,8 +93,9 @@ void makesentinel(entry *e, uint16_t marker) {
 }
 
 // Every table alive, so that shut-down can break reference cycles through
-// names (an address of a name stored in a name of the same table).
-std::unordered_set<entry **> livetables;
+// names (an address of a name stored in a name of the same table). Ordered,
+// so that an entry needs one allocation, had or not before anything changes.
+std::set<entry **> livetables;
 
 entry **maketable(int count, uint16_t marker) {
     auto *table = static_cast<entry *>(newblock(count * sizeof(entry)));

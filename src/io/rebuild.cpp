@@ -8,7 +8,7 @@
 #include "rebuild.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <map>
 
 #include "disass.h"
 #include "fill.h"
@@ -68,9 +68,15 @@ bool enclosedform(const point &p) {
 
 bool fitstop(literalform f) { return f.exact && f.height <= ELEMENTLEVELS + 1; }
 
+// The forms found so far, kept apart from any one call: a jump out of the
+// writing (storage that cannot be had) leaves them where the next call
+// clears them, not lost. Ordered, so that an entry needs one allocation, had
+// or not before anything changes.
+std::map<const point *, literalform> foundforms;
+
 struct rebuilder {
     FILE *s;
-    std::unordered_map<const point *, literalform> forms;
+    std::map<const point *, literalform> &forms;
     int records;
 };
 
@@ -276,7 +282,8 @@ void value(rebuilder &b, const point &p) {
 } // namespace
 
 bool rebuildvalue(FILE *stream, const point &p) {
-    rebuilder b{stream, {}, 0};
+    foundforms.clear();
+    rebuilder b{stream, foundforms, 0};
     if (empty(p) || fitstop(formof(b, p)))
         return false;
     value(b, p);
