@@ -83,9 +83,11 @@ int numbers(element &r, const element &l, const element &rt, pairstate &s) {
         double a[8], b[8], c[8];
         loadcomponents<L>(l, a);
         loadcomponents<R>(rt, b);
-        const double *p = s.rightsingle ? b : a, *q = s.rightsingle ? a : b;
+        // the components chosen by value: chosen by address, both would
+        // have to go through memory
         for (int k = 0; k < components(T); k++)
-            c[k] = k < shared ? W::combine(degree(p[k]), degree(q[k])) : 0;
+            c[k] = k < shared ? W::combine(degree(s.rightsingle ? b[k] : a[k]), degree(s.rightsingle ? a[k] : b[k]))
+                              : 0;
         if (int code = storecomponents<T>(r, c))
             return code;
         // two quaternions are tagged as numbers, every other degree as logical

@@ -478,7 +478,8 @@ struct inlinedivide {
 
 // Positions lo to hi of a run of T elements folded by Rule, onto 0 from the
 // left, else from the right starting at position lo; false at an element of
-// another type. With WEIGH, `weight` receives the elements' weights.
+// another type. With WEIGH, `weight` receives the elements' weights, and the
+// fold stops once they reach the limit.
 template <int32_t T, class Rule, bool WEIGH>
 bool inlinepart(foldorder o, uint32_t lo, uint32_t hi, double &out, double &weight) {
     bool other = false;
@@ -496,8 +497,11 @@ bool inlinepart(foldorder o, uint32_t lo, uint32_t hi, double &out, double &weig
         const element &x = o.at[static_cast<int64_t>(i) * o.step];
         other |= x.element_type != T;
         acc = Rule::left ? Rule::apply(acc, numberof<T>(x)) : Rule::apply(numberof<T>(x), acc);
-        if constexpr (WEIGH)
+        if constexpr (WEIGH) {
             w += Rule::weight(x);
+            if (!(w < Rule::limit)) // the shared fold is given up: no need to go on
+                break;
+        }
     }
     out = acc;
     weight = w;
