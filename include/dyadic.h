@@ -472,17 +472,24 @@ inline void copyfields(element &to, const element &from) {
 struct foldacc {
     int32_t type;
     uint16_t form, attributes;
-    uint64_t bits; // the integer or the real
+    int64_t integer; // the number, by its type: kept apart, so that a real
+    double real;     // stays in a floating-point register
     static foldacc of(const element &e) {
-        foldacc a{e.element_type, e.form, e.attributes, 0};
-        memcpy(&a.bits, e.value.bytes, 8);
+        foldacc a{e.element_type, e.form, e.attributes, 0, 0};
+        if (a.type == ET::REAL)
+            a.real = e.value.real;
+        else
+            a.integer = e.value.integer;
         return a;
     }
     void into(element &e) const {
         e.element_type = type;
         e.form = form;
         e.attributes = attributes;
-        memcpy(e.value.bytes, &bits, 8);
+        if (type == ET::REAL)
+            e.value.real = real;
+        else
+            e.value.integer = integer;
     }
 };
 
