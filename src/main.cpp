@@ -22,7 +22,7 @@ constexpr const char *usagetext[] = {
     "\t\tto read/write/append to will be accepted.\n\n", "\t-c<number of processors>\n",
     "\t-c \tfor automatic selection of <number of processors>\n", "\t\tUse SMP with <number of processors>.\n",
     "\t-th<threads per processor>\n", "\t\tSpecify number of threads per processor (SMP only)\n",
-    "\t\tThe default is 4.\n\n", "\t-t \tPrint process timing information.\n",
+    "\t\tThe default is 1.\n\n", "\t-t \tPrint process timing information.\n",
     "\t-p \tPrint performance information.\n", "\t-pp<processor speed in MHz>\n",
     "\t\tPrint processor performance information.\n",
     "\t-i \tPrint summary of instruction timings when exiting\n\t\t(if not quiet).\n",
