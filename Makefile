@@ -15,16 +15,20 @@ FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= $(JOBS)
 CRASHES = $(CURDIR)/tests/fuzz/crashes
 
-.PHONY: run test build deps bench clean fuzz fuzzbuild roundtrip differential faults
+.PHONY: run test build configure deps bench clean fuzz fuzzbuild roundtrip differential faults
 
 deps:
 	@scripts/deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The interpreter alone: the unit tests are built by `make build` and `make test`.
+run: configure
+	cmake --build $(BUILD) --target ostrel -j $(JOBS)
 	./$(BUILD)/ostrel
 
 test: build
