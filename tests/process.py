@@ -12,14 +12,19 @@ usage: tests/process.py BINARY
 - Out of memory (an address-space limit), a half-made value is given up and
   the run ends at end of input, serially and with coprocessors alike (not
   under a sanitizer, whose shadow memory needs the address space).
+- An interrupt (Ctrl-C) stops a long run (a SLEEP), serially and with
+  coprocessors: the notice, the top value given up, and the next input runs.
 """
 import os
 import re
 import resource
+import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 EDITOR = '''#!/bin/sh
 echo "$1" >> "%s"
@@ -70,6 +75,44 @@ def outofmemory(binary, d):
     return failures
 
 
+def interrupt(binary, d, opts):
+    """Ctrl-C during a long SLEEP, then one more input. An interrupt that comes
+    while the input is still read is ignored, so it is sent again after a while."""
+    p = subprocess.Popen([binary, '-q'] + opts, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, cwd=d)
+    out = bytearray()
+    reader = threading.Thread(target=lambda: [out.extend(c) for c in iter(lambda: os.read(p.stdout.fileno(), 4096), b'')])
+    reader.start()
+
+    def send(text, until, poke=None):
+        p.stdin.write(text)
+        p.stdin.flush()
+        for tick in range(300):
+            if until in out or p.poll() is not None:
+                break
+            time.sleep(0.1)
+            if poke and tick % 20 == 2:
+                p.send_signal(poke)
+
+    try:
+        send(b"'kept' .\n", b'kept')  # from here on the prompt loop handles interrupts
+        send(b'60 SLEEP .\n', b'** User interrupt. **', signal.SIGINT)
+        p.stdin.write(b'1 2 ADD .\n')
+        p.stdin.close()
+        p.wait(timeout=30)
+    except (BrokenPipeError, subprocess.TimeoutExpired):
+        p.kill()
+        p.wait()
+    reader.join()
+    p.stdout.close()
+    err = p.stderr.read()
+    p.stderr.close()
+    if p.returncode != 0 or b'-- - Discarding the bad TOS value...' not in out or b'\n\n 3\n' not in out:
+        return ['an interrupt, %s: status %r, stdout %r, stderr %r'
+                % (' '.join(opts) or 'serial', p.returncode, bytes(out[-300:]), err[:3000])]
+    return []
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     failures = []
@@ -96,6 +139,8 @@ def main():
         p = subprocess.run([binary, '-q'], input=b'1 2 ADD .\n', capture_output=True, cwd=d)
         if p.returncode != 0 or p.stderr:
             failures.append('a plain run: status %d, stderr %r' % (p.returncode, p.stderr))
+        for opts in ([], ['-c3']):
+            failures += interrupt(binary, d, opts)
         if not sanitized(binary):
             failures += outofmemory(binary, d)
     for f in failures:
