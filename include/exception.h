@@ -53,6 +53,8 @@ heldreport takeheldreport();
 void exception(int code, point **sp, point *instr);
 // Report with neither stack nor instruction, then jump to the recovery point with -1.
 [[noreturn]] void exceptionjump(int code);
+// Reports the error and abandons the input: the jump to the recovery point.
+[[noreturn]] void abandoninput(int code, point **sp, point *instr);
 void signalexception(int sig);
 void ignoresignal(int sig);
 // Signal settings around the reading of an input, and around its run.

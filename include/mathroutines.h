@@ -1,6 +1,7 @@
 // Numeric routines: random generator, hypercomplex conversions, factorial and binomial.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "ostrel.h"
@@ -94,6 +95,28 @@ inline void hyperproduct(const double *a, const double *b, double *r, unsigned a
     }
     for (int k = 0; k < N; k++)
         r[k] = out[k];
+}
+
+// The complex product x y, in full; a part that comes out NaN (infinity less
+// infinity) is taken as infinity.
+inline void fullcomplexproduct(const double x[2], const double y[2], double out[2]) {
+    const double re = x[0] * y[0] - x[1] * y[1], im = x[0] * y[1] + x[1] * y[0];
+    out[0] = std::isnan(re) ? INFINITY : re;
+    out[1] = std::isnan(im) ? INFINITY : im;
+}
+
+// The complex product of MULTIPLY: in full when neither imaginary part is
+// zero, else with the terms of a zero one left out (a NaN part counts as
+// non-zero). Returns its floating-point operations; out may be x or y.
+inline int complexproduct(const double x[2], const double y[2], double out[2]) {
+    const double a = x[0], b = x[1], c = y[0], d = y[1];
+    if (b != 0 && d != 0) {
+        fullcomplexproduct(x, y, out);
+        return 6;
+    }
+    out[0] = a * c;
+    out[1] = d == 0 && b != 0 ? b * c : b == 0 && d != 0 ? a * d : 0;
+    return b == 0 && d == 0 ? 1 : 2;
 }
 
 // The right quotient a / b = a b* / |b|^2 (b* the conjugate), the reciprocal

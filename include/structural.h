@@ -35,7 +35,6 @@ element elementof(point &p);
 // part of it taken as infinity) only when both imaginary parts are non-zero,
 // else the terms of the zero parts left out. Returns its floating-point
 // operations; out may be x or y.
-int complexproduct(const double x[2], const double y[2], double out[2]);
 // The components of one numeric element (integer to octonion), real part
 // first, and their count.
 void loadany(const element &e, double v[8], int &count);

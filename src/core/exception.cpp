@@ -400,6 +400,11 @@ void exceptionjump(int code) {
     siglongjmp(error_jump, -1);
 }
 
+void abandoninput(int code, point **sp, point *instr) {
+    exception(code, sp, instr);
+    siglongjmp(error_jump, -1);
+}
+
 void signalexception(int sig) {
     // Interrupts and other asynchronous signals that land on a coprocessor are
     // passed on to the main thread, which owns the recovery point.

@@ -1,9 +1,6 @@
 // MULTIPLY: the element rules of the product; the dispatcher does the rest.
 // Hypercomplex values multiply by the Cayley-Dickson product, left operand
 // first; characters may be multiplied by the booleans 0 and 1.
-#include <cmath>
-#include <limits>
-
 #include "dyadic.h"
 #include "mathroutines.h"
 #include "products.h"
@@ -27,8 +24,6 @@ template <int32_t L, int32_t R> constexpr double productflops(int zeros) {
         return 26;
     else if constexpr (L == OCTONION && R == QUATERNION)
         return 59;
-    else if constexpr (L == COMPLEX && R == COMPLEX)
-        return zeros == 0 ? 6 : zeros == 1 ? 2 : 1;
     else if constexpr (L == QUATERNION && R == QUATERNION)
         return zeros == 0 ? 28 : zeros == 1 ? 20 : 14;
     else
@@ -40,19 +35,18 @@ template <int32_t L, int32_t R> int hypercomplexproduct(element &r, const elemen
     double a[8], b[8], c[8];
     loadcomponents<L>(l, a);
     loadcomponents<R>(rt, b);
-    unsigned aout = knownzero<L, R>(a), bout = knownzero<L, R>(b);
-    hyperproduct<components(L), components(R)>(a, b, c, aout, bout);
+    double flops;
     if constexpr (L == ET::COMPLEX && R == ET::COMPLEX) {
-        // infinity minus infinity in a full product is taken as infinity
-        if (!aout && !bout)
-            for (int k = 0; k < 2; k++)
-                if (std::isnan(c[k]))
-                    c[k] = std::numeric_limits<double>::infinity();
+        flops = complexproduct(a, b, c);
+    } else {
+        unsigned aout = knownzero<L, R>(a), bout = knownzero<L, R>(b);
+        hyperproduct<components(L), components(R)>(a, b, c, aout, bout);
+        flops = productflops<L, R>((aout != 0) + (bout != 0));
     }
     if (int code = storecomponents<T>(r, c))
         return code;
     productform<L, R>(r, l, rt);
-    *s.opflops += productflops<L, R>((aout != 0) + (bout != 0));
+    *s.opflops += flops;
     return 0;
 }
 

@@ -25,12 +25,12 @@ template <int32_t L, int32_t R> inline void productform(element &r, const elemen
     }
 }
 
-// For two complex or two quaternion operands the last imaginary part (i of a
-// complex, k of a quaternion) is tested: a zero one has its terms left out.
+// For two quaternion operands the k part is tested: a zero one has its terms
+// left out (two complex ones have theirs left out by complexproduct).
 // Returns the bit to leave out (0 for none) of the components c. A NaN part
 // counts as non-zero.
 template <int32_t L, int32_t R> inline unsigned knownzero(const double *c) {
-    if constexpr (L == R && (L == ET::COMPLEX || L == ET::QUATERNION)) {
+    if constexpr (L == R && L == ET::QUATERNION) {
         constexpr int last = components(L) - 1;
         return c[last] == 0 ? 1u << last : 0;
     } else {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dyadic.h"
+#include "mathroutines.h"
 
 namespace {
 
@@ -52,10 +53,8 @@ template <int32_t L, int32_t R> void complexresidue(element &r, const element &l
         *s.opflops += 2;
     }
     complexfloor(f, q);
-    double p[2] = {u[0] * f[0] - u[1] * f[1], u[0] * f[1] + u[1] * f[0]};
-    for (double &part : p)
-        if (std::isnan(part))
-            part = INFINITY;
+    double p[2];
+    fullcomplexproduct(u, f, p);
     r.value.complex_[0] = a[0] - p[0];
     r.value.complex_[1] = a[1] - p[1];
     r.element_type = ET::COMPLEX;

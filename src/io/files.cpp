@@ -98,10 +98,6 @@ FILE *opentop(activation &a, point *instr, const namecodes &codes, const char *m
     return f;
 }
 
-[[noreturn]] void abandon(int code, point **sp, point *instr) {
-    exception(code, sp, instr);
-    siglongjmp(error_jump, -1);
-}
 
 // The file element a value holds: its first element, followed through
 // nested values; null when there is none.
@@ -141,7 +137,7 @@ constexpr replacing TEXTWRITING{OPENCODES, false, false, true};
 
 outcome refused(activation &a, point *instr, const replacing &how, int code) {
     if (how.abandons)
-        abandon(code, &a.sp, instr);
+        abandoninput(code, &a.sp, instr);
     exception(code, &a.sp, instr);
     return outcome::error;
 }
@@ -220,14 +216,14 @@ FILE *openstream(const char *name, const char *mode) {
 FILE *openfile(point *instr, point **sp, const char *mode, char **name) {
     FILE *f = nullptr;
     if (int code = opennamed(*sp, OPENCODES, mode, f, name))
-        abandon(code, sp, instr);
+        abandoninput(code, sp, instr);
     return f;
 }
 
 void closefile(point **p, point *instr) {
     element *e = fileof(*p);
     if (!e)
-        abandon(727, p, instr);
+        abandoninput(727, p, instr);
     if (e->value.file.stream) { // every copy shares the stream: it is closed once
         fclose(e->value.file.stream);
         e->value.file.stream = nullptr;
@@ -237,7 +233,7 @@ void closefile(point **p, point *instr) {
 void rewindfile(point **p, point *instr) {
     element *e = fileof(*p);
     if (!e || !e->value.file.stream) // a closed stream is never used again
-        abandon(728, p, instr);
+        abandoninput(728, p, instr);
     rewind(e->value.file.stream);
 }
 

@@ -186,10 +186,8 @@ void wait_for_coprocessors(point *, int) {
     point *target = to_coprocessors.target;
     heldreport report{};
     collectslices(&report, true);
-    if (!report.code || thisprocessor != 0)
-        return;
-    exception(report.code, &target, report.instr);
-    siglongjmp(error_jump, -1);
+    if (report.code && thisprocessor == 0)
+        abandoninput(report.code, &target, report.instr);
 }
 
 element *keepcopy(const element *block, uint32_t n, bool parts) {

@@ -64,10 +64,8 @@ bool fits(const point *p, ptrdiff_t room) {
 
 // A nesting deeper than the free slots is refused before anything changes.
 void checkroom(const call &c) {
-    if (fits(*c.sp, stacktop - *c.sp))
-        return;
-    exception(806, c.sp, c.instr);
-    siglongjmp(error_jump, -1);
+    if (!fits(*c.sp, stacktop - *c.sp))
+        abandoninput(806, c.sp, c.instr);
 }
 
 // The point's own data block: one that others hold is left to them, and the

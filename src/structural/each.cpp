@@ -16,10 +16,6 @@ namespace {
 constexpr uint32_t SHAPEFLAGS = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISEMPTY;
 constexpr uint32_t ELEMENTTYPES = HASASCII | HASUNICODE | HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
 
-[[noreturn]] void abandon(point *top, point *instr, int code) {
-    exception(code, &top, instr);
-    siglongjmp(error_jump, -1);
-}
 
 // The value in the slot as an element; until it is one, the slot's value is
 // loose.
@@ -46,7 +42,7 @@ taken take(activation &a, point *w, point *instr) {
     if (depth > MAXDEPTH) { // refused with what the call left, as a refused element is
         while (a.sp >= w)
             discard(a);
-        abandon(a.sp, instr, TOODEEP);
+        abandoninput(TOODEEP, &a.sp, instr);
     }
     return {elementin(top), flags, depth, top};
 }
@@ -99,7 +95,7 @@ point *monadiceach(activation &a, const point &f, point *slot, point *instr) {
         const element &e = elems(&value)[i];
         if ((value.flags & STRUCTURED) && (e.element_type < ET::SUBARRAY || e.element_type > ET::OCTONION)) {
             a.sp = w - 1; // the working slot is empty
-            abandon(a.sp, instr, 994);
+            abandoninput(994, &a.sp, instr);
         }
         *w = elementpoint(e);
         taken t = callon(a, f, w, instr);

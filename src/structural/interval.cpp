@@ -33,10 +33,6 @@ struct call {
     double ct;
 };
 
-[[noreturn]] void refuse(const call &c, int code) {
-    exception(code, c.sp, c.instr);
-    siglongjmp(error_jump, -1);
-}
 
 // ---- reading the argument --------------------------------------------------------
 
@@ -100,7 +96,7 @@ int lastnonzero(const double z[AXES], int last) {
 
 intervalplan integerinterval(const call &c, __int128 count, int64_t start, int64_t step) {
     if (count > MAXINT)
-        refuse(c, 146);
+        abandoninput(146, c.sp, c.instr);
     intervalplan f;
     f.form = Form::CARTESIAN;
     f.count = static_cast<uint32_t>(count);
@@ -112,14 +108,14 @@ intervalplan integerinterval(const call &c, __int128 count, int64_t start, int64
 // One number n: |n| integers from #IO, downward for a negative n.
 intervalplan counted(const call &c, const bound &n) {
     if (!n.integral)
-        refuse(c, 153);
+        abandoninput(153, c.sp, c.instr);
     __int128 v = n.i;
     return n.i < 0 ? integerinterval(c, -v, -c.io, -1) : integerinterval(c, v, c.io, 1);
 }
 
 intervalplan realinterval(const call &c, double count, double start, double step) {
     if (!(count <= LIMIT)) // NaN and infinite spans too
-        refuse(c, 146);
+        abandoninput(146, c.sp, c.instr);
     intervalplan f;
     f.kind = ET::REAL;
     f.form = Form::CARTESIAN;
@@ -136,7 +132,7 @@ intervalplan run(const call &c, const bound &from, const bound &to, const bound 
         if (!step)
             return integerinterval(c, (span < 0 ? -span : span) + 1, from.i, span < 0 ? -1 : 1);
         if (step->i == 0 || (span < 0) != (step->i < 0))
-            refuse(c, 158);
+            abandoninput(158, c.sp, c.instr);
         __int128 q = span / step->i;
         return integerinterval(c, (q < 0 ? -q : q) + 1, from.i, step->i);
     }
@@ -144,7 +140,7 @@ intervalplan run(const call &c, const bound &from, const bound &to, const bound 
         return realinterval(c, std::fabs(std::trunc(to.x - from.x)) + 1, from.x, to.x < from.x ? -1.0 : 1.0);
     double s = step->x;
     if (from.x > to.x ? !(s < 0) : !(s > 0))
-        refuse(c, 158);
+        abandoninput(158, c.sp, c.instr);
     return realinterval(c, std::fabs(std::trunc((to.x - from.x) / s)) + 1, from.x, s);
 }
 
@@ -154,9 +150,9 @@ intervalplan numbers(const call &c, const point *p) {
         return counted(c, ofelement(c, e[0]));
     for (uint32_t i = 1; i < p->elements; i++) {
         if (hypercomplex(e[i].element_type))
-            refuse(c, 157);
+            abandoninput(157, c.sp, c.instr);
         if (e[i].element_type != ET::INTEGER && e[i].element_type != ET::REAL)
-            refuse(c, 142);
+            abandoninput(142, c.sp, c.instr);
     }
     bound step = p->elements == 3 ? ofelement(c, e[2]) : bound{};
     return run(c, ofelement(c, e[0]), ofelement(c, e[1]), p->elements == 3 ? &step : nullptr);
@@ -167,20 +163,20 @@ intervalplan numbers(const call &c, const point *p) {
 intervalplan characters(const call &c, const point *p) {
     const element *e = elems(p);
     if (p->elements == 3)
-        refuse(c, 155);
+        abandoninput(155, c.sp, c.instr);
     intervalplan f;
     f.kind = ET::ASCII;
     auto a = static_cast<unsigned char>(e[0].value.ascii);
     if (p->elements == 1) {
         if (a < 0x20)
-            refuse(c, 158);
+            abandoninput(158, c.sp, c.instr);
         f.istart = 0x20;
         f.istep = 1;
         f.count = a - 0x1f;
         return f;
     }
     if ((p->flags & COMPLEXED) || e[1].element_type != ET::ASCII)
-        refuse(c, 156);
+        abandoninput(156, c.sp, c.instr);
     auto b = static_cast<unsigned char>(e[1].value.ascii);
     f.istart = a;
     f.istep = b >= a ? 1 : -1;
@@ -219,7 +215,7 @@ intervalplan onenumber(const call &c, const element &e) {
     componentsof(e, z);
     for (double &v : z) {
         if (!(std::fabs(v) < LIMIT))
-            refuse(c, 153);
+            abandoninput(153, c.sp, c.instr);
         bound b = ofreal(c, v);
         if (b.integral)
             v = static_cast<double>(b.i);
@@ -231,7 +227,7 @@ intervalplan onenumber(const call &c, const element &e) {
     for (int a = 0; a < rank; a++)
         extent[a] = std::fabs(std::trunc(z[a]));
     if (product(rank, extent) > LIMIT)
-        refuse(c, 146);
+        abandoninput(146, c.sp, c.instr);
     intervalplan f = grid(rank, extent, e.form);
     for (int a = 0; a < rank; a++) {
         f.start[a] = static_cast<double>(z[a] < 0 ? -c.io : c.io);
@@ -262,12 +258,12 @@ intervalplan ranged(const call &c, const point *p) {
         extent[a] = std::fabs(std::trunc(n == 3 ? (to[a] - from[a]) / step[a] : to[a] - from[a])) + 1;
     double size = product(rank, extent);
     if (size > LIMIT)
-        refuse(c, 146);
+        abandoninput(146, c.sp, c.instr);
     for (int a = 0; a < rank && n == 3; a++)
         if (from[a] > to[a] ? !(step[a] < 0) : !(step[a] > 0))
-            refuse(c, 158);
+            abandoninput(158, c.sp, c.instr);
     if (std::isnan(size))
-        refuse(c, 146);
+        abandoninput(146, c.sp, c.instr);
     intervalplan f = grid(rank, extent, Form::CARTESIAN);
     for (int a = 0; a < rank; a++) {
         f.start[a] = from[a];
@@ -282,14 +278,14 @@ intervalplan grids(const call &c, const point *p) {
         return onenumber(c, e[0]);
     for (uint32_t i = 1; i < p->elements; i++)
         if (e[i].element_type != e[0].element_type)
-            refuse(c, 157);
+            abandoninput(157, c.sp, c.instr);
     return ranged(c, p);
 }
 
 // Every check, before the argument changes.
 intervalplan settle(const call &c, const point *p) {
     if (p->elements > 3 || (p->flags & STRUCTURED))
-        refuse(c, 154);
+        abandoninput(154, c.sp, c.instr);
     switch (elems(p)[0].element_type) {
     case ET::ASCII:
         return characters(c, p);
@@ -301,7 +297,7 @@ intervalplan settle(const call &c, const point *p) {
     case ET::OCTONION:
         return grids(c, p);
     default:
-        refuse(c, 142);
+        abandoninput(142, c.sp, c.instr);
     }
 }
 

@@ -44,10 +44,6 @@ struct stencil {
     double flops;
 };
 
-[[noreturn]] void abandon(activation &a, point *instr, int code) {
-    exception(code, &a.sp, instr);
-    siglongjmp(error_jump, -1);
-}
 
 int64_t extentof(const point &p, int32_t i) { return p.shape_pointer[i].value.integer; }
 
@@ -217,7 +213,7 @@ void guardedmultiply(point *base, point *instr, point *quads) {
 // slot w (left: the data element, right: the mask element).
 element multiplied(stencil &s, point *w, const element &m, const element &d) {
     if (w + 2 > stacktop)
-        abandon(*s.a, s.instr, 806);
+        abandoninput(806, &s.a->sp, s.instr);
     // The operands above the stack are loose until their product is an element.
     w[1] = elementpoint(d);
     const size_t mark = loose(w + 1, droppoint);
@@ -284,7 +280,7 @@ void buildwindow(stencil &s, point *w) {
             out.form = Form::NUMBER; // the integer 0
         } else if (int code = windowpair(out, masks[j], *d, s.flops)) {
             if (code != BYMULTIPLY)
-                abandon(*s.a, s.instr, code);
+                abandoninput(code, &s.a->sp, s.instr);
             out = multiplied(s, w, masks[j], *d);
         }
         if (out.element_type == ET::SUBARRAY) {

@@ -13,6 +13,7 @@
 #include "dyadic.h"
 #include "exception.h"
 #include "globals.h"
+#include "mathroutines.h"
 #include "opcodes.h"
 #include "scalar.h"
 #include "structural.h"
@@ -83,10 +84,6 @@ uint64_t at(const foldcall &c, uint32_t j, uint32_t i) {
     return c.lastaxis ? j + static_cast<uint64_t>(i) * c.r : static_cast<uint64_t>(j) * c.m + i;
 }
 
-[[noreturn]] void abandon(const foldcall &c, int code) {
-    exception(code, c.sp, c.instr);
-    siglongjmp(error_jump, -1);
-}
 
 double &mainflops() { return from_coprocessor[0].opflops; }
 
@@ -185,32 +182,17 @@ void storeany(element &out, int32_t type, const double v[8]) {
 namespace {
 
 // The product x·y of two numbers of n components (4: quaternions, 8:
-// octonions), by the multiplication table of the octonion units, whose first
-// four rows and columns are the quaternions'.
-struct unitproduct {
-    int8_t index; // which component of the product
-    int8_t sign;
-};
-constexpr unitproduct UNITS[8][8] = {
-    {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}},
-    {{1, 1}, {0, -1}, {3, 1}, {2, -1}, {5, 1}, {4, -1}, {7, -1}, {6, 1}},
-    {{2, 1}, {3, -1}, {0, -1}, {1, 1}, {6, 1}, {7, 1}, {4, -1}, {5, -1}},
-    {{3, 1}, {2, 1}, {1, -1}, {0, -1}, {7, 1}, {6, -1}, {5, 1}, {4, -1}},
-    {{4, 1}, {5, -1}, {6, -1}, {7, -1}, {0, -1}, {1, 1}, {2, 1}, {3, 1}},
-    {{5, 1}, {4, 1}, {7, -1}, {6, 1}, {1, -1}, {0, -1}, {3, -1}, {2, 1}},
-    {{6, 1}, {7, 1}, {4, 1}, {5, -1}, {2, -1}, {3, 1}, {0, -1}, {1, -1}},
-    {{7, 1}, {6, -1}, {5, 1}, {4, 1}, {3, -1}, {2, -1}, {1, 1}, {0, -1}},
-};
-
+// octonions) by the units' table of the hypercomplex products, every term
+// taken: REDUCE's fold multiplies by the full product.
 void unitmultiply(const double x[8], const double y[8], double out[8], int n) {
     double sum[8] = {};
     bool begun[8] = {};
     for (int i = 0; i < n; i++)
         for (int j = 0; j < n; j++) {
-            const unitproduct u = UNITS[i][j];
-            const double term = u.sign * x[i] * y[j];
-            sum[u.index] = begun[u.index] ? sum[u.index] + term : term;
-            begun[u.index] = true;
+            const int k = i ^ j;
+            const double term = cayleydickson::units.sign[i][j] * x[i] * y[j];
+            sum[k] = begun[k] ? sum[k] + term : term;
+            begun[k] = true;
         }
     memcpy(out, sum, static_cast<size_t>(n) * sizeof(double));
 }
@@ -941,21 +923,21 @@ route routeof(const foldcall &c, uint16_t op) {
 // Every check comes before the value changes, so that an error leaves it whole.
 route check(const foldcall &c, const reduction &how) {
     if (!how.op)
-        abandon(c, 79);
+        abandoninput(79, c.sp, c.instr);
     if ((c.oldflags & (HASASCII | HASUNICODE)) && !how.characters)
-        abandon(c, 75);
+        abandoninput(75, c.sp, c.instr);
     const route r = routeof(c, how.op);
     if (r == route::pairwise) {
         if (c.p + 2 > stacktop)
-            abandon(c, 806);
+            abandoninput(806, c.sp, c.instr);
         return r;
     }
     for (uint32_t i = 0; i < c.n; i++) {
         const int32_t t = c.source[i].element_type;
         if (t == ET::SUBARRAY)
-            abandon(c, 991);
+            abandoninput(991, c.sp, c.instr);
         if (t < ET::INTEGER || t > ET::OCTONION)
-            abandon(c, 994);
+            abandoninput(994, c.sp, c.instr);
     }
     return r;
 }
@@ -985,9 +967,9 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
         return; // no identity elements: an empty value stays as it is
     foldcall c{sp, instr, quads, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr, *p, false, false, false, 0, 0, 0};
     if (p->flags & ISADDRESS)
-        abandon(c, 145);
+        abandoninput(145, c.sp, c.instr);
     if (p->rank < 0)
-        abandon(c, 994); // a function or another record: nothing to fold
+        abandoninput(994, c.sp, c.instr); // a function or another record: nothing to fold
     if (p->rank == 0)
         return;
     const reduction how = reductionof(instr->modifier);
@@ -998,19 +980,6 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
 }
 
 } // namespace
-
-int complexproduct(const double x[2], const double y[2], double out[2]) {
-    const double a = x[0], b = x[1], c = y[0], d = y[1];
-    if (b != 0 && d != 0) {
-        double re = a * c - b * d, im = a * d + b * c;
-        out[0] = std::isnan(re) ? INFINITY : re;
-        out[1] = std::isnan(im) ? INFINITY : im;
-        return 6;
-    }
-    out[0] = a * c;
-    out[1] = d == 0 && b != 0 ? b * c : b == 0 && d != 0 ? a * d : 0;
-    return b == 0 && d == 0 ? 1 : 2;
-}
 
 point elementpoint(const element &e) {
     if (e.element_type == ET::SUBARRAY) {
@@ -1043,7 +1012,4 @@ void reduce(point **sp, point *instr, point *quads) { reduceon(sp, instr, quads,
 
 void reducelastaxis(point **sp, point *instr, point *quads) { reduceon(sp, instr, quads, true); }
 
-void group(point **sp, point *instr) {
-    exception(994, sp, instr);
-    siglongjmp(error_jump, -1);
-}
+void group(point **sp, point *instr) { abandoninput(994, sp, instr); }
