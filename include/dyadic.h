@@ -226,63 +226,6 @@ inline void booleanresult(element &r, bool v) {
     r.attributes = 0;
 }
 
-// Number of real components of a numeric element type.
-constexpr int components(int32_t type) {
-    return type == ET::COMPLEX ? 2 : type == ET::QUATERNION ? 4 : type == ET::OCTONION ? 8 : 1;
-}
-
-// The components of a numeric element, real part first.
-template <int32_t T> inline void loadcomponents(const element &e, double c[8]) {
-    if constexpr (T == ET::INTEGER) {
-        c[0] = static_cast<double>(e.value.integer);
-    } else if constexpr (T == ET::REAL) {
-        c[0] = e.value.real;
-    } else if constexpr (T == ET::COMPLEX) {
-        c[0] = e.value.complex_[0];
-        c[1] = e.value.complex_[1];
-    } else if constexpr (T == ET::QUATERNION) {
-        c[0] = e.real;
-        for (int k = 0; k < 3; k++)
-            c[k + 1] = e.value.quaternion[k];
-    } else {
-        static_assert(T == ET::OCTONION);
-        for (int k = 0; k < 8; k++)
-            c[k] = e.value.octonion[k];
-    }
-}
-
-// Component storage for an octonion result: the replaced element's block when
-// it is an octonion block held once, else a fresh one (null after a reported
-// allocation failure on a coprocessor). The dispatcher releases a replaced block.
-double *octonionstorage(const element &result);
-
-// Writes the components of a real, complex, quaternion or octonion result.
-// Returns 0 or REPORTED.
-template <int32_t T> inline int storecomponents(element &r, const double c[8]) {
-    if constexpr (T == ET::REAL) {
-        r.value.real = c[0];
-    } else if constexpr (T == ET::COMPLEX) {
-        r.value.complex_[0] = c[0];
-        r.value.complex_[1] = c[1];
-    } else if constexpr (T == ET::QUATERNION) {
-        r.real = c[0];
-        for (int k = 0; k < 3; k++)
-            r.value.quaternion[k] = c[k + 1];
-    } else {
-        static_assert(T == ET::OCTONION);
-        double *block = octonionstorage(r);
-        if (!block)
-            return REPORTED;
-        for (int k = 0; k < 8; k++)
-            block[k] = c[k];
-        if (block != r.value.octonion || r.element_type != ET::OCTONION)
-            r.name = nullptr;
-        r.value.octonion = block;
-    }
-    r.element_type = T;
-    return 0;
-}
-
 // Combines two numbers component by component into the wider type: `both`
 // where each has the component, `leftalone` and `rightalone` where only one
 // does. Returns 0 or REPORTED.

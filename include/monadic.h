@@ -139,38 +139,6 @@ constexpr uint16_t WITHOUTNAMED = 0x3fff;   // attributes less NAMED and HIDDEN
 constexpr uint16_t WITHOUTRPREFIX = 0x3eff; // also less RPREFIX
 constexpr double PI = 3.141592653589793;
 
-// Loads the components of a number, real part first; returns their count
-// (1 for integers and reals, 2, 4 or 8), 0 for an element that is no number.
-// Inline, so that a loop of one type keeps only its own case.
-inline int loadnumber(const element &e, double c[8]) {
-    switch (e.element_type) {
-    case ET::INTEGER:
-        c[0] = static_cast<double>(e.value.integer);
-        return 1;
-    case ET::REAL:
-        c[0] = e.value.real;
-        return 1;
-    case ET::COMPLEX:
-        c[0] = e.value.complex_[0];
-        c[1] = e.value.complex_[1];
-        return 2;
-    case ET::QUATERNION:
-        c[0] = e.real;
-        std::memcpy(c + 1, e.value.quaternion, 3 * sizeof(double));
-        return 4;
-    case ET::OCTONION:
-        std::memcpy(c, e.value.octonion, 8 * sizeof(double));
-        return 8;
-    default:
-        c[0] = 0;
-        return 0;
-    }
-}
-// Stores `type`'s components (real, complex, quaternion or octonion) into
-// `out`, which becomes of that type. An octonion goes into out's own block
-// when it holds one once, else into a fresh block. Returns 0 or REPORTED.
-int storenumber(element &out, int32_t type, const double c[8]);
-
 // Every component of a hypercomplex element through `f`, the type kept.
 template <class F> inline int mapcomponents(element &out, const element &in, F f) {
     double c[8];

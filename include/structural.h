@@ -31,13 +31,3 @@ point elementpoint(const element &e);
 // references taken on what it owns, or the point itself as a nested element.
 // The point is taken over and its slot cleared.
 element elementof(point &p);
-// The complex product x y of the pairwise folds: the full product (a NaN
-// part of it taken as infinity) only when both imaginary parts are non-zero,
-// else the terms of the zero parts left out. Returns its floating-point
-// operations; out may be x or y.
-// The components of one numeric element (integer to octonion), real part
-// first, and their count.
-void loadany(const element &e, double v[8], int &count);
-// Writes components as the given type (real to octonion); an octonion gets a
-// fresh block.
-void storeany(element &out, int32_t type, const double v[8]);

@@ -597,12 +597,6 @@ void releasereplaced(const pairwork &w, element &old, const element &now) { drop
 
 void nestedpair(pairwork &w, element &out, const element &l, const element &r) { nestpair(w, out, l, r); }
 
-double *octonionstorage(const element &result) {
-    if (result.element_type == ET::OCTONION && refr(result.value.octonion) == 1)
-        return result.value.octonion;
-    return static_cast<double *>(newblock(8 * sizeof(double)));
-}
-
 void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag) {
     double tolerance = m.readstolerance ? readtolerance(quads) : 0;
     if (copyflag >= 0 && scalarpair(m, sp, tolerance, copyflag))

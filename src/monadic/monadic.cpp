@@ -166,8 +166,8 @@ void computeone(monadicwork &w, uint32_t i, const monadicdecision &d) {
     if (w.fresh && out.element_type == ET::OCTONION && !out.value.octonion) {
         // a rule that keeps an octonion as it is: a fresh block takes a copy
         double c[8];
-        loadnumber(in, c);
-        if (storenumber(out, ET::OCTONION, c))
+        loadcomponents<ET::OCTONION>(in, c);
+        if (storecomponents<ET::OCTONION>(out, c))
             fail(w, REPORTED);
     }
     settle(w, in, out);
@@ -467,37 +467,6 @@ monadiccall family::prepare(const monadicargs &a) {
 }
 
 } // namespace
-
-int storenumber(element &out, int32_t type, const double c[8]) {
-    switch (type) {
-    case ET::REAL:
-        out.value.real = c[0];
-        break;
-    case ET::COMPLEX:
-        out.value.complex_[0] = c[0];
-        out.value.complex_[1] = c[1];
-        break;
-    case ET::QUATERNION:
-        out.real = c[0];
-        std::memcpy(out.value.quaternion, c + 1, 3 * sizeof(double));
-        break;
-    case ET::OCTONION: {
-        bool own = out.element_type == ET::OCTONION && out.value.octonion && refr(out.value.octonion) == 1;
-        auto *block = own ? out.value.octonion : static_cast<double *>(newblock(8 * sizeof(double)));
-        if (!block)
-            return REPORTED;
-        std::memcpy(block, c, 8 * sizeof(double));
-        if (out.element_type != ET::OCTONION)
-            out.name = nullptr;
-        out.value.octonion = block;
-        break;
-    }
-    default:
-        return 991;
-    }
-    out.element_type = type;
-    return 0;
-}
 
 void monadic(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed) {
     double tolerance = m.readstolerance ? ordertolerance(quads) : 0;

@@ -160,11 +160,11 @@ int numberpair(element &out, const element &m, const element &d, double &flops) 
     if (!zeromask(m)) {
         double dv[8], mv[8];
         int nd, nm;
-        loadany(d, dv, nd);
-        loadany(m, mv, nm);
+        nd = loadnumber(d, dv);
+        nm = loadnumber(m, mv);
         flops += numbertimes(dv, nd, mv, nm, c);
     }
-    storeany(out, type, c);
+    storenumber(out, type, c);
     return 0;
 }
 

@@ -132,55 +132,6 @@ void install(foldcall &c) {
 
 // ---- the inline loops ----------------------------------------------------------------
 
-} // namespace
-
-void loadany(const element &e, double v[8], int &count) {
-    switch (e.element_type) {
-    case ET::INTEGER:
-        loadcomponents<ET::INTEGER>(e, v);
-        count = 1;
-        return;
-    case ET::REAL:
-        loadcomponents<ET::REAL>(e, v);
-        count = 1;
-        return;
-    case ET::COMPLEX:
-        loadcomponents<ET::COMPLEX>(e, v);
-        count = 2;
-        return;
-    case ET::QUATERNION:
-        loadcomponents<ET::QUATERNION>(e, v);
-        count = 4;
-        return;
-    default:
-        loadcomponents<ET::OCTONION>(e, v);
-        count = 8;
-    }
-}
-
-void storeany(element &out, int32_t type, const double v[8]) {
-    switch (type) {
-    case ET::REAL:
-        storecomponents<ET::REAL>(out, v);
-        break;
-    case ET::COMPLEX:
-        storecomponents<ET::COMPLEX>(out, v);
-        break;
-    case ET::QUATERNION:
-        storecomponents<ET::QUATERNION>(out, v);
-        break;
-    default: {
-        auto *block = static_cast<double *>(newblock(8 * sizeof(double)));
-        memcpy(block, v, 8 * sizeof(double));
-        out.element_type = ET::OCTONION;
-        out.name = nullptr;
-        out.value.octonion = block;
-    }
-    }
-}
-
-namespace {
-
 // The product x·y of two numbers of n components (4: quaternions, 8:
 // octonions) by the units' table of the hypercomplex products, every term
 // taken: REDUCE's fold multiplies by the full product.
@@ -310,15 +261,15 @@ void homogeneousfold(foldcall &c, uint16_t op, int32_t type) {
         const element &first = c.source[at(c, j, 0)];
         if (op == ADD) {
             for (uint32_t i = 0; i < c.m; i++) {
-                loadany(c.source[at(c, j, i)], v, count);
+                count = loadnumber(c.source[at(c, j, i)], v);
                 for (int k = 0; k < count; k++)
                     acc[k] += v[k];
             }
             mainflops() += count == 1 ? 0.0 : static_cast<double>(count) * (c.m - 1);
         } else {
-            loadany(c.source[at(c, j, c.m - 1)], acc, count);
+            count = loadnumber(c.source[at(c, j, c.m - 1)], acc);
             for (uint32_t i = c.m - 1; i-- > 0;) {
-                loadany(c.source[at(c, j, i)], v, count);
+                count = loadnumber(c.source[at(c, j, i)], v);
                 step(v, acc, count);
             }
         }
@@ -327,7 +278,7 @@ void homogeneousfold(foldcall &c, uint16_t op, int32_t type) {
         if (type == ET::INTEGER && op != DIVIDE)
             widened = integerresult(out, acc[0]) || widened;
         else
-            storeany(out, type == ET::INTEGER ? ET::REAL : type, acc);
+            storenumber(out, type == ET::INTEGER ? ET::REAL : type, acc);
     }
     onetypeflags(c, op, type);
 }
@@ -599,7 +550,7 @@ void mixedadd(foldcall &c) {
         int count = 0;
         for (uint32_t i = 0; i < c.m; i++) {
             const element &e = c.source[at(c, j, i)];
-            loadany(e, v, count);
+            count = loadnumber(e, v);
             for (int k = 0; k < count; k++)
                 acc[k] += v[k];
         }
@@ -609,7 +560,7 @@ void mixedadd(foldcall &c) {
         if (type == ET::INTEGER)
             integerresult(out, acc[0]);
         else
-            storeany(out, type, acc);
+            storenumber(out, type, acc);
         produced |= hasbit(type);
     }
     settypes(c, produced);
