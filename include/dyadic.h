@@ -49,7 +49,6 @@ using pairrule = int (*)(element &result, const element &left, const element &ri
 using pairrefusal = int (*)(int32_t left, int32_t right, const pairstate &s);
 // A pair a member recognises but does not provide: 994.
 inline int restrictedpair(element &, const element &, const element &, pairstate &) { return 994; }
-constexpr uint16_t KEPTATTRIBUTES = 0x3fff; // attributes less NAMED and HIDDEN
 
 using ruletable = std::array<std::array<pairrule, RULETYPES>, RULETYPES>;
 
@@ -288,7 +287,7 @@ inline void preparefresh(element &out, const element &source) {
     out = element{};
     out.element_type = ET::INTEGER;
     out.form = source.form;
-    out.attributes = source.attributes & KEPTATTRIBUTES;
+    out.attributes = source.attributes & WITHOUTNAMED;
 }
 
 // One case of a run (which operand is single, whether the block is fresh), so
@@ -590,7 +589,7 @@ inline void additiveform(element &r, const element &l, const element &rt, bool f
     } else if constexpr (L == ET::COMPLEX && R == ET::COMPLEX) {
         const element &from = fromright ? rt : l;
         r.form = from.form;
-        r.attributes = from.attributes & KEPTATTRIBUTES;
+        r.attributes = from.attributes & WITHOUTNAMED;
     } else {
         const element &from = L == ET::COMPLEX ? l : rt;
         r.form = from.form;

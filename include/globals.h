@@ -21,6 +21,7 @@ constexpr int64_t MAXINT = 2147483647;
 // integer converted, a complex or quaternion value by its first value slot,
 // an octonion by its first component; with no number in it (no element, a
 // character, a nested value) the start-up 1e-15.
+constexpr double STARTTOLERANCE = 1e-15;
 // "#IO": its integer, the start-up 1 when it holds none.
 element *valueelement(const point *p); // a data value's first element, if it holds one
 double readtolerance(const point *quads);
@@ -56,6 +57,7 @@ extern double physmem;             // physical memory in bytes
 extern uint64_t maxdatamem, maxstackmem;
 extern double starttime; // seconds: start of the run
 extern double tval;      // seconds: the last time read
+double now();            // the time of day in seconds, as tval holds it
 extern double prevtime;  // seconds: start of the running top-level input
 extern double duration;  // seconds: the last nested activation's run
 extern int32_t argsc;

@@ -33,6 +33,10 @@ void gammax(const double *z, double *result, int form, double tolerance);
 void binomC(const double *a, const double *b, double *result, double tolerance);
 extern const int64_t factorials[13];
 
+// A cosine or sine below 1e-15 in magnitude counts as 0, so that the angles of
+// the axes give exact components.
+inline double trimmed(double v) { return std::fabs(v) < 1e-15 ? 0.0 : v; }
+
 // ---- hypercomplex products -------------------------------------------------
 //
 // Numbers as their components, the real part first: 1 (a real), 2 (complex),

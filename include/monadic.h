@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 
 #include "ostrel.h"
 #include "scalar.h"
@@ -135,9 +136,6 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
 
 // ---- helpers for element rules --------------------------------------------
 
-constexpr uint16_t WITHOUTNAMED = 0x3fff;   // attributes less NAMED and HIDDEN
-constexpr uint16_t WITHOUTRPREFIX = 0x3eff; // also less RPREFIX
-constexpr double PI = 3.141592653589793;
 
 // Every component of a hypercomplex element through `f`, the type kept.
 template <class F> inline int mapcomponents(element &out, const element &in, F f) {
@@ -147,6 +145,9 @@ template <class F> inline int mapcomponents(element &out, const element &in, F f
         c[k] = f(c[k]);
     return storenumber(out, in.element_type, c);
 }
+
+// The rule of an element that stays as it is.
+inline int keep(element &, const element &, monadicstate &) { return 0; }
 
 // An integral double within 2147483647 in magnitude becomes an integer, any
 // other (NaN included) stays a real.

@@ -41,6 +41,8 @@ constexpr uint16_t DEGREES = 0x20;
 constexpr uint16_t RPREFIX = 0x100;
 constexpr uint16_t NAMED = 0x4000;
 constexpr uint16_t HIDDEN = 0x8000;
+constexpr uint16_t WITHOUTNAMED = 0x3fff;   // attributes less NAMED and HIDDEN
+constexpr uint16_t WITHOUTRPREFIX = 0x3eff; // also less RPREFIX
 
 // ---- point flags ---------------------------------------------------------
 constexpr uint32_t ISVARIABLE = 0x1;

@@ -9,7 +9,6 @@
 #include <pthread.h>
 #include <semaphore.h>
 #include <sys/resource.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include "coprocessor.h"
@@ -33,12 +32,6 @@ pthread_t *threads;
 uint32_t *tids;
 pthread_attr_t thread_attributes;
 point *instructions; // the top-level program area
-
-double now() {
-    timeval t;
-    gettimeofday(&t, nullptr);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-}
 
 void *startupstorage(size_t n, size_t size) {
     void *p = calloc(n, size);
@@ -123,7 +116,7 @@ void quadvariable(point &q, const char *name, entry **table, uint32_t flags, int
     if (type == ET::INTEGER)
         e->value.integer = 1;
     else
-        e->value.real = 1e-15;
+        e->value.real = STARTTOLERANCE;
     e->name = stringdup(name);
     q.data_pointer = e;
     hashtab(table, e->name); // the table's fixed entry takes a reference of its own

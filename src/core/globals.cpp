@@ -1,5 +1,8 @@
 // The interpreter's named globals.
 #include "globals.h"
+
+#include <sys/time.h>
+
 #include "coprocessor.h"
 
 const char *const Ranks[12] = {"END",      "LOCAL VARIABLE", "LOCAL ADDRESS", "ADDRESS", "OPERATOR", "FUNCTION",
@@ -36,6 +39,12 @@ double physmem = 16777216.0;
 uint64_t maxdatamem, maxstackmem;
 double starttime;
 double tval;
+
+double now() {
+    timeval t;
+    gettimeofday(&t, nullptr);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1000000.0;
+}
 double prevtime;
 double duration;
 int32_t argsc;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <numbers>
 
 #include "coprocessor.h"
 #include "globals.h"
@@ -19,8 +20,6 @@ const int64_t factorials[13] = {1,     1,      2,       6,        24,        120
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
-constexpr double TRIM = 1e-15; // a cosine or sine below this counts as 0
 constexpr int64_t MODULUS = 2147483647;
 
 inline void count(double n) {
@@ -29,14 +28,13 @@ inline void count(double n) {
         from_coprocessor[k].opflops += n;
 }
 
-inline double trimmed(double v) { return std::fabs(v) < TRIM ? 0.0 : v; }
 
 // The angle of (re, im) by the rule of the polar conversions: atan2 when the
 // imaginary side is not 0 (NaN counts as not 0), else pi or 0 by the sign of re.
 inline double angle(double im, double re) {
     if (im != 0)
         return std::atan2(im, re);
-    return re < 0 ? PI : 0.0;
+    return re < 0 ? std::numbers::pi : 0.0;
 }
 
 } // namespace
@@ -458,7 +456,7 @@ void gammax(const double *z, double *result, int form, double tolerance) {
     bool reflected = false;
     double C = 0, S = 0;
     if (u < 0 || std::isnan(u)) {
-        double v = -2 * PI * y;
+        double v = -2 * std::numbers::pi * y;
         double e;
         if (v >= -0.1054) {
             double v2 = v * v;
@@ -473,11 +471,11 @@ void gammax(const double *z, double *result, int form, double tolerance) {
         }
         double n = std::trunc(u - 0.5);
         double f = u - n;
-        double sp = std::sin(PI * f);
-        S = e * std::sin(2 * PI * f);
+        double sp = std::sin(std::numbers::pi * f);
+        S = e * std::sin(2 * std::numbers::pi * f);
         C = (1 - e) + 2 * e * sp * sp;
         flops += 14;
-        if (!(std::fabs(S) + C - 2 * PI * e * tolerance > 0)) {
+        if (!(std::fabs(S) + C - 2 * std::numbers::pi * e * tolerance > 0)) {
             aplerr = 130;
             finish(out);
             aplerr = 130;
@@ -522,7 +520,7 @@ void gammax(const double *z, double *result, int form, double tolerance) {
     }
     // Stirling: (w - 1/2) ln w' - w' + ln sqrt(2 pi) + T
     double absw2 = ws.re * ws.re + ws.im * ws.im;
-    cplx lnw{0.5 * std::log(absw2), ws.im == 0 ? (ws.re < 0 ? PI : 0.0) : std::atan2(ws.im, ws.re)};
+    cplx lnw{0.5 * std::log(absw2), ws.im == 0 ? (ws.re < 0 ? std::numbers::pi : 0.0) : std::atan2(ws.im, ws.re)};
     cplx first = mul({w.re - 0.5, w.im}, lnw);
     cplx lg{first.re - ws.re + 0.9189385332046728, first.im - ws.im};
     flops += 14;
@@ -545,7 +543,7 @@ void gammax(const double *z, double *result, int form, double tolerance) {
     if (form == 0) {
         double angleP = std::atan2(P.im, P.re);
         if (angleP < 0)
-            angleP += 2 * PI;
+            angleP += 2 * std::numbers::pi;
         lg.re -= 0.5 * std::log(P.re * P.re + P.im * P.im);
         lg.im -= angleP;
         flops += 8;
@@ -566,10 +564,10 @@ void gammax(const double *z, double *result, int form, double tolerance) {
         }
         double argCS = std::atan2(S, C);
         if (form == 0) {
-            out.re = 1.8378770664093456 - PI * y - 0.5 * std::log(CS2) - lg.re;
-            out.im = PI * (0.5 - u0) - argCS - lg.im;
+            out.re = 1.8378770664093456 - std::numbers::pi * y - 0.5 * std::log(CS2) - lg.re;
+            out.im = std::numbers::pi * (0.5 - u0) - argCS - lg.im;
         } else {
-            out = expc({1.8378770664093456 - PI * y - lg.re, PI * (0.5 - u0) - lg.im});
+            out = expc({1.8378770664093456 - std::numbers::pi * y - lg.re, std::numbers::pi * (0.5 - u0) - lg.im});
             out = dvd(out, {C, S});
             if (shifted)
                 out = mul(out, P);

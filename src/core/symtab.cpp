@@ -303,7 +303,7 @@ double readtolerance(const point *quads) {
     case ET::OCTONION:
         return e->value.octonion[0];
     default:
-        return 1e-15;
+        return STARTTOLERANCE;
     }
 }
 

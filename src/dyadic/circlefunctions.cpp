@@ -2,22 +2,21 @@
 // zero when it compares equal to 0, so -0 is zero and a NaN is not.
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "circlefunctions.h"
+#include "mathroutines.h"
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
-constexpr double TRIM = 1e-15; // a sine or cosine below this counts as 0
 
-double trimmed(double v) { return std::fabs(v) < TRIM ? 0.0 : v; }
 double infinitenan(double v) { return std::isnan(v) ? HUGE_VAL : v; }
 
 // The angle of (x, y): atan2 off the real axis, else pi or 0 by the sign of x.
 double angle(cnumber u) {
     if (u.im != 0)
         return std::atan2(u.im, u.re);
-    return u.re < 0 ? PI : 0.0;
+    return u.re < 0 ? std::numbers::pi : 0.0;
 }
 
 cnumber plus(cnumber a, cnumber b) { return {a.re + b.re, a.im + b.im}; }

@@ -7,12 +7,11 @@
 
 namespace {
 
-constexpr uint16_t NUMBERATTRIBUTES = 0x3eff; // an integer or real product drops RPREFIX, NAMED and HIDDEN
 
 // A real or integer product is a NUMBER with the attribute source's attributes.
 void numberform(element &r, const element &source) {
     r.form = Form::NUMBER;
-    r.attributes = source.attributes & NUMBERATTRIBUTES;
+    r.attributes = source.attributes & WITHOUTRPREFIX;
 }
 
 // Floating-point operations of a hypercomplex product: one per multiplication

@@ -3,22 +3,21 @@
 // POWE, POW10, LD, LOG10), which put a constant beside their argument.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "arraywords.h"
 #include "machinewords.h"
+#include "mathroutines.h"
 #include "opcodes.h"
 #include "powerlog.h"
 
 namespace {
 
 constexpr double ONETHIRD = 1.0 / 3.0; // CBRT's exponent, compared exactly
-constexpr uint16_t NUMBERATTRIBUTES = 0x3eff;
 
-// m(cos phi + i sin phi). A cosine or sine below 1e-15 in magnitude counts
-// as 0, so that results on an axis have an exact zero part.
+// m(cos phi + i sin phi), its cosine and sine trimmed.
 void polarresult(element &r, double m, double phi) {
-    auto flush = [](double x) { return std::fabs(x) < 1e-15 ? 0.0 : x; };
-    complexresult(r, m * flush(std::cos(phi)), m * flush(std::sin(phi)));
+    complexresult(r, m * trimmed(std::cos(phi)), m * trimmed(std::sin(phi)));
 }
 
 void realresult(element &r, double v) {
@@ -33,7 +32,7 @@ bool realpower(element &r, double base, double exponent) {
     if (exponent == ONETHIRD) {
         realresult(r, std::cbrt(base));
     } else if (base < 0 && exponent != std::floor(exponent)) {
-        polarresult(r, std::exp(exponent * std::log(std::fabs(base))), exponent * HALFTURN);
+        polarresult(r, std::exp(exponent * std::log(std::fabs(base))), exponent * std::numbers::pi);
         return true;
     } else if (exponent == 0.5) {
         realresult(r, std::sqrt(base));
@@ -90,7 +89,7 @@ struct powerrules {
             *s.opflops += complex ? 9 : shortcut || s.rightsingle ? 0 : 1;
             if ((L == INTEGER && R == INTEGER) || (!(L == REAL && R == REAL) && !s.rightsingle)) {
                 r.form = Form::NUMBER;
-                r.attributes = (s.rightsingle ? rt : l).attributes & NUMBERATTRIBUTES;
+                r.attributes = (s.rightsingle ? rt : l).attributes & WITHOUTRPREFIX;
             }
             return 0;
         }
@@ -123,7 +122,7 @@ outcome powerofbase(activation &a, point *instr) {
     if (!pushpoint(a, point{}, instr))
         return outcome::error;
     a.sp[0] = a.sp[-1];
-    a.sp[-1] = realscalar(op == POW2 ? 2.0 : op == POWE ? 2.718281828459045 : 10.0);
+    a.sp[-1] = realscalar(op == POW2 ? 2.0 : op == POWE ? std::numbers::e : 10.0);
     power(&a.sp, instr, a.quads, 0);
     return outcome::next;
 }

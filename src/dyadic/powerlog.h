@@ -3,14 +3,14 @@
 #pragma once
 
 #include <cmath>
+#include <numbers>
 
 #include "dyadic.h"
 
-constexpr double HALFTURN = 3.141592653589793; // pi, the angle of a negative real
 
 // The angle of a + bi: atan2 off the real axis (a NaN imaginary part counts
 // as off it), and on it 0, or pi for a negative real part.
-inline double complexangle(double a, double b) { return b != 0 ? std::atan2(b, a) : a < 0 ? HALFTURN : 0.0; }
+inline double complexangle(double a, double b) { return b != 0 ? std::atan2(b, a) : a < 0 ? std::numbers::pi : 0.0; }
 
 // The logarithm of a number as (ln r, angle): a real's own natural logarithm
 // (NaN for a negative value, so that no angle is invented for it), a

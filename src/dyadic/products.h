@@ -12,7 +12,7 @@ template <int32_t L, int32_t R> inline void productform(element &r, const elemen
     using namespace ET;
     if constexpr (L == COMPLEX && R == COMPLEX) {
         r.form = l.form;
-        r.attributes = l.attributes & KEPTATTRIBUTES;
+        r.attributes = l.attributes & WITHOUTNAMED;
     } else if constexpr (L == COMPLEX && R < COMPLEX) {
         r.form = l.form;
         r.attributes = l.attributes & ~NAMED;

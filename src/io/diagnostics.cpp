@@ -22,12 +22,6 @@
 
 namespace {
 
-double now() {
-    timeval t;
-    gettimeofday(&t, nullptr);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-}
-
 // A text printed into a fresh plain allocation.
 template <class... Args> char *format(const char *fmt, Args... args) {
     int n = snprintf(nullptr, 0, fmt, args...);

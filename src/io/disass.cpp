@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "exception.h"
@@ -261,7 +262,7 @@ void hypercomplex(FILE *s, const element &e, bool source, bool whole) {
         last--;
     bool degrees = polar && last > 0 && (e.attributes & DEGREES);
     for (int k = 1; degrees && k <= last; k++)
-        c[k] = n == 2 ? c[k] / 3.141592653589793 * 180 : c[k] * 0.3183098861837907 * 180;
+        c[k] = n == 2 ? c[k] / std::numbers::pi * 180 : c[k] * std::numbers::inv_pi * 180;
     fputc(' ', s);
     if (source && e.form == Form::NUMBER)
         fputc('#', s);

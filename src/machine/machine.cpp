@@ -7,7 +7,6 @@
 #include <semaphore.h>
 #include <string>
 #include <type_traits>
-#include <sys/time.h>
 #include <vector>
 
 #include "arraywords.h"
@@ -35,12 +34,6 @@ namespace {
 // while the top level runs its own records: what a jump to the recovery point
 // leaves behind above the top-level activation.
 point *nestedtop;
-
-double now() {
-    timeval t;
-    gettimeofday(&t, nullptr);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1000000.0;
-}
 
 // Whether an activation reads the clock at its entry and end: the top level
 // for its time and performance lines; a nested one only for the per-opcode

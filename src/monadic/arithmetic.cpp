@@ -8,8 +8,6 @@
 
 namespace {
 
-int keep(element &, const element &, monadicstate &) { return 0; }
-
 double sumofsquares(const double *c, int from, int n) {
     double s = 0;
     for (int k = from; k < n; k++)
@@ -17,8 +15,6 @@ double sumofsquares(const double *c, int from, int n) {
     return s;
 }
 
-// sin and cos with values below 1e-15 in magnitude taken as 0.
-double trimmed(double v) { return std::fabs(v) < 1e-15 ? 0.0 : v; }
 
 // ---- CONJUGATE ----------------------------------------------------------------
 
@@ -219,7 +215,7 @@ int naturallogreal(element &out, const element &in, monadicstate &) {
     return 0;
 }
 
-double angleof(double im, double re) { return im != 0 ? std::atan2(im, re) : re < 0 ? PI : 0.0; }
+double angleof(double im, double re) { return im != 0 ? std::atan2(im, re) : re < 0 ? std::numbers::pi : 0.0; }
 
 int naturalloghyper(element &out, const element &in, monadicstate &s) {
     double c[8];
@@ -246,7 +242,7 @@ int naturalloghyper(element &out, const element &in, monadicstate &s) {
     }
     if (!(c[0] < 0))
         return tovectorless(out, in, L);
-    double z[8] = {L, PI};
+    double z[8] = {L, std::numbers::pi};
     return storenumber(out, ET::COMPLEX, z);
 }
 
@@ -255,7 +251,7 @@ int naturalloghyper(element &out, const element &in, monadicstate &s) {
 int pitimesreal(element &out, const element &in, monadicstate &s) {
     double c[8];
     loadnumber(in, c);
-    storereal(out, c[0] * PI);
+    storereal(out, c[0] * std::numbers::pi);
     out.attributes = in.attributes & WITHOUTRPREFIX;
     *s.opflops += 1;
     return 0;
@@ -264,7 +260,7 @@ int pitimesreal(element &out, const element &in, monadicstate &s) {
 int pitimeshyper(element &out, const element &in, monadicstate &s) {
     out.attributes = in.attributes & WITHOUTNAMED;
     *s.opflops += in.element_type == ET::COMPLEX ? 2 : in.element_type == ET::QUATERNION ? 4 : 8;
-    return mapcomponents(out, in, [](double x) { return x * PI; });
+    return mapcomponents(out, in, [](double x) { return x * std::numbers::pi; });
 }
 
 int factorialinteger(element &out, const element &in, monadicstate &) {

@@ -264,7 +264,7 @@ void monadicrange(monadicwork &w, uint32_t lo, uint32_t hi) { computerange<famil
 // "#CT" put in order: one real between 0 and 1 (NaN stays). A real is only
 // clamped, in a block of its own: others may hold the value. A number of
 // another type becomes a plain real; without a number (removed, nested, a
-// file) "#CT" is made anew as at start-up, the real 1e-15 named "#CT".
+// file) "#CT" is made anew as at start-up, the real STARTTOLERANCE named "#CT".
 double ordertolerance(point *quads) {
     if (!quads)
         return readtolerance(quads);
@@ -282,7 +282,7 @@ double ordertolerance(point *quads) {
         }
         return readtolerance(quads);
     }
-    double v = 1e-15;
+    double v = STARTTOLERANCE;
     bool rebuilt = false;
     switch (type) {
     case ET::INTEGER:

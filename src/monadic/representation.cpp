@@ -26,8 +26,6 @@ int tagnumber(element &out, const element &, monadicstate &) {
     return 0;
 }
 
-int keep(element &, const element &, monadicstate &) { return 0; }
-
 // A NUMBER is converted (and tagged with the conversion's form joined to
 // NUMBER); any other form is only retagged. The conversions count nothing.
 template <uint16_t TAG, bool TOPOLAR> int convert(element &out, const element &in, monadicstate &s) {
@@ -53,7 +51,7 @@ template <uint16_t TAG, bool TOPOLAR> int convert(element &out, const element &i
 template <bool TODEGREES> int angle(element &out, const element &in, monadicstate &s) {
     double c[8];
     loadnumber(in, c);
-    storereal(out, TODEGREES ? c[0] * 0.3183098861837907 * 180.0 : c[0] * 0.005555555555555556 * PI);
+    storereal(out, TODEGREES ? c[0] * std::numbers::inv_pi * 180.0 : c[0] * 0.005555555555555556 * std::numbers::pi);
     out.form = Form::NUMBER;
     out.attributes = in.attributes & WITHOUTNAMED; // a named constant's value no longer
     *s.opflops += 2;

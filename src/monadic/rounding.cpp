@@ -6,8 +6,6 @@
 
 namespace {
 
-int keep(element &, const element &, monadicstate &) { return 0; }
-
 // Floors the components of a complex, quaternion or octonion value; when
 // their fractions add up to the limit or more, the one with the largest
 // fraction (the first of equals) is raised by one. A complex value compares

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint16_t CLEANED = WITHOUTRPREFIX; // attributes less RPREFIX, NAMED and HIDDEN
-
 // A number as a degree of truth: clamped to [0, 1], NaN stays NaN.
 double degree(double x) { return x > 1 ? 1.0 : x < 0 ? 0.0 : x; }
 
@@ -39,7 +37,7 @@ int charactertruth(element &out, const element &in, monadicstate &) {
 int integertruth(element &out, const element &in, monadicstate &) {
     if (in.form == Form::BOOLEAN)
         return 0;
-    return boolean01(out, in.value.integer >= 1, in.attributes & CLEANED);
+    return boolean01(out, in.value.integer >= 1, in.attributes & WITHOUTRPREFIX);
 }
 
 // ---- NOT --------------------------------------------------------------------
@@ -66,7 +64,7 @@ int notreal(element &out, const element &in, monadicstate &) {
         std::memcpy(&bits, &in.value.real, sizeof bits);
         bits = ~bits;
         std::memcpy(&out.value.real, &bits, sizeof bits);
-        out.attributes = in.attributes & CLEANED;
+        out.attributes = in.attributes & WITHOUTRPREFIX;
         return 0;
     }
     out.value.real = 1 - degree(in.value.real);
@@ -90,7 +88,7 @@ int nothyper(element &out, const element &in, monadicstate &) {
 // being computed depends on a draw.
 uint16_t roundedattributes(const element &in, const monadicstate &s) {
     uint32_t flags = std::atomic_ref<uint32_t>(s.target->flags).load();
-    return (in.attributes & CLEANED) | (flags & ISPROBABLE ? RANDOMISED : 0);
+    return (in.attributes & WITHOUTRPREFIX) | (flags & ISPROBABLE ? RANDOMISED : 0);
 }
 
 int booleanround(double x, monadicstate &s) {
@@ -114,7 +112,7 @@ int booleanreal(element &out, const element &in, monadicstate &s) {
 int booleanhyper(element &out, const element &in, monadicstate &s) {
     if (in.form == Form::BOOLEAN) {
         if (in.element_type == ET::OCTONION)
-            out.attributes = in.attributes & CLEANED;
+            out.attributes = in.attributes & WITHOUTRPREFIX;
         return 0;
     }
     int code = mapcomponents(out, in, [&s](double c) { return static_cast<double>(booleanround(c, s)); });
@@ -131,7 +129,7 @@ int logicalnumber(element &out, const element &in, monadicstate &) {
         return 0;
     bool kept = truthform(in.form);
     out.form = Form::LOGICAL;
-    out.attributes = in.attributes & CLEANED;
+    out.attributes = in.attributes & WITHOUTRPREFIX;
     return mapcomponents(out, in, [kept](double c) { return kept ? c : degree(c); });
 }
 
@@ -158,7 +156,7 @@ int probablyhyper(element &out, const element &in, monadicstate &s) {
 // ---- CONTRADICTION ---------------------------------------------------------------
 
 int consistent(element &out, const element &in, monadicstate &) {
-    return boolean01(out, false, in.attributes & CLEANED);
+    return boolean01(out, false, in.attributes & WITHOUTRPREFIX);
 }
 
 // How far the components disagree: |S - n/2| / (n/2) over the components
@@ -176,7 +174,7 @@ int contradictionhyper(element &out, const element &in, monadicstate &) {
     double half = n / 2.0;
     storereal(out, std::fabs(sum - half) / half);
     out.form = in.element_type == ET::COMPLEX && asis ? in.form : Form::LOGICAL;
-    out.attributes = in.attributes & CLEANED;
+    out.attributes = in.attributes & WITHOUTRPREFIX;
     return 0;
 }
 

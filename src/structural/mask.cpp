@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint32_t ELEMENTTYPES = HASASCII | HASUNICODE | HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
 constexpr uint32_t OWNING = STRUCTURED | HASOCTONION | HASFILE; // a holder gives up what the elements own
-constexpr uint16_t NUMBERATTRIBUTES = 0x3eff; // a product drops RPREFIX, NAMED and HIDDEN
 constexpr int BYMULTIPLY = -1; // the pair is computed by MULTIPLY
 
 // One dimension of the data, with the mask's half width along it.
@@ -76,7 +75,7 @@ double truth(double v) { return std::clamp(v, 0.0, 1.0); } // NaN stays NaN, and
 // A character element kept, or a blank in its place.
 void characterresult(element &out, const element &c, bool keep) {
     out = c;
-    out.attributes &= KEPTATTRIBUTES;
+    out.attributes &= WITHOUTNAMED;
     out.name = nullptr;
     if (!keep) {
         out.value = {};
@@ -151,7 +150,7 @@ int numberpair(element &out, const element &m, const element &d, double &flops) 
     out = element{};
     out.element_type = ET::INTEGER; // a whole element until the product is in it
     out.form = type <= ET::REAL ? Form::NUMBER : source.form;
-    out.attributes = source.attributes & NUMBERATTRIBUTES;
+    out.attributes = source.attributes & WITHOUTRPREFIX;
     double c[8] = {};
     if (type == ET::INTEGER) {
         deliverinteger(out, static_cast<double>(d.value.integer) * static_cast<double>(m.value.integer));

@@ -221,7 +221,7 @@ void resultform(element &out, const element &first, int32_t type) {
         out.attributes = 0;
     } else {
         out.form = first.form;
-        out.attributes = first.attributes & KEPTATTRIBUTES;
+        out.attributes = first.attributes & WITHOUTNAMED;
     }
 }
 

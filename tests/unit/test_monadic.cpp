@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <csetjmp>
 #include <string>
 #include <vector>
@@ -102,11 +103,11 @@ TEST_F(Monadic, ElementRules) {
         {"reciprocal of a quaternion", reciprocal, quat(1, 1, 1, 1), ET::QUATERNION, {0.25, -0.25, -0.25, -0.25}, N, 0, 7},
         {"magnitude of all 64 bits", magnitude, integer(-(int64_t{1} << 32) - 7), ET::INTEGER, {4294967303.0}, N, 0, 0},
         {"magnitude of 3i4", magnitude, cmplx(3, 4), ET::REAL, {5}, N, 0, 4},
-        {"exponential of 0i pi, sine trimmed", exponential, cmplx(0, PI), ET::COMPLEX, {-1, 0}, N, 0, 2},
+        {"exponential of 0i pi, sine trimmed", exponential, cmplx(0, std::numbers::pi), ET::COMPLEX, {-1, 0}, N, 0, 2},
         {"exponential of a real quaternion", exponential, quat(0, 0, 0, 0), ET::REAL, {1}, N, 0, 5},
-        {"naturallog of -1i0", naturallog, cmplx(-1, 0), ET::COMPLEX, {0, PI}, N, 0, 6},
-        {"naturallog of the quaternion -1", naturallog, quat(-1, 0, 0, 0), ET::COMPLEX, {0, PI}, N, 0, 13},
-        {"pitimes of an integer", pitimes, integer(2), ET::REAL, {2 * PI}, N, 0, 1},
+        {"naturallog of -1i0", naturallog, cmplx(-1, 0), ET::COMPLEX, {0, std::numbers::pi}, N, 0, 6},
+        {"naturallog of the quaternion -1", naturallog, quat(-1, 0, 0, 0), ET::COMPLEX, {0, std::numbers::pi}, N, 0, 13},
+        {"pitimes of an integer", pitimes, integer(2), ET::REAL, {2 * std::numbers::pi}, N, 0, 1},
         {"factorial from the table", factorial, integer(12), ET::INTEGER, {479001600}, N, 0, 0},
         {"factorial of 13 as a real", factorial, integer(13), ET::REAL, {6227020800.0}, N, 0, 0},
         {"floor of -2.5", flooring, real(-2.5), ET::INTEGER, {-3}, N, 0, 0},
@@ -262,7 +263,7 @@ TEST_F(Monadic, NestedValues) {
 }
 
 TEST_F(Monadic, NamedScalars) {
-    element pi = real(PI);
+    element pi = real(std::numbers::pi);
     pi.attributes = NAMED;
     pi.name = stringdup("#PI");
     push(scalar(pi));
@@ -307,7 +308,7 @@ TEST_F(Monadic, ToleranceIsPutInOrder) {
 TEST_F(Monadic, ToleranceInOrderLeavesOtherHoldersAlone) {
     // "#CT" shares a named real with a variable: clamping copies the block,
     // and the name reference that "#CT" held goes with its own copy.
-    element pi = real(PI);
+    element pi = real(std::numbers::pi);
     pi.attributes = NAMED;
     pi.name = stringdup("#PI");
     point other = scalar(pi);
@@ -321,7 +322,7 @@ TEST_F(Monadic, ToleranceInOrderLeavesOtherHoldersAlone) {
     EXPECT_EQ(ct.value.real, 1.0);
     EXPECT_EQ(ct.attributes & NAMED, 0) << "no longer the named value";
     EXPECT_NE(quadblock[QUAD_CT].data_pointer, other.data_pointer);
-    EXPECT_EQ(elems(&other)[0].value.real, PI);
+    EXPECT_EQ(elems(&other)[0].value.real, std::numbers::pi);
     EXPECT_EQ(refr(other.data_pointer), 1);
     EXPECT_EQ(refr(pi.name), 1);
     dereferencepoint(&other);
