@@ -125,9 +125,7 @@ bool option(const char *&c) {
         } else if (c[1] == 'p') {
             processor_performance = 1;
             ++c;
-            char *end;
-            MHz = strtoll(c + 1, &end, 10);
-            c = end - 1;
+            MHz = count(c);
             if (MHz == 0)
                 refuse("Processor speed must be given for -pp option\n");
         } else {

@@ -72,6 +72,19 @@ bool isnamedrecord(int32_t rank) {
     }
 }
 
+// A file element's parts but its name: the last holder (`last`, its name's
+// count reaching 0) closes a stream nobody closed and gives up the parameter block.
+void dropfileparts(element *e, bool last) {
+    if (last && e->value.file.stream) {
+        fclose(e->value.file.stream);
+        e->value.file.stream = nullptr;
+    }
+    releasefield(e->value.file.extra);
+    dereferencepoint(e->value.file.parameter);
+    if (last)
+        releasefield(e->value.file.parameter);
+}
+
 // What a scalar's element holds besides a NAMED name: dropped when the scalar's
 // data block is freed. `namelast` tells whether the holder's drop of the name
 // was the last one (for a file element: its parameter block goes with it).
@@ -86,20 +99,9 @@ void dropscalarelement(element *e, bool namelast) {
             releasefield(e->name);
         releasefield(e->value.octonion);
         break;
-    case ET::FILE: {
-        bool last = namelast;
-        if (!(e->attributes & NAMED))
-            last = releaselast(e->name);
-        if (last && e->value.file.stream) { // a file value nobody closed
-            fclose(e->value.file.stream);
-            e->value.file.stream = nullptr;
-        }
-        releasefield(e->value.file.extra);
-        dereferencepoint(e->value.file.parameter);
-        if (last)
-            releasefield(e->value.file.parameter);
+    case ET::FILE:
+        dropfileparts(e, e->attributes & NAMED ? namelast : releaselast(e->name));
         break;
-    }
     default:
         break;
     }
@@ -157,63 +159,166 @@ void bodycopied(point *body) {
     }
 }
 
-// The references of an array held with its data: inline into the element
-// walkers too, so that a nested value costs one frame of recursion a level
-// (a sanitizer's shadow stack holds 64K frames, and values nest 32767 deep).
-[[gnu::always_inline]] inline void referencearray(point *p) {
-    if (p->flags & OWNSELEMENTS)
-        referencedataelems(p->data_pointer, capacity(p->data_pointer, p->elements));
-    reference(p->shape_pointer);
-    reference(p->data_pointer);
+} // namespace
+
+void releasebinding(void *&field) {
+    if (field && refr(field) == 1) // a name already forgotten: its value goes with the block
+        dereferencepoint(static_cast<point *>(field));
+    releasefield(field);
 }
 
-[[gnu::always_inline]] inline void dereferencearray(point *p) {
-    if (p->flags & OWNSELEMENTS)
-        dereferencedataelems(p->data_pointer, capacity(p->data_pointer, p->elements));
-    releasefield(p->shape_pointer);
-    releasefield(p->data_pointer);
+// ---- one walker, taking or dropping ------------------------------------------
+// A policy says what is done with each kind of reference the walker meets:
+// taking adds one holder, dropping removes one and frees what has no holder
+// left, with what it owns.
+
+namespace {
+
+struct taking {
+    template <class T> static void field(T *&f) { reference(f); }
+    static void binding(void *&f) { reference(f); }
+    static void scope(point *p) { reference(p->link); }
+    static void record(point *r) { referencepoint(r); } // a point of its own, with what it owns
+    static void body(point *body);
+    static void bodyblock(void *&block) { reference(block); }
+    static void file(element *e) {
+        reference(e->name);
+        reference(e->value.file.extra);
+        referencepoint(e->value.file.parameter);
+    }
+};
+
+struct dropping {
+    template <class T> static void field(T *&f) { releasefield(f); }
+    static void binding(void *&f) { releasebinding(f); }
+    static void scope(point *p) { releaselink(p); }
+    static void record(point *r) { dereferencepoint(r); }
+    static void body(point *body);
+    static void bodyblock(void *&block) {
+        if (dropreference(block)) {
+            bodyfreed(static_cast<point *>(block));
+            freeblock(block);
+        }
+    }
+    static void file(element *e) { dropfileparts(e, e->name ? releaselast(e->name) : false); }
+};
+
+// The references of a function body's records (a nested FUNCTION record's
+// through its own body) and of its header's scope link.
+template <class P> void walkfun(point *body) {
+    if (!body)
+        return;
+    P::field(body[0].link);
+    uint64_t records = header(body)->size / sizeof(point);
+    for (uint64_t i = 1; i < records && body[i].flags != 0; i++) {
+        point *r = &body[i];
+        if (r->rank == Rank::FUNCTION)
+            walkfun<P>(static_cast<point *>(r->data_pointer));
+        else
+            P::record(r);
+    }
 }
 
-// An array with data, held as a nested element.
-bool nestedarray(const point *p) { return p->rank > 0 && p->data_pointer; }
+void taking::body(point *body) { walkfun<taking>(body); }
+void dropping::body(point *body) { walkfun<dropping>(body); }
+
+template <class P> void walkcells(void *cells, uint32_t count);
+
+// What an array held with its data owns: inline into the cells' walk too, so
+// that a nested value costs one frame of recursion a level (a sanitizer's
+// shadow stack holds 64K frames, and values nest 32767 deep).
+template <class P> [[gnu::always_inline]] inline void walkarray(point *p) {
+    if (p->flags & OWNSELEMENTS)
+        walkcells<P>(p->data_pointer, capacity(p->data_pointer, p->elements));
+    P::field(p->shape_pointer);
+    P::field(p->data_pointer);
+}
+
+// What one stored copy of a point owns, but for a scalar with data (whose
+// element the walkers treat on their own).
+template <class P> void walkpoint(point *p) {
+    if (scopedrecord(p->rank)) {
+        P::scope(p);
+        P::field(p->name);
+        P::binding(p->data_pointer);
+        return;
+    }
+    if (!p->data_pointer) {
+        P::field(p->name);
+        return;
+    }
+    if (p->rank == Rank::FUNCTION) {
+        P::body(static_cast<point *>(p->data_pointer));
+        P::field(p->link);
+        P::field(p->name);
+        P::bodyblock(p->data_pointer);
+        return;
+    }
+    if (isnamedrecord(p->rank)) {
+        P::field(p->link);
+        P::field(p->name);
+        P::binding(p->data_pointer);
+        return;
+    }
+    walkarray<P>(p);
+}
+
+// What a run of cells owns.
+template <class P> void walkcells(void *cells, uint32_t count) {
+    auto *e = static_cast<element *>(cells);
+    for (uint32_t i = 0; i < count; i++, e++) {
+        switch (e->element_type) {
+        case ET::SUBARRAY: {
+            point *sub = e->value.subarray;
+            if (sub->rank > 0 && sub->data_pointer) // an array with data
+                walkarray<P>(sub);
+            else
+                P::record(sub);
+            P::field(e->value.subarray);
+            break;
+        }
+        case ET::OCTONION:
+            P::field(e->name);
+            P::field(e->value.octonion);
+            break;
+        case ET::FILE:
+            P::file(e);
+            break;
+        case ET::ASCII:
+        case ET::UNICODE:
+        case ET::INTEGER:
+        case ET::REAL:
+        case ET::COMPLEX:
+        case ET::QUATERNION:
+        case ET::FILLER:
+            break;
+        case Rank::LOCALVARIABLE:
+        case Rank::LOCALADDRESS:
+        case Rank::ADDRESS:
+        case Rank::VARIABLE:
+        case Rank::LABEL: {
+            auto *r = reinterpret_cast<point *>(e);
+            P::field(r->name);
+            P::binding(r->data_pointer);
+            break;
+        }
+        case Rank::FUNCTION:
+            walkpoint<P>(reinterpret_cast<point *>(e));
+            break;
+        default:
+            impossible();
+            return;
+        }
+    }
+}
 
 } // namespace
 
 // ---- points --------------------------------------------------------------
 
 void referenceother(point *p) {
-    if (!p)
-        return;
-    if (scopedrecord(p->rank)) {
-        reference(p->link);
-        reference(p->name);
-        reference(p->data_pointer);
-        return;
-    }
-    if (!p->data_pointer) {
-        reference(p->name);
-        return;
-    }
-    if (p->rank == Rank::FUNCTION) {
-        referencefun(static_cast<point *>(p->data_pointer));
-        reference(p->link);
-        reference(p->name);
-        reference(p->data_pointer);
-        return;
-    }
-    if (isnamedrecord(p->rank)) {
-        reference(p->link);
-        reference(p->name);
-        reference(p->data_pointer);
-        return;
-    }
-    referencearray(p);
-}
-
-void releasebinding(void *&field) {
-    if (field && refr(field) == 1) // a name already forgotten: its value goes with the block
-        dereferencepoint(static_cast<point *>(field));
-    releasefield(field);
+    if (p)
+        walkpoint<taking>(p);
 }
 
 void dereferencepoint(point *p) {
@@ -235,177 +340,15 @@ void dereferencepoint(point *p) {
         }
         return;
     }
-    if (scopedrecord(p->rank)) {
-        releaselink(p);
-        releasefield(p->name);
-        releasebinding(p->data_pointer);
-        return;
-    }
-    if (!p->data_pointer) {
-        releasefield(p->name);
-        return;
-    }
-    if (p->rank == Rank::FUNCTION) {
-        dereferencefun(static_cast<point *>(p->data_pointer));
-        releasefield(p->link);
-        releasefield(p->name);
-        if (dropreference(p->data_pointer)) {
-            bodyfreed(static_cast<point *>(p->data_pointer));
-            freeblock(p->data_pointer);
-        }
-        return;
-    }
-    if (isnamedrecord(p->rank)) {
-        releasefield(p->link);
-        releasefield(p->name);
-        releasebinding(p->data_pointer);
-        return;
-    }
-    dereferencearray(p);
+    walkpoint<dropping>(p);
 }
 
-// ---- function bodies -----------------------------------------------------
+// ---- function bodies and runs of cells ---------------------------------------
 
-namespace {
-template <bool take> void walkfun(point *body) {
-    if (!body)
-        return;
-    if (take)
-        reference(body[0].link);
-    else
-        releasefield(body[0].link);
-    uint64_t records = header(body)->size / sizeof(point);
-    for (uint64_t i = 1; i < records && body[i].flags != 0; i++) {
-        point *r = &body[i];
-        if (r->rank == Rank::FUNCTION) {
-            walkfun<take>(static_cast<point *>(r->data_pointer));
-        } else if (take) {
-            referencepoint(r);
-        } else {
-            dereferencepoint(r);
-        }
-    }
-}
-} // namespace
-
-void referencefun(point *body) { walkfun<true>(body); }
-void dereferencefun(point *body) { walkfun<false>(body); }
-
-// ---- runs of cells ---------------------------------------------------------
-
-void referencedataelems(void *cells, uint32_t count) {
-    auto *e = static_cast<element *>(cells);
-    for (uint32_t i = 0; i < count; i++, e++) {
-        switch (e->element_type) {
-        case ET::SUBARRAY:
-            if (nestedarray(e->value.subarray))
-                referencearray(e->value.subarray);
-            else
-                referencepoint(e->value.subarray);
-            reference(e->value.subarray);
-            break;
-        case ET::OCTONION:
-            reference(e->name);
-            reference(e->value.octonion);
-            break;
-        case ET::FILE:
-            reference(e->name);
-            reference(e->value.file.extra);
-            referencepoint(e->value.file.parameter);
-            break;
-        case ET::ASCII:
-        case ET::UNICODE:
-        case ET::INTEGER:
-        case ET::REAL:
-        case ET::COMPLEX:
-        case ET::QUATERNION:
-        case ET::FILLER:
-            break;
-        case Rank::LOCALVARIABLE:
-        case Rank::LOCALADDRESS:
-        case Rank::ADDRESS:
-        case Rank::VARIABLE:
-        case Rank::LABEL: {
-            auto *r = reinterpret_cast<point *>(e);
-            reference(r->name);
-            reference(r->data_pointer);
-            break;
-        }
-        case Rank::FUNCTION: {
-            auto *r = reinterpret_cast<point *>(e);
-            if (r->data_pointer) {
-                referencefun(static_cast<point *>(r->data_pointer));
-                reference(r->link);
-                reference(r->name);
-                reference(r->data_pointer);
-            } else {
-                reference(r->name);
-            }
-            break;
-        }
-        default:
-            impossible();
-            return;
-        }
-    }
-}
-
-void dereferencedataelems(void *cells, uint32_t count) {
-    auto *e = static_cast<element *>(cells);
-    for (uint32_t i = 0; i < count; i++, e++) {
-        switch (e->element_type) {
-        case ET::SUBARRAY:
-            if (nestedarray(e->value.subarray))
-                dereferencearray(e->value.subarray);
-            else
-                dereferencepoint(e->value.subarray);
-            releasefield(e->value.subarray);
-            break;
-        case ET::OCTONION:
-            releasefield(e->name);
-            releasefield(e->value.octonion);
-            break;
-        case ET::FILE: {
-            // The last holder of the element (its name's count reaching 0)
-            // closes the stream and gives up the parameter block.
-            bool last = e->name ? releaselast(e->name) : false;
-            if (last && e->value.file.stream) {
-                fclose(e->value.file.stream);
-                e->value.file.stream = nullptr;
-            }
-            releasefield(e->value.file.extra);
-            dereferencepoint(e->value.file.parameter);
-            if (last)
-                releasefield(e->value.file.parameter);
-            break;
-        }
-        case ET::ASCII:
-        case ET::UNICODE:
-        case ET::INTEGER:
-        case ET::REAL:
-        case ET::COMPLEX:
-        case ET::QUATERNION:
-        case ET::FILLER:
-            break;
-        case Rank::LOCALVARIABLE:
-        case Rank::LOCALADDRESS:
-        case Rank::ADDRESS:
-        case Rank::VARIABLE:
-        case Rank::LABEL: {
-            auto *r = reinterpret_cast<point *>(e);
-            releasefield(r->name);
-            releasebinding(r->data_pointer);
-            break;
-        }
-        case Rank::FUNCTION:
-            dereferencepoint(reinterpret_cast<point *>(e));
-            break;
-        default:
-            impossible();
-            return;
-        }
-    }
-}
+void referencefun(point *body) { walkfun<taking>(body); }
+void dereferencefun(point *body) { walkfun<dropping>(body); }
+void referencedataelems(void *cells, uint32_t count) { walkcells<taking>(cells, count); }
+void dereferencedataelems(void *cells, uint32_t count) { walkcells<dropping>(cells, count); }
 
 void droppoint(void *p) {
     dereferencepoint(static_cast<point *>(p));

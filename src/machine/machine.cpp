@@ -40,11 +40,8 @@ point *nestedtop;
 // times, which keep a callee's time out of its caller's record.
 bool clocked(int level) { return opstime || (level == 0 && (timing || performance || processor_performance)); }
 
-// A LOCAL ADDRESS point names a slot and owns nothing.
-bool islocaladdress(const point *p) { return p->rank == Rank::ADDRESS && (p->flags & ISLOCAL); }
-
 void takerefs(point *p) {
-    if (!islocaladdress(p))
+    if (!localaddress(p))
         referencepoint(p);
 }
 
@@ -81,11 +78,6 @@ point emptyvector(uint32_t asciiflag) {
     }
     p.shape_pointer = shape;
     return p;
-}
-
-void markfunction(activation &a, uint32_t mark) {
-    if (a.header)
-        a.header->flags |= mark;
 }
 
 // ---- leaving an activation ---------------------------------------------------
@@ -254,7 +246,7 @@ point *bind(activation &a, point *rec, bool addressform) {
     uint16_t word = rec->modifier;
     if (word == SGIG) { // bound by the translator: no cache to check
         if (addressform && rec->data_pointer)
-            markfunction(a, GLOBALCHANGE);
+            markheader(a.header, GLOBALCHANGE);
     } else {
         auto *cached = static_cast<symtab *>(rec->link);
         if (!cached || cached->table != a.scope->table) {
@@ -264,7 +256,7 @@ point *bind(activation &a, point *rec, bool addressform) {
             } else if (e->value != rec->data_pointer) {
                 rebind(a, rec, e->value);
                 if (addressform && word == SAIG)
-                    markfunction(a, GLOBALCHANGE);
+                    markheader(a.header, GLOBALCHANGE);
             }
         }
     }
@@ -274,13 +266,13 @@ point *bind(activation &a, point *rec, bool addressform) {
         if (e) {
             bound = e->value;
             if (addressform) {
-                markfunction(a, GLOBALCHANGE);
+                markheader(a.header, GLOBALCHANGE);
                 store(a, rec, bound);
             }
         } else if (addressform && (word == SAIL || word == SAIG)) {
             bound = entername(a, rec);
             if (word == SAIG)
-                markfunction(a, GLOBALCHANGE);
+                markheader(a.header, GLOBALCHANGE);
         }
     }
     if (!bound || (!addressform && bound->flags == 0)) {
@@ -1055,7 +1047,7 @@ point *toplevel(const activation &entry) {
 // The slot is left empty: a slot never names what it no longer owns, so that
 // a jump before it is filled again cannot drop it twice.
 void dereferenceslot(point *p) {
-    if (!islocaladdress(p))
+    if (!localaddress(p))
         dereferencepoint(p);
     *p = point{};
 }

@@ -12,6 +12,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "opcodes.h"
+#include "scalar.h"
 
 bool splittest(uint32_t n) {
     return processors >= 2 && n >= static_cast<uint32_t>(processors) &&
@@ -94,10 +95,6 @@ void postjob() {
 
 namespace {
 
-uint32_t complexedflags(uint32_t fl, uint32_t elements) {
-    return elements >= 2 && __builtin_popcount(fl & HASTYPES) > 1 ? COMPLEXED : 0;
-}
-
 // The stored copies a posting function kept alive for the slices.
 void releaseparked() {
     point *&parked = from_coprocessor[0].parked;
@@ -148,7 +145,7 @@ uint32_t collectslices(heldreport *first, bool intotarget) {
             // decided on the target's flags after the merge, so the main
             // slice's types count too
             t->flags |= fl;
-            t->flags |= complexedflags(t->flags, t->elements);
+            t->flags |= complexed(t->flags, t->elements);
         }
         releaseparked();
     }

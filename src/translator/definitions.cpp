@@ -285,11 +285,7 @@ void wordstart(const char *text, bool) {
 }
 
 void wordappend(const char *text, size_t length) {
-    if (!operat.text || operat.length + length + 1 > operat.capacity) {
-        size_t capacity = std::max<size_t>(2 * (operat.length + length + 1), 32);
-        operat.text = static_cast<char *>(Reallocate(operat.text, capacity));
-        operat.capacity = capacity;
-    }
+    operat.text = static_cast<char *>(Extend(operat.text, operat.length + length + 1));
     memcpy(operat.text + operat.length, text, length);
     operat.length += length;
     operat.text[operat.length] = 0;

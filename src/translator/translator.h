@@ -27,7 +27,6 @@ struct saved_area {
 struct wordbuffer {
     char *text;
     size_t length;
-    size_t capacity;
 };
 
 extern point *pc;    // emission position: the next record to write
