@@ -170,11 +170,6 @@ void dyadickernel(const dyadicmember &m, point **target, point *instr, point *qu
 // the name, which then goes (`scalarholder`).
 void dropname(element &e, bool scalarholder);
 
-// A scalar point with the given flags over a one-element block holding a copy
-// of e (no NAMED value); an `owning` block takes references on what an
-// octonion or file element holds.
-point scalarholding(element *block, const element &e, uint32_t flags, bool owning);
-
 // One run of element pairs: what the whole-array function and the kernels
 // share, and what a member's own element loops walk.
 struct pairwork {

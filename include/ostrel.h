@@ -349,3 +349,16 @@ void cleanup(point *sequence);
 point *copyfun(point *function);
 void referencestructa(point *counted);
 void referencestruct(point *p);
+
+// ---- elements as points and back ---------------------------------------------
+// A scalar point with the given flags over a one-element block holding a copy
+// of e (no NAMED value); the block takes references on what an octonion or
+// file element holds.
+point scalarholding(element *block, const element &e, uint32_t flags);
+// A point for one element of a value: the nested point it holds, referenced,
+// or a scalar flagged with the element's own type over a copy of it.
+point elementpoint(const element &e);
+// The element a result point gives a value: a scalar's one element, with
+// references taken on what it owns, or the point itself as a nested element.
+// The point is taken over and its slot cleared.
+element elementof(point &p);

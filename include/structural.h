@@ -24,10 +24,3 @@ void reduce(point **sp, point *instr, point *quads);
 void reducelastaxis(point **sp, point *instr, point *quads);
 // GROUP is recognised and refused (994).
 [[noreturn]] void group(point **sp, point *instr);
-// A point for one element of a value: the nested point it holds, referenced,
-// or a scalar flagged with the element's own type over a copy of it.
-point elementpoint(const element &e);
-// The element a result point gives a value: a scalar's one element, with
-// references taken on what it owns, or the point itself as a nested element.
-// The point is taken over and its slot cleared.
-element elementof(point &p);

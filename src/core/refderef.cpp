@@ -422,3 +422,48 @@ void referencestructa(point *counted) {
     reference(counted->shape_pointer);
     referencestruct(counted);
 }
+
+// ---- elements as points and back ---------------------------------------------
+
+point scalarholding(element *block, const element &e, uint32_t flags) {
+    // The copy is no NAMED value; the block takes its own references on what
+    // an octonion or file element holds.
+    block[0] = e;
+    block[0].attributes &= ~NAMED;
+    bool parts = e.element_type == ET::OCTONION || e.element_type == ET::FILE;
+    if ((e.attributes & NAMED) && !parts && e.element_type != ET::QUATERNION)
+        block[0].name = nullptr;
+    if (parts)
+        referencedataelems(block, 1);
+    point slot = summation;
+    slot.flags = flags;
+    slot.data_pointer = block;
+    return slot;
+}
+
+point elementpoint(const element &e) {
+    if (e.element_type == ET::SUBARRAY) {
+        point p = *e.value.subarray;
+        referencepoint(&p);
+        return p;
+    }
+    const int32_t t = e.element_type;
+    const uint32_t type = t == ET::FILE ? HASFILE : t >= ET::ASCII && t <= ET::OCTONION ? hasbit(t) : 0;
+    return scalarholding(newelements(1), e, ISSCALAR | type);
+}
+
+element elementof(point &p) {
+    element out{};
+    if (p.rank == 0) {
+        out = elems(&p)[0];
+        referencedataelems(&out, 1);
+        dereferencepoint(&p);
+    } else {
+        auto *held = static_cast<point *>(newblock(sizeof(point)));
+        *held = p;
+        out.element_type = ET::SUBARRAY;
+        out.value.subarray = held;
+    }
+    p = point{};
+    return out;
+}

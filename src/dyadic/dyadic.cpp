@@ -86,7 +86,7 @@ void contribute(pairwork &w, point &slot, const element &e, int lentbit) {
     element *block = newelements(1);
     if (!block)
         fail(w, REPORTED);
-    slot = scalarholding(block, e, ISSCALAR | (w.pairflags & TYPEBITS), true);
+    slot = scalarholding(block, e, ISSCALAR | (w.pairflags & TYPEBITS));
 }
 
 // A pair with a subarray: the member on two points above the operands.
@@ -534,22 +534,6 @@ void dropname(element &e, bool scalarholder) {
         e.name = nullptr;
     }
     e.attributes &= ~NAMED;
-}
-
-point scalarholding(element *block, const element &e, uint32_t flags, bool owning) {
-    // The copy is no NAMED value; what an octonion or file element holds
-    // belongs to an owning block, which takes its own references.
-    block[0] = e;
-    block[0].attributes &= ~NAMED;
-    bool parts = e.element_type == ET::OCTONION || e.element_type == ET::FILE;
-    if ((e.attributes & NAMED) && !parts && e.element_type != ET::QUATERNION)
-        block[0].name = nullptr;
-    if (parts && owning)
-        referencedataelems(block, 1);
-    point slot = summation;
-    slot.flags = flags;
-    slot.data_pointer = block;
-    return slot;
 }
 
 void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, int k) {

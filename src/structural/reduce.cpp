@@ -932,33 +932,6 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
 
 } // namespace
 
-point elementpoint(const element &e) {
-    if (e.element_type == ET::SUBARRAY) {
-        point p = *e.value.subarray;
-        referencepoint(&p);
-        return p;
-    }
-    const int32_t t = e.element_type;
-    const uint32_t type = t == ET::FILE ? HASFILE : t >= ET::ASCII && t <= ET::OCTONION ? hasbit(t) : 0;
-    return scalarholding(newelements(1), e, ISSCALAR | type, true);
-}
-
-element elementof(point &p) {
-    element out{};
-    if (p.rank == 0) {
-        out = elems(&p)[0];
-        referencedataelems(&out, 1);
-        dereferencepoint(&p);
-    } else {
-        auto *held = static_cast<point *>(newblock(sizeof(point)));
-        *held = p;
-        out.element_type = ET::SUBARRAY;
-        out.value.subarray = held;
-    }
-    p = point{};
-    return out;
-}
-
 void reduce(point **sp, point *instr, point *quads) { reduceon(sp, instr, quads, false); }
 
 void reducelastaxis(point **sp, point *instr, point *quads) { reduceon(sp, instr, quads, true); }
