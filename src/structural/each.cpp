@@ -2,19 +2,18 @@
 // nested call per element, the results assembled in the value's shape. The
 // call and the taking of its result serve MASK's windows too.
 #include <algorithm>
-#include <bit>
 #include <csetjmp>
 
 #include "exception.h"
 #include "globals.h"
 #include "machine.h"
 #include "machinewords.h"
+#include "scalar.h"
 #include "structural.h"
 
 namespace {
 
 constexpr uint32_t SHAPEFLAGS = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISEMPTY;
-constexpr uint32_t ELEMENTTYPES = HASASCII | HASUNICODE | HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
 
 
 // The value in the slot as an element; until it is one, the slot's value is
@@ -67,8 +66,7 @@ taken callon(activation &a, const point &f, point *w, point *instr) {
 
 void settleresults(point &value, uint32_t produced, int32_t depth) {
     value.flags = (value.flags & ~(COMPLEXED | HASFILE | HASTYPES)) | produced;
-    if (value.elements >= 2 && std::popcount(produced & ELEMENTTYPES) > 1)
-        value.flags |= COMPLEXED;
+    value.flags |= complexed(produced, value.elements);
     value.depth = static_cast<int16_t>(std::max<int32_t>(value.depth, depth));
 }
 

@@ -4,7 +4,6 @@
 // element there. Positions outside the data read 0, or wrap around (WRAP),
 // or mirror at the edge without repeating it (REFLECT).
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -21,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t ELEMENTTYPES = HASASCII | HASUNICODE | HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
 constexpr uint32_t OWNING = STRUCTURED | HASOCTONION | HASFILE; // a holder gives up what the elements own
 constexpr int BYMULTIPLY = -1; // the pair is computed by MULTIPLY
 
@@ -294,8 +292,7 @@ void buildwindow(stencil &s, point *w) {
     window.flags |= types;
     if (k > 1) {
         window.flags &= ~(ISSCALAR | ISONEELEMENT);
-        if (std::popcount(types & ELEMENTTYPES) > 1)
-            window.flags |= COMPLEXED;
+        window.flags |= complexed(types, k);
     }
     if (types & STRUCTURED)
         window.depth = std::max<int16_t>(window.depth, static_cast<int16_t>(depth + 1));
