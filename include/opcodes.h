@@ -365,11 +365,15 @@
 
 #include <cstdint>
 
+// The opcodes, by name: Op::ADD. Their own namespace keeps them apart from
+// the forms and ranks of the same names (Form::BOOLEAN, Rank::OPERATOR).
+namespace Op {
 enum opcode : uint16_t {
 #define X(num, name, cls, a, b) name = num,
     OSTREL_OPCODES(X)
 #undef X
 };
+} // namespace Op
 
 constexpr int OPCODES = 270;
 

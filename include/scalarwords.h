@@ -32,7 +32,7 @@ struct scalarword {
 
 inline constexpr std::array<scalarword, OPCODES> scalarwords = [] {
     std::array<scalarword, OPCODES> t{};
-#define X(op, family, member, whole, kernel, draws, infallible) t[op] = {&slicekernelof<kernel>, infallible};
+#define X(op, family, member, whole, kernel, draws, infallible) t[Op::op] = {&slicekernelof<kernel>, infallible};
     OSTREL_SCALARS(X)
 #undef X
     return t;
@@ -43,10 +43,10 @@ inline constexpr std::array<scalarword, OPCODES> scalarwords = [] {
 // while coprocessors still write it.
 inline constexpr std::array<bool, OPCODES> jobrunners = [] {
     std::array<bool, OPCODES> t{};
-#define X(op, ...) t[op] = true;
+#define X(op, ...) t[Op::op] = true;
     OSTREL_SCALARS(X)
 #undef X
-    t[INTERVAL] = true;
+    t[Op::INTERVAL] = true;
     return t;
 }();
 inline bool leavesjobrunning(int op) { return op >= 0 && op < OPCODES && jobrunners[op]; }

@@ -119,7 +119,7 @@ void releaselink(point *p) {
         p->link = nullptr;
 }
 
-bool isfunctionend(const point *r) { return r->rank == Rank::OPERATOR && r->opcode == FUNCTIONEND; }
+bool isfunctionend(const point *r) { return r->rank == Rank::OPERATOR && r->opcode == Op::FUNCTIONEND; }
 
 // The records of a body whose block is being freed: a nested FUNCTION record's
 // name, link and body block, and the FUNCTIONEND record's scope record, belong

@@ -33,7 +33,7 @@ struct addrules {
 
 } // namespace
 
-constexpr dyadicmember addmember = {.word = ADD,
+constexpr dyadicmember addmember = {.word = Op::ADD,
                                     .refused = ISADDRESS | HASASCII | HASUNICODE,
                                     .rules = numerictable<addrules>(),
                                     .loops = numericloops<addrules>()};

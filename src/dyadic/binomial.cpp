@@ -40,7 +40,7 @@ struct binomialrules {
 
 } // namespace
 
-constexpr dyadicmember binomialmember = {.word = BINOMIAL,
+constexpr dyadicmember binomialmember = {.word = Op::BINOMIAL,
                                          .refused = ISADDRESS | HASASCII | HASUNICODE,
                                          .readstolerance = true,
                                          .rules = numerictable<binomialrules>(),

@@ -185,7 +185,7 @@ void circularwalk(pairwork &w, uint32_t lo, uint32_t hi) {
 
 } // namespace
 
-constexpr dyadicmember circularmember = {.word = CIRCULAR,
+constexpr dyadicmember circularmember = {.word = Op::CIRCULAR,
                                          .refused = ISADDRESS | HASASCII | HASUNICODE,
                                          .walk = circularwalk,
                                          .infallibleon = onecircle,

@@ -131,7 +131,7 @@ constexpr ruletable dividetable() {
 
 } // namespace
 
-constexpr dyadicmember dividemember = {.word = DIVIDE,
+constexpr dyadicmember dividemember = {.word = Op::DIVIDE,
                                        .refused = ISADDRESS | HASASCII | HASUNICODE,
                                        .rules = dividetable(),
                                        .loops = numericloops<dividerules>(),

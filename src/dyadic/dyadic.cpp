@@ -590,7 +590,7 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_
 
 constinit const std::array<const dyadicmember *, OPCODES> dyadicmembers = [] {
     std::array<const dyadicmember *, OPCODES> t{};
-#define X(op, family, member, ...) OSTREL_FAMILY(DYADIC, family, t[op] = &member;)
+#define X(op, family, member, ...) OSTREL_FAMILY(DYADIC, family, t[Op::op] = &member;)
     OSTREL_SCALARS(X)
 #undef X
     return t;
@@ -599,7 +599,7 @@ constinit const std::array<const dyadicmember *, OPCODES> dyadicmembers = [] {
 dyadicfunction dyadicwordof(int op) {
     static constexpr std::array<dyadicfunction, OPCODES> wholes = [] {
         std::array<dyadicfunction, OPCODES> t{};
-#define X(op, family, member, whole, ...) OSTREL_FAMILY(DYADIC, family, t[op] = whole;)
+#define X(op, family, member, whole, ...) OSTREL_FAMILY(DYADIC, family, t[Op::op] = whole;)
         OSTREL_SCALARS(X)
 #undef X
         return t;

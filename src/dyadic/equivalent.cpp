@@ -32,7 +32,7 @@ using notequivalentrules = equivalencerules<notequivalentdegree>;
 
 } // namespace
 
-constexpr dyadicmember equivalentmember = comparisonmember<equivalentrules>(EQUIVALENT);
+constexpr dyadicmember equivalentmember = comparisonmember<equivalentrules>(Op::EQUIVALENT);
 
 constexpr dyadicmember notequivalentmember =
-    comparisonmember<notequivalentrules, false>(NOTEQUIVALENT, notequivalentrefusal);
+    comparisonmember<notequivalentrules, false>(Op::NOTEQUIVALENT, notequivalentrefusal);

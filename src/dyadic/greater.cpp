@@ -13,4 +13,4 @@ struct greatertest {
 } // namespace
 
 constexpr dyadicmember greatermember =
-    comparison::comparisonmember<comparison::orderrules<greatertest>>(GREATER);
+    comparison::comparisonmember<comparison::orderrules<greatertest>>(Op::GREATER);

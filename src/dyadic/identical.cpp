@@ -64,5 +64,5 @@ constexpr dyadicmember identitymember(uint16_t word) {
 
 } // namespace
 
-constexpr dyadicmember identicalmember = identitymember<false>(IDENTICAL);
-constexpr dyadicmember notidenticalmember = identitymember<true>(NOTIDENTICAL);
+constexpr dyadicmember identicalmember = identitymember<false>(Op::IDENTICAL);
+constexpr dyadicmember notidenticalmember = identitymember<true>(Op::NOTIDENTICAL);

@@ -13,4 +13,4 @@ struct lesstest {
 } // namespace
 
 constexpr dyadicmember lessmember =
-    comparison::comparisonmember<comparison::orderrules<lesstest>>(LESS);
+    comparison::comparisonmember<comparison::orderrules<lesstest>>(Op::LESS);

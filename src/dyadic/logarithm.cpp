@@ -40,7 +40,7 @@ struct logarithmrules {
 
 } // namespace
 
-constexpr dyadicmember logarithmmember = {.word = LOGARITHM,
+constexpr dyadicmember logarithmmember = {.word = Op::LOGARITHM,
                                           .refused = ISADDRESS | HASASCII | HASUNICODE,
                                           .rules = numerictable<logarithmrules>(),
                                           .loops = numericloops<logarithmrules>(),

@@ -85,7 +85,7 @@ struct norword : logic::weakword {
 
 } // namespace
 
-constexpr dyadicmember andmember = logic::member<andword>(AND);
-constexpr dyadicmember ormember = logic::member<orword>(OR);
-constexpr dyadicmember nandmember = logic::member<nandword>(NAND);
-constexpr dyadicmember normember = logic::member<norword>(NOR);
+constexpr dyadicmember andmember = logic::member<andword>(Op::AND);
+constexpr dyadicmember ormember = logic::member<orword>(Op::OR);
+constexpr dyadicmember nandmember = logic::member<nandword>(Op::NAND);
+constexpr dyadicmember normember = logic::member<norword>(Op::NOR);

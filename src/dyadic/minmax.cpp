@@ -145,5 +145,5 @@ template <extreme X> constexpr dyadicmember extrememember(uint16_t word) {
 
 } // namespace
 
-constexpr dyadicmember minimummember = extrememember<extreme::minimum>(MINIMUM);
-constexpr dyadicmember maximummember = extrememember<extreme::maximum>(MAXIMUM);
+constexpr dyadicmember minimummember = extrememember<extreme::minimum>(Op::MINIMUM);
+constexpr dyadicmember maximummember = extrememember<extreme::maximum>(Op::MAXIMUM);

@@ -108,7 +108,7 @@ constexpr looptable multiplyloops() {
 
 } // namespace
 
-constexpr dyadicmember multiplymember = {.word = MULTIPLY,
+constexpr dyadicmember multiplymember = {.word = Op::MULTIPLY,
                                          .refused = ISADDRESS | HASUNICODE,
                                          .rules = multiplytable(),
                                          .loops = multiplyloops(),

@@ -13,4 +13,4 @@ struct notgreatertest {
 } // namespace
 
 constexpr dyadicmember notgreatermember =
-    comparison::comparisonmember<comparison::orderrules<notgreatertest>>(NOTGREATER);
+    comparison::comparisonmember<comparison::orderrules<notgreatertest>>(Op::NOTGREATER);

@@ -13,4 +13,4 @@ struct notlesstest {
 } // namespace
 
 constexpr dyadicmember notlessmember =
-    comparison::comparisonmember<comparison::orderrules<notlesstest>>(NOTLESS);
+    comparison::comparisonmember<comparison::orderrules<notlesstest>>(Op::NOTLESS);

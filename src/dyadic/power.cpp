@@ -98,7 +98,7 @@ struct powerrules {
 
 } // namespace
 
-constexpr dyadicmember powermember = {.word = POWER,
+constexpr dyadicmember powermember = {.word = Op::POWER,
                                       .refused = ISADDRESS | HASASCII | HASUNICODE,
                                       .rules = numerictable<powerrules>(),
                                       .loops = numericloops<powerrules>(),
@@ -122,7 +122,7 @@ outcome powerofbase(activation &a, point *instr) {
     if (!pushpoint(a, point{}, instr))
         return outcome::error;
     a.sp[0] = a.sp[-1];
-    a.sp[-1] = realscalar(op == POW2 ? 2.0 : op == POWE ? std::numbers::e : 10.0);
+    a.sp[-1] = realscalar(op == Op::POW2 ? 2.0 : op == Op::POWE ? std::numbers::e : 10.0);
     power(&a.sp, instr, a.quads, 0);
     return outcome::next;
 }
@@ -131,7 +131,7 @@ outcome powerofbase(activation &a, point *instr) {
 outcome logarithmofbase(activation &a, point *instr) {
     if (!pushpoint(a, point{}, instr))
         return outcome::error;
-    *a.sp = realscalar(instr->opcode == LD ? 2.0 : 10.0);
+    *a.sp = realscalar(instr->opcode == Op::LD ? 2.0 : 10.0);
     logarithm(&a.sp, instr, a.quads, 0);
     return outcome::next;
 }

@@ -91,7 +91,7 @@ struct residuerules {
 
 } // namespace
 
-constexpr dyadicmember residuemember = {.word = RESIDUE,
+constexpr dyadicmember residuemember = {.word = Op::RESIDUE,
                                         .refused = ISADDRESS | HASASCII | HASUNICODE,
                                         .rules = numerictable<residuerules>(),
                                         .loops = numericloops<residuerules>(),

@@ -33,7 +33,7 @@ struct strongnorword : logic::strongword {
 
 } // namespace
 
-constexpr dyadicmember strongandmember = logic::member<strongandword>(STRONGAND);
-constexpr dyadicmember strongormember = logic::member<strongorword>(STRONGOR);
-constexpr dyadicmember strongnandmember = logic::member<strongnandword>(STRONGNAND);
-constexpr dyadicmember strongnormember = logic::member<strongnorword>(STRONGNOR);
+constexpr dyadicmember strongandmember = logic::member<strongandword>(Op::STRONGAND);
+constexpr dyadicmember strongormember = logic::member<strongorword>(Op::STRONGOR);
+constexpr dyadicmember strongnandmember = logic::member<strongnandword>(Op::STRONGNAND);
+constexpr dyadicmember strongnormember = logic::member<strongnorword>(Op::STRONGNOR);

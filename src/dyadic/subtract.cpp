@@ -37,7 +37,7 @@ struct subtractrules {
 
 } // namespace
 
-constexpr dyadicmember subtractmember = {.word = SUBTRACT,
+constexpr dyadicmember subtractmember = {.word = Op::SUBTRACT,
                                          .refused = ISADDRESS | HASASCII | HASUNICODE,
                                          .rules = numerictable<subtractrules>(),
                                          .loops = numericloops<subtractrules>()};

@@ -80,9 +80,9 @@ void shrinkhypercomplex(element &e) {
 
 const char *baresigil(uint16_t modifier) {
     switch (modifier) {
-    case SAIL: return "$";
-    case SAIG: return "_";
-    case SLIL: return ".";
+    case Op::SAIL: return "$";
+    case Op::SAIG: return "_";
+    case Op::SLIL: return ".";
     default: return "";
     }
 }
@@ -95,10 +95,10 @@ void spacedsigil(FILE *s, uint16_t modifier) {
 
 void scopetext(FILE *s, const point &p) {
     switch (p.modifier) {
-    case SLIL: fputs(" . LOCAL", s); break;
-    case SAIL: fputs(" . SAIL", s); break;
-    case SAIG: fputs(" . SAIG", s); [[fallthrough]];
-    case SGIG: fputs(p.flags & ISOPERATOR ? " . GLOBAL" : " .", s); break;
+    case Op::SLIL: fputs(" . LOCAL", s); break;
+    case Op::SAIL: fputs(" . SAIL", s); break;
+    case Op::SAIG: fputs(" . SAIG", s); [[fallthrough]];
+    case Op::SGIG: fputs(p.flags & ISOPERATOR ? " . GLOBAL" : " .", s); break;
     default: break;
     }
 }
@@ -152,11 +152,11 @@ constexpr uint16_t AFTERHEADER = 0xfffb; // the modifier of ?Y and ?N right afte
 void operatorrecord(FILE *s, const point &p, int indent, bool top) {
     const char *word = p.name ? p.name : opname(p.opcode);
     switch (p.opcode) {
-    case PRINT:
+    case Op::PRINT:
         fprintf(s, top ? " . OPERATOR:\t\t%s\n" : " %s", word);
         return;
-    case JUMP:
-    case CHECK:
+    case Op::JUMP:
+    case Op::CHECK:
         if (top) {
             fprintf(s, " . OPERATOR:\t\t%s", word);
         } else {
@@ -164,13 +164,14 @@ void operatorrecord(FILE *s, const point &p, int indent, bool top) {
             blanks(s, indent);
         }
         return;
-    case OUTERPRODUCT: case SCAN: case SCANAXIS: case SCANLASTAXIS: case REDUCE: case REDUCEAXIS:
-    case REDUCELASTAXIS: case REDUCENWISE: case REDUCENWISEAXIS: case REDUCENWISELASTAXIS:
+    case Op::OUTERPRODUCT: case Op::SCAN: case Op::SCANAXIS: case Op::SCANLASTAXIS: case Op::REDUCE:
+    case Op::REDUCEAXIS: case Op::REDUCELASTAXIS: case Op::REDUCENWISE: case Op::REDUCENWISEAXIS:
+    case Op::REDUCENWISELASTAXIS:
         if (top)
             fprintf(s, " . OPERATOR:\t\t%s", opname(p.modifier));
         break;
-    case IF_YES:
-    case IF_NO:
+    case Op::IF_YES:
+    case Op::IF_NO:
         if (p.modifier == AFTERHEADER)
             break;
         if (top) {
@@ -188,7 +189,7 @@ void operatorrecord(FILE *s, const point &p, int indent, bool top) {
             fprintf(s, " %s", opname(p.modifier));
         }
         return;
-    case NOOP:
+    case Op::NOOP:
         if (p.data_pointer) { // a local label
             const char *label = static_cast<const char *>(p.data_pointer);
             if (top) {
@@ -200,7 +201,7 @@ void operatorrecord(FILE *s, const point &p, int indent, bool top) {
             }
             return;
         }
-        if (p.name && p.modifier == CONTEXT) { // a comment
+        if (p.name && p.modifier == Op::CONTEXT) { // a comment
             fprintf(s, top ? " . COMMENT:\t\t%s" : " \"%s\"\n", p.name);
             return;
         }
@@ -655,6 +656,6 @@ void dumpstack(FILE *stream, point *first, point *last) {
 }
 
 void initinstrlens() {
-    for (int op = 0; op <= SLIL; op++)
+    for (int op = 0; op <= Op::SLIL; op++)
         Instructionlengths[op] = static_cast<int>(strlen(Instructions[op])) + 1;
 }

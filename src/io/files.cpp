@@ -265,7 +265,7 @@ void runstream(activation &a, FILE *stream) {
                 break;
             continue;
         }
-        if (area[0].rank == Rank::OPERATOR && area[0].opcode == ENDPROCESS) {
+        if (area[0].rank == Rank::OPERATOR && area[0].opcode == Op::ENDPROCESS) {
             cleanup(area);
             area[0] = point{};
             break;
@@ -355,13 +355,13 @@ outcome writeword(activation &a, point *instr) {
 // failed write leaves as it was.
 outcome appendword(activation &a, point *instr) {
     const int op = instr->opcode;
-    if (op == TEXTWRITE)
+    if (op == Op::TEXTWRITE)
         return replacefile(a, instr, TEXTWRITING, [&](FILE *f) { printvalue(f, a.sp, 0); });
     FILE *f = openfile(instr, &a.sp, "a", nullptr);
     const long start = appendstart(f);
     ownstream s = holdstream(f);
     discard(a);
-    printvalue(f, a.sp, op == APPEND);
+    printvalue(f, a.sp, op == Op::APPEND);
     return closeappend(unholdstream(s), start) ? outcome::next : writefailed(a, instr);
 }
 
@@ -402,7 +402,7 @@ outcome openword(activation &a, point *instr) {
     *a.sp = point{};
     a.sp--;
     dereferenceslot(a.sp);
-    *a.sp = filevalue(block, name, f, parameter, instr->modifier == SMALL ? RPREFIX : 0);
+    *a.sp = filevalue(block, name, f, parameter, instr->modifier == Op::SMALL ? RPREFIX : 0);
     return outcome::next;
 }
 

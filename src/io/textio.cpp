@@ -105,7 +105,7 @@ point operatorrecord(const char *text, int op) {
 point unitfunction(point *records, size_t n) {
     char *name = stringdup(":");
     const size_t mark = loose(name);
-    const point end = operatorrecord(";", FUNCTIONEND);
+    const point end = operatorrecord(";", Op::FUNCTIONEND);
     loose(end.name);
     auto *body = static_cast<point *>(newblock((n + 3) * sizeof(point)));
     stored(mark);
@@ -234,12 +234,12 @@ outcome quotedinword(activation &a, point *instr) {
 }
 
 outcome outputword(activation &a, point *instr) {
-    const bool print = instr->modifier == PRINT;
+    const bool print = instr->modifier == Op::PRINT;
     if (!(a.sp->flags & ISEMPTY) || !print)
         dump(stdout, "", a.sp);
     if (print)
         fputs("\n", stdout);
-    if (instr->opcode == PRINT)
+    if (instr->opcode == Op::PRINT)
         discard(a);
     return outcome::next;
 }
@@ -290,7 +290,7 @@ outcome disassembleword(activation &a, point *instr) {
         return outcome::error;
     }
     ownstream s = holdstream(f);
-    printsource(f, a.sp, instr->modifier != TEXTWRITE);
+    printsource(f, a.sp, instr->modifier != Op::TEXTWRITE);
     fputc(4, f); // the end mark
     const long length = ftell(f);
     if (!allwritten(a, instr, f)) {
@@ -320,7 +320,7 @@ outcome editword(activation &a, point *instr) {
         return outcome::error;
     }
     ownstream written = holdstream(f);
-    const bool textread = instr->modifier == TEXTREAD;
+    const bool textread = instr->modifier == Op::TEXTREAD;
     const bool shown = stackdepth(a) > 0;
     if (shown) {
         if (textread)

@@ -71,43 +71,43 @@ void operatorkey(Key &k, const point *p) {
     if (k.position % 2)
         put(k, ' ');
     switch (p->opcode) {
-    case OUTERPRODUCT:
-    case SCAN:
-    case SCANAXIS:
-    case SCANLASTAXIS:
-    case REDUCE:
+    case Op::OUTERPRODUCT:
+    case Op::SCAN:
+    case Op::SCANAXIS:
+    case Op::SCANLASTAXIS:
+    case Op::REDUCE:
         // The reductions of the four commonest functions share one short key.
         switch (p->modifier) {
-        case ADD: put(k, "sU"); return;
-        case MULTIPLY: put(k, "pR"); return;
-        case AND: put(k, "aL"); return;
-        case OR: put(k, "aN"); return;
+        case Op::ADD: put(k, "sU"); return;
+        case Op::MULTIPLY: put(k, "pR"); return;
+        case Op::AND: put(k, "aL"); return;
+        case Op::OR: put(k, "aN"); return;
         default: break;
         }
         putcode(k, p->modifier);
         putcode(k, p->opcode);
         return;
-    case REDUCEAXIS:
-    case REDUCENWISE:
-    case REDUCENWISEAXIS:
-    case REDUCENWISELASTAXIS:
+    case Op::REDUCEAXIS:
+    case Op::REDUCENWISE:
+    case Op::REDUCENWISEAXIS:
+    case Op::REDUCENWISELASTAXIS:
         putcode(k, p->modifier);
         putcode(k, p->opcode);
         return;
-    case MASK:
+    case Op::MASK:
         if (p->modifier)
             putcode(k, p->modifier);
         putcode(k, p->opcode);
         return;
-    case CHECK:
+    case Op::CHECK:
         putcode(k, p->opcode);
         [[fallthrough]];
-    case NOOP:
+    case Op::NOOP:
         if (p->data_pointer)
             put(k, static_cast<const char *>(p->data_pointer), p->elements);
         return;
-    case IF_YES:
-    case IF_NO:
+    case Op::IF_YES:
+    case Op::IF_NO:
         if (p->modifier != 65531) { // -5: a condition after a function
             if (p->elements)
                 putcode(k, p->elements);
@@ -302,9 +302,9 @@ void namekey(Key &k, const char *prefix, const point *p) {
 
 const char *sigil(uint16_t scope) {
     switch (scope) {
-    case SAIG: return "_";
-    case SAIL: return "$";
-    case SLIL: return ".";
+    case Op::SAIG: return "_";
+    case Op::SAIL: return "$";
+    case Op::SLIL: return ".";
     default: return "";
     }
 }

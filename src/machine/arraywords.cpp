@@ -196,23 +196,23 @@ int64_t lastextent(const point *p) { return p->rank > 0 ? p->shape_pointer[p->ra
 // function, an address, a label) is refused and left as it was; TRANSPOSE
 // tells an address apart (159).
 outcome onearrayword(activation &a, point *instr) {
-    if (a.sp->rank < 0 && !(instr->opcode == TRANSPOSE && (a.sp->flags & ISADDRESS)))
+    if (a.sp->rank < 0 && !(instr->opcode == Op::TRANSPOSE && (a.sp->flags & ISADDRESS)))
         return refuse(a, 994, instr);
     switch (instr->opcode) {
-    case ENLIST:
+    case Op::ENLIST:
         return enlistword(a, instr);
-    case RAVEL:
+    case Op::RAVEL:
         return ravelword(a, instr);
-    case ENCLOSE:
+    case Op::ENCLOSE:
         return encloseword(a, instr);
-    case DISCLOSE:
+    case Op::DISCLOSE:
         return discloseword(a, instr);
-    case FIRST:
+    case Op::FIRST:
         return firstword(a, instr);
-    case REST:
+    case Op::REST:
         return restword(a, instr);
-    case MIRROR:
-    case REVERSE:
+    case Op::MIRROR:
+    case Op::REVERSE:
         return reverseword(a, instr);
     default:
         return transposeword(a, instr);
@@ -225,7 +225,7 @@ outcome ravelword(activation &a, point *) {
 }
 
 outcome encloseword(activation &a, point *instr) {
-    bool atom = instr->modifier == NUMBER;
+    bool atom = instr->modifier == Op::NUMBER;
     if (!atom && a.sp->rank == 0)
         return outcome::next;
     if (nesteddepth(*a.sp) > MAXDEPTH)
@@ -263,7 +263,7 @@ outcome firstword(activation &a, point *instr) {
     point *p = a.sp;
     if (p->rank <= 0)
         return outcome::next;
-    bool whole = instr->modifier == FIRST;
+    bool whole = instr->modifier == Op::FIRST;
     if ((p->flags & ISEMPTY) || count(p) == 0) {
         bool blank = p->flags & HASASCII;
         point s = newscalar(blank ? ET::ASCII : ET::INTEGER, 0, blank ? HASASCII : HASINTEGER);
@@ -299,7 +299,7 @@ outcome firstword(activation &a, point *instr) {
 
 outcome restword(activation &a, point *instr) {
     point *p = a.sp;
-    bool reducing = instr->modifier == REDUCE;
+    bool reducing = instr->modifier == Op::REDUCE;
     int64_t m = lastextent(p);
     uint32_t n = count(p);
     if (!(p->flags & ISEMPTY) && n > 1 && m > 1) {

@@ -313,7 +313,7 @@ outcome compressword(activation &a, point *instr) {
     }
     if (mask->rank != 1)
         return refuse(a, 4, instr);
-    bool last = instr->opcode == COMPRESSLASTAXIS;
+    bool last = instr->opcode == Op::COMPRESSLASTAXIS;
     if (data->rank < 1 || !data->shape_pointer)
         return refuse(a, 31, instr);
     int32_t axis = last ? data->rank - 1 : 0;

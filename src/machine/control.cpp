@@ -245,7 +245,7 @@ namespace {
 // The passes of LOOP, and of REPEAT with arguments or locals, each after the
 // checks that it may run.
 outcome eachpass(activation &a, point *instr, activation &inner, int64_t n, const point &f, element *counter) {
-    const bool repeat = instr->modifier == DISCARD;
+    const bool repeat = instr->modifier == Op::DISCARD;
     const int arguments = f.arguments;
     outcome o = outcome::next;
     for (int64_t i = 1; i <= n && o == outcome::next; i++) {
@@ -310,7 +310,7 @@ outcome loopword(activation &a, point *instr) {
     outcome o = outcome::next;
     activation inner = nestedactivation(a, body);
     // a REPEAT body that names no arguments or locals has nothing to check between passes
-    if (instr->modifier == DISCARD && f.arguments <= 0 && f.locals == 0)
+    if (instr->modifier == Op::DISCARD && f.arguments <= 0 && f.locals == 0)
         runpasses(inner, a, a.stackbottom, n);
     else
         o = eachpass(a, instr, inner, n, f, counter);
@@ -339,7 +339,7 @@ outcome resultword(activation &a, point *instr) {
     const size_t hold = holdblock(key);
     entry *e = remembered(a, key);
     outcome o = outcome::next;
-    if (!e || e->value->flags == 0 || instr->opcode == REEVALUATE) {
+    if (!e || e->value->flags == 0 || instr->opcode == Op::REEVALUATE) {
         o = evaluate(a, instr, key, arguments);
     } else {
         point value = *e->value;
@@ -448,7 +448,7 @@ outcome yieldword(activation &a, point *instr) {
     const long p = a.sp - a.frame + 1;
     auto *snapshot = static_cast<point *>(newblock(static_cast<size_t>(p + 1) * sizeof(point)));
     auto *tag = reinterpret_cast<unsigned char *>(snapshot);
-    const int32_t fields[] = {YIELD, static_cast<int32_t>(a.pc - a.program), static_cast<int32_t>(p - 1),
+    const int32_t fields[] = {Op::YIELD, static_cast<int32_t>(a.pc - a.program), static_cast<int32_t>(p - 1),
                               static_cast<int32_t>(a.stackbottom - a.frame),
                               static_cast<int32_t>(a.stackbottom - a.frame)};
     memcpy(tag, &fields[0], sizeof(int32_t));

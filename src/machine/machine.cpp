@@ -230,7 +230,7 @@ void store(activation &a, point *rec, point *value) {
 // Enters the record's name for ASSIGN or SET to store into: SAIL in the current
 // table, SAIG in the global one.
 point *entername(activation &a, point *rec) {
-    entry **table = rec->modifier == SAIG || !a.scope->table ? a.scope->bottom->table : a.scope->table;
+    entry **table = rec->modifier == Op::SAIG || !a.scope->table ? a.scope->bottom->table : a.scope->table;
     // The chain has just been searched, so this is a miss, on which the new
     // entry takes a reference of its own on the record's name.
     entry *e = smalltable(table) ? smallhashtab(table, rec->name) : hashtab(table, rec->name);
@@ -244,7 +244,7 @@ point *entername(activation &a, point *rec) {
 // or null after 23 has been reported.
 point *bind(activation &a, point *rec, bool addressform) {
     uint16_t word = rec->modifier;
-    if (word == SGIG) { // bound by the translator: no cache to check
+    if (word == Op::SGIG) { // bound by the translator: no cache to check
         if (addressform && rec->data_pointer)
             markheader(a.header, GLOBALCHANGE);
     } else {
@@ -255,7 +255,7 @@ point *bind(activation &a, point *rec, bool addressform) {
                 drop(rec->data_pointer, holders(a));
             } else if (e->value != rec->data_pointer) {
                 rebind(a, rec, e->value);
-                if (addressform && word == SAIG)
+                if (addressform && word == Op::SAIG)
                     markheader(a.header, GLOBALCHANGE);
             }
         }
@@ -269,9 +269,9 @@ point *bind(activation &a, point *rec, bool addressform) {
                 markheader(a.header, GLOBALCHANGE);
                 store(a, rec, bound);
             }
-        } else if (addressform && (word == SAIL || word == SAIG)) {
+        } else if (addressform && (word == Op::SAIL || word == Op::SAIG)) {
             bound = entername(a, rec);
-            if (word == SAIG)
+            if (word == Op::SAIG)
                 markheader(a.header, GLOBALCHANGE);
         }
     }
@@ -516,221 +516,223 @@ template <class F> outcome monadicword(const monadicmember &m, F whole, activati
 [[gnu::noinline]] outcome dispatch(activation &a, point *instr, int op) {
     switch (op) {
 #define X(op, family, member, whole, ...)                                                                      \
-    OSTREL_FAMILY(MONADIC, family, case op: return monadicword(member, whole, a, instr);)                     \
-    OSTREL_FAMILY(FIXEDBASE, family, case op: return whole(a, instr);)
+    OSTREL_FAMILY(MONADIC, family, case Op::op: return monadicword(member, whole, a, instr);)                     \
+    OSTREL_FAMILY(FIXEDBASE, family, case Op::op: return whole(a, instr);)
         OSTREL_SCALARS(X)
 #undef X
-    case INTERVAL:
+    case Op::INTERVAL:
         interval(&a.sp, instr, a.quads);
         return outcome::next;
-    case ENASCII:
+    case Op::ENASCII:
         enascii(&a.sp, instr, a.quads);
         return outcome::next;
-    case DEASCII:
+    case Op::DEASCII:
         deascii(&a.sp, instr, a.quads);
         return outcome::next;
-    case ENCAPSULATE:
+    case Op::ENCAPSULATE:
         encapsulate(&a.sp, instr, a.quads);
         return outcome::next;
-    case DECAPSULATE:
+    case Op::DECAPSULATE:
         decapsulate(&a.sp, instr, a.quads);
         return outcome::next;
-    case REDUCE:
+    case Op::REDUCE:
         reduce(&a.sp, instr, a.quads);
         return outcome::next;
-    case REDUCELASTAXIS:
+    case Op::REDUCELASTAXIS:
         reducelastaxis(&a.sp, instr, a.quads);
         return outcome::next;
-    case EACH:
+    case Op::EACH:
         return eachword(a, instr);
-    case MASK:
+    case Op::MASK:
         return maskword(a, instr);
-    case GROUP:
+    case Op::GROUP:
         group(&a.sp, instr); // refused: it does not return
-    case RESHAPE:
+    case Op::RESHAPE:
         return reshapetop(a, instr);
-    case CATENATE:
+    case Op::CATENATE:
         return catenateword(a, instr);
-    case DEAL:
+    case Op::DEAL:
         return dealword(a, instr);
-    case MATCH:
+    case Op::MATCH:
         return matchword(a, instr);
-    case COMPRESS:
-    case COMPRESSLASTAXIS:
+    case Op::COMPRESS:
+    case Op::COMPRESSLASTAXIS:
         return compressword(a, instr);
-    case REPLICATE:
+    case Op::REPLICATE:
         return replicateword(a, instr);
-    case ENLIST:
-    case RAVEL:
-    case ENCLOSE:
-    case DISCLOSE:
-    case FIRST:
-    case REST:
-    case MIRROR:
-    case REVERSE:
-    case TRANSPOSE:
+    case Op::ENLIST:
+    case Op::RAVEL:
+    case Op::ENCLOSE:
+    case Op::DISCLOSE:
+    case Op::FIRST:
+    case Op::REST:
+    case Op::MIRROR:
+    case Op::REVERSE:
+    case Op::TRANSPOSE:
         return onearrayword(a, instr);
-    case SHAPE:
+    case Op::SHAPE:
         return shapeword(a, instr);
-    case RANK:
+    case Op::RANK:
         return rankword(a, instr);
-    case DEPTH:
+    case Op::DEPTH:
         return depthword(a, instr);
-    case CLEAR:
+    case Op::CLEAR:
         return clearword(a, instr);
-    case DISCARD:
+    case Op::DISCARD:
         return discardword(a, instr);
-    case RIGHT:
+    case Op::RIGHT:
         return rightword(a, instr);
-    case SWAP:
+    case Op::SWAP:
         return swapword(a, instr);
-    case MARK:
+    case Op::MARK:
         return markword(a, instr);
-    case COLLECT:
+    case Op::COLLECT:
         return collectword(a, instr);
-    case COUNTSTACK:
+    case Op::COUNTSTACK:
         return countstackword(a, instr);
-    case COUNTTOMARK:
+    case Op::COUNTTOMARK:
         return counttomarkword(a, instr);
-    case CLEARTOMARK:
+    case Op::CLEARTOMARK:
         return cleartomarkword(a, instr);
-    case DIP:
-    case DEEP:
+    case Op::DIP:
+    case Op::DEEP:
         return dipword(a, instr);
-    case DUPLICATE:
+    case Op::DUPLICATE:
         return duplicateword(a, instr);
-    case TIME:
+    case Op::TIME:
         return timeword(a, instr);
-    case SLEEP:
+    case Op::SLEEP:
         return sleepword(a, instr);
-    case WAIT:
+    case Op::WAIT:
         return waitword(a, instr);
-    case EXECUTE:
+    case Op::EXECUTE:
         return executeword(a, instr);
-    case LOOP:
+    case Op::LOOP:
         return loopword(a, instr);
-    case RESULT:
-    case REEVALUATE:
+    case Op::RESULT:
+    case Op::REEVALUATE:
         return resultword(a, instr);
-    case IF:
+    case Op::IF:
         return ifword(a, instr);
-    case JUMP:
+    case Op::JUMP:
         return jumpword(a, instr);
-    case CHECK:
+    case Op::CHECK:
         return checkword(a, instr);
-    case YIELD:
+    case Op::YIELD:
         return yieldword(a, instr);
-    case YIELDTO:
+    case Op::YIELDTO:
         return yieldtoword(a, instr);
-    case VARIABLES:
-    case FUNCTIONS:
+    case Op::VARIABLES:
+    case Op::FUNCTIONS:
         return listnamesword(a, instr);
-    case OPERATOR:
+    case Op::OPERATOR:
         return operatorword(a, instr);
-    case AT:
+    case Op::AT:
         return atword(a, instr);
-    case GET:
+    case Op::GET:
         return getword(a, instr);
-    case DO:
+    case Op::DO:
         return doword(a, instr);
-    case CONTEXT:
+    case Op::CONTEXT:
         return contextword(a, instr);
-    case ASSIGN:
-    case SET:
+    case Op::ASSIGN:
+    case Op::SET:
         return assignword(a, instr);
-    case FORGET:
+    case Op::FORGET:
         return forgetword(a, instr);
-    case WIPE:
+    case Op::WIPE:
         return wipeword(a, instr);
-    case RETURN:
-    case FUNCTIONEND:
+    case Op::RETURN:
+    case Op::FUNCTIONEND:
         return outcome::leave;
-    case NOOP:
+    case Op::NOOP:
         return noop(instr);
-    case ENDPROCESS:
+    case Op::ENDPROCESS:
         return endprocessword(a, instr);
-    case SEED:
+    case Op::SEED:
         return seedword(a, instr);
-    case RANDOMISE:
+    case Op::RANDOMISE:
         return randomiseword(a, instr);
-    case PARALLEL:
+    case Op::PARALLEL:
         return parallelword(a, instr);
-    case SERIAL:
+    case Op::SERIAL:
         return serialword(a, instr);
-    case TRACE:
+    case Op::TRACE:
         return traceword(a, instr);
-    case STEP:
+    case Op::STEP:
         return stepword(a, instr);
-    case RUN:
+    case Op::RUN:
         return runword(a, instr);
-    case POSITION:
+    case Op::POSITION:
         exception(994, &a.sp, instr);
         return outcome::error;
 
-    case INPUT:
+    case Op::INPUT:
         return inputword(a, instr);
-    case QUOTEDIN:
+    case Op::QUOTEDIN:
         return quotedinword(a, instr);
-    case OUTPUT:
-    case PRINT:
+    case Op::OUTPUT:
+    case Op::PRINT:
         return outputword(a, instr);
-    case READ:
+    case Op::READ:
         return readword(a, instr);
-    case TEXTREAD:
+    case Op::TEXTREAD:
         return textreadword(a, instr);
-    case SAVE:
+    case Op::SAVE:
         return saveword(a, instr);
-    case LOAD:
+    case Op::LOAD:
         return loadword(a, instr);
-    case DUMPSTACK:
+    case Op::DUMPSTACK:
         return dumpstackword(a, instr);
-    case REMEMBER:
+    case Op::REMEMBER:
         return rememberword(a, instr);
-    case ASSEMBLE:
+    case Op::ASSEMBLE:
         return assembleword(a, instr);
-    case DISASSEMBLE:
+    case Op::DISASSEMBLE:
         return disassembleword(a, instr);
-    case WRITE:
+    case Op::WRITE:
         return writeword(a, instr);
-    case APPEND:
-    case TEXTWRITE:
-    case TEXTAPPEND:
+    case Op::APPEND:
+    case Op::TEXTWRITE:
+    case Op::TEXTAPPEND:
         return appendword(a, instr);
-    case OPEN:
+    case Op::OPEN:
         return openword(a, instr);
-    case CLOSE:
+    case Op::CLOSE:
         return closeword(a, instr);
-    case REWIND:
+    case Op::REWIND:
         return rewindword(a, instr);
-    case STREAMEDIT:
+    case Op::STREAMEDIT:
         return streameditword(a, instr);
-    case EDIT:
+    case Op::EDIT:
         return editword(a, instr);
 
     // Recognised words that do nothing once their type-class checks have passed.
-    case RAVELAXIS: case TABLE: case ENCLOSEAXIS: case DISCLOSEAXIS: case GRADEUP: case GRADEDOWN:
-    case MATRIXINVERSE: case FORMAT: case REVERSEAXIS: case REVERSELASTAXIS: case DATAIN: case DATAOUT:
-    case SEEK: case CATENATEAXIS: case CATENATELASTAXIS: case LAMINATE: case PARTITION: case PARTITIONAXIS:
-    case PICK: case DROP: case DROPAXIS: case TAKE: case TAKEAXIS: case WITHOUT: case INDEXOF: case MEMBER:
-    case GRADEUPCOLLATING: case GRADEDOWNCOLLATING: case DISPERSE: case OPTIMISED: case CALL:
+    case Op::RAVELAXIS: case Op::TABLE: case Op::ENCLOSEAXIS: case Op::DISCLOSEAXIS: case Op::GRADEUP:
+    case Op::GRADEDOWN: case Op::MATRIXINVERSE: case Op::FORMAT: case Op::REVERSEAXIS: case Op::REVERSELASTAXIS:
+    case Op::DATAIN: case Op::DATAOUT: case Op::SEEK: case Op::CATENATEAXIS: case Op::CATENATELASTAXIS:
+    case Op::LAMINATE: case Op::PARTITION: case Op::PARTITIONAXIS: case Op::PICK: case Op::DROP: case Op::DROPAXIS:
+    case Op::TAKE: case Op::TAKEAXIS: case Op::WITHOUT: case Op::INDEXOF: case Op::MEMBER: case Op::GRADEUPCOLLATING:
+    case Op::GRADEDOWNCOLLATING: case Op::DISPERSE: case Op::OPTIMISED: case Op::CALL:
         return outcome::next;
 
     // The translator writes SIN to CBRT as CIRCULAR or POWER with a constant
     // operand: only a record made otherwise comes here.
-    case SIN: case COS: case TAN: case COTAN: case SEC: case COSEC: case ASIN: case ACOS: case ATAN:
-    case ACOTAN: case ASEC: case ACOSEC: case SINH: case COSH: case TANH: case COTANH: case SECH: case COSECH:
-    case ASINH: case ACOSH: case ATANH: case ACOTANH: case ASECH: case ACOSECH: case SQUARE: case CUBE:
-    case SQRT: case CBRT:
+    case Op::SIN: case Op::COS: case Op::TAN: case Op::COTAN: case Op::SEC: case Op::COSEC: case Op::ASIN:
+    case Op::ACOS: case Op::ATAN: case Op::ACOTAN: case Op::ASEC: case Op::ACOSEC: case Op::SINH: case Op::COSH:
+    case Op::TANH: case Op::COTANH: case Op::SECH: case Op::COSECH: case Op::ASINH: case Op::ACOSH: case Op::ATANH:
+    case Op::ACOTANH: case Op::ASECH: case Op::ACOSECH: case Op::SQUARE: case Op::CUBE: case Op::SQRT: case Op::CBRT:
         return notimplemented(a, instr);
 
     // Recognised words that are not provided, and every opcode above IF_NO.
-    case NIHIL: case FIND: case ENCODE: case DECODE: case MATRIXDIVIDE:
-    case FORMATSPECIFIED: case INDEXED: case INDEXEDAXIS: case INDEX: case INDEXAXIS: case EXPAND:
-    case EXPANDAXIS: case EXPANDLASTAXIS: case OUTERPRODUCT: case INNERPRODUCT: case SCAN: case SCANAXIS:
-    case SCANLASTAXIS: case REDUCEAXIS: case REDUCENWISE: case REDUCENWISEAXIS: case REDUCENWISELASTAXIS:
-    case COMPRESSAXIS: case REPLICATEAXIS: case REPLICATELASTAXIS: case ROTATE: case ROTATEAXIS:
-    case ROTATELASTAXIS: case TRANSPOSEGENERAL: case INTRODUCE: case EXTRODUCE: case PEEK: case POKE:
-    case GOTO: case PREFIX: case INFIX: case WRAP: case REFLECT: case EXACT:
+    case Op::NIHIL: case Op::FIND: case Op::ENCODE: case Op::DECODE: case Op::MATRIXDIVIDE: case Op::FORMATSPECIFIED:
+    case Op::INDEXED: case Op::INDEXEDAXIS: case Op::INDEX: case Op::INDEXAXIS: case Op::EXPAND: case Op::EXPANDAXIS:
+    case Op::EXPANDLASTAXIS: case Op::OUTERPRODUCT: case Op::INNERPRODUCT: case Op::SCAN: case Op::SCANAXIS:
+    case Op::SCANLASTAXIS: case Op::REDUCEAXIS: case Op::REDUCENWISE: case Op::REDUCENWISEAXIS:
+    case Op::REDUCENWISELASTAXIS: case Op::COMPRESSAXIS: case Op::REPLICATEAXIS: case Op::REPLICATELASTAXIS:
+    case Op::ROTATE: case Op::ROTATEAXIS: case Op::ROTATELASTAXIS: case Op::TRANSPOSEGENERAL: case Op::INTRODUCE:
+    case Op::EXTRODUCE: case Op::PEEK: case Op::POKE: case Op::GOTO: case Op::PREFIX: case Op::INFIX: case Op::WRAP:
+    case Op::REFLECT: case Op::EXACT:
         return notimplemented(a, instr);
 
     // An opcode without a handler above is reported as not implemented, never run.
@@ -754,7 +756,7 @@ void timerecord(activation &a, int op) {
 }
 
 bool untimed(const point *instr, int op) {
-    return (op == NOOP && instr->data_pointer) || op == TRACE || op == STEP || op == RUN;
+    return (op == Op::NOOP && instr->data_pointer) || op == Op::TRACE || op == Op::STEP || op == Op::RUN;
 }
 
 outcome checkedrun(activation &a, point *instr, int op) {
@@ -783,7 +785,7 @@ outcome checkedrun(activation &a, point *instr, int op) {
 // IF_YES and IF_NO: a word qualified by "?Y" or "?N", or after a FUNCTION record
 // the decision whether that function runs.
 outcome conditionalword(activation &a, point *rec) {
-    bool yes = rec->opcode == IF_YES;
+    bool yes = rec->opcode == Op::IF_YES;
     if (a.checkstate < 0) {
         exception(yes ? 147 : 148, &a.sp, rec);
         return outcome::error;
@@ -795,7 +797,7 @@ outcome conditionalword(activation &a, point *rec) {
                 discard(a);
             return outcome::next;
         }
-        return stackdepth(a) > 0 ? executetop(a, rec) : checkedrun(a, rec, EXECUTE);
+        return stackdepth(a) > 0 ? executetop(a, rec) : checkedrun(a, rec, Op::EXECUTE);
     }
     if (skipped)
         return outcome::next;
@@ -812,9 +814,9 @@ outcome conditionalword(activation &a, point *rec) {
 outcome act(activation &a, point *rec) {
     switch (rec->rank) {
     case Rank::OPERATOR:
-        if (rec->opcode == IF_YES || rec->opcode == IF_NO)
+        if (rec->opcode == Op::IF_YES || rec->opcode == Op::IF_NO)
             return conditionalword(a, rec);
-        if (rec->opcode == FUNCTIONEND && !jobout && !opstime) // every call reaches it: no dispatch
+        if (rec->opcode == Op::FUNCTIONEND && !jobout && !opstime) // every call reaches it: no dispatch
             return outcome::leave;
         return checkedrun(a, rec, rec->opcode);
     case Rank::FUNCTION:
@@ -1096,7 +1098,7 @@ outcome callfunction(activation &a, point *instr) {
     nestedtop = top;
     auto *body = static_cast<point *>(f.data_pointer);
     point *functionend = f.elements >= 2 ? body + f.elements - 1 : nullptr;
-    auto *own = functionend && functionend->rank == Rank::OPERATOR && functionend->opcode == FUNCTIONEND
+    auto *own = functionend && functionend->rank == Rank::OPERATOR && functionend->opcode == Op::FUNCTIONEND
                     ? static_cast<symtab *>(functionend->link)
                     : nullptr;
     size_t call = calls.size();

@@ -68,9 +68,9 @@ point *getbinding(activation &a, point *addr, point *instr) {
     entry *e = checkmeaning(a.scope, addr->name);
     if (e) {
         markheader(a.header, GLOBAL);
-    } else if (word == SAIL || word == SAIG) {
-        e = enterhash(word == SAIG ? globaltable(a) : currenttable(a), addr->name);
-        if (e && word == SAIG)
+    } else if (word == Op::SAIL || word == Op::SAIG) {
+        e = enterhash(word == Op::SAIG ? globaltable(a) : currenttable(a), addr->name);
+        if (e && word == Op::SAIG)
             markheader(a.header, GLOBAL);
     }
     if (!e) {
@@ -131,7 +131,7 @@ outcome listnamesword(activation &a, point *instr) {
     stored(mark);
     if (!pushpoint(a, list, instr))
         return outcome::error;
-    list_symbols(&a.sp, a.scope, instr->opcode == VARIABLES ? '_' : '.');
+    list_symbols(&a.sp, a.scope, instr->opcode == Op::VARIABLES ? '_' : '.');
     if (a.sp->elements == 0) {
         release(a.sp->data_pointer);
         a.sp->data_pointer = nullptr;
@@ -217,14 +217,14 @@ outcome assignword(activation &a, point *instr) {
     }
     dereferenceslot(bound);
     *bound = *value;
-    if (instr->opcode == ASSIGN)
+    if (instr->opcode == Op::ASSIGN)
         referencepoint(bound);
     else
         *value = point{}; // its references have moved into the bound point
     // The ADDRESS goes last: it may hold the only reference to the bound point
     // (a name whose scope has been left).
     discard(a);
-    if (instr->opcode != ASSIGN)
+    if (instr->opcode != Op::ASSIGN)
         --a.sp;
     return outcome::next;
 }
@@ -250,17 +250,17 @@ outcome wipeword(activation &a, point *) {
 
 outcome contextword(activation &a, point *instr) {
     switch (instr->modifier) {
-    case BASIC:
+    case Op::BASIC:
         a.scope = pushtable(a.scope, globaltable(a));
         break;
-    case PREVIOUS:
+    case Op::PREVIOUS:
         if (a.scope->table != globaltable(a) && enteredhere(a))
             a.scope = leavelast(a.scope, a.entryscope);
         break;
-    case SMALL:
+    case Op::SMALL:
         a.scope = pushnewtable(a.scope, makesmallhashtab());
         break;
-    case LARGE:
+    case Op::LARGE:
         a.scope = pushnewtable(a.scope, makehashtab());
         break;
     default:

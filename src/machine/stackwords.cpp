@@ -9,7 +9,7 @@
 
 namespace {
 
-bool ismark(const point *p) { return p->rank == Rank::OPERATOR && p->opcode == MARK; }
+bool ismark(const point *p) { return p->rank == Rank::OPERATOR && p->opcode == Op::MARK; }
 
 // The topmost mark of the working stack, or null.
 point *topmark(const activation &a) {
@@ -169,7 +169,7 @@ outcome cleartomarkword(activation &a, point *) {
 
 outcome collectword(activation &a, point *instr) {
     point *mark = topmark(a);
-    if (!mark && instr->modifier == MARK) {
+    if (!mark && instr->modifier == Op::MARK) {
         exception(201, &a.sp, instr);
         return outcome::error;
     }

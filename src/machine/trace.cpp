@@ -34,7 +34,7 @@ void traceline(const activation &a, point *rec) {
         disass(stdout, ":\t . SPACE:\t\t", rec, 0, 1);
         PrintOut = 0;
     }
-    if (rec->rank == Rank::OPERATOR && (rec->opcode == INPUT || rec->opcode == QUOTEDIN))
+    if (rec->rank == Rank::OPERATOR && (rec->opcode == Op::INPUT || rec->opcode == Op::QUOTEDIN))
         printf("\n-> ");
     fflush(stdout);
 }
@@ -90,7 +90,7 @@ void watch(activation &a, point *rec) {
 }
 
 outcome traceword(activation &a, point *instr) {
-    if (instr->modifier == REST)
+    if (instr->modifier == Op::REST)
         Trace = true;
     a.tracelocal = true;
     watching = true;
@@ -99,7 +99,7 @@ outcome traceword(activation &a, point *instr) {
 }
 
 outcome stepword(activation &a, point *instr) {
-    if (instr->modifier == REST)
+    if (instr->modifier == Op::REST)
         Trace = Step = true;
     a.tracelocal = a.steplocal = true;
     watching = true;
@@ -108,7 +108,7 @@ outcome stepword(activation &a, point *instr) {
 }
 
 outcome runword(activation &a, point *instr) {
-    if (instr->modifier == REST)
+    if (instr->modifier == Op::REST)
         Trace = Step = false;
     a.tracelocal = a.steplocal = false;
     stepping = 0;

@@ -326,14 +326,14 @@ constexpr monadictable factorialrules = factorialtable();
 
 } // namespace
 
-constexpr monadicmember conjugatemember = memberof<conjugaterules>({.word = CONJUGATE});
-constexpr monadicmember negativemember = memberof<negativerules>({.word = NEGATIVE});
-constexpr monadicmember signummember = memberof<signumrules>({.word = SIGNUM});
-constexpr monadicmember directionmember = memberof<directionrules>({.word = DIRECTION});
-constexpr monadicmember reciprocalmember = memberof<reciprocalrules>({.word = RECIPROCAL});
-constexpr monadicmember magnitudemember = memberof<magnituderules>({.word = MAGNITUDE});
-constexpr monadicmember exponentialmember = memberof<exponentialrules>({.word = EXPONENTIAL});
-constexpr monadicmember naturallogmember = memberof<naturallogrules>({.word = NATURALLOG});
-constexpr monadicmember pitimesmember = memberof<pitimesrules>({.word = PITIMES});
+constexpr monadicmember conjugatemember = memberof<conjugaterules>({.word = Op::CONJUGATE});
+constexpr monadicmember negativemember = memberof<negativerules>({.word = Op::NEGATIVE});
+constexpr monadicmember signummember = memberof<signumrules>({.word = Op::SIGNUM});
+constexpr monadicmember directionmember = memberof<directionrules>({.word = Op::DIRECTION});
+constexpr monadicmember reciprocalmember = memberof<reciprocalrules>({.word = Op::RECIPROCAL});
+constexpr monadicmember magnitudemember = memberof<magnituderules>({.word = Op::MAGNITUDE});
+constexpr monadicmember exponentialmember = memberof<exponentialrules>({.word = Op::EXPONENTIAL});
+constexpr monadicmember naturallogmember = memberof<naturallogrules>({.word = Op::NATURALLOG});
+constexpr monadicmember pitimesmember = memberof<pitimesrules>({.word = Op::PITIMES});
 constexpr monadicmember factorialmember =
-    memberof<factorialrules>({.word = FACTORIAL, .readstolerance = true, .homogeneousrefusal = factorialrefusal()});
+    memberof<factorialrules>({.word = Op::FACTORIAL, .readstolerance = true, .homogeneousrefusal = factorialrefusal()});

@@ -84,5 +84,5 @@ constexpr monadictable randomrules = numbertable(randomnumber, randomnumber, ran
 
 } // namespace
 
-constexpr monadicmember rollmember = memberof<rollrules>({.word = ROLL, .marksprobable = true});
-constexpr monadicmember randommember = memberof<randomrules>({.word = RANDOM, .marksprobable = true});
+constexpr monadicmember rollmember = memberof<rollrules>({.word = Op::ROLL, .marksprobable = true});
+constexpr monadicmember randommember = memberof<randomrules>({.word = Op::RANDOM, .marksprobable = true});

@@ -73,9 +73,9 @@ constexpr monadictable radrules = numbertable(angle<false>, angle<false>, degree
 
 } // namespace
 
-constexpr monadicmember binarymember = memberof<binaryrules>({.word = BINARY});
-constexpr monadicmember numbermember = memberof<numberrules>({.word = NUMBER});
-constexpr monadicmember polarmember = memberof<polarrules>({.word = POLAR});
-constexpr monadicmember cartesianmember = memberof<cartesianrules>({.word = CARTESIAN});
-constexpr monadicmember degmember = memberof<degrules>({.word = DEG});
-constexpr monadicmember radmember = memberof<radrules>({.word = RAD});
+constexpr monadicmember binarymember = memberof<binaryrules>({.word = Op::BINARY});
+constexpr monadicmember numbermember = memberof<numberrules>({.word = Op::NUMBER});
+constexpr monadicmember polarmember = memberof<polarrules>({.word = Op::POLAR});
+constexpr monadicmember cartesianmember = memberof<cartesianrules>({.word = Op::CARTESIAN});
+constexpr monadicmember degmember = memberof<degrules>({.word = Op::DEG});
+constexpr monadicmember radmember = memberof<radrules>({.word = Op::RAD});

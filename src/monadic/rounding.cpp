@@ -86,7 +86,7 @@ constexpr monadictable truncaterules = numbertable(truncateinteger, truncatereal
 } // namespace
 
 constexpr monadicmember floormember =
-    memberof<floorrules>({.word = FLOOR, .readstolerance = true, .keepsintegers = true});
+    memberof<floorrules>({.word = Op::FLOOR, .readstolerance = true, .keepsintegers = true});
 constexpr monadicmember ceilingmember =
-    memberof<ceilingrules>({.word = CEILING, .readstolerance = true, .keepsintegers = true});
-constexpr monadicmember truncatemember = memberof<truncaterules>({.word = TRUNCATE, .keepsintegers = true});
+    memberof<ceilingrules>({.word = Op::CEILING, .readstolerance = true, .keepsintegers = true});
+constexpr monadicmember truncatemember = memberof<truncaterules>({.word = Op::TRUNCATE, .keepsintegers = true});

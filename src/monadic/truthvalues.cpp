@@ -186,11 +186,11 @@ constexpr monadictable contradictionrules = numbertable(consistent, consistent, 
 
 } // namespace
 
-constexpr monadicmember notmember = memberof<notrules>({.word = NOT});
-constexpr monadicmember booleanmember = memberof<booleanrules>({.word = BOOLEAN});
-constexpr monadicmember logicalmember = memberof<logicalrules>({.word = LOGICAL});
-constexpr monadicmember probablymember = memberof<probablyrules>({.word = PROBABLY, .marksprobable = true});
-constexpr monadicmember contradictionmember = memberof<contradictionrules>({.word = CONTRADICTION});
+constexpr monadicmember notmember = memberof<notrules>({.word = Op::NOT});
+constexpr monadicmember booleanmember = memberof<booleanrules>({.word = Op::BOOLEAN});
+constexpr monadicmember logicalmember = memberof<logicalrules>({.word = Op::LOGICAL});
+constexpr monadicmember probablymember = memberof<probablyrules>({.word = Op::PROBABLY, .marksprobable = true});
+constexpr monadicmember contradictionmember = memberof<contradictionrules>({.word = Op::CONTRADICTION});
 
 int BOOL_R(double x, point *target, int64_t *seed) {
     double a = degree(x);

@@ -63,9 +63,9 @@ constexpr monadictable ispolarrules = table<ispolarelement, Form::NUMBER, false>
 
 } // namespace
 
-constexpr monadicmember isbooleanmember = memberof<isbooleanrules>({.word = ISBOOLEAN});
-constexpr monadicmember islogicalmember = memberof<islogicalrules>({.word = ISLOGICAL});
-constexpr monadicmember isbinarymember = memberof<isbinaryrules>({.word = ISBINARY});
-constexpr monadicmember isnumbermember = memberof<isnumberrules>({.word = ISNUMBER});
-constexpr monadicmember iscartesianmember = memberof<iscartesianrules>({.word = ISCARTESIAN});
-constexpr monadicmember ispolarmember = memberof<ispolarrules>({.word = ISPOLAR});
+constexpr monadicmember isbooleanmember = memberof<isbooleanrules>({.word = Op::ISBOOLEAN});
+constexpr monadicmember islogicalmember = memberof<islogicalrules>({.word = Op::ISLOGICAL});
+constexpr monadicmember isbinarymember = memberof<isbinaryrules>({.word = Op::ISBINARY});
+constexpr monadicmember isnumbermember = memberof<isnumberrules>({.word = Op::ISNUMBER});
+constexpr monadicmember iscartesianmember = memberof<iscartesianrules>({.word = Op::ISCARTESIAN});
+constexpr monadicmember ispolarmember = memberof<ispolarrules>({.word = Op::ISPOLAR});

@@ -218,7 +218,7 @@ void endcoprocessors() {
         point p{};
         p.rank = Rank::OPERATOR;
         p.flags = ISOPERATOR;
-        p.opcode = ENDPROCESS;
+        p.opcode = Op::ENDPROCESS;
         return p;
     }();
     to_coprocessors.instr = &endrecord;

@@ -42,7 +42,7 @@ bool work(int k) {
     const job &j = to_coprocessors;
     if (j.instr->rank != Rank::OPERATOR)
         return true;
-    if (j.instr->opcode == ENDPROCESS)
+    if (j.instr->opcode == Op::ENDPROCESS)
         return false;
     if (j.kernel)
         j.kernel(k);

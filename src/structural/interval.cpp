@@ -614,5 +614,5 @@ void vec_interval(int k) {
         cpu.typeflags = hasbit(static_cast<int32_t>(j.element_type));
     }
     cpu.totalflops += cpu.opflops;
-    std::atomic_ref<double>(InstructionTiming[INTERVAL].fpops).fetch_add(cpu.opflops);
+    std::atomic_ref<double>(InstructionTiming[Op::INTERVAL].fpops).fetch_add(cpu.opflops);
 }

@@ -231,9 +231,9 @@ const element *neighbour(const stencil &s) {
         const dimension &d = s.dims[i];
         int64_t x = d.at + d.offset;
         if (x < 0 || x >= d.extent) {
-            if (padding == WRAP)
+            if (padding == Op::WRAP)
                 x += x < 0 ? d.extent : -d.extent;
-            else if (padding == REFLECT)
+            else if (padding == Op::REFLECT)
                 x = x < 0 ? -x : 2 * d.extent - x - 2;
             else
                 return nullptr;

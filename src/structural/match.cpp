@@ -157,7 +157,7 @@ outcome matchword(activation &a, point *instr) {
     point *l = a.sp - 1, *r = a.sp;
     point result;
     bool records = isrecord(l) || isrecord(r);
-    if (instr->modifier == EXACT) {
+    if (instr->modifier == Op::EXACT) {
         operations += l->elements > r->elements ? l->elements : r->elements;
         bool same = records ? identical(l, r)
                             : l->elements == r->elements && sameshape(l, r) && exactmatch(l, r);

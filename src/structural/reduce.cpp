@@ -32,28 +32,28 @@ struct reduction {
 };
 
 reduction reductionof(uint16_t modifier) {
-    if (modifier < ADD || modifier > NOTEQUIVALENT || modifier == NAND || modifier == NOR)
+    if (modifier < Op::ADD || modifier > Op::NOTEQUIVALENT || modifier == Op::NAND || modifier == Op::NOR)
         return {0, fold::left, false};
     switch (modifier) {
-    case ADD:
-    case AND:
-    case OR:
-    case STRONGAND:
-    case STRONGOR:
-    case STRONGNAND:
-    case STRONGNOR:
+    case Op::ADD:
+    case Op::AND:
+    case Op::OR:
+    case Op::STRONGAND:
+    case Op::STRONGOR:
+    case Op::STRONGNAND:
+    case Op::STRONGNOR:
         return {modifier, fold::left, false};
-    case GREATER:
+    case Op::GREATER:
         return {modifier, fold::left, true};
-    case MINIMUM:
-    case MAXIMUM:
-    case IDENTICAL:
-    case NOTIDENTICAL:
-    case LESS:
-    case NOTGREATER:
-    case EQUIVALENT:
-    case NOTLESS:
-    case NOTEQUIVALENT:
+    case Op::MINIMUM:
+    case Op::MAXIMUM:
+    case Op::IDENTICAL:
+    case Op::NOTIDENTICAL:
+    case Op::LESS:
+    case Op::NOTGREATER:
+    case Op::EQUIVALENT:
+    case Op::NOTLESS:
+    case Op::NOTEQUIVALENT:
         return {modifier, fold::right, true};
     default:
         return {modifier, fold::right, false};
@@ -242,7 +242,7 @@ bool integerresult(element &out, double v) {
 // are reals; an integer fold that gave a real widens the value, and a lone
 // real result carries HASREAL alone.
 void onetypeflags(foldcall &c, uint16_t op, int32_t type) {
-    if (type == ET::INTEGER && op == DIVIDE)
+    if (type == ET::INTEGER && op == Op::DIVIDE)
         c.p->flags = (c.p->flags & ~HASINTEGER) | HASREAL;
     if (c.widened)
         c.p->flags |= c.r == 1 ? HASREAL : HASREAL | COMPLEXED;
@@ -254,12 +254,12 @@ void onetypeflags(foldcall &c, uint16_t op, int32_t type) {
 void homogeneousfold(foldcall &c, uint16_t op, int32_t type) {
     double v[8];
     int count = 0;
-    const foldstep step = op == SUBTRACT ? subtractstep : op == MULTIPLY ? multiplystep : dividestep;
+    const foldstep step = op == Op::SUBTRACT ? subtractstep : op == Op::MULTIPLY ? multiplystep : dividestep;
     bool &widened = c.widened;
     for (uint32_t j = 0; j < c.r; j++) {
         double acc[8] = {};
         const element &first = c.source[at(c, j, 0)];
-        if (op == ADD) {
+        if (op == Op::ADD) {
             for (uint32_t i = 0; i < c.m; i++) {
                 count = loadnumber(c.source[at(c, j, i)], v);
                 for (int k = 0; k < count; k++)
@@ -274,8 +274,8 @@ void homogeneousfold(foldcall &c, uint16_t op, int32_t type) {
             }
         }
         element &out = c.result[j];
-        resultform(out, first, type == ET::INTEGER && op == DIVIDE ? ET::REAL : type);
-        if (type == ET::INTEGER && op != DIVIDE)
+        resultform(out, first, type == ET::INTEGER && op == Op::DIVIDE ? ET::REAL : type);
+        if (type == ET::INTEGER && op != Op::DIVIDE)
             widened = integerresult(out, acc[0]) || widened;
         else
             storenumber(out, type == ET::INTEGER ? ET::REAL : type, acc);
@@ -467,7 +467,7 @@ template <int32_t T, class Rule> bool sharedinline(foldcall &c, foldorder o, dou
 }
 
 template <int32_t T, class Rule> bool typedruns(foldcall &c, uint16_t op) {
-    const bool quotient = T == ET::INTEGER && op == DIVIDE;
+    const bool quotient = T == ET::INTEGER && op == Op::DIVIDE;
     for (uint32_t j = 0; j < c.r; j++) {
         const foldorder o = orderof(c, j, Rule::left);
         double v, unweighed;
@@ -488,11 +488,11 @@ template <int32_t T, class Rule> bool typedruns(foldcall &c, uint16_t op) {
 
 template <int32_t T> bool typedfold(foldcall &c, uint16_t op) {
     switch (op) {
-    case ADD:
+    case Op::ADD:
         return typedruns<T, inlineadd>(c, op);
-    case SUBTRACT:
+    case Op::SUBTRACT:
         return typedruns<T, inlinesubtract>(c, op);
-    case MULTIPLY:
+    case Op::MULTIPLY:
         return typedruns<T, inlinemultiply>(c, op);
     default:
         return typedruns<T, inlinedivide>(c, op);
@@ -503,7 +503,7 @@ template <int32_t T> bool typedfold(foldcall &c, uint16_t op) {
 // the value is not one of integers or reals alone.
 bool typedpass(foldcall &c, uint16_t op) {
     constexpr uint32_t OTHERS = STRUCTURED | COMPLEXED | HASASCII | HASUNICODE;
-    const bool inlined = op == ADD || op == SUBTRACT || op == MULTIPLY || op == DIVIDE;
+    const bool inlined = op == Op::ADD || op == Op::SUBTRACT || op == Op::MULTIPLY || op == Op::DIVIDE;
     const int32_t t = c.source[0].element_type;
     if (!inlined || (c.oldflags & OTHERS) || (t != ET::INTEGER && t != ET::REAL))
         return false;
@@ -774,7 +774,7 @@ bool rulerun(foldcall &c, const dyadicmember &m, const pairstate &s, fold direct
 
 bool rulepass(foldcall &c, const reduction &how) {
     constexpr uint32_t OTHERS = STRUCTURED | COMPLEXED | HASASCII | HASUNICODE | HASFILE;
-    const bool inlined = how.op == ADD || how.op == SUBTRACT || how.op == MULTIPLY || how.op == DIVIDE;
+    const bool inlined = how.op == Op::ADD || how.op == Op::SUBTRACT || how.op == Op::MULTIPLY || how.op == Op::DIVIDE;
     const dyadicmember *m = how.op && !inlined ? dyadicmemberof(how.op) : nullptr;
     if (!m || m->walk || (c.oldflags & OTHERS) || !plainnumber(c.source[0].element_type) || c.p + 2 > stacktop)
         return false;
@@ -862,13 +862,13 @@ void fold(foldcall &c, const reduction &how, route r) {
 }
 
 route routeof(const foldcall &c, uint16_t op) {
-    const bool inlined = op == ADD || op == SUBTRACT || op == MULTIPLY || op == DIVIDE;
+    const bool inlined = op == Op::ADD || op == Op::SUBTRACT || op == Op::MULTIPLY || op == Op::DIVIDE;
     if (!inlined || (c.oldflags & STRUCTURED))
         return route::pairwise;
     const bool mixed = (c.oldflags & COMPLEXED) || onetype(c) < 0;
     if (!mixed)
         return route::homogeneous;
-    return op == ADD ? route::mixedadd : route::pairwise;
+    return op == Op::ADD ? route::mixedadd : route::pairwise;
 }
 
 // Every check comes before the value changes, so that an error leaves it whole.

@@ -146,7 +146,7 @@ void closedefinition(const char *text) {
     end.rank = Rank::OPERATOR;
     end.flags = ISOPERATOR;
     end.name = name;
-    end.opcode = FUNCTIONEND;
+    end.opcode = Op::FUNCTIONEND;
     end.link = scope;
     reference(scope);
     pc[0] = end;
@@ -200,7 +200,7 @@ void sigilname(char sigil, const char *name, bool address) {
                 markdefinition(GLOBAL);
             pushreference(!e && !address);
         }
-        r = namerecord(rank, flags, SAIG, stringdup(text), scope, value);
+        r = namerecord(rank, flags, Op::SAIG, stringdup(text), scope, value);
         break;
     case '$':
         if (indefinition()) {
@@ -215,13 +215,13 @@ void sigilname(char sigil, const char *name, bool address) {
                 }
             }
         }
-        r = namerecord(rank, flags, SAIL, stringdup(text), scope, value);
+        r = namerecord(rank, flags, Op::SAIL, stringdup(text), scope, value);
         break;
     default: // '.'
         if (address && indefinition())
             pushreference(0);
         owntable();
-        r = entryrecord(rank, flags, SLIL, enter(currenttable(), name), scope);
+        r = entryrecord(rank, flags, Op::SLIL, enter(currenttable(), name), scope);
         break;
     }
     storeowned(r);
@@ -249,7 +249,7 @@ void labeldefinition(const char *label) {
     r.flags = ISOPERATOR;
     r.name = e->name;
     reference(r.name);
-    r.opcode = NOOP;
+    r.opcode = Op::NOOP;
     r.elements = static_cast<uint32_t>(strlen(e->name));
     storeowned(r);
 }
@@ -306,8 +306,8 @@ void wordfinish(bool address) {
         if (address)
             pushreference(1);
     }
-    point r = address ? entryrecord(Rank::ADDRESS, ISADDRESS | ISOPERATOR, SGIG, e, scope->bottom)
-                      : entryrecord(Rank::VARIABLE, ISVARIABLE | ISOPERATOR, SGIG, e, scope);
+    point r = address ? entryrecord(Rank::ADDRESS, ISADDRESS | ISOPERATOR, Op::SGIG, e, scope->bottom)
+                      : entryrecord(Rank::VARIABLE, ISVARIABLE | ISOPERATOR, Op::SGIG, e, scope);
     storeowned(r);
 }
 

@@ -75,7 +75,7 @@ void hidden(int32_t type, int64_t integer, double real) {
 void merge(uint16_t opcode, const char *text) {
     point *p = previous();
     if (!p || p->rank != Rank::OPERATOR) {
-        exception(opcode == OUTERPRODUCT ? 74 : 79, nullptr, nullptr);
+        exception(opcode == Op::OUTERPRODUCT ? 74 : 79, nullptr, nullptr);
         return;
     }
     jointext(*p, text);
@@ -84,13 +84,13 @@ void merge(uint16_t opcode, const char *text) {
 }
 
 void conditional(uint16_t opcode, const char *text) {
-    const uint32_t marks = CONDITIONAL | (opcode == IF_YES ? YES : 0);
+    const uint32_t marks = CONDITIONAL | (opcode == Op::IF_YES ? YES : 0);
     point *p = previous();
     if (!p && pcsp > 1)
         p = start - 1; // the header record of the body being written
     if (!p) {
         // Nothing precedes the mark in the unit, so no CHECK can have either.
-        exception(opcode == IF_YES ? 147 : 148, nullptr, nullptr);
+        exception(opcode == Op::IF_YES ? 147 : 148, nullptr, nullptr);
         return;
     }
     if (p->rank == Rank::FUNCTION) {
@@ -123,7 +123,7 @@ void builtin(const wordrule &w, const char *text) {
     if (!oper(&pc, scope, text, w.opcode))
         return;
     point &r = pc[-1];
-    r.modifier = w.kind == Wordkind::OPENFILE ? (text[0] == 'L' ? SMALL : 0) : w.modifier;
+    r.modifier = w.kind == Wordkind::OPENFILE ? (text[0] == 'L' ? Op::SMALL : 0) : w.modifier;
     markdefinition(w.mark);
     if (w.second)
         oper(&pc, scope, "", w.second);
@@ -214,7 +214,7 @@ void keyword(int line, const char *text) {
 void forcebuiltin() { ostrel_op = 1; }
 
 void wrappedmask(const char *text) {
-    if (oper(&pc, scope, text, MASK)) {
+    if (oper(&pc, scope, text, Op::MASK)) {
         point &r = pc[-1];
         r.modifier = wrapmodifier;
         releasefield(r.name);
@@ -231,7 +231,7 @@ void notmask() {
 
 bool commentopener(const char *text) {
     if (usermeaning(text)) {
-        oper(&pc, scope, text, NOOP);
+        oper(&pc, scope, text, Op::NOOP);
         return false;
     }
     ostrel_op = 0;
@@ -243,7 +243,7 @@ void comment(const char *text) {
     r.rank = Rank::OPERATOR;
     r.flags = ISOPERATOR;
     r.name = stringdup(text);
-    r.opcode = NOOP;
-    r.modifier = CONTEXT;
+    r.opcode = Op::NOOP;
+    r.modifier = Op::CONTEXT;
     storeowned(r);
 }

@@ -197,7 +197,7 @@ class Coprocessors : public ::testing::Test {
             referencepoint(&other);
         }
         *++sp = right();
-        instr.opcode = f == add ? ADD : SUBTRACT;
+        instr.opcode = f == add ? Op::ADD : Op::SUBTRACT;
         bool returned = false;
         Capture err(stderr);
         if (sigsetjmp(error_jump, 1) == 0) {
@@ -338,7 +338,7 @@ TEST_F(Coprocessors, CircleFunctionsLeaveTheirJobRunningWhereTheyCannotFail) {
         processors = 1;
         *++sp = k.left();
         *++sp = k.right();
-        instr.opcode = CIRCULAR;
+        instr.opcode = Op::CIRCULAR;
         circular(&sp, &instr, nullptr, 0);
         const std::string serial = describe(sp);
         dereferencepoint(sp--);
@@ -371,7 +371,7 @@ foldoutcome foldwith(point *&sp, point &instr, const std::vector<element> &es, u
         sp->shape_pointer[1] = integer(static_cast<int64_t>(es.size() / 2));
         sp->flags = (sp->flags & ~ISVECTOR) | ISARRAY;
     }
-    instr.opcode = lastaxis ? REDUCELASTAXIS : REDUCE;
+    instr.opcode = lastaxis ? Op::REDUCELASTAXIS : Op::REDUCE;
     instr.modifier = op;
     to_coprocessors.instr = nullptr;
     const double operations0 = operations, flops0 = from_coprocessor[0].totalflops;
@@ -413,16 +413,16 @@ TEST_F(Coprocessors, SharedFoldsEqualTheSerialFold) {
         bool posts;                     // a job goes out
     };
     const foldcase cases[] = {
-        {"MAXIMUM of integers", MAXIMUM, [](int i) { return integer((i * 37) % 101 - 50); }, true},
-        {"MAXIMUM of signed zeros", MAXIMUM, [](int i) { return real(i % 3 ? -0.0 : 0.0); }, true},
-        {"MINIMUM of signed zeros", MINIMUM, [](int i) { return real(i % 7 == 2 ? 0.0 : i % 5 ? 1.5 : -0.0); }, true},
+        {"MAXIMUM of integers", Op::MAXIMUM, [](int i) { return integer((i * 37) % 101 - 50); }, true},
+        {"MAXIMUM of signed zeros", Op::MAXIMUM, [](int i) { return real(i % 3 ? -0.0 : 0.0); }, true},
+        {"MINIMUM of signed zeros", Op::MINIMUM, [](int i) { return real(i % 7 == 2 ? 0.0 : i % 5 ? 1.5 : -0.0); }, true},
         // a NaN is passed over, but a part that starts with one would keep it
-        {"MAXIMUM with NaNs inside", MAXIMUM, [&](int i) { return real(i % 3 ? -i : nan); }, true},
-        {"MAXIMUM starting at a NaN", MAXIMUM, [&](int i) { return real(i >= 78 ? nan : i % 9 - 4.5); }, true},
+        {"MAXIMUM with NaNs inside", Op::MAXIMUM, [&](int i) { return real(i % 3 ? -i : nan); }, true},
+        {"MAXIMUM starting at a NaN", Op::MAXIMUM, [&](int i) { return real(i >= 78 ? nan : i % 9 - 4.5); }, true},
         // a NaN is taken, and the next element replaces it: what came before is lost
-        {"MINIMUM with a NaN inside", MINIMUM,
+        {"MINIMUM with a NaN inside", Op::MINIMUM,
          [&](int i) { return real(i == 30 || i == 31 ? nan : i > 40 ? -100 : i % 9); }, true},
-        {"MAXIMUM, a NAMED element", MAXIMUM,
+        {"MAXIMUM, a NAMED element", Op::MAXIMUM,
          [](int i) {
              element e = integer(i % 13);
              if (i == 44 || i == 45)
@@ -430,20 +430,20 @@ TEST_F(Coprocessors, SharedFoldsEqualTheSerialFold) {
              return e;
          },
          true},
-        {"MINIMUM keeping BOOLEAN", MINIMUM, [&](int i) { return i >= 78 ? boolean(1) : integer(i % 2); }, false},
-        {"AND of integers", AND, [](int i) { return integer(i == 61 ? 0 : i % 4 + 1); }, true},
-        {"OR of truth values", OR, [&](int i) { return i == 66 ? integer(1) : boolean(0); }, true},
-        {"OR of BINARY integers", OR,
+        {"MINIMUM keeping BOOLEAN", Op::MINIMUM, [&](int i) { return i >= 78 ? boolean(1) : integer(i % 2); }, false},
+        {"AND of integers", Op::AND, [](int i) { return integer(i == 61 ? 0 : i % 4 + 1); }, true},
+        {"OR of truth values", Op::OR, [&](int i) { return i == 66 ? integer(1) : boolean(0); }, true},
+        {"OR of BINARY integers", Op::OR,
          [](int i) {
              element e = integer(i % 3);
              e.form = Form::BINARY;
              return e;
          },
          true},
-        {"ADD past the integers", ADD, [](int i) { return integer(2147483647 - i); }, true},
-        {"MULTIPLY within 2^53", MULTIPLY, [](int i) { return integer(i % 8 ? (i % 3 ? 1 : -1) : 2); }, true},
-        {"MULTIPLY past 2^53", MULTIPLY, [](int i) { return integer(i % 2 ? 3 : 1); }, true},
-        {"ADD of reals", ADD, [](int i) { return real(0.1 * i); }, false},
+        {"ADD past the integers", Op::ADD, [](int i) { return integer(2147483647 - i); }, true},
+        {"MULTIPLY within 2^53", Op::MULTIPLY, [](int i) { return integer(i % 8 ? (i % 3 ? 1 : -1) : 2); }, true},
+        {"MULTIPLY past 2^53", Op::MULTIPLY, [](int i) { return integer(i % 2 ? 3 : 1); }, true},
+        {"ADD of reals", Op::ADD, [](int i) { return real(0.1 * i); }, false},
     };
     MIN_PARALLEL = 12;
     for (const foldcase &k : cases)
@@ -479,7 +479,7 @@ TEST_F(Coprocessors, IntervalFillOfTheCoprocessorSlices) {
     };
     processors = 4;
     MIN_PARALLEL = 2;
-    instr.opcode = INTERVAL;
+    instr.opcode = Op::INTERVAL;
     for (const gridcase &g : cases) {
         SCOPED_TRACE(g.kind);
         auto *params = static_cast<unsigned char *>(newblock(24 * 8));
@@ -530,7 +530,7 @@ TEST_F(Coprocessors, IntervalFillOfTheCoprocessorSlices) {
 
 TEST_F(Coprocessors, SeedingJobsAndParallel) {
     point seed = scalar(integer(3));
-    instr.opcode = SEED;
+    instr.opcode = Op::SEED;
     seedcoprocessors(&instr, &seed);
     EXPECT_EQ(seedof(&seed), 3u);
     point half = scalar(element{});

@@ -57,7 +57,7 @@ TEST(DiagnosticsTimeLine, Formats) {
     } cases[] = {
         // The fraction of a microsecond is dropped: just short of a minute.
         {59.9999995, -6, -1, "\n--> \t\xE4t = 00.59 999mS 999uS\n"},
-        {75.5, -6, ADD, "\n--> \t\xE4t = 01.15 500mS 000uS\n\nOPERATOR:  ADD"},
+        {75.5, -6, Op::ADD, "\n--> \t\xE4t = 01.15 500mS 000uS\n\nOPERATOR:  ADD"},
         {0.001953125, 0, 5, "\n--> \t\xE4t = 00.00 001mS 953uS\n\nSCALAR:  "},
         {-1, -6, -1, "\n--> \t\xE4t = 00.00 000mS 000uS\n"},
     };
@@ -148,7 +148,7 @@ const char *const VERBS = "\n\tOstrel verbs per second:     1.500   Kv/S,   3.00
 } // namespace
 
 TEST_F(DiagnosticsReport, NothingWhenNoOpcodeRan) {
-    InstructionTiming[ADD].time = 1; // time without operations is not activity
+    InstructionTiming[Op::ADD].time = 1; // time without operations is not activity
     EXPECT_EQ(report(), "");
     Capture out(stdout);
     timingreport();
@@ -156,14 +156,14 @@ TEST_F(DiagnosticsReport, NothingWhenNoOpcodeRan) {
 }
 
 TEST_F(DiagnosticsReport, SummaryOnly) {
-    InstructionTiming[ADD] = {2.0, 1.25, 4, 0};
+    InstructionTiming[Op::ADD] = {2.0, 1.25, 4, 0};
     verbs = 3000;
     just_summary = 1;
     EXPECT_EQ(report(), std::string("\n\nExecution timing:\n-------------------------------\n") + SUMMARY + RAW + VERBS);
 }
 
 TEST_F(DiagnosticsReport, PerOpcodeLines) {
-    InstructionTiming[ADD] = {2.0, 1.25, 4, 0};
+    InstructionTiming[Op::ADD] = {2.0, 1.25, 4, 0};
     verbs = 3000;
     std::string text = report();
     EXPECT_EQ(text, std::string("\n\nExecution timing per operation:\n\n") +
@@ -175,10 +175,10 @@ TEST_F(DiagnosticsReport, PerOpcodeLines) {
 }
 
 TEST_F(DiagnosticsReport, LongTimesAndSmallFloatingRatios) {
-    InstructionTiming[ADD] = {75.5, 5700.25, 1, 0};
-    InstructionTiming[MULTIPLY] = {1.0, 0.001, 1000, 2};
-    InstructionTiming[DIVIDE] = {1.0, 0.001, 2e6, 2};
-    InstructionTiming[SUBTRACT] = {1.0, 1.0, 1, 3};
+    InstructionTiming[Op::ADD] = {75.5, 5700.25, 1, 0};
+    InstructionTiming[Op::MULTIPLY] = {1.0, 0.001, 1000, 2};
+    InstructionTiming[Op::DIVIDE] = {1.0, 0.001, 2e6, 2};
+    InstructionTiming[Op::SUBTRACT] = {1.0, 1.0, 1, 3};
     flops = 1;
     std::string text = report();
     EXPECT_NE(between(text, "ADD:", "\n").find("       1:15.500 m:S,"), std::string::npos) << text;
@@ -191,8 +191,8 @@ TEST_F(DiagnosticsReport, LongTimesAndSmallFloatingRatios) {
 }
 
 TEST_F(DiagnosticsReport, TerseKeepsOneLinePerOpcode) {
-    InstructionTiming[ADD] = {2.0, 1.25, 4, 8};
-    InstructionTiming[SUBTRACT] = {2.0, 1.25, 4, 0};
+    InstructionTiming[Op::ADD] = {2.0, 1.25, 4, 8};
+    InstructionTiming[Op::SUBTRACT] = {2.0, 1.25, 4, 0};
     flops = terse_ops = 1;
     std::string text = report();
     EXPECT_EQ(between(text, "ADD:", DASHES),
@@ -201,7 +201,7 @@ TEST_F(DiagnosticsReport, TerseKeepsOneLinePerOpcode) {
 }
 
 TEST_F(DiagnosticsReport, ProcessorBlockAndCycles) {
-    InstructionTiming[ADD] = {2.0, 1.25, 4, 8};
+    InstructionTiming[Op::ADD] = {2.0, 1.25, 4, 8};
     from_coprocessor[0].totalflops = 8;
     processors = 2;
     flops = 1;
@@ -274,7 +274,7 @@ TEST(DiagnosticsPointReport, DataPointsAndRecords) {
     body[0] = f;
     body[1].rank = Rank::OPERATOR;
     body[1].flags = ISOPERATOR;
-    body[1].opcode = FUNCTIONEND;
+    body[1].opcode = Op::FUNCTIONEND;
     f.data_pointer = body;
     text = report(f);
     head = "  ISFUNCTION\nFUNCTION arguments 2, locals 1, elements 0 sum\n"

@@ -193,7 +193,7 @@ point function(const char *name, int16_t arguments, uint16_t locals, std::vector
     point f = record(Rank::FUNCTION, flags, name);
     f.arguments = arguments;
     f.locals = locals;
-    records.push_back(op(FUNCTIONEND, ";"));
+    records.push_back(op(Op::FUNCTIONEND, ";"));
     point *body = static_cast<point *>(own(newblock((records.size() + 2) * sizeof(point))));
     f.elements = static_cast<uint32_t>(records.size() + 1);
     f.data_pointer = body;
@@ -379,7 +379,7 @@ TEST_F(Printer, EmptyValuesAndMissingData) {
     EXPECT_EQ(print(empty(), 2, 0), "      #NIL\n");
     EXPECT_EQ(print(empty(), 1, 1, "x"), "x   #NIL\n");
     // Emptiness decides before the kind of the point.
-    point rec = op(ADD, "ADD");
+    point rec = op(Op::ADD, "ADD");
     rec.flags |= ISEMPTY;
     EXPECT_EQ(print(rec, 0, 0), ".\n");
 
@@ -489,17 +489,17 @@ TEST_F(Printer, NameRecords) {
     std::vector<Case> cases = {
         {"local variable", local(Rank::LOCALVARIABLE, 0), " . STACK VARIABLE:\t&1", " &1"},
         {"local address", local(Rank::LOCALADDRESS, 2), " . STACK ADDRESS:\t&3", " @&3"},
-        {"address $", record(Rank::ADDRESS, ISADDRESS, "x", 1, SAIL), " . SAIL ADDRESS:\t$x", " @$x"},
-        {"address _", record(Rank::ADDRESS, ISADDRESS, "x", 1, SAIG), " . SAIG . ADDRESS:\t_x", " @_x"},
-        {"address .", record(Rank::ADDRESS, ISADDRESS, "x", 1, SLIL), " . LOCAL ADDRESS:\t.x", " @.x"},
-        {"address of a word", record(Rank::ADDRESS, ISADDRESS | ISOPERATOR, "x", 1, SGIG),
+        {"address $", record(Rank::ADDRESS, ISADDRESS, "x", 1, Op::SAIL), " . SAIL ADDRESS:\t$x", " @$x"},
+        {"address _", record(Rank::ADDRESS, ISADDRESS, "x", 1, Op::SAIG), " . SAIG . ADDRESS:\t_x", " @_x"},
+        {"address .", record(Rank::ADDRESS, ISADDRESS, "x", 1, Op::SLIL), " . LOCAL ADDRESS:\t.x", " @.x"},
+        {"address of a word", record(Rank::ADDRESS, ISADDRESS | ISOPERATOR, "x", 1, Op::SGIG),
          " . GLOBAL ADDRESS:\tx", " @x"},
-        {"variable $", record(Rank::VARIABLE, ISVARIABLE, "v", 1, SAIL), " . SAIL VARIABLE:\t $v", "\n    $v"},
-        {"variable _", record(Rank::VARIABLE, ISVARIABLE, "v", 1, SAIG), " . SAIG . VARIABLE:\t _v", "\n    _v"},
-        {"variable .", record(Rank::VARIABLE, ISVARIABLE, "v", 1, SLIL), " . LOCAL VARIABLE:\t .v", "\n    .v"},
-        {"plain word", record(Rank::VARIABLE, ISVARIABLE | ISOPERATOR, "w", 1, SGIG), " . GLOBAL VARIABLE:\tw",
+        {"variable $", record(Rank::VARIABLE, ISVARIABLE, "v", 1, Op::SAIL), " . SAIL VARIABLE:\t $v", "\n    $v"},
+        {"variable _", record(Rank::VARIABLE, ISVARIABLE, "v", 1, Op::SAIG), " . SAIG . VARIABLE:\t _v", "\n    _v"},
+        {"variable .", record(Rank::VARIABLE, ISVARIABLE, "v", 1, Op::SLIL), " . LOCAL VARIABLE:\t .v", "\n    .v"},
+        {"plain word", record(Rank::VARIABLE, ISVARIABLE | ISOPERATOR, "w", 1, Op::SGIG), " . GLOBAL VARIABLE:\tw",
          "\n   w"},
-        {"global without word mark", record(Rank::VARIABLE, ISVARIABLE, "w", 1, SGIG), " . VARIABLE:\tw", "\n   w"},
+        {"global without word mark", record(Rank::VARIABLE, ISVARIABLE, "w", 1, Op::SGIG), " . VARIABLE:\tw", "\n   w"},
         {"other scope word", record(Rank::VARIABLE, ISVARIABLE, "w", 1, 0), " VARIABLE:\tw", "\n   w"},
         {"label", record(Rank::LABEL, ISADDRESS, "%L"), " . LABEL:\t\t%L", "\n    @%L"},
         {"unused", record(Rank::UNUSED, ISADDRESS), " . Unused name!\n", " . Unused name!\n"},
@@ -511,7 +511,7 @@ TEST_F(Printer, NameRecords) {
         EXPECT_EQ(print(c.p, 1, 1), c.source);
     }
     // Nested listing writes what the source form writes.
-    EXPECT_EQ(print(record(Rank::VARIABLE, ISVARIABLE, "v", 1, SAIL), 2, 0), "\n       $v");
+    EXPECT_EQ(print(record(Rank::VARIABLE, ISVARIABLE, "v", 1, Op::SAIL), 2, 0), "\n       $v");
 }
 
 TEST_F(Printer, OperatorRecords) {
@@ -520,7 +520,7 @@ TEST_F(Printer, OperatorRecords) {
         p.elements = first;
         return p;
     };
-    point locallabel = op(NOOP);
+    point locallabel = op(Op::NOOP);
     locallabel.data_pointer = str("%L");
     struct Case {
         const char *what;
@@ -529,26 +529,26 @@ TEST_F(Printer, OperatorRecords) {
         const char *source; // at indent 2
     };
     std::vector<Case> cases = {
-        {"word", op(ADD, "+"), " . OPERATOR:\t\t+", " +"},
-        {"word without text", op(ADD), " . OPERATOR:\t\tADD", " ADD"},
-        {"PRINT", op(PRINT, "PRINT"), " . OPERATOR:\t\tPRINT\n", " PRINT"},
-        {"JUMP", op(JUMP, "JUMP"), " . OPERATOR:\t\tJUMP", " JUMP\n      "},
-        {"CHECK", op(CHECK), " . OPERATOR:\t\tCHECK", " CHECK\n      "},
-        {"REDUCE with modifier", op(REDUCE, "REDUCE", ADD), " . OPERATOR:\t\tADD . OPERATOR:\t\tREDUCE", " REDUCE"},
-        {"OUTERPRODUCT", op(OUTERPRODUCT, "OUTERPRODUCT", MULTIPLY),
+        {"word", op(Op::ADD, "+"), " . OPERATOR:\t\t+", " +"},
+        {"word without text", op(Op::ADD), " . OPERATOR:\t\tADD", " ADD"},
+        {"PRINT", op(Op::PRINT, "PRINT"), " . OPERATOR:\t\tPRINT\n", " PRINT"},
+        {"JUMP", op(Op::JUMP, "JUMP"), " . OPERATOR:\t\tJUMP", " JUMP\n      "},
+        {"CHECK", op(Op::CHECK), " . OPERATOR:\t\tCHECK", " CHECK\n      "},
+        {"REDUCE with modifier", op(Op::REDUCE, "REDUCE", Op::ADD), " . OPERATOR:\t\tADD . OPERATOR:\t\tREDUCE", " REDUCE"},
+        {"OUTERPRODUCT", op(Op::OUTERPRODUCT, "OUTERPRODUCT", Op::MULTIPLY),
          " . OPERATOR:\t\tMULTIPLY . OPERATOR:\t\tOUTERPRODUCT", " OUTERPRODUCT"},
-        {"IF_YES with two opcodes", ifrecord(IF_YES, nullptr, NEGATIVE, PRINT),
+        {"IF_YES with two opcodes", ifrecord(Op::IF_YES, nullptr, Op::NEGATIVE, Op::PRINT),
          " . OPERATOR:\t\tNEGATIVE PRINT . OPERATOR:\t\tIF_YES", " NEGATIVE PRINT"},
-        {"IF_NO with one opcode", ifrecord(IF_NO, nullptr, 0, PRINT), " . OPERATOR:\t\tPRINT . OPERATOR:\t\tIF_NO",
+        {"IF_NO with one opcode", ifrecord(Op::IF_NO, nullptr, 0, Op::PRINT), " . OPERATOR:\t\tPRINT . OPERATOR:\t\tIF_NO",
          " PRINT"},
-        {"IF_YES with text", ifrecord(IF_YES, "?Y", NEGATIVE, PRINT),
+        {"IF_YES with text", ifrecord(Op::IF_YES, "?Y", Op::NEGATIVE, Op::PRINT),
          " . OPERATOR:\t\tNEGATIVE PRINT . OPERATOR:\t\t?Y", " ?Y"},
-        {"IF_YES after a header", ifrecord(IF_YES, "?Y", NEGATIVE, 0xfffb), " . OPERATOR:\t\t?Y", " ?Y"},
+        {"IF_YES after a header", ifrecord(Op::IF_YES, "?Y", Op::NEGATIVE, 0xfffb), " . OPERATOR:\t\t?Y", " ?Y"},
         {"local label", locallabel, " . LOCAL LABEL:\t%L", "\n     %L"},
-        {"comment", op(NOOP, "a note", CONTEXT), " . COMMENT:\t\ta note", " \"a note\"\n"},
-        {"label definition", op(NOOP, "%L"), " . OPERATOR:\t\t%L", " %L\n"},
-        {"bare NOOP", op(NOOP), " . OPERATOR:\t\tNOOP", " NOOP"},
-        {"FUNCTIONEND", op(FUNCTIONEND, ";"), " . OPERATOR:\t\t;", " ;"},
+        {"comment", op(Op::NOOP, "a note", Op::CONTEXT), " . COMMENT:\t\ta note", " \"a note\"\n"},
+        {"label definition", op(Op::NOOP, "%L"), " . OPERATOR:\t\t%L", " %L\n"},
+        {"bare NOOP", op(Op::NOOP), " . OPERATOR:\t\tNOOP", " NOOP"},
+        {"FUNCTIONEND", op(Op::FUNCTIONEND, ";"), " . OPERATOR:\t\t;", " ;"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -557,16 +557,16 @@ TEST_F(Printer, OperatorRecords) {
     }
     EXPECT_EQ(print(locallabel, 1, 1), "\n  %L");
     EXPECT_EQ(print(locallabel, 0, 1), "\n  %L");
-    EXPECT_EQ(print(op(JUMP), 0, 1), " JUMP\n");
+    EXPECT_EQ(print(op(Op::JUMP), 0, 1), " JUMP\n");
 }
 
 TEST_F(Printer, Functions) {
     // The same text in every mode; bodies are in source form.
-    point dyadic = function("VARS 1 DYADIC", 2, 1, {op(ADD, "ADD")});
+    point dyadic = function("VARS 1 DYADIC", 2, 1, {op(Op::ADD, "ADD")});
     for (int source : {0, 1})
         EXPECT_EQ(print(dyadic, 0, source), "\n VARS 1 DYADIC\n    ADD ;\n");
 
-    point anyargs = function(":", -1, 0, {iota({2}), local(Rank::LOCALVARIABLE, 0), op(ADD, "+")});
+    point anyargs = function(":", -1, 0, {iota({2}), local(Rank::LOCALVARIABLE, 0), op(Op::ADD, "+")});
     EXPECT_EQ(print(anyargs, 0, 0), "\n : ( 1 2 ) &1 + ;\n");
     EXPECT_EQ(print(function(nullptr, -1, 0, {}), 0, 0), "\n : ;\n");
 
@@ -577,16 +577,16 @@ TEST_F(Printer, Functions) {
     };
     std::vector<Case> cases = {
         {"niladic", function("NILADIC", 0, 0, {scalar(R(0.1))}), "\n NILADIC\n    0.10000000000000001 ;\n"},
-        {"monadic", function("MONADIC", 1, 0, {op(NEGATIVE, "NEGATIVE")}), "\n MONADIC\n    NEGATIVE ;\n"},
+        {"monadic", function("MONADIC", 1, 0, {op(Op::NEGATIVE, "NEGATIVE")}), "\n MONADIC\n    NEGATIVE ;\n"},
         {"triadic", function("TRIADIC", 3, 0, {}), "\n TRIADIC\n    ;\n"},
         {"args", function("ARGS 5 VARS 2 FUNCTION", 5, 2, {}), "\n VARS 2 ARGS 5\n    ;\n"},
         {"operator", function("MONADIC", 1, 0, {}, ISFUNCTION | ISOPERATOR), "\n MONADIC\n    ; OPERATOR\n"},
         {"names and labels",
          function("VARS 1 MONADIC", 1, 1,
-                  {record(Rank::VARIABLE, ISVARIABLE, "x", 1, SAIL), record(Rank::LABEL, ISADDRESS, "%L"),
-                   op(JUMP, "JUMP"), chars("it's")}),
+                  {record(Rank::VARIABLE, ISVARIABLE, "x", 1, Op::SAIL), record(Rank::LABEL, ISADDRESS, "%L"),
+                   op(Op::JUMP, "JUMP"), chars("it's")}),
          "\n VARS 1 MONADIC\n   \n    $x\n    @%L JUMP\n    'it''s' ;\n"},
-        {"nested definition", function(":", -1, 0, {function("MONADIC", 1, 0, {op(NEGATIVE, "NEGATIVE")})}),
+        {"nested definition", function(":", -1, 0, {function("MONADIC", 1, 0, {op(Op::NEGATIVE, "NEGATIVE")})}),
          "\n :\n    MONADIC\n       NEGATIVE ;\n    ;\n"},
     };
     for (const Case &c : cases) {
@@ -609,10 +609,10 @@ TEST_F(Printer, DumpAndDumpstack) {
 
 TEST_F(Printer, InstructionLengths) {
     initinstrlens();
-    EXPECT_EQ(Instructionlengths[NIHIL], 6);
-    EXPECT_EQ(Instructionlengths[ADD], 4);
-    EXPECT_EQ(Instructionlengths[REDUCENWISELASTAXIS], 20);
-    EXPECT_EQ(Instructionlengths[SLIL], 5);
+    EXPECT_EQ(Instructionlengths[Op::NIHIL], 6);
+    EXPECT_EQ(Instructionlengths[Op::ADD], 4);
+    EXPECT_EQ(Instructionlengths[Op::REDUCENWISELASTAXIS], 20);
+    EXPECT_EQ(Instructionlengths[Op::SLIL], 5);
     EXPECT_EQ(Instructionlengths[269], 0);
 }
 

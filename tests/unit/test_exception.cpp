@@ -552,7 +552,7 @@ struct ExceptionDump : ExceptionState {
         instr.rank = Rank::OPERATOR;
         instr.flags = ISOPERATOR;
         instr.name = const_cast<char *>("ADD");
-        instr.opcode = ADD;
+        instr.opcode = Op::ADD;
     }
 };
 } // namespace

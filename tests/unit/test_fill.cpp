@@ -262,7 +262,7 @@ TEST_F(FillLiterals, NearMisses) {
 
     Unit nan = translate("-NaN .");
     ASSERT_EQ(nan.count, 3);
-    EXPECT_TRUE(nan.isop(0, SUBTRACT));
+    EXPECT_TRUE(nan.isop(0, Op::SUBTRACT));
     EXPECT_TRUE(std::isnan(elems(&nan[1])->value.real));
 
     Unit word = translate("#PI5 .");
@@ -365,7 +365,7 @@ TEST_F(FillDriver, NewlineModes) {
     text = "1 2 ADD\n3 .";
     Unit input(&text, 1);
     EXPECT_EQ(input.count, 4);
-    EXPECT_TRUE(input.isop(2, ADD));
+    EXPECT_TRUE(input.isop(2, Op::ADD));
     EXPECT_STREQ(text, "3 .");
 
     stepping = 1;
@@ -373,7 +373,7 @@ TEST_F(FillDriver, NewlineModes) {
     Unit step(&text, 2);
     stepping = 0;
     ASSERT_EQ(step.count, 2);
-    EXPECT_TRUE(step.isop(0, ENDPROCESS));
+    EXPECT_TRUE(step.isop(0, Op::ENDPROCESS));
 
     text = "\n1 .";
     Unit notstepping(&text, 2);
@@ -385,8 +385,8 @@ TEST_F(FillDriver, EndOfTextEndsTheProcessAndAWordItCutsOff) {
     const char *cursor = text;
     Unit u(&cursor);
     ASSERT_EQ(u.count, 5);
-    EXPECT_TRUE(u.isop(2, ADD)); // the end of the input ends the word like a blank
-    EXPECT_TRUE(u.isop(3, ENDPROCESS));
+    EXPECT_TRUE(u.isop(2, Op::ADD)); // the end of the input ends the word like a blank
+    EXPECT_TRUE(u.isop(3, Op::ENDPROCESS));
     EXPECT_TRUE(u.isend(4));
     EXPECT_EQ(cursor, text + 8);
 }
@@ -396,7 +396,7 @@ TEST_F(FillDriver, UnfinishedLiteralsAreDroppedAtTheEnd) {
         SCOPED_TRACE(text);
         Unit u = translate(text);
         ASSERT_EQ(u.count, 2);
-        EXPECT_TRUE(u.isop(0, ENDPROCESS));
+        EXPECT_TRUE(u.isop(0, Op::ENDPROCESS));
         EXPECT_EQ(subvector, 0);
         EXPECT_EQ(pcsp, 1);
     }
@@ -409,10 +409,10 @@ TEST_F(FillDriver, ReadAheadGoesToTheNextUnitOfAText) {
     Unit second(&text);
     ASSERT_EQ(second.count, 4);
     EXPECT_EQ(second[0].elements, 2u);
-    EXPECT_TRUE(second.isop(2, ADD));
+    EXPECT_TRUE(second.isop(2, Op::ADD));
     Unit last(&text); // the end of the text is not lost either
     EXPECT_EQ(last.count, 2);
-    EXPECT_TRUE(last.isop(0, ENDPROCESS));
+    EXPECT_TRUE(last.isop(0, Op::ENDPROCESS));
 
     text = "1 ADD.3 .";
     Unit real(&text);
@@ -433,7 +433,7 @@ TEST_F(FillDriver, ReadAheadGoesToTheNextUnitOfAStream) {
     EXPECT_EQ(third.count, 2);
     Unit last(f);
     EXPECT_EQ(last.count, 2);
-    EXPECT_TRUE(last.isop(0, ENDPROCESS));
+    EXPECT_TRUE(last.isop(0, Op::ENDPROCESS));
     fclose(f);
 }
 

@@ -82,7 +82,7 @@ class Interval : public ::testing::Test {
         stacktop = &slots[15];
         instr.rank = Rank::OPERATOR;
         instr.flags = ISOPERATOR;
-        instr.opcode = INTERVAL;
+        instr.opcode = Op::INTERVAL;
         quadblock[QUAD_IO] = scalar(integer(1));
         element ct = real(1e-15);
         ct.form = Form::LOGICAL;

@@ -97,7 +97,7 @@ point function(int arguments, int locals, std::vector<point> records, symtab *ow
     body[0].elements = static_cast<uint32_t>(n + 1);
     for (size_t i = 0; i < n; i++)
         body[i + 1] = records[i];
-    body[n + 1] = word(FUNCTIONEND);
+    body[n + 1] = word(Op::FUNCTIONEND);
     body[n + 1].link = own;
     return f;
 }
@@ -189,12 +189,12 @@ TEST_F(Machine, ConditionalRecordsNeedACheck) {
     } rows[] = {
         {integer(1), "148 - no CHECK before IF_NO"},
         {integer(1), "147 - no CHECK before IF_YES"},
-        {word(IF_YES), "147 - no CHECK before IF_YES"},
-        {word(IF_NO), "148 - no CHECK before IF_NO"},
+        {word(Op::IF_YES), "147 - no CHECK before IF_YES"},
+        {word(Op::IF_NO), "148 - no CHECK before IF_NO"},
     };
     rows[0].record.flags |= CONDITIONAL;
     rows[1].record.flags |= CONDITIONAL | YES;
-    rows[2].record.modifier = ADD;
+    rows[2].record.modifier = Op::ADD;
     rows[3].record.modifier = static_cast<uint16_t>(Rank::FUNCTION);
     for (auto &r : rows) {
         run({r.record, integer(2)});
@@ -217,16 +217,16 @@ TEST_F(Machine, TypeClassChecks) {
     mark.rank = Rank::OPERATOR;
     mark.flags = ISOPERATOR;
     std::vector<row> rows = {
-        {"one operand", {integer(1)}, ADD, "800 - not enough arguments", 1, 1},
-        {"an OPERATOR operand", {integer(1), mark}, SUBTRACT, "200 - Scalar operations can not", 2, 0},
-        {"empty right operand", {integer(5), vector({})}, ADD, nullptr, 1, 5},
-        {"empty left operand", {vector({}), integer(6)}, SUBTRACT, nullptr, 1, 6},
-        {"not provided", {integer(1), integer(2)}, FIND, "993 - instruction ignored", 2, 2},
-        {"not provided, empty stack", {}, DECODE, "800 - not enough arguments", 0, 0},
-        {"an opcode above IF_NO", {integer(3)}, SGIG, "993 - instruction ignored", 1, 3},
-        {"a monadic scalar word", {integer(3)}, NEGATIVE, nullptr, 1, -3},
-        {"passes and changes nothing", {integer(4)}, TABLE, nullptr, 1, 4},
-        {"restricted", {integer(4)}, POSITION, "994 - implementation restriction.", 1, 4},
+        {"one operand", {integer(1)}, Op::ADD, "800 - not enough arguments", 1, 1},
+        {"an OPERATOR operand", {integer(1), mark}, Op::SUBTRACT, "200 - Scalar operations can not", 2, 0},
+        {"empty right operand", {integer(5), vector({})}, Op::ADD, nullptr, 1, 5},
+        {"empty left operand", {vector({}), integer(6)}, Op::SUBTRACT, nullptr, 1, 6},
+        {"not provided", {integer(1), integer(2)}, Op::FIND, "993 - instruction ignored", 2, 2},
+        {"not provided, empty stack", {}, Op::DECODE, "800 - not enough arguments", 0, 0},
+        {"an opcode above IF_NO", {integer(3)}, Op::SGIG, "993 - instruction ignored", 1, 3},
+        {"a monadic scalar word", {integer(3)}, Op::NEGATIVE, nullptr, 1, -3},
+        {"passes and changes nothing", {integer(4)}, Op::TABLE, nullptr, 1, 4},
+        {"restricted", {integer(4)}, Op::POSITION, "994 - implementation restriction.", 1, 4},
     };
     for (auto &r : rows) {
         for (point &p : r.stack)
@@ -265,7 +265,7 @@ TEST_F(Machine, FunctionSeesItsArgumentsAfterItsLocals) {
     // Two arguments and three locals: the arguments are locals 3 and 4.
     place(integer(10));
     place(integer(3));
-    run({function(2, 3, {local(Rank::LOCALVARIABLE, 4), local(Rank::LOCALVARIABLE, 3), word(SUBTRACT)})});
+    run({function(2, 3, {local(Rank::LOCALVARIABLE, 4), local(Rank::LOCALVARIABLE, 3), word(Op::SUBTRACT)})});
     EXPECT_EQ(err, "");
     EXPECT_EQ(out, listing("-7"));
     ASSERT_EQ(depth(), 3) << "the locals are gone, the working stack moved down";
@@ -278,7 +278,7 @@ TEST_F(Machine, FunctionConsumesItsArguments) {
     place(integer(1));
     place(integer(10));
     place(integer(3));
-    run({function(2, 0, {word(SUBTRACT)}), integer(5)});
+    run({function(2, 0, {word(Op::SUBTRACT)}), integer(5)});
     ASSERT_EQ(depth(), 3);
     EXPECT_EQ(top(2), 1);
     EXPECT_EQ(top(1), 7);
@@ -318,7 +318,7 @@ TEST_F(Machine, LocalIndexOutsideTheFrameIsRefused) {
 
 TEST_F(Machine, LocalAddressNamesTheSlotAndOwnsNothing) {
     place(integer(4));
-    run({function(1, 1, {local(Rank::LOCALADDRESS, 1), word(RETURN)})});
+    run({function(1, 1, {local(Rank::LOCALADDRESS, 1), word(Op::RETURN)})});
     ASSERT_EQ(depth(), 2);
     EXPECT_EQ(sp->rank, Rank::ADDRESS);
     EXPECT_EQ(sp->flags, ISLOCAL | ISADDRESS);
@@ -326,7 +326,7 @@ TEST_F(Machine, LocalAddressNamesTheSlotAndOwnsNothing) {
 
 TEST_F(Machine, TooFewArgumentsLeaveThePoint) {
     place(integer(4));
-    run({function(2, 0, {word(ADD)})});
+    run({function(2, 0, {word(Op::ADD)})});
     EXPECT_NE(err.find("800 - not enough arguments"), std::string::npos);
     ASSERT_EQ(depth(), 1);
     EXPECT_EQ(top(), 4);
@@ -339,7 +339,7 @@ TEST_F(Machine, CallEntersTheFunctionsTableForTheCalleeOnly) {
     entry *v = smallhashtab(own, name); // the entry takes a reference of its own
     releasefield(name);
     *v->value = integer(9);
-    run({function(0, 0, {variable("v", SLIL)}, ownscope), variable("v", SLIL)});
+    run({function(0, 0, {variable("v", Op::SLIL)}, ownscope), variable("v", Op::SLIL)});
     ASSERT_EQ(depth(), 1);
     EXPECT_EQ(top(), 9);
     EXPECT_NE(err.find("23 - this name has no meaning yet."), std::string::npos)
@@ -351,7 +351,7 @@ TEST_F(Machine, AddressOfANewNameEntersItWhereItsScopeWordSays) {
         uint16_t scopeword;
         bool global;       // entered into the global table, else into the function's
         bool globalchange; // the running function is marked
-    } rows[] = {{SAIL, false, false}, {SAIG, true, true}};
+    } rows[] = {{Op::SAIL, false, false}, {Op::SAIG, true, true}};
     for (const row &r : rows) {
         entry **own = makesmallhashtab();
         symtab *ownscope = pushnewtable(scope, own); // handed to the FUNCTIONEND record
@@ -381,14 +381,14 @@ TEST_F(Machine, AddressOfANewNameEntersItWhereItsScopeWordSays) {
 }
 
 TEST_F(Machine, ReturnAtTheTopLevelKeepsEveryValue) {
-    run({integer(1), integer(2), word(RETURN), integer(3)});
+    run({integer(1), integer(2), word(Op::RETURN), integer(3)});
     EXPECT_EQ(out, listing("2"));
     EXPECT_EQ(depth(), 2);
 }
 
 TEST_F(Machine, JumpFromANestedActivationReleasesWhatItPushed) {
     place(integer(5));
-    run({function(0, 0, {integer(6), vector({1, 2}), vector({1, 2, 3}), word(ADD)}), integer(7)});
+    run({function(0, 0, {integer(6), vector({1, 2}), vector({1, 2, 3}), word(Op::ADD)}), integer(7)});
     EXPECT_NE(err.find("17 - "), std::string::npos) << err;
     EXPECT_EQ(out, "\nException processing:...");
     ASSERT_EQ(depth(), 1);
@@ -398,7 +398,7 @@ TEST_F(Machine, JumpFromANestedActivationReleasesWhatItPushed) {
 TEST_F(Machine, JumpAfterAProblemDiscardsTheTopValue) {
     place(integer(5));
     A_Problem = 1;
-    run({vector({1, 2}), vector({1, 2, 3}), word(ADD)});
+    run({vector({1, 2}), vector({1, 2, 3}), word(Op::ADD)});
     EXPECT_EQ(out, "\nException processing:...\n-- - Discarding the bad TOS value...\n");
     EXPECT_EQ(A_Problem, 0);
     ASSERT_EQ(depth(), 3);
@@ -410,7 +410,7 @@ TEST_F(Machine, JumpAfterAProblemDiscardsTheTopValue) {
 
 TEST_F(Machine, EndProcessEndsTheRunSilently) {
     place(integer(5));
-    run({word(ENDPROCESS), integer(6)});
+    run({word(Op::ENDPROCESS), integer(6)});
     EXPECT_EQ(endprocess, 1);
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");

@@ -55,13 +55,13 @@ point mark() {
     point m{};
     m.rank = Rank::OPERATOR;
     m.flags = ISOPERATOR;
-    m.opcode = MARK;
+    m.opcode = Op::MARK;
     return m;
 }
 
 point collectrecord(uint16_t modifier) {
     point r = mark();
-    r.opcode = COLLECT;
+    r.opcode = Op::COLLECT;
     r.modifier = modifier;
     return r;
 }
@@ -98,7 +98,7 @@ TEST(Collect, OnePointAfterAMarkStaysAScalar) {
     Stack s;
     s.push(mark());
     s.push(integerscalar(7));
-    point r = collectrecord(MARK);
+    point r = collectrecord(Op::MARK);
     ASSERT_EQ(collectword(s.a, &r), outcome::next);
     ASSERT_EQ(stackdepth(s.a), 1);
     EXPECT_EQ(s.a.sp->rank, 0);

@@ -57,7 +57,7 @@ protected:
     // Folds a fresh value with the function `op`; the result stays on top.
     point *fold(const point &value, uint16_t op, bool lastaxis = false) {
         *++sp = value;
-        instr.opcode = lastaxis ? REDUCELASTAXIS : REDUCE;
+        instr.opcode = lastaxis ? Op::REDUCELASTAXIS : Op::REDUCE;
         instr.modifier = op;
         Capture err(stderr);
         if (sigsetjmp(error_jump, 1) == 0) {
@@ -82,20 +82,20 @@ protected:
 };
 
 TEST_F(Reduce, IntegerSumsPastTheLimitBecomeReals) {
-    point *p = fold(array({integer(2147483647), integer(0)}, {2}), ADD);
+    point *p = fold(array({integer(2147483647), integer(0)}, {2}), Op::ADD);
     EXPECT_EQ(p->rank, 0);
     EXPECT_EQ(p->shape_pointer, nullptr);
     EXPECT_EQ(p->depth, 0);
     EXPECT_EQ(p->flags, ISSCALAR | HASINTEGER);
     EXPECT_EQ(elems(p)[0].element_type, ET::INTEGER);
 
-    p = fold(array({integer(2147483647), integer(1)}, {2}), ADD);
+    p = fold(array({integer(2147483647), integer(1)}, {2}), Op::ADD);
     EXPECT_EQ(p->flags, ISSCALAR | HASREAL); // a lone real result carries HASREAL alone
     EXPECT_EQ(elems(p)[0].element_type, ET::REAL);
     EXPECT_EQ(elems(p)[0].value.real, 2147483648.0);
 
     // first run beyond the limit, second not: a real and an integer
-    p = fold(array({integer(2147483647), integer(1), integer(1), integer(2)}, {2, 2}), ADD);
+    p = fold(array({integer(2147483647), integer(1), integer(1), integer(2)}, {2, 2}), Op::ADD);
     EXPECT_EQ(p->rank, 1);
     EXPECT_EQ(p->shape_pointer[0].value.integer, 2);
     EXPECT_EQ(p->flags, ISVECTOR | HASINTEGER | HASREAL | COMPLEXED);
@@ -106,20 +106,20 @@ TEST_F(Reduce, IntegerSumsPastTheLimitBecomeReals) {
 
 TEST_F(Reduce, MixedSumsComeBackInTheSmallestType) {
     point v = array({cmplx(1, 2), cmplx(3, -2), integer(1)}, {3});
-    point *p = fold(v, ADD);
+    point *p = fold(v, Op::ADD);
     EXPECT_EQ(p->flags, ISSCALAR | HASINTEGER);
     EXPECT_EQ(elems(p)[0].element_type, ET::INTEGER);
     EXPECT_EQ(elems(p)[0].value.integer, 5);
 
     // runs of a real and a complex result: both kinds flagged, COMPLEXED
-    p = fold(array({real(0.5), integer(1), cmplx(1, 1), integer(1)}, {2, 2}), ADD);
+    p = fold(array({real(0.5), integer(1), cmplx(1, 1), integer(1)}, {2, 2}), Op::ADD);
     EXPECT_EQ(p->flags, ISVECTOR | HASREAL | HASCOMPLEX | COMPLEXED);
     EXPECT_EQ(elems(p)[0].value.real, 1.5);
     EXPECT_EQ(elems(p)[1].element_type, ET::COMPLEX);
 }
 
 TEST_F(Reduce, QuotientsOfIntegersAreReals) {
-    point *p = fold(array({integer(8), integer(4), integer(2)}, {3}), DIVIDE);
+    point *p = fold(array({integer(8), integer(4), integer(2)}, {3}), Op::DIVIDE);
     EXPECT_EQ(p->flags, ISSCALAR | HASREAL);
     EXPECT_EQ(elems(p)[0].element_type, ET::REAL);
     EXPECT_EQ(elems(p)[0].value.real, 4.0); // 8 / (4 / 2)
@@ -139,14 +139,14 @@ TEST_F(Reduce, HypercomplexProductsFollowTheUnitTable) {
         point *p = fold(array({octo({x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7]}),
                                octo({y[0], y[1], y[2], y[3], y[4], y[5], y[6], y[7]})},
                               {2}),
-                        MULTIPLY);
+                        Op::MULTIPLY);
         ASSERT_EQ(elems(p)[0].element_type, ET::OCTONION);
         for (int c = 0; c < 8; c++)
             EXPECT_EQ(elems(p)[0].value.octonion[c], c == k.index ? k.sign : 0) << k.i << k.j << c;
         dereferencepoint(sp--);
     }
     // the quaternions i·j = k
-    point *p = fold(array({quat(0, 1, 0, 0), quat(0, 0, 1, 0)}, {2}), MULTIPLY);
+    point *p = fold(array({quat(0, 1, 0, 0), quat(0, 0, 1, 0)}, {2}), Op::MULTIPLY);
     EXPECT_EQ(elems(p)[0].element_type, ET::QUATERNION);
     EXPECT_EQ(elems(p)[0].value.quaternion[2], 1);
 }
@@ -155,7 +155,7 @@ TEST_F(Reduce, TheLastAxisTakesStridedRuns) {
     std::vector<element> es;
     for (int v = 1; v <= 6; v++)
         es.push_back(integer(v));
-    point *p = fold(array(es, {2, 3}), ADD, true);
+    point *p = fold(array(es, {2, 3}), Op::ADD, true);
     EXPECT_EQ(p->rank, 1);
     EXPECT_EQ(p->shape_pointer[0].value.integer, 2);
     ASSERT_EQ(p->elements, 2u);
@@ -183,12 +183,12 @@ TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
         {integer(7), named, integer(9), integer(2)},
         {truth, integer(5), integer(3), truth},
     };
-    const uint16_t ops[] = {MAXIMUM, MINIMUM,   LESS,      NOTGREATER, GREATER,  NOTLESS,    EQUIVALENT,
-                            NOTEQUIVALENT, IDENTICAL, NOTIDENTICAL, AND, OR, STRONGAND, STRONGOR,
-                            STRONGNAND, STRONGNOR, POWER, RESIDUE, BINOMIAL, LOGARITHM};
+    const uint16_t ops[] = {Op::MAXIMUM, Op::MINIMUM,   Op::LESS,      Op::NOTGREATER, Op::GREATER,  Op::NOTLESS,    Op::EQUIVALENT,
+                            Op::NOTEQUIVALENT, Op::IDENTICAL, Op::NOTIDENTICAL, Op::AND, Op::OR, Op::STRONGAND, Op::STRONGOR,
+                            Op::STRONGNAND, Op::STRONGNOR, Op::POWER, Op::RESIDUE, Op::BINOMIAL, Op::LOGARITHM};
     for (uint16_t op : ops) {
-        const bool left = op == GREATER || op == AND || op == OR || op == STRONGAND || op == STRONGOR ||
-                          op == STRONGNAND || op == STRONGNOR;
+        const bool left = op == Op::GREATER || op == Op::AND || op == Op::OR || op == Op::STRONGAND || op == Op::STRONGOR ||
+                          op == Op::STRONGNAND || op == Op::STRONGNOR;
         for (size_t k = 0; k < runs.size(); k++) {
             SCOPED_TRACE(std::string(Instructions[op]) + ", run " + std::to_string(k));
             const std::vector<element> &es = runs[k];

@@ -14,11 +14,11 @@ TEST(ScalarWords, EachLineNamesTheMemberOfItsWord) {
     {                                                                                                          \
         SCOPED_TRACE(#op);                                                                                     \
         const scalarword &own = scalarwords[member.word];                                                     \
-        EXPECT_EQ(own.kernel, scalarwords[op].kernel);                                                        \
-        EXPECT_EQ(own.infallible, scalarwords[op].infallible);                                                \
-        OSTREL_FAMILY(MONADIC, family, EXPECT_EQ(member.word, op);)                                            \
-        OSTREL_FAMILY(DYADIC, family, EXPECT_EQ(member.word, op); EXPECT_EQ(dyadicmemberof(op), &member);)     \
-        OSTREL_FAMILY(FIXEDBASE, family, EXPECT_NE(member.word, op); EXPECT_EQ(dyadicmemberof(op), nullptr);) \
+        EXPECT_EQ(own.kernel, scalarwords[Op::op].kernel);                                                        \
+        EXPECT_EQ(own.infallible, scalarwords[Op::op].infallible);                                                \
+        OSTREL_FAMILY(MONADIC, family, EXPECT_EQ(member.word, Op::op);)                                            \
+        OSTREL_FAMILY(DYADIC, family, EXPECT_EQ(member.word, Op::op); EXPECT_EQ(dyadicmemberof(Op::op), &member);)     \
+        OSTREL_FAMILY(FIXEDBASE, family, EXPECT_NE(member.word, Op::op); EXPECT_EQ(dyadicmemberof(Op::op), nullptr);) \
     }
     OSTREL_SCALARS(X)
 #undef X
@@ -26,9 +26,9 @@ TEST(ScalarWords, EachLineNamesTheMemberOfItsWord) {
 
 TEST(ScalarWords, TheScalarWordsAndIntervalLeaveAJobRunning) {
     for (int op = -1; op <= OPCODES; op++) {
-        bool scalar = (op >= CONJUGATE && op <= ISPOLAR) || op == ROLL || op == RANDOM ||
-                      (op >= POW2 && op <= LOG10) || (op >= ADD && op <= NOTEQUIVALENT);
-        EXPECT_EQ(leavesjobrunning(op), scalar || op == INTERVAL) << op;
+        bool scalar = (op >= Op::CONJUGATE && op <= Op::ISPOLAR) || op == Op::ROLL || op == Op::RANDOM ||
+                      (op >= Op::POW2 && op <= Op::LOG10) || (op >= Op::ADD && op <= Op::NOTEQUIVALENT);
+        EXPECT_EQ(leavesjobrunning(op), scalar || op == Op::INTERVAL) << op;
     }
 }
 

@@ -325,7 +325,7 @@ TEST(ToAddrKeys, NamesAndLocals) {
     struct {
         uint16_t scope;
         const char *text;
-    } scopes[] = {{SAIG, "_x "}, {SAIL, "$x "}, {SLIL, ".x "}, {SGIG, "x "}, {0, "x "}};
+    } scopes[] = {{Op::SAIG, "_x "}, {Op::SAIL, "$x "}, {Op::SLIL, ".x "}, {Op::SGIG, "x "}, {0, "x "}};
     for (auto &s : scopes) {
         point v = record(Rank::VARIABLE, ISVARIABLE, "x");
         v.modifier = s.scope;
@@ -353,43 +353,43 @@ TEST(ToAddrKeys, OperatorRecords) {
         uint16_t opcode, modifier;
         const char *text;
     } cases[] = {
-        {ADD, 0, " -"},
-        {REDUCE, ADD, "sU"},
-        {SCAN, ADD, "sU"},
-        {SCANAXIS, ADD, "sU"},
-        {SCANLASTAXIS, ADD, "sU"},
-        {OUTERPRODUCT, MULTIPLY, "pR"},
-        {REDUCE, AND, "aL"},
-        {REDUCE, OR, "aN"},
-        {REDUCE, SUBTRACT, " */a"},
-        {REDUCEAXIS, ADD, " -/l"},
-        {REDUCENWISELASTAXIS, ADD, " -qq"},
-        {MASK, 0, "ea"},
-        {MASK, MULTIPLY, " /ea"},
-        {IF_YES, LESS, "~>?n"},
-        {IF_NO, 65531, "__"},
-        {NOOP, 0, ""},
+        {Op::ADD, 0, " -"},
+        {Op::REDUCE, Op::ADD, "sU"},
+        {Op::SCAN, Op::ADD, "sU"},
+        {Op::SCANAXIS, Op::ADD, "sU"},
+        {Op::SCANLASTAXIS, Op::ADD, "sU"},
+        {Op::OUTERPRODUCT, Op::MULTIPLY, "pR"},
+        {Op::REDUCE, Op::AND, "aL"},
+        {Op::REDUCE, Op::OR, "aN"},
+        {Op::REDUCE, Op::SUBTRACT, " */a"},
+        {Op::REDUCEAXIS, Op::ADD, " -/l"},
+        {Op::REDUCENWISELASTAXIS, Op::ADD, " -qq"},
+        {Op::MASK, 0, "ea"},
+        {Op::MASK, Op::MULTIPLY, " /ea"},
+        {Op::IF_YES, Op::LESS, "~>?n"},
+        {Op::IF_NO, 65531, "__"},
+        {Op::NOOP, 0, ""},
     };
     for (auto &c : cases)
         EXPECT_EQ(key(operatorrecord(c.opcode, c.modifier)), c.text) << Instructions[c.opcode];
 
     // A conditional word after another word: that word's modifier, its opcode, then the IF code.
-    point cond = operatorrecord(IF_YES, LESS);
-    cond.elements = ADD;
+    point cond = operatorrecord(Op::IF_YES, Op::LESS);
+    cond.elements = Op::ADD;
     EXPECT_EQ(key(cond), " -~>?n");
 
-    point check = operatorrecord(CHECK);
+    point check = operatorrecord(Op::CHECK);
     check.data_pointer = stringdup("ab");
     check.elements = 2;
     EXPECT_EQ(key(check), "wpab");
-    point noop = operatorrecord(NOOP);
+    point noop = operatorrecord(Op::NOOP);
     noop.data_pointer = stringdup("xyz");
     noop.elements = 3;
     EXPECT_EQ(key(noop), "xyz");
 }
 
 TEST(ToAddrKeys, OperatorCodesStartAtEvenOffsets) {
-    point add = operatorrecord(ADD);
+    point add = operatorrecord(Op::ADD);
     int64_t size = 4;
     auto *buffer = static_cast<char *>(newblock(static_cast<size_t>(size)));
     buffer[0] = 'x';
@@ -397,7 +397,7 @@ TEST(ToAddrKeys, OperatorCodesStartAtEvenOffsets) {
     EXPECT_EQ(position, 4);
     EXPECT_EQ(std::string(buffer), "x  -");
     // The unnamed opcodes write two zero bytes, which end the key text.
-    point large = operatorrecord(LARGE);
+    point large = operatorrecord(Op::LARGE);
     position = TOAddr1(&large, 0, &buffer, &size, position);
     EXPECT_EQ(position, 6);
     EXPECT_EQ(std::string(buffer), "x  -");
@@ -415,8 +415,8 @@ point function(int16_t arguments, uint16_t locals, uint32_t extraflags = 0) {
     f.locals = locals;
     auto *body = static_cast<point *>(newblock(4 * sizeof(point)));
     body[0] = f;
-    body[1] = operatorrecord(ADD);
-    body[2] = operatorrecord(FUNCTIONEND);
+    body[1] = operatorrecord(Op::ADD);
+    body[2] = operatorrecord(Op::FUNCTIONEND);
     f.data_pointer = body;
     return f;
 }

@@ -44,7 +44,7 @@ std::string describe(const point &r) {
         s = opname(r.opcode);
         if (r.modifier)
             s += "/" + opname(r.modifier);
-        if (r.elements && (r.opcode == IF_YES || r.opcode == IF_NO))
+        if (r.elements && (r.opcode == Op::IF_YES || r.opcode == Op::IF_NO))
             s += "/" + opname(static_cast<uint16_t>(r.elements));
         else if (r.elements)
             s += " #" + std::to_string(r.elements);
@@ -177,7 +177,7 @@ TEST_F(Words, EveryKeywordSpellingTranslatesAsItsLine) {
             default:
                 break;
             }
-            uint16_t modifier = w.kind == Wordkind::OPENFILE && spelling[0] == 'L' ? uint16_t{SMALL} : w.modifier;
+            uint16_t modifier = w.kind == Wordkind::OPENFILE && spelling[0] == 'L' ? uint16_t{Op::SMALL} : w.modifier;
             expected += opname(w.opcode);
             if (modifier)
                 expected.append("/").append(opname(modifier));
@@ -420,7 +420,7 @@ TEST_F(Words, StorageBounds) {
     EXPECT_EQ(messages, "\n807 - programme storage full.\n\n");
     EXPECT_EQ(area[0].elements, 1024u);
     auto *b = static_cast<point *>(area[0].data_pointer);
-    EXPECT_EQ(b[1023].opcode, FUNCTIONEND);
+    EXPECT_EQ(b[1023].opcode, Op::FUNCTIONEND);
     EXPECT_EQ(b[1024].flags, 0u);
 
     // No room for the FUNCTION point: the header opens nothing.
