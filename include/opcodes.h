@@ -3,276 +3,311 @@
 // Every opcode table is generated from this one list.
 #pragma once
 
+// The type classes of the list: what the machine checks before a word runs.
+// "Collect" waits for the shared work still out; "need n" refuses a word that
+// finds fewer than n values on its stack (800); "not OPERATOR" refuses a MARK
+// or any other OPERATOR point as an operand (200). Classes with the same
+// checks hold words of different kinds; a few classes hold no word.
+namespace TypeClass {
+constexpr int FREE = 0;              // no checks: counts of the stack, contexts, the scope words
+constexpr int COLLECTED = 1;         // collect when processors > 1: words that move or drop values
+constexpr int TRACING = 2;           // no checks: TRACE, RUN
+constexpr int STEPPING = 3;          // no checks: STEP
+constexpr int SOURCE = 4;            // no checks: words that make a value from nothing
+constexpr int COLLECTEDALIKE = 5;    // as COLLECTED (no word)
+constexpr int BARE = 6;              // no checks: NIHIL, WAIT, RETURN and the like
+constexpr int WIPING = 7;            // as COLLECTED: WIPE
+constexpr int MONADIC = 10;          // need 1, not OPERATOR: the monadic scalar words
+constexpr int MONADICSHARED = 11;    // collect when the top would be shared, then as MONADIC (no word)
+constexpr int ONE = 12;              // need 1
+constexpr int COLLECTEDONE = 13;     // collect when processors > 1, then need 1
+constexpr int CONTROLONE = 14;       // need 1: control words
+constexpr int NAMEONE = 15;          // as COLLECTEDONE: name and stack words
+constexpr int DYADIC = 18;           // need 2, not OPERATOR, an empty operand dropped: the dyadic scalar words
+constexpr int DYADICSHARED = 19;     // the collect of SHAREDTWO, then as DYADIC (no word)
+constexpr int TWO = 20;              // need 2
+constexpr int SHAREDTWO = 21;        // collect when the larger of the two top values would be shared, need 2
+constexpr int CONTROLTWO = 22;       // need 2: control words
+constexpr int ASSIGNING = 23;        // as SHAREDTWO: ASSIGN, SET, POKE
+constexpr int SHARED = 25;           // the collect of SHAREDTWO alone (no word)
+constexpr int THREE = 28;            // need 3
+constexpr int SHAREDTHREE = 29;      // collect as SHAREDTWO over the three top values, need 3 (no word)
+constexpr int CONTROLTHREE = 30;     // need 3: MASK, DEEP
+constexpr int SHAREDTHREEALIKE = 31; // as SHAREDTHREE (no word)
+constexpr int OPTIMISING = 35;       // no checks: OPTIMISED
+constexpr int MODIFIER = 36;         // no checks: WRAP, REFLECT, EXACT, IF_YES and the other modifiers
+} // namespace TypeClass
+
 #define OSTREL_OPCODES(X) \
-    X(  0, NIHIL,                6, 'i', 'n') \
-    X(  1, INPUT,                4, 'q', 'i') \
-    X(  2, QUOTEDIN,             4, 't', 'i') \
-    X(  3, TIME,                 4, 'v', 's') \
-    X(  4, VARIABLES,            4, 'f', 's') \
-    X(  5, FUNCTIONS,            4, 'p', 'n') \
-    X(  6, POSITION,            10, '`', '+') \
-    X(  7, CONJUGATE,           10, '`', '-') \
-    X(  8, NEGATIVE,            10, 's', 'g') \
-    X(  9, SIGNUM,              10, 'd', 'r') \
-    X( 10, DIRECTION,           10, '`', '/') \
-    X( 11, RECIPROCAL,          10, '`', '|') \
-    X( 12, MAGNITUDE,           10, 'b', 'i') \
-    X( 13, BINARY,              10, 'n', 'u') \
-    X( 14, NUMBER,              10, 'p', 'o') \
-    X( 15, POLAR,               10, 'd', 'G') \
-    X( 16, DEG,                 10, 'r', 'D') \
-    X( 17, RAD,                 10, 'c', 'a') \
-    X( 18, CARTESIAN,           10, 'f', 'l') \
-    X( 19, FLOOR,               10, 'c', 'e') \
-    X( 20, CEILING,             10, 't', 'R') \
-    X( 21, TRUNCATE,            10, '`', '^') \
-    X( 22, EXPONENTIAL,         10, 'l', 'n') \
-    X( 23, NATURALLOG,          10, 'p', 'i') \
-    X( 24, PITIMES,             10, '`', '!') \
-    X( 25, FACTORIAL,           10, '`', '~') \
-    X( 26, NOT,                 10, '`', 'b') \
-    X( 27, BOOLEAN,             10, '`', 'l') \
-    X( 28, LOGICAL,             10, 'p', 'r') \
-    X( 29, PROBABLY,            10, '>', '<') \
-    X( 30, CONTRADICTION,       10, 'i', 'b') \
-    X( 31, ISBOOLEAN,           10, 'i', 'l') \
-    X( 32, ISLOGICAL,           10, 'i', 'B') \
-    X( 33, ISBINARY,            10, 'i', 'N') \
-    X( 34, ISNUMBER,            10, 'i', 'c') \
-    X( 35, ISCARTESIAN,         10, 'i', 'P') \
-    X( 36, ISPOLAR,             10, '=', '?') \
-    X( 37, SEED,                12, 'r', '?') \
-    X( 38, RANDOMISE,            4, '`', '?') \
-    X( 39, ROLL,                10, '"', '?') \
-    X( 40, RANDOM,              10, 'c', '1') \
-    X( 41, SIN,                 10, 'c', '2') \
-    X( 42, COS,                 10, 'c', '3') \
-    X( 43, TAN,                 10, 'c', '4') \
-    X( 44, COTAN,               10, 'c', '5') \
-    X( 45, SEC,                 10, 'c', '6') \
-    X( 46, COSEC,               10, 'c', '7') \
-    X( 47, ASIN,                10, 'c', '8') \
-    X( 48, ACOS,                10, 'c', '9') \
-    X( 49, ATAN,                10, 'c', 'A') \
-    X( 50, ACOTAN,              10, 'c', 'B') \
-    X( 51, ASEC,                10, 'c', 'C') \
-    X( 52, ACOSEC,              10, 'c', 'D') \
-    X( 53, SINH,                10, 'c', 'E') \
-    X( 54, COSH,                10, 'c', 'F') \
-    X( 55, TANH,                10, 'c', 'G') \
-    X( 56, COTANH,              10, 'c', 'H') \
-    X( 57, SECH,                10, 'c', 'I') \
-    X( 58, COSECH,              10, 'c', 'J') \
-    X( 59, ASINH,               10, 'c', 'K') \
-    X( 60, ACOSH,               10, 'c', 'L') \
-    X( 61, ATANH,               10, 'c', 'M') \
-    X( 62, ACOTANH,             10, 'c', 'N') \
-    X( 63, ASECH,               10, 'c', 'O') \
-    X( 64, ACOSECH,             10, 's', 'q') \
-    X( 65, SQUARE,              10, 'c', 'b') \
-    X( 66, CUBE,                10, 's', 'r') \
-    X( 67, SQRT,                10, 'c', 'r') \
-    X( 68, CBRT,                10, 'p', '2') \
-    X( 69, POW2,                10, 'p', 'e') \
-    X( 70, POWE,                10, 'p', '1') \
-    X( 71, POW10,               10, 'l', 'd') \
-    X( 72, LD,                  10, 'l', 'g') \
-    X( 73, LOG10,               10, 'o', 't') \
-    X( 74, OUTPUT,              13, 'p', 't') \
-    X( 75, PRINT,               13, 'r', 'd') \
-    X( 76, READ,                12, 't', 'r') \
-    X( 77, TEXTREAD,            12, 's', 'v') \
-    X( 78, SAVE,                13, 'l', 'a') \
-    X( 79, LOAD,                12, 'd', 's') \
-    X( 80, DUMPSTACK,           13, 'r', 'e') \
-    X( 81, REMEMBER,            13, 'e', 'A') \
-    X( 82, ENASCII,             13, 'e', 'c') \
-    X( 83, ENCAPSULATE,         13, 'd', 'A') \
-    X( 84, DEASCII,             13, 'd', 'c') \
-    X( 85, DECAPSULATE,         13, '`', ',') \
-    X( 86, RAVEL,               12, ',', 'a') \
-    X( 87, RAVELAXIS,           13, 't', 'b') \
-    X( 88, TABLE,               12, 'e', 'n') \
-    X( 89, ENCLOSE,             12, 'e', 'm') \
-    X( 90, ENCLOSEAXIS,         13, 'd', 'i') \
-    X( 91, DISCLOSE,            13, 'd', 'j') \
-    X( 92, DISCLOSEAXIS,        13, '`', '1') \
-    X( 93, FIRST,               13, '`', 'r') \
-    X( 94, REST,                13, '`', 'i') \
-    X( 95, INTERVAL,            12, '`', 'e') \
-    X( 96, ENLIST,              13, 'g', 'r') \
-    X( 97, GROUP,               20, 'g', 'u') \
-    X( 98, GRADEUP,             13, 'g', 'd') \
-    X( 99, GRADEDOWN,           13, 'm', 'i') \
-    X(100, MATRIXINVERSE,       13, 'f', 'm') \
-    X(101, FORMAT,              12, 'a', 's') \
-    X(102, ASSEMBLE,            13, 'd', 'a') \
-    X(103, DISASSEMBLE,         13, 'm', 'r') \
-    X(104, MIRROR,              13, 'r', 'v') \
-    X(105, REVERSE,             13, 'r', 'w') \
-    X(106, REVERSEAXIS,         13, 'r', 'x') \
-    X(107, REVERSELASTAXIS,     13, 't', 'p') \
-    X(108, TRANSPOSE,           13, 's', 'p') \
-    X(109, SHAPE,               12, 'r', 'k') \
-    X(110, RANK,                12, 'd', 't') \
-    X(111, DEPTH,               13, 's', 'l') \
-    X(112, SLEEP,               14, 'W', 'T') \
-    X(113, WAIT,                 6, 'e', '!') \
-    X(114, EXECUTE,             14, 'l', '!') \
-    X(115, LOOP,                22, 'r', '!') \
-    X(116, RESULT,              14, 'v', '!') \
-    X(117, REEVALUATE,          14, 'o', 'P') \
-    X(118, OPERATOR,            14, 'a', 't') \
-    X(119, AT,                  15, 'g', 't') \
-    X(120, GET,                 14, 'd', 'o') \
-    X(121, DO,                  14, ' ', '+') \
-    X(122, ADD,                 18, ' ', '-') \
-    X(123, SUBTRACT,            18, ' ', '*') \
-    X(124, MULTIPLY,            18, ' ', '/') \
-    X(125, DIVIDE,              18, ' ', '|') \
-    X(126, RESIDUE,             18, 'm', 'n') \
-    X(127, MINIMUM,             18, 'm', 'x') \
-    X(128, MAXIMUM,             18, '*', '*') \
-    X(129, POWER,               18, ' ', 'l') \
-    X(130, LOGARITHM,           18, ' ', 'c') \
-    X(131, CIRCULAR,            18, ' ', '!') \
-    X(132, BINOMIAL,            18, ' ', '^') \
-    X(133, AND,                 18, ' ', 'v') \
-    X(134, OR,                  18, '~', '^') \
-    X(135, NAND,                18, '~', 'v') \
-    X(136, NOR,                 18, '!', '^') \
-    X(137, STRONGAND,           18, '!', 'v') \
-    X(138, STRONGOR,            18, '!', 'n') \
-    X(139, STRONGNAND,          18, '!', 'm') \
-    X(140, STRONGNOR,           18, '=', '=') \
-    X(141, IDENTICAL,           18, '~', '=') \
-    X(142, NOTIDENTICAL,        18, ' ', '<') \
-    X(143, LESS,                18, '~', '>') \
-    X(144, NOTGREATER,          18, ' ', '=') \
-    X(145, EQUIVALENT,          18, '~', '<') \
-    X(146, NOTLESS,             18, ' ', '>') \
-    X(147, GREATER,             18, 'n', '=') \
-    X(148, NOTEQUIVALENT,       18, 'w', 't') \
-    X(149, WRITE,               21, 'a', 'd') \
-    X(150, APPEND,              21, 't', 'w') \
-    X(151, TEXTWRITE,           21, 't', 'a') \
-    X(152, TEXTAPPEND,          21, 'F', 'O') \
-    X(153, OPEN,                20, 'F', 'C') \
-    X(154, CLOSE,               13, 'F', 'I') \
-    X(155, DATAIN,              20, 'F', 'W') \
-    X(156, DATAOUT,             21, 'F', 'S') \
-    X(157, SEEK,                20, 'F', 'R') \
-    X(158, REWIND,              12, 'S', 'D') \
-    X(159, STREAMEDIT,          21, ' ', 'r') \
-    X(160, RESHAPE,             21, ' ', ',') \
-    X(161, CATENATE,            21, ',', 'a') \
-    X(162, CATENATEAXIS,        21, ',', 'b') \
-    X(163, CATENATELASTAXIS,    21, 'l', 'm') \
-    X(164, LAMINATE,            21, 'p', 'T') \
-    X(165, PARTITION,           21, 'p', 'u') \
-    X(166, PARTITIONAXIS,       21, 'p', 'k') \
-    X(167, PICK,                21, 'd', 'p') \
-    X(168, DROP,                21, 'd', 'q') \
-    X(169, DROPAXIS,            21, 't', 'k') \
-    X(170, TAKE,                21, 't', 'l') \
-    X(171, TAKEAXIS,            21, 'w', 'h') \
-    X(172, WITHOUT,             21, 'i', 'o') \
-    X(173, INDEXOF,             21, 'm', 'm') \
-    X(174, MEMBER,              21, 'g', 'c') \
-    X(175, GRADEUPCOLLATING,    21, 'g', 'D') \
-    X(176, GRADEDOWNCOLLATING,  21, 'x', '?') \
-    X(177, DEAL,                21, 'f', 'd') \
-    X(178, FIND,                21, 'e', 'd') \
-    X(179, ENCODE,              21, 'd', 'd') \
-    X(180, DECODE,              21, 'm', 'd') \
-    X(181, MATRIXDIVIDE,        21, 'm', 'a') \
-    X(182, MATCH,               21, 'f', 'f') \
-    X(183, FORMATSPECIFIED,     21, 'i', 'g') \
-    X(184, INDEXED,             20, 'i', 'h') \
-    X(185, INDEXEDAXIS,         20, 'i', 'x') \
-    X(186, INDEX,               20, 'i', 'y') \
-    X(187, INDEXAXIS,           20, 'e', 'x') \
-    X(188, EXPAND,              21, 'e', 'y') \
-    X(189, EXPANDAXIS,          21, 'e', 'z') \
-    X(190, EXPANDLASTAXIS,      21, 'o', 'p') \
-    X(191, OUTERPRODUCT,        21, 'i', 'p') \
-    X(192, INNERPRODUCT,        21, '\\', '\\') \
-    X(193, SCAN,                13, '\\', 'a') \
-    X(194, SCANAXIS,            21, '\\', 'l') \
-    X(195, SCANLASTAXIS,        13, '/', '/') \
-    X(196, REDUCE,              13, '/', 'a') \
-    X(197, REDUCEAXIS,          21, '/', 'l') \
-    X(198, REDUCELASTAXIS,      13, '/', 'n') \
-    X(199, REDUCENWISE,         21, '/', 'm') \
-    X(200, REDUCENWISEAXIS,     21, '/', 'o') \
-    X(201, REDUCENWISELASTAXIS, 21, 'q', 'q') \
-    X(202, COMPRESS,            21, 'q', 'a') \
-    X(203, COMPRESSAXIS,        21, 'q', 'l') \
-    X(204, COMPRESSLASTAXIS,    21, '/', 'p') \
-    X(205, REPLICATE,           21, '/', 'q') \
-    X(206, REPLICATEAXIS,       21, '/', 'r') \
-    X(207, REPLICATELASTAXIS,   21, 'r', 'o') \
-    X(208, ROTATE,              21, 'r', 'p') \
-    X(209, ROTATEAXIS,          21, 'r', 'q') \
-    X(210, ROTATELASTAXIS,      21, 't', 'g') \
-    X(211, TRANSPOSEGENERAL,    21, 'i', 't') \
-    X(212, INTRODUCE,           28, 'e', 't') \
-    X(213, EXTRODUCE,           28, 'm', 's') \
-    X(214, MASK,                30, 'e', 'a') \
-    X(215, EACH,                22, 'c', 't') \
-    X(216, CONTEXT,              0, 'a', 'S') \
-    X(217, ASSIGN,              23, 's', 't') \
-    X(218, SET,                 23, 'f', 'o') \
-    X(219, FORGET,              15, 'i', 'f') \
-    X(220, IF,                  22, 'c', 'l') \
-    X(221, CLEAR,                1, 'd', 'C') \
-    X(222, DISCARD,              1, 'r', 'i') \
-    X(223, RIGHT,                1, 's', 'w') \
-    X(224, SWAP,                 1, 'm', 'k') \
-    X(225, MARK,                 1, 'C', 't') \
-    X(226, COLLECT,              1, 'D', 's') \
-    X(227, DISPERSE,             0, 't', 's') \
-    X(228, COUNTSTACK,           0, 't', 't') \
-    X(229, COUNTTOMARK,          0, 'c', 'm') \
-    X(230, CLEARTOMARK,          1, 'd', 'I') \
-    X(231, DIP,                 22, 'D', 'I') \
-    X(232, DEEP,                30, 'P', 'I') \
-    X(233, PEEK,                15, 'P', 'O') \
-    X(234, POKE,                23, 'g', 'o') \
-    X(235, GOTO,                14, 'j', 'p') \
-    X(236, JUMP,                14, 'c', 'h') \
-    X(237, CHECK,               14, 'w', 'p') \
-    X(238, WIPE,                 7, 'd', 'l') \
-    X(239, DUPLICATE,           15, 'r', 't') \
-    X(240, RETURN,               6, 'y', 'i') \
-    X(241, YIELD,                6, 'y', 't') \
-    X(242, YIELDTO,             14, ';', ' ') \
-    X(243, FUNCTIONEND,          6, '|', '|') \
-    X(244, PARALLEL,            15, '!', '|') \
-    X(245, SERIAL,              14, '!', '!') \
-    X(246, OPTIMISED,           35, '-', '-') \
-    X(247, NOOP,                 6, 'p', 'F') \
-    X(248, PREFIX,               6, 'i', 'F') \
-    X(249, INFIX,                6, ' ', ' ') \
-    X(250, TRACE,                2, ' ', ' ') \
-    X(251, STEP,                 3, ' ', ' ') \
-    X(252, RUN,                  2, 'E', 'D') \
-    X(253, EDIT,                 1, 'C', 'A') \
-    X(254, CALL,                 1, 'O', 'F') \
-    X(255, ENDPROCESS,           1, 'o', 'o') \
-    X(256, WRAP,                36, 'i', 'i') \
-    X(257, REFLECT,             36, 'x', 'x') \
-    X(258, EXACT,               36, '?', 'y') \
-    X(259, IF_YES,              36, '?', 'n') \
-    X(260, IF_NO,               36, '_', '_') \
-    X(261, BASIC,               36, '^', '^') \
-    X(262, PREVIOUS,            36, 's', 's') \
-    X(263, SMALL,               36, 'l', 'l') \
-    X(264, LARGE,               36, '\0', '\0') \
-    X(265, SGIG,                 0, '\0', '\0') \
-    X(266, SAIG,                 0, '\0', '\0') \
-    X(267, SAIL,                 0, '\0', '\0') \
-    X(268, SLIL,                 0, '\0', '\0')
+    X(  0, NIHIL,               BARE,         'i', 'n') \
+    X(  1, INPUT,               SOURCE,       'q', 'i') \
+    X(  2, QUOTEDIN,            SOURCE,       't', 'i') \
+    X(  3, TIME,                SOURCE,       'v', 's') \
+    X(  4, VARIABLES,           SOURCE,       'f', 's') \
+    X(  5, FUNCTIONS,           SOURCE,       'p', 'n') \
+    X(  6, POSITION,            MONADIC,      '`', '+') \
+    X(  7, CONJUGATE,           MONADIC,      '`', '-') \
+    X(  8, NEGATIVE,            MONADIC,      's', 'g') \
+    X(  9, SIGNUM,              MONADIC,      'd', 'r') \
+    X( 10, DIRECTION,           MONADIC,      '`', '/') \
+    X( 11, RECIPROCAL,          MONADIC,      '`', '|') \
+    X( 12, MAGNITUDE,           MONADIC,      'b', 'i') \
+    X( 13, BINARY,              MONADIC,      'n', 'u') \
+    X( 14, NUMBER,              MONADIC,      'p', 'o') \
+    X( 15, POLAR,               MONADIC,      'd', 'G') \
+    X( 16, DEG,                 MONADIC,      'r', 'D') \
+    X( 17, RAD,                 MONADIC,      'c', 'a') \
+    X( 18, CARTESIAN,           MONADIC,      'f', 'l') \
+    X( 19, FLOOR,               MONADIC,      'c', 'e') \
+    X( 20, CEILING,             MONADIC,      't', 'R') \
+    X( 21, TRUNCATE,            MONADIC,      '`', '^') \
+    X( 22, EXPONENTIAL,         MONADIC,      'l', 'n') \
+    X( 23, NATURALLOG,          MONADIC,      'p', 'i') \
+    X( 24, PITIMES,             MONADIC,      '`', '!') \
+    X( 25, FACTORIAL,           MONADIC,      '`', '~') \
+    X( 26, NOT,                 MONADIC,      '`', 'b') \
+    X( 27, BOOLEAN,             MONADIC,      '`', 'l') \
+    X( 28, LOGICAL,             MONADIC,      'p', 'r') \
+    X( 29, PROBABLY,            MONADIC,      '>', '<') \
+    X( 30, CONTRADICTION,       MONADIC,      'i', 'b') \
+    X( 31, ISBOOLEAN,           MONADIC,      'i', 'l') \
+    X( 32, ISLOGICAL,           MONADIC,      'i', 'B') \
+    X( 33, ISBINARY,            MONADIC,      'i', 'N') \
+    X( 34, ISNUMBER,            MONADIC,      'i', 'c') \
+    X( 35, ISCARTESIAN,         MONADIC,      'i', 'P') \
+    X( 36, ISPOLAR,             MONADIC,      '=', '?') \
+    X( 37, SEED,                ONE,          'r', '?') \
+    X( 38, RANDOMISE,           SOURCE,       '`', '?') \
+    X( 39, ROLL,                MONADIC,      '"', '?') \
+    X( 40, RANDOM,              MONADIC,      'c', '1') \
+    X( 41, SIN,                 MONADIC,      'c', '2') \
+    X( 42, COS,                 MONADIC,      'c', '3') \
+    X( 43, TAN,                 MONADIC,      'c', '4') \
+    X( 44, COTAN,               MONADIC,      'c', '5') \
+    X( 45, SEC,                 MONADIC,      'c', '6') \
+    X( 46, COSEC,               MONADIC,      'c', '7') \
+    X( 47, ASIN,                MONADIC,      'c', '8') \
+    X( 48, ACOS,                MONADIC,      'c', '9') \
+    X( 49, ATAN,                MONADIC,      'c', 'A') \
+    X( 50, ACOTAN,              MONADIC,      'c', 'B') \
+    X( 51, ASEC,                MONADIC,      'c', 'C') \
+    X( 52, ACOSEC,              MONADIC,      'c', 'D') \
+    X( 53, SINH,                MONADIC,      'c', 'E') \
+    X( 54, COSH,                MONADIC,      'c', 'F') \
+    X( 55, TANH,                MONADIC,      'c', 'G') \
+    X( 56, COTANH,              MONADIC,      'c', 'H') \
+    X( 57, SECH,                MONADIC,      'c', 'I') \
+    X( 58, COSECH,              MONADIC,      'c', 'J') \
+    X( 59, ASINH,               MONADIC,      'c', 'K') \
+    X( 60, ACOSH,               MONADIC,      'c', 'L') \
+    X( 61, ATANH,               MONADIC,      'c', 'M') \
+    X( 62, ACOTANH,             MONADIC,      'c', 'N') \
+    X( 63, ASECH,               MONADIC,      'c', 'O') \
+    X( 64, ACOSECH,             MONADIC,      's', 'q') \
+    X( 65, SQUARE,              MONADIC,      'c', 'b') \
+    X( 66, CUBE,                MONADIC,      's', 'r') \
+    X( 67, SQRT,                MONADIC,      'c', 'r') \
+    X( 68, CBRT,                MONADIC,      'p', '2') \
+    X( 69, POW2,                MONADIC,      'p', 'e') \
+    X( 70, POWE,                MONADIC,      'p', '1') \
+    X( 71, POW10,               MONADIC,      'l', 'd') \
+    X( 72, LD,                  MONADIC,      'l', 'g') \
+    X( 73, LOG10,               MONADIC,      'o', 't') \
+    X( 74, OUTPUT,              COLLECTEDONE, 'p', 't') \
+    X( 75, PRINT,               COLLECTEDONE, 'r', 'd') \
+    X( 76, READ,                ONE,          't', 'r') \
+    X( 77, TEXTREAD,            ONE,          's', 'v') \
+    X( 78, SAVE,                COLLECTEDONE, 'l', 'a') \
+    X( 79, LOAD,                ONE,          'd', 's') \
+    X( 80, DUMPSTACK,           COLLECTEDONE, 'r', 'e') \
+    X( 81, REMEMBER,            COLLECTEDONE, 'e', 'A') \
+    X( 82, ENASCII,             COLLECTEDONE, 'e', 'c') \
+    X( 83, ENCAPSULATE,         COLLECTEDONE, 'd', 'A') \
+    X( 84, DEASCII,             COLLECTEDONE, 'd', 'c') \
+    X( 85, DECAPSULATE,         COLLECTEDONE, '`', ',') \
+    X( 86, RAVEL,               ONE,          ',', 'a') \
+    X( 87, RAVELAXIS,           COLLECTEDONE, 't', 'b') \
+    X( 88, TABLE,               ONE,          'e', 'n') \
+    X( 89, ENCLOSE,             ONE,          'e', 'm') \
+    X( 90, ENCLOSEAXIS,         COLLECTEDONE, 'd', 'i') \
+    X( 91, DISCLOSE,            COLLECTEDONE, 'd', 'j') \
+    X( 92, DISCLOSEAXIS,        COLLECTEDONE, '`', '1') \
+    X( 93, FIRST,               COLLECTEDONE, '`', 'r') \
+    X( 94, REST,                COLLECTEDONE, '`', 'i') \
+    X( 95, INTERVAL,            ONE,          '`', 'e') \
+    X( 96, ENLIST,              COLLECTEDONE, 'g', 'r') \
+    X( 97, GROUP,               TWO,          'g', 'u') \
+    X( 98, GRADEUP,             COLLECTEDONE, 'g', 'd') \
+    X( 99, GRADEDOWN,           COLLECTEDONE, 'm', 'i') \
+    X(100, MATRIXINVERSE,       COLLECTEDONE, 'f', 'm') \
+    X(101, FORMAT,              ONE,          'a', 's') \
+    X(102, ASSEMBLE,            COLLECTEDONE, 'd', 'a') \
+    X(103, DISASSEMBLE,         COLLECTEDONE, 'm', 'r') \
+    X(104, MIRROR,              COLLECTEDONE, 'r', 'v') \
+    X(105, REVERSE,             COLLECTEDONE, 'r', 'w') \
+    X(106, REVERSEAXIS,         COLLECTEDONE, 'r', 'x') \
+    X(107, REVERSELASTAXIS,     COLLECTEDONE, 't', 'p') \
+    X(108, TRANSPOSE,           COLLECTEDONE, 's', 'p') \
+    X(109, SHAPE,               ONE,          'r', 'k') \
+    X(110, RANK,                ONE,          'd', 't') \
+    X(111, DEPTH,               COLLECTEDONE, 's', 'l') \
+    X(112, SLEEP,               CONTROLONE,   'W', 'T') \
+    X(113, WAIT,                BARE,         'e', '!') \
+    X(114, EXECUTE,             CONTROLONE,   'l', '!') \
+    X(115, LOOP,                CONTROLTWO,   'r', '!') \
+    X(116, RESULT,              CONTROLONE,   'v', '!') \
+    X(117, REEVALUATE,          CONTROLONE,   'o', 'P') \
+    X(118, OPERATOR,            CONTROLONE,   'a', 't') \
+    X(119, AT,                  NAMEONE,      'g', 't') \
+    X(120, GET,                 CONTROLONE,   'd', 'o') \
+    X(121, DO,                  CONTROLONE,   ' ', '+') \
+    X(122, ADD,                 DYADIC,       ' ', '-') \
+    X(123, SUBTRACT,            DYADIC,       ' ', '*') \
+    X(124, MULTIPLY,            DYADIC,       ' ', '/') \
+    X(125, DIVIDE,              DYADIC,       ' ', '|') \
+    X(126, RESIDUE,             DYADIC,       'm', 'n') \
+    X(127, MINIMUM,             DYADIC,       'm', 'x') \
+    X(128, MAXIMUM,             DYADIC,       '*', '*') \
+    X(129, POWER,               DYADIC,       ' ', 'l') \
+    X(130, LOGARITHM,           DYADIC,       ' ', 'c') \
+    X(131, CIRCULAR,            DYADIC,       ' ', '!') \
+    X(132, BINOMIAL,            DYADIC,       ' ', '^') \
+    X(133, AND,                 DYADIC,       ' ', 'v') \
+    X(134, OR,                  DYADIC,       '~', '^') \
+    X(135, NAND,                DYADIC,       '~', 'v') \
+    X(136, NOR,                 DYADIC,       '!', '^') \
+    X(137, STRONGAND,           DYADIC,       '!', 'v') \
+    X(138, STRONGOR,            DYADIC,       '!', 'n') \
+    X(139, STRONGNAND,          DYADIC,       '!', 'm') \
+    X(140, STRONGNOR,           DYADIC,       '=', '=') \
+    X(141, IDENTICAL,           DYADIC,       '~', '=') \
+    X(142, NOTIDENTICAL,        DYADIC,       ' ', '<') \
+    X(143, LESS,                DYADIC,       '~', '>') \
+    X(144, NOTGREATER,          DYADIC,       ' ', '=') \
+    X(145, EQUIVALENT,          DYADIC,       '~', '<') \
+    X(146, NOTLESS,             DYADIC,       ' ', '>') \
+    X(147, GREATER,             DYADIC,       'n', '=') \
+    X(148, NOTEQUIVALENT,       DYADIC,       'w', 't') \
+    X(149, WRITE,               SHAREDTWO,    'a', 'd') \
+    X(150, APPEND,              SHAREDTWO,    't', 'w') \
+    X(151, TEXTWRITE,           SHAREDTWO,    't', 'a') \
+    X(152, TEXTAPPEND,          SHAREDTWO,    'F', 'O') \
+    X(153, OPEN,                TWO,          'F', 'C') \
+    X(154, CLOSE,               COLLECTEDONE, 'F', 'I') \
+    X(155, DATAIN,              TWO,          'F', 'W') \
+    X(156, DATAOUT,             SHAREDTWO,    'F', 'S') \
+    X(157, SEEK,                TWO,          'F', 'R') \
+    X(158, REWIND,              ONE,          'S', 'D') \
+    X(159, STREAMEDIT,          SHAREDTWO,    ' ', 'r') \
+    X(160, RESHAPE,             SHAREDTWO,    ' ', ',') \
+    X(161, CATENATE,            SHAREDTWO,    ',', 'a') \
+    X(162, CATENATEAXIS,        SHAREDTWO,    ',', 'b') \
+    X(163, CATENATELASTAXIS,    SHAREDTWO,    'l', 'm') \
+    X(164, LAMINATE,            SHAREDTWO,    'p', 'T') \
+    X(165, PARTITION,           SHAREDTWO,    'p', 'u') \
+    X(166, PARTITIONAXIS,       SHAREDTWO,    'p', 'k') \
+    X(167, PICK,                SHAREDTWO,    'd', 'p') \
+    X(168, DROP,                SHAREDTWO,    'd', 'q') \
+    X(169, DROPAXIS,            SHAREDTWO,    't', 'k') \
+    X(170, TAKE,                SHAREDTWO,    't', 'l') \
+    X(171, TAKEAXIS,            SHAREDTWO,    'w', 'h') \
+    X(172, WITHOUT,             SHAREDTWO,    'i', 'o') \
+    X(173, INDEXOF,             SHAREDTWO,    'm', 'm') \
+    X(174, MEMBER,              SHAREDTWO,    'g', 'c') \
+    X(175, GRADEUPCOLLATING,    SHAREDTWO,    'g', 'D') \
+    X(176, GRADEDOWNCOLLATING,  SHAREDTWO,    'x', '?') \
+    X(177, DEAL,                SHAREDTWO,    'f', 'd') \
+    X(178, FIND,                SHAREDTWO,    'e', 'd') \
+    X(179, ENCODE,              SHAREDTWO,    'd', 'd') \
+    X(180, DECODE,              SHAREDTWO,    'm', 'd') \
+    X(181, MATRIXDIVIDE,        SHAREDTWO,    'm', 'a') \
+    X(182, MATCH,               SHAREDTWO,    'f', 'f') \
+    X(183, FORMATSPECIFIED,     SHAREDTWO,    'i', 'g') \
+    X(184, INDEXED,             TWO,          'i', 'h') \
+    X(185, INDEXEDAXIS,         TWO,          'i', 'x') \
+    X(186, INDEX,               TWO,          'i', 'y') \
+    X(187, INDEXAXIS,           TWO,          'e', 'x') \
+    X(188, EXPAND,              SHAREDTWO,    'e', 'y') \
+    X(189, EXPANDAXIS,          SHAREDTWO,    'e', 'z') \
+    X(190, EXPANDLASTAXIS,      SHAREDTWO,    'o', 'p') \
+    X(191, OUTERPRODUCT,        SHAREDTWO,    'i', 'p') \
+    X(192, INNERPRODUCT,        SHAREDTWO,    '\\', '\\') \
+    X(193, SCAN,                COLLECTEDONE, '\\', 'a') \
+    X(194, SCANAXIS,            SHAREDTWO,    '\\', 'l') \
+    X(195, SCANLASTAXIS,        COLLECTEDONE, '/', '/') \
+    X(196, REDUCE,              COLLECTEDONE, '/', 'a') \
+    X(197, REDUCEAXIS,          SHAREDTWO,    '/', 'l') \
+    X(198, REDUCELASTAXIS,      COLLECTEDONE, '/', 'n') \
+    X(199, REDUCENWISE,         SHAREDTWO,    '/', 'm') \
+    X(200, REDUCENWISEAXIS,     SHAREDTWO,    '/', 'o') \
+    X(201, REDUCENWISELASTAXIS, SHAREDTWO,    'q', 'q') \
+    X(202, COMPRESS,            SHAREDTWO,    'q', 'a') \
+    X(203, COMPRESSAXIS,        SHAREDTWO,    'q', 'l') \
+    X(204, COMPRESSLASTAXIS,    SHAREDTWO,    '/', 'p') \
+    X(205, REPLICATE,           SHAREDTWO,    '/', 'q') \
+    X(206, REPLICATEAXIS,       SHAREDTWO,    '/', 'r') \
+    X(207, REPLICATELASTAXIS,   SHAREDTWO,    'r', 'o') \
+    X(208, ROTATE,              SHAREDTWO,    'r', 'p') \
+    X(209, ROTATEAXIS,          SHAREDTWO,    'r', 'q') \
+    X(210, ROTATELASTAXIS,      SHAREDTWO,    't', 'g') \
+    X(211, TRANSPOSEGENERAL,    SHAREDTWO,    'i', 't') \
+    X(212, INTRODUCE,           THREE,        'e', 't') \
+    X(213, EXTRODUCE,           THREE,        'm', 's') \
+    X(214, MASK,                CONTROLTHREE, 'e', 'a') \
+    X(215, EACH,                CONTROLTWO,   'c', 't') \
+    X(216, CONTEXT,             FREE,         'a', 'S') \
+    X(217, ASSIGN,              ASSIGNING,    's', 't') \
+    X(218, SET,                 ASSIGNING,    'f', 'o') \
+    X(219, FORGET,              NAMEONE,      'i', 'f') \
+    X(220, IF,                  CONTROLTWO,   'c', 'l') \
+    X(221, CLEAR,               COLLECTED,    'd', 'C') \
+    X(222, DISCARD,             COLLECTED,    'r', 'i') \
+    X(223, RIGHT,               COLLECTED,    's', 'w') \
+    X(224, SWAP,                COLLECTED,    'm', 'k') \
+    X(225, MARK,                COLLECTED,    'C', 't') \
+    X(226, COLLECT,             COLLECTED,    'D', 's') \
+    X(227, DISPERSE,            FREE,         't', 's') \
+    X(228, COUNTSTACK,          FREE,         't', 't') \
+    X(229, COUNTTOMARK,         FREE,         'c', 'm') \
+    X(230, CLEARTOMARK,         COLLECTED,    'd', 'I') \
+    X(231, DIP,                 CONTROLTWO,   'D', 'I') \
+    X(232, DEEP,                CONTROLTHREE, 'P', 'I') \
+    X(233, PEEK,                NAMEONE,      'P', 'O') \
+    X(234, POKE,                ASSIGNING,    'g', 'o') \
+    X(235, GOTO,                CONTROLONE,   'j', 'p') \
+    X(236, JUMP,                CONTROLONE,   'c', 'h') \
+    X(237, CHECK,               CONTROLONE,   'w', 'p') \
+    X(238, WIPE,                WIPING,       'd', 'l') \
+    X(239, DUPLICATE,           NAMEONE,      'r', 't') \
+    X(240, RETURN,              BARE,         'y', 'i') \
+    X(241, YIELD,               BARE,         'y', 't') \
+    X(242, YIELDTO,             CONTROLONE,   ';', ' ') \
+    X(243, FUNCTIONEND,         BARE,         '|', '|') \
+    X(244, PARALLEL,            NAMEONE,      '!', '|') \
+    X(245, SERIAL,              CONTROLONE,   '!', '!') \
+    X(246, OPTIMISED,           OPTIMISING,   '-', '-') \
+    X(247, NOOP,                BARE,         'p', 'F') \
+    X(248, PREFIX,              BARE,         'i', 'F') \
+    X(249, INFIX,               BARE,         ' ', ' ') \
+    X(250, TRACE,               TRACING,      ' ', ' ') \
+    X(251, STEP,                STEPPING,     ' ', ' ') \
+    X(252, RUN,                 TRACING,      'E', 'D') \
+    X(253, EDIT,                COLLECTED,    'C', 'A') \
+    X(254, CALL,                COLLECTED,    'O', 'F') \
+    X(255, ENDPROCESS,          COLLECTED,    'o', 'o') \
+    X(256, WRAP,                MODIFIER,     'i', 'i') \
+    X(257, REFLECT,             MODIFIER,     'x', 'x') \
+    X(258, EXACT,               MODIFIER,     '?', 'y') \
+    X(259, IF_YES,              MODIFIER,     '?', 'n') \
+    X(260, IF_NO,               MODIFIER,     '_', '_') \
+    X(261, BASIC,               MODIFIER,     '^', '^') \
+    X(262, PREVIOUS,            MODIFIER,     's', 's') \
+    X(263, SMALL,               MODIFIER,     'l', 'l') \
+    X(264, LARGE,               MODIFIER,     '\0', '\0') \
+    X(265, SGIG,                FREE,         '\0', '\0') \
+    X(266, SAIG,                FREE,         '\0', '\0') \
+    X(267, SAIL,                FREE,         '\0', '\0') \
+    X(268, SLIL,                FREE,         '\0', '\0')
 
 // The scalar words: opcode, family, member record, whole-array function,
 // slice kernel, whether it draws random numbers (DRAWS: its functions take

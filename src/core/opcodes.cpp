@@ -8,7 +8,7 @@ const char Instructions[OPCODES][32] = {
 };
 
 const int Types[OPCODES] = {
-#define X(num, name, cls, a, b) cls,
+#define X(num, name, cls, a, b) TypeClass::cls,
     OSTREL_OPCODES(X)
 #undef X
 };

@@ -410,45 +410,45 @@ gate dyadicchecks(activation &a, point *instr) {
 
 gate typeclass(activation &a, point *instr, int op) {
     switch (Types[op]) {
-    case 1:
-    case 5:
-    case 7:
+    case TypeClass::COLLECTED:
+    case TypeClass::COLLECTEDALIKE:
+    case TypeClass::WIPING:
         collect();
         return gate::run;
-    case 11:
+    case TypeClass::MONADICSHARED:
         collectfor(a, 1);
         [[fallthrough]];
-    case 10:
+    case TypeClass::MONADIC:
         if (need(a, instr, 1) == gate::error)
             return gate::error;
         return notoperator(a, instr, 1);
-    case 12:
-    case 14:
+    case TypeClass::ONE:
+    case TypeClass::CONTROLONE:
         return need(a, instr, 1);
-    case 13:
-    case 15:
+    case TypeClass::COLLECTEDONE:
+    case TypeClass::NAMEONE:
         collect();
         return need(a, instr, 1);
-    case 19:
+    case TypeClass::DYADICSHARED:
         collectfor(a, 2);
         [[fallthrough]];
-    case 18:
+    case TypeClass::DYADIC:
         return dyadicchecks(a, instr);
-    case 20:
-    case 22:
+    case TypeClass::TWO:
+    case TypeClass::CONTROLTWO:
         return need(a, instr, 2);
-    case 21:
-    case 23:
+    case TypeClass::SHAREDTWO:
+    case TypeClass::ASSIGNING:
         collectfor(a, 2);
         return need(a, instr, 2);
-    case 25:
+    case TypeClass::SHARED:
         collectfor(a, 2);
         return gate::run;
-    case 28:
-    case 30:
+    case TypeClass::THREE:
+    case TypeClass::CONTROLTHREE:
         return need(a, instr, 3);
-    case 29:
-    case 31:
+    case TypeClass::SHAREDTHREE:
+    case TypeClass::SHAREDTHREEALIKE:
         collectfor(a, 3);
         return need(a, instr, 3);
     default:

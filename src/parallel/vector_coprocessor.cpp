@@ -24,12 +24,14 @@ void blocksignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-// Opcodes whose jobs have no work.
+// Opcodes whose jobs have no work (every other job without a kernel is refused).
 bool idleopcode(int op) {
-    return (op >= 86 && op <= 94) || op == 96 || (op >= 98 && op <= 101) || (op >= 105 && op <= 111) ||
-           op == 114 || (op >= 160 && op <= 190) || op == 192 || (op >= 205 && op <= 211) || op == 217 ||
-           op == 218 || op == 220 || (op >= 222 && op <= 224) || (op >= 235 && op <= 237) || op == 239 ||
-           op == 240 || op == 247 || op == 259 || op == 260;
+    using namespace Op;
+    return (op >= RAVEL && op <= REST) || op == ENLIST || (op >= GRADEUP && op <= FORMAT) ||
+           (op >= REVERSE && op <= DEPTH) || op == EXECUTE || (op >= RESHAPE && op <= EXPANDLASTAXIS) ||
+           op == INNERPRODUCT || (op >= REPLICATE && op <= TRANSPOSEGENERAL) || op == ASSIGN || op == SET ||
+           op == IF || (op >= DISCARD && op <= SWAP) || (op >= GOTO && op <= CHECK) || op == DUPLICATE ||
+           op == RETURN || op == NOOP || op == IF_YES || op == IF_NO;
 }
 
 void notimplemented(const job &j) {
