@@ -157,14 +157,14 @@ inline bool scalarpair(const dyadicmember &m, point **sp, double tolerance, int8
 // A word's record on two plain scalars, inline in the run loop: their pair's
 // step, as `dyadic` with copyflag 0 takes it. False, with nothing changed,
 // for anything else.
-inline bool dyadicscalars(const dyadicmember &m, point **sp, point *quads) {
-    return scalarpair(m, sp, m.readstolerance ? readtolerance(quads) : 0, 0);
+inline bool dyadicscalars(const dyadicmember &m, point **sp, point *quadblock) {
+    return scalarpair(m, sp, m.readstolerance ? readtolerance(quadblock) : 0, 0);
 }
 
 // The whole-array function of every member (called as the member is).
-void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag);
+void dyadic(const dyadicmember &m, point **sp, point *instr, point *quadblock, int8_t copyflag);
 // The slice kernel of every member: computes coprocessor k's slice of the job.
-void dyadickernel(const dyadicmember &m, point **target, point *instr, point *quads, int k);
+void dyadickernel(const dyadicmember &m, point **target, point *instr, point *quadblock, int k);
 
 // Takes NAMED off an element about to be rewritten; a scalar's point owns
 // the name, which then goes (`scalarholder`).
@@ -293,9 +293,9 @@ uint64_t pairloopcase(pairrun &run, uint32_t lo, uint32_t hi) {
     element *result = run.result;
     if ((LS && lefts[0].element_type != L) || (RS && rights[0].element_type != R))
         return lo;
-    double flops = 0; // counted here, so that it can stay in a register
+    double flopcount = 0; // counted here, so that it can stay in a register
     pairstate s = run.s;
-    s.opflops = &flops;
+    s.opflops = &flopcount;
     uint32_t produced = 0;
     // copies, since the result may replace either; a single one's once, not
     // once an element (the copies are most of a run's stores)
@@ -325,7 +325,7 @@ uint64_t pairloopcase(pairrun &run, uint32_t lo, uint32_t hi) {
             fittruthform(out);
         produced |= hasbit(out.element_type);
     }
-    *run.s.opflops += flops;
+    *run.s.opflops += flopcount;
     run.produced |= produced;
     return i;
 }
@@ -360,8 +360,8 @@ bool scalarstepof(const dyadicmember &m, point **sp, double tolerance, int8_t co
     }
     cpustate &cpu = from_coprocessor[0];
     cpu.opflops = 1; // some rules count into it themselves
-    double flops = 0;
-    pairstate s{tolerance, &flops, false, false, true, false, m.arithmetic, HOMOGENEOUS};
+    double flopcount = 0;
+    pairstate s{tolerance, &flopcount, false, false, true, false, m.arithmetic, HOMOGENEOUS};
     if (Rules::template pair<LT, RT>(*block, l, r, s) != 0) { // written in place, as the loops write
         if (fresh)
             freecounted(block);
@@ -378,7 +378,7 @@ bool scalarstepof(const dyadicmember &m, point **sp, double tolerance, int8_t co
     L->flags = (L->flags & KEPTFLAGS) | hasbit(block->element_type) | (combined & ISPROBABLE);
     L->data_pointer = block;
     *sp = L;
-    cpu.opflops += flops;
+    cpu.opflops += flopcount;
     cpu.totalflops += cpu.opflops;
     flopos = cpu.opflops;
     operations += 1;
@@ -434,7 +434,7 @@ struct foldacc {
 // of type T; false, with acc as it was, when the step gives an error or a
 // result that is not an integer or a real.
 template <class Rules, int32_t T, int32_t A, bool LEFT>
-inline bool foldstep(foldacc &acc, const element &x, pairstate &s, double &flops) {
+inline bool foldstep(foldacc &acc, const element &x, pairstate &s, double &flopcount) {
     element a, out;
     acc.into(a);
     if (LEFT) // the right operand's element receives
@@ -449,7 +449,7 @@ inline bool foldstep(foldacc &acc, const element &x, pairstate &s, double &flops
     if (s.truthonly01)
         fittruthform(out);
     acc = foldacc::of(out);
-    flops += counted;
+    flopcount += counted;
     return true;
 }
 
@@ -461,15 +461,16 @@ struct everyelement {
 template <class Rules, int32_t T, class Admit, bool LEFT> void foldloopfrom(foldsteps &run) {
     foldacc acc = foldacc::of(run.acc);
     pairstate s = run.s;
-    double calls = 0, flops = 0;
+    double calls = 0, flopcount = 0;
     const element *last = nullptr; // the last element taken
     const element *x = run.at + run.k * run.step;
     uint32_t k = run.k;
     for (; k < run.end; k++, x += run.step) {
         if (x->element_type != T || (x->attributes & NAMED) || !Admit::template admits<T>(*x))
             break;
-        if (!(acc.type == ET::INTEGER ? foldstep<Rules, T, ET::INTEGER, LEFT>(acc, *x, s, flops)
-                                      : acc.type == ET::REAL && foldstep<Rules, T, ET::REAL, LEFT>(acc, *x, s, flops)))
+        if (!(acc.type == ET::INTEGER
+                  ? foldstep<Rules, T, ET::INTEGER, LEFT>(acc, *x, s, flopcount)
+                  : acc.type == ET::REAL && foldstep<Rules, T, ET::REAL, LEFT>(acc, *x, s, flopcount)))
             break;
         last = x;
         calls += 1;
@@ -479,7 +480,7 @@ template <class Rules, int32_t T, class Admit, bool LEFT> void foldloopfrom(fold
     acc.into(run.acc);
     run.k = k;
     run.calls += calls;
-    run.flops += flops;
+    run.flops += flopcount;
 }
 
 template <class Rules, int32_t T, class Admit> void foldloopof(foldsteps &run) {

@@ -10,7 +10,7 @@ struct symtab;
 
 constexpr int PROGRAMRECORDS = 1024;
 
-int64_t fill(point *area, symtab *scope, point *quads, FILE *stream, const char **text, int mode);
+int64_t fill(point *area, symtab *scope, point *quadblock, FILE *stream, const char **text, int mode);
 // The scope the last unit is to run in: the caller's, or a scope entered on it
 // for the unit's own names; the caller leaves it (leavescopes) after the run.
 symtab *unitscope();

@@ -24,8 +24,8 @@ constexpr int64_t MAXINT = 2147483647;
 constexpr double STARTTOLERANCE = 1e-15;
 // "#IO": its integer, the start-up 1 when it holds none.
 element *valueelement(const point *p); // a data value's first element, if it holds one
-double readtolerance(const point *quads);
-int64_t readorigin(const point *quads);
+double readtolerance(const point *quadblock);
+int64_t readorigin(const point *quadblock);
 
 extern point *stack[CONTEXTS];     // each context's stack area
 extern point *stacktops[CONTEXTS]; // each context's last slot

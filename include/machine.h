@@ -7,7 +7,7 @@
 
 struct symtab;
 
-point *machine(point *program, symtab *scope, point *frame, point *stackbottom, point *sp, point *quads,
+point *machine(point *program, symtab *scope, point *frame, point *stackbottom, point *sp, point *quadblock,
                int level, int cpu);
 
 // The state of one activation; the units whose words `machine` runs receive it.

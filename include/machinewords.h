@@ -38,7 +38,7 @@ point *translationarea(int level);
 // a file, a line typed for INPUT), translated as fill does with the signals
 // of a read around it. A unit lost to a fault abandons the whole input, as
 // the fault would have done while the input ran.
-int64_t programunit(point *area, symtab *scope, point *quads, FILE *stream, const char **text, int mode);
+int64_t programunit(point *area, symtab *scope, point *quadblock, FILE *stream, const char **text, int mode);
 
 // ---- stack words -----------------------------------------------------------
 outcome clearword(activation &a, point *instr);

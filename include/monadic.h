@@ -74,9 +74,9 @@ inline void undorule(element &out, const element &prepared, bool fresh) {
 template <monadicrule Rule, int32_t T, bool FRESH> uint64_t monadicloopcase(monadicrun &run, uint32_t lo, uint32_t hi) {
     const element *source = run.source;
     element *result = run.result;
-    double flops = 0; // counted here, so that it can stay in a register
+    double flopcount = 0; // counted here, so that it can stay in a register
     monadicstate s = run.s;
-    s.opflops = &flops;
+    s.opflops = &flopcount;
     uint32_t produced = 0;
     uint64_t i = lo;
     for (; i <= hi; i++) {
@@ -95,7 +95,7 @@ template <monadicrule Rule, int32_t T, bool FRESH> uint64_t monadicloopcase(mona
         if (out.element_type >= ET::ASCII && out.element_type <= ET::OCTONION)
             produced |= hasbit(out.element_type);
     }
-    *run.s.opflops += flops;
+    *run.s.opflops += flopcount;
     run.s.marks = s.marks;
     run.produced |= produced;
     return i;
@@ -128,10 +128,10 @@ template <const monadictable &Rules> constexpr monadicmember memberof(monadicmem
 }
 
 // The whole-array function of every member (called as the member is).
-void monadic(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag,
+void monadic(const monadicmember &m, point *arg, point *instr, point *quadblock, int8_t copyflag,
              int64_t *seed = nullptr);
 // The slice kernel of every member: computes coprocessor k's slice of the job.
-void monadickernel(const monadicmember &m, point *target, point *instr, point *quads, int k,
+void monadickernel(const monadicmember &m, point *target, point *instr, point *quadblock, int k,
                    int64_t *seed = nullptr);
 
 // ---- helpers for element rules --------------------------------------------

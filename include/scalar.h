@@ -8,9 +8,9 @@
 
 // Dyadic: the left operand is the second point from the top, the right the top;
 // the result replaces the left operand and the stack shrinks by one point.
-using dyadicfunction = void (*)(point **sp, point *instr, point *quads, int8_t copyflag);
+using dyadicfunction = void (*)(point **sp, point *instr, point *quadblock, int8_t copyflag);
 // Monadic: the result replaces the argument point.
-using monadicfunction = void (*)(point *arg, point *instr, point *quads, int8_t copyflag);
+using monadicfunction = void (*)(point *arg, point *instr, point *quadblock, int8_t copyflag);
 
 struct monadicmember;
 struct dyadicmember;
@@ -21,16 +21,16 @@ struct dyadicmember;
 // to_coprocessors; a dyadic one is handed its target's address.
 #define OSTREL_DECLARE_MONADIC_NODRAW(member, whole, kernel) \
     extern const monadicmember member; \
-    void whole(point *arg, point *instr, point *quads, int8_t copyflag); \
-    void kernel(point *target, point *instr, point *quads, int k);
+    void whole(point *arg, point *instr, point *quadblock, int8_t copyflag); \
+    void kernel(point *target, point *instr, point *quadblock, int k);
 #define OSTREL_DECLARE_MONADIC_DRAWS(member, whole, kernel) \
     extern const monadicmember member; \
-    void whole(point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed); \
-    void kernel(point *target, point *instr, point *quads, int k, int64_t *seed);
+    void whole(point *arg, point *instr, point *quadblock, int8_t copyflag, int64_t *seed); \
+    void kernel(point *target, point *instr, point *quadblock, int k, int64_t *seed);
 #define OSTREL_DECLARE_DYADIC_NODRAW(member, whole, kernel) \
     extern const dyadicmember member; \
-    void whole(point **sp, point *instr, point *quads, int8_t copyflag); \
-    void kernel(point **target, point *instr, point *quads, int k);
+    void whole(point **sp, point *instr, point *quadblock, int8_t copyflag); \
+    void kernel(point **target, point *instr, point *quadblock, int k);
 #define OSTREL_DECLARE_FIXEDBASE_NODRAW(member, whole, kernel) // the handler is a machine word's
 #define X(op, family, member, whole, kernel, draws, infallible) OSTREL_DECLARE_##family##_##draws(member, whole, kernel)
 OSTREL_SCALARS(X)

@@ -90,24 +90,24 @@ void polarquat(double *destination, const double *source) {
     double r2 = x0 * x0 + x1 * x1 + x2 * x2;
     double rho = std::sqrt(r2);
     double m = std::sqrt(r2 + x3 * x3);
-    double flops = 9;
+    double flopcount = 9;
     double t1 = angle(x1, x0);
-    flops += 2;
+    flopcount += 2;
     double t2 = 0;
     if (rho != 0) {
         t2 = std::asin(x2 / rho);
-        flops += 2;
+        flopcount += 2;
     }
     double t3 = 0;
     if (x3 != 0) {
         t3 = std::asin(x3 / m);
-        flops += 2;
+        flopcount += 2;
     }
     destination[0] = m;
     destination[1] = t1;
     destination[2] = t2;
     destination[3] = t3;
-    count(flops);
+    count(flopcount);
 }
 
 void cartesianquat(double *destination, const double *source) {
@@ -151,12 +151,12 @@ inline int inuse(const double *x) {
 
 // The n components in use written out, the rest zero, and the count taken:
 // `out` is apart from `destination`, which may be the source.
-inline void deliver(double *destination, double out[8], int n, double flops) {
+inline void deliver(double *destination, double out[8], int n, double flopcount) {
     for (int k = n; k < 8; k++)
         out[k] = 0;
     for (int i = 0; i < 8; i++)
         destination[i] = out[i];
-    count(flops);
+    count(flopcount);
 }
 } // namespace
 
@@ -170,18 +170,18 @@ void polarocto(double *destination, const double *source) {
     tail[n] = 0;
     for (int k = n - 1; k >= 0; k--)
         tail[k] = tail[k + 1] + x[k] * x[k];
-    double flops = 2.0 * n; // squares and sums
+    double flopcount = 2.0 * n; // squares and sums
     double out[8];
     out[0] = std::sqrt(tail[0]);
-    flops += 1;
+    flopcount += 1;
     for (int k = 1; k <= n - 2; k++) {
         double rho = std::sqrt(tail[k]);
         out[k] = angle(rho, x[k - 1]);
-        flops += 3;
+        flopcount += 3;
     }
     out[n - 1] = angle(x[n - 1], x[n - 2]);
-    flops += 2;
-    deliver(destination, out, n, flops);
+    flopcount += 2;
+    deliver(destination, out, n, flopcount);
 }
 
 void cartesianocto(double *destination, const double *source) {
@@ -195,18 +195,18 @@ void cartesianocto(double *destination, const double *source) {
         c[k] = trimmed(std::cos(a[k]));
         s[k] = trimmed(std::sin(a[k]));
     }
-    double flops = 2.0 * (n - 1);
+    double flopcount = 2.0 * (n - 1);
     double out[8];
     out[0] = m * c[1];
     double product = m; // m s1 ... sk
     for (int k = 1; k <= n - 2; k++) {
         product *= s[k];
         out[k] = product * c[k + 1];
-        flops += 2;
+        flopcount += 2;
     }
     out[n - 1] = product * s[n - 1];
-    flops += 2;
-    deliver(destination, out, n, flops);
+    flopcount += 2;
+    deliver(destination, out, n, flopcount);
 }
 
 // ---- sign ----------------------------------------------------------------
@@ -435,12 +435,12 @@ inline cplx expc(cplx a) {
 void gammax(const double *z, double *result, int form, double tolerance) {
     aplerr = 0;
     double x = z[0], y = z[1];
-    double flops = 0;
+    double flopcount = 0;
     cplx out{0, 0};
     auto finish = [&](cplx r) {
         result[0] = r.re;
         result[1] = r.im;
-        count(flops);
+        count(flopcount);
     };
     if (std::fabs(y) < tolerance) {
         double f = factor(x);
@@ -462,10 +462,10 @@ void gammax(const double *z, double *result, int form, double tolerance) {
             double v2 = v * v;
             double q = -v * (20.0012308218942 * v2 + 840.0738529605262);
             e = 1 - 2 * q / ((v2 + 180.01477047052043) * v2 + 1680.1477059210524 + q);
-            flops += 14;
+            flopcount += 14;
         } else if (v > -39.15) {
             e = std::exp(v);
-            flops += 1;
+            flopcount += 1;
         } else {
             e = 0;
         }
@@ -474,7 +474,7 @@ void gammax(const double *z, double *result, int form, double tolerance) {
         double sp = std::sin(std::numbers::pi * f);
         S = e * std::sin(2 * std::numbers::pi * f);
         C = (1 - e) + 2 * e * sp * sp;
-        flops += 14;
+        flopcount += 14;
         if (!(std::fabs(S) + C - 2 * std::numbers::pi * e * tolerance > 0)) {
             aplerr = 130;
             finish(out);
@@ -508,7 +508,7 @@ void gammax(const double *z, double *result, int form, double tolerance) {
                 factor_ = {1 - (N - k) * ws.re / (ws.re * ws.re + ws.im * ws.im),
                            (N - k) * ws.im / (ws.re * ws.re + ws.im * ws.im)};
             P = mul(P, factor_);
-            flops += 17;
+            flopcount += 17;
         }
         shifted = true;
         if ((direct >= 1 && !(u + y - tolerance > 0)) || P.re * P.re + P.im * P.im == 0) {
@@ -523,7 +523,7 @@ void gammax(const double *z, double *result, int form, double tolerance) {
     cplx lnw{0.5 * std::log(absw2), ws.im == 0 ? (ws.re < 0 ? std::numbers::pi : 0.0) : std::atan2(ws.im, ws.re)};
     cplx first = mul({w.re - 0.5, w.im}, lnw);
     cplx lg{first.re - ws.re + 0.9189385332046728, first.im - ws.im};
-    flops += 14;
+    flopcount += 14;
     if (absw2 <= 1e18) {
         cplx inv = dvd({1, 0}, ws);
         cplx s = mul(inv, inv);
@@ -538,7 +538,7 @@ void gammax(const double *z, double *result, int form, double tolerance) {
         cplx T = mul(inv, series);
         lg.re += T.re;
         lg.im += T.im;
-        flops += 70;
+        flopcount += 70;
     }
     if (form == 0) {
         double angleP = std::atan2(P.im, P.re);
@@ -546,14 +546,14 @@ void gammax(const double *z, double *result, int form, double tolerance) {
             angleP += 2 * std::numbers::pi;
         lg.re -= 0.5 * std::log(P.re * P.re + P.im * P.im);
         lg.im -= angleP;
-        flops += 8;
+        flopcount += 8;
     }
     if (!reflected) {
         if (form == 0)
             out = lg;
         else
             out = dvd(expc(lg), P);
-        flops += 12;
+        flopcount += 12;
     } else {
         double CS2 = C * C + S * S;
         if (CS2 == 0) {
@@ -572,7 +572,7 @@ void gammax(const double *z, double *result, int form, double tolerance) {
             if (shifted)
                 out = mul(out, P);
         }
-        flops += 24;
+        flopcount += 24;
     }
     if (negative != reflected)
         out.im = -out.im;

@@ -218,9 +218,9 @@ bool resizeinplace(blockheader *&h, size_t size) {
         *static_cast<size_t *>(base) = want;
         h = reinterpret_cast<blockheader *>(static_cast<char *>(base) + MAPPINGHEAD - sizeof(blockheader));
     }
-    const size_t kept = std::min(size, have - MAPPINGHEAD); // pages beyond were mapped fresh, all zero
-    if (kept > h->size)
-        memset(reinterpret_cast<char *>(h + 1) + h->size, 0, kept - h->size);
+    const size_t valid = std::min(size, have - MAPPINGHEAD); // pages beyond were mapped fresh, all zero
+    if (valid > h->size)
+        memset(reinterpret_cast<char *>(h + 1) + h->size, 0, valid - h->size);
     h->size = size;
     return true;
 }

@@ -290,8 +290,8 @@ element *valueelement(const point *p) {
     return p && p->rank >= Rank::SCALAR && p->elements && p->data_pointer ? elems(p) : nullptr;
 }
 
-double readtolerance(const point *quads) {
-    const element *e = valueelement(quads ? &quads[QUAD_CT] : nullptr);
+double readtolerance(const point *quadblock) {
+    const element *e = valueelement(quadblock ? &quadblock[QUAD_CT] : nullptr);
     switch (e ? e->element_type : 0) {
     case ET::INTEGER:
         return static_cast<double>(e->value.integer);
@@ -307,8 +307,8 @@ double readtolerance(const point *quads) {
     }
 }
 
-int64_t readorigin(const point *quads) {
-    const element *e = valueelement(quads ? &quads[QUAD_IO] : nullptr);
+int64_t readorigin(const point *quadblock) {
+    const element *e = valueelement(quadblock ? &quadblock[QUAD_IO] : nullptr);
     return e && e->element_type == ET::INTEGER ? e->value.integer : 1;
 }
 

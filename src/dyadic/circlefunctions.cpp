@@ -36,12 +36,12 @@ cnumber normalised(cnumber r) {
 double sqrt1mx2(double x, double &) { return std::sqrt(1 - x * x); }
 double sqrtx2p1(double x, double &) { return std::sqrt(x * x + 1); }
 double sqrtx2m1(double x, double &) { return std::sqrt(x * x - 1); }
-double sine(double x, double &flops) {
-    flops += 1;
+double sine(double x, double &flopcount) {
+    flopcount += 1;
     return trimmed(std::sin(x));
 }
-double cosine(double x, double &flops) {
-    flops += 1;
+double cosine(double x, double &flopcount) {
+    flopcount += 1;
     return trimmed(std::cos(x));
 }
 double tangent(double x, double &) { return std::tan(x); }
@@ -63,90 +63,90 @@ constexpr std::array<realcircle, 15> REALS = {
 
 // ---- complex numbers ---------------------------------------------------------
 
-cnumber csin(cnumber z, double &flops) {
-    flops += 6;
+cnumber csin(cnumber z, double &flopcount) {
+    flopcount += 6;
     return {std::sin(z.re) * std::cosh(z.im), std::cos(z.re) * std::sinh(z.im)};
 }
-cnumber ccos(cnumber z, double &flops) {
-    flops += 7;
+cnumber ccos(cnumber z, double &flopcount) {
+    flopcount += 7;
     return {std::cos(z.re) * std::cosh(z.im), -(std::sin(z.re) * std::sinh(z.im))};
 }
-cnumber ctan(cnumber z, double &flops) {
-    cnumber s = csin(z, flops), c = ccos(z, flops);
-    return cxquotient(s, c, flops);
+cnumber ctan(cnumber z, double &flopcount) {
+    cnumber s = csin(z, flopcount), c = ccos(z, flopcount);
+    return cxquotient(s, c, flopcount);
 }
-cnumber csinh(cnumber z, double &flops) {
-    flops += 6;
+cnumber csinh(cnumber z, double &flopcount) {
+    flopcount += 6;
     return {std::sinh(z.re) * std::cos(z.im), std::cosh(z.re) * std::sin(z.im)};
 }
-cnumber ccosh(cnumber z, double &flops) {
-    flops += 6;
+cnumber ccosh(cnumber z, double &flopcount) {
+    flopcount += 6;
     return {std::cosh(z.re) * std::cos(z.im), std::sinh(z.re) * std::sin(z.im)};
 }
-cnumber ctanh(cnumber z, double &flops) {
-    cnumber s = csinh(z, flops), c = ccosh(z, flops);
-    return cxquotient(s, c, flops);
+cnumber ctanh(cnumber z, double &flopcount) {
+    cnumber s = csinh(z, flopcount), c = ccosh(z, flopcount);
+    return cxquotient(s, c, flopcount);
 }
 
 // The root of 1 - z*z, of z*z + 1 and of z*z - 1.
-cnumber root1mz2(cnumber z, double &flops) {
-    cnumber p = cxsquare(z, flops);
-    flops += 1;
-    return cxsqrt({1 - p.re, -p.im}, flops);
+cnumber root1mz2(cnumber z, double &flopcount) {
+    cnumber p = cxsquare(z, flopcount);
+    flopcount += 1;
+    return cxsqrt({1 - p.re, -p.im}, flopcount);
 }
-cnumber rootz2p1(cnumber z, double &flops) {
-    cnumber p = cxsquare(z, flops);
-    flops += 1;
-    return cxsqrt({p.re + 1, p.im}, flops);
+cnumber rootz2p1(cnumber z, double &flopcount) {
+    cnumber p = cxsquare(z, flopcount);
+    flopcount += 1;
+    return cxsqrt({p.re + 1, p.im}, flopcount);
 }
-cnumber rootz2m1(cnumber z, double &flops) {
-    cnumber p = cxsquare(z, flops);
-    flops += 1;
-    return cxsqrt({p.re - 1, p.im}, flops);
+cnumber rootz2m1(cnumber z, double &flopcount) {
+    cnumber p = cxsquare(z, flopcount);
+    flopcount += 1;
+    return cxsqrt({p.re - 1, p.im}, flopcount);
 }
 
 // -i times the logarithm of u: (angle of u, minus its log modulus).
-cnumber minusilog(cnumber u, double &flops) {
-    double m = cxlog(u, flops).re;
+cnumber minusilog(cnumber u, double &flopcount) {
+    double m = cxlog(u, flopcount).re;
     return {angle(u), -m};
 }
 
-cnumber casin(cnumber z, double &flops) {
-    cnumber s = root1mz2(z, flops);
-    flops += 2;
-    return minusilog({s.re - z.im, s.im + z.re}, flops);
+cnumber casin(cnumber z, double &flopcount) {
+    cnumber s = root1mz2(z, flopcount);
+    flopcount += 2;
+    return minusilog({s.re - z.im, s.im + z.re}, flopcount);
 }
-cnumber cacos(cnumber z, double &flops) {
-    cnumber s = rootz2m1(z, flops);
-    flops += 2;
-    return normalised(minusilog(plus(z, s), flops));
+cnumber cacos(cnumber z, double &flopcount) {
+    cnumber s = rootz2m1(z, flopcount);
+    flopcount += 2;
+    return normalised(minusilog(plus(z, s), flopcount));
 }
-cnumber catan(cnumber z, double &flops) {
-    flops += 3;
-    cnumber w = cxquotient({1 - z.im, z.re}, {1 + z.im, -z.re}, flops);
-    cnumber l = cxlog(cxsqrt(w, flops), flops);
+cnumber catan(cnumber z, double &flopcount) {
+    flopcount += 3;
+    cnumber w = cxquotient({1 - z.im, z.re}, {1 + z.im, -z.re}, flopcount);
+    cnumber l = cxlog(cxsqrt(w, flopcount), flopcount);
     return {l.im, -l.re};
 }
-cnumber crootz2m1(cnumber z, double &flops) {
+cnumber crootz2m1(cnumber z, double &flopcount) {
     if (z.re == -1 && z.im == 0)
         return {0, 0};
-    flops += 3;
+    flopcount += 3;
     cnumber up = {z.re + 1, z.im};
-    return cxproduct(up, cxsqrt(cxquotient({z.re - 1, z.im}, up, flops), flops), flops);
+    return cxproduct(up, cxsqrt(cxquotient({z.re - 1, z.im}, up, flopcount), flopcount), flopcount);
 }
-cnumber casinh(cnumber z, double &flops) {
-    cnumber s = rootz2p1(z, flops);
-    flops += 2;
-    return cxlog(plus(z, s), flops);
+cnumber casinh(cnumber z, double &flopcount) {
+    cnumber s = rootz2p1(z, flopcount);
+    flopcount += 2;
+    return cxlog(plus(z, s), flopcount);
 }
-cnumber cacosh(cnumber z, double &flops) {
-    cnumber s = rootz2m1(z, flops);
-    flops += 2;
-    return normalised(cxlog(plus(z, s), flops));
+cnumber cacosh(cnumber z, double &flopcount) {
+    cnumber s = rootz2m1(z, flopcount);
+    flopcount += 2;
+    return normalised(cxlog(plus(z, s), flopcount));
 }
-cnumber catanh(cnumber z, double &flops) {
-    cnumber a = cxlog({1 + z.re, z.im}, flops), b = cxlog({1 - z.re, -z.im}, flops);
-    flops += 6;
+cnumber catanh(cnumber z, double &flopcount) {
+    cnumber a = cxlog({1 + z.re, z.im}, flopcount), b = cxlog({1 - z.re, -z.im}, flopcount);
+    flopcount += 6;
     return {(a.re - b.re) / 2, (a.im - b.im) / 2};
 }
 
@@ -161,69 +161,69 @@ constexpr std::array<complexcircle, 15> COMPLEXES = {
 realcircle realcirclefunction(int n) { return REALS[n - MINCIRCLE]; }
 complexcircle complexcirclefunction(int n) { return COMPLEXES[n - MINCIRCLE]; }
 
-cnumber cxsquare(cnumber z, double &flops) {
+cnumber cxsquare(cnumber z, double &flopcount) {
     double a = z.re, b = z.im;
     if (b == 0) {
-        flops += 1;
+        flopcount += 1;
         return {a * a, 0};
     }
-    flops += 6;
+    flopcount += 6;
     // a part that overflows into infinity minus infinity is taken as infinite
     return {infinitenan(a * a - b * b), infinitenan(a * b + a * b)};
 }
 
-cnumber cxsqrt(cnumber w, double &flops) {
+cnumber cxsqrt(cnumber w, double &flopcount) {
     double x = w.re, y = w.im;
     if (y != 0 && x != 0) {
-        flops += 9;
+        flopcount += 9;
         double m = std::sqrt(std::sqrt(x * x + y * y));
         double t = std::atan2(y, x) / 2;
         return {m * trimmed(std::cos(t)), m * trimmed(std::sin(t))};
     }
     if (y != 0) {
-        flops += 2;
+        flopcount += 2;
         double h = std::sqrt(y > 0 ? y * 0.5 : y * -0.5);
         return {h, y > 0 ? h : -h};
     }
-    flops += 1;
+    flopcount += 1;
     return x > 0 ? cnumber{std::sqrt(x), 0} : cnumber{0, std::sqrt(-x)};
 }
 
-cnumber cxlog(cnumber u, double &flops) {
-    flops += 6;
+cnumber cxlog(cnumber u, double &flopcount) {
+    flopcount += 6;
     return {std::log(std::sqrt(u.re * u.re + u.im * u.im)), angle(u)};
 }
 
-cnumber cxproduct(cnumber a, cnumber b, double &flops) {
+cnumber cxproduct(cnumber a, cnumber b, double &flopcount) {
     double x1 = a.re, y1 = a.im, x2 = b.re, y2 = b.im;
     if (y1 == 0 && y2 == 0) {
-        flops += 1;
+        flopcount += 1;
         return {x1 * x2, 0};
     }
     if (y1 == 0) {
-        flops += 2;
+        flopcount += 2;
         return {x1 * x2, x1 * y2};
     }
     if (y2 == 0) {
-        flops += 2;
+        flopcount += 2;
         return {x1 * x2, y1 * x2};
     }
-    flops += 6;
+    flopcount += 6;
     return {infinitenan(x1 * x2 - y1 * y2), infinitenan(x1 * y2 + y1 * x2)};
 }
 
-cnumber cxquotient(cnumber a, cnumber b, double &flops) {
+cnumber cxquotient(cnumber a, cnumber b, double &flopcount) {
     double x1 = a.re, y1 = a.im, x2 = b.re, y2 = b.im;
     if (y1 == 0 && y2 == 0) {
-        flops += 1;
+        flopcount += 1;
         return {x1 / x2, 0};
     }
     if (y2 == 0) {
-        flops += 4;
+        flopcount += 4;
         double d = 1 / (x2 * x2);
         return {x1 * x2 * d, y1 * x2 * d};
     }
-    flops += 7;
+    flopcount += 7;
     double d = 1 / (x2 * x2 + y2 * y2);
     return {(x1 * x2 + y1 * y2) * d, (y1 * x2 - x1 * y2) * d};
 }

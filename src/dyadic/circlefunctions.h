@@ -9,18 +9,18 @@ struct cnumber {
 
 constexpr int MINCIRCLE = -7, MAXCIRCLE = 7;
 
-// A real function of circle number n; its floating-point count goes to `flops`.
-using realcircle = double (*)(double x, double &flops);
+// A real function of circle number n; its floating-point count goes to `flopcount`.
+using realcircle = double (*)(double x, double &flopcount);
 // The same on a complex number.
-using complexcircle = cnumber (*)(cnumber z, double &flops);
+using complexcircle = cnumber (*)(cnumber z, double &flopcount);
 
 // The functions of circle number n (MINCIRCLE .. MAXCIRCLE), chosen once for a run.
 realcircle realcirclefunction(int n);
 complexcircle complexcirclefunction(int n);
 
-// The building blocks, each adding its own count to `flops`.
-cnumber cxsquare(cnumber z, double &flops);
-cnumber cxsqrt(cnumber w, double &flops);
-cnumber cxlog(cnumber u, double &flops);
-cnumber cxproduct(cnumber a, cnumber b, double &flops);
-cnumber cxquotient(cnumber a, cnumber b, double &flops);
+// The building blocks, each adding its own count to `flopcount`.
+cnumber cxsquare(cnumber z, double &flopcount);
+cnumber cxsqrt(cnumber w, double &flopcount);
+cnumber cxlog(cnumber u, double &flopcount);
+cnumber cxproduct(cnumber a, cnumber b, double &flopcount);
+cnumber cxquotient(cnumber a, cnumber b, double &flopcount);

@@ -37,15 +37,15 @@ template <int32_t T> auto circlefunction(int64_t n) {
 // The circle function f on an argument of type T: an integer or real gives a
 // real; a hypercomplex argument keeps its type, f acting on its first two
 // components and the others staying the argument's. Returns 0 or REPORTED.
-template <int32_t T, class F> int circleof(element &out, const element &x, F f, double &flops) {
+template <int32_t T, class F> int circleof(element &out, const element &x, F f, double &flopcount) {
     if constexpr (T == ET::INTEGER || T == ET::REAL) {
         double v = T == ET::INTEGER ? static_cast<double>(x.value.integer) : x.value.real;
-        out.value.real = f(v, flops);
+        out.value.real = f(v, flopcount);
         out.element_type = ET::REAL;
     } else {
         double c[8];
         loadcomponents<T>(x, c);
-        cnumber z = f(cnumber{c[0], c[1]}, flops);
+        cnumber z = f(cnumber{c[0], c[1]}, flopcount);
         c[0] = z.re;
         c[1] = z.im;
         if (int code = storecomponents<T>(out, c))
@@ -55,18 +55,18 @@ template <int32_t T, class F> int circleof(element &out, const element &x, F f, 
     return 0;
 }
 
-int circleofnumber(element &out, const element &x, int64_t n, double &flops) {
+int circleofnumber(element &out, const element &x, int64_t n, double &flopcount) {
     switch (x.element_type) {
     case ET::INTEGER:
-        return circleof<ET::INTEGER>(out, x, circlefunction<ET::INTEGER>(n), flops);
+        return circleof<ET::INTEGER>(out, x, circlefunction<ET::INTEGER>(n), flopcount);
     case ET::REAL:
-        return circleof<ET::REAL>(out, x, circlefunction<ET::REAL>(n), flops);
+        return circleof<ET::REAL>(out, x, circlefunction<ET::REAL>(n), flopcount);
     case ET::COMPLEX:
-        return circleof<ET::COMPLEX>(out, x, circlefunction<ET::COMPLEX>(n), flops);
+        return circleof<ET::COMPLEX>(out, x, circlefunction<ET::COMPLEX>(n), flopcount);
     case ET::QUATERNION:
-        return circleof<ET::QUATERNION>(out, x, circlefunction<ET::QUATERNION>(n), flops);
+        return circleof<ET::QUATERNION>(out, x, circlefunction<ET::QUATERNION>(n), flopcount);
     default:
-        return circleof<ET::OCTONION>(out, x, circlefunction<ET::OCTONION>(n), flops);
+        return circleof<ET::OCTONION>(out, x, circlefunction<ET::OCTONION>(n), flopcount);
     }
 }
 
@@ -83,7 +83,7 @@ struct walktally {
 };
 
 // One position by the whole rule: any element types, nesting calls and errors.
-void position(pairwork &w, uint32_t i, bool nestedcircles, double &flops) {
+void position(pairwork &w, uint32_t i, bool nestedcircles, double &flopcount) {
     w.at = i;
     const element x = w.lefts[w.leftsingle ? 0 : i], r = w.rights[w.rightsingle ? 0 : i]; // the result may replace either
     element &out = w.result[i];
@@ -95,7 +95,7 @@ void position(pairwork &w, uint32_t i, bool nestedcircles, double &flops) {
         nestedpair(w, out, x, r);
         out.form = x.form;
     } else {
-        if (int code = circleofnumber(out, x, r.value.integer, flops))
+        if (int code = circleofnumber(out, x, r.value.integer, flopcount))
             pairfailure(w, code);
         w.produced |= hasbit(out.element_type);
     }

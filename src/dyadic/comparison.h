@@ -26,19 +26,19 @@ inline void degreeresult(element &r, double v) {
 
 // The modulus with the sign of the first component that is not zero, real
 // part first (a NaN counts as not zero, and makes the modulus NaN).
-template <int32_t T> double signedmagnitude(const element &e, double &flops) {
+template <int32_t T> double signedmagnitude(const element &e, double &flopcount) {
     constexpr int n = components(T);
     double c[8];
     loadcomponents<T>(e, c);
     double sum = 0;
     for (int k = 0; k < n; k++)
         sum += c[k] * c[k];
-    flops += 2 * n;
+    flopcount += 2 * n;
     double sign;
     if constexpr (T == ET::COMPLEX) {
         const double first = c[0] != 0 ? c[0] : c[1];
         sign = first == 0 ? 0 : first < 0 ? -1 : 1;
-        flops += c[0] == 0 && c[1] == 0 ? 2 : 3;
+        flopcount += c[0] == 0 && c[1] == 0 ? 2 : 3;
     } else if constexpr (T == ET::QUATERNION) {
         sign = csgnquat(c); // counts its own tests
     } else {
@@ -48,13 +48,13 @@ template <int32_t T> double signedmagnitude(const element &e, double &flops) {
 }
 
 // The real a number is ordered by.
-template <int32_t T> double ordervalue(const element &e, double &flops) {
+template <int32_t T> double ordervalue(const element &e, double &flopcount) {
     if constexpr (T == ET::INTEGER)
         return static_cast<double>(e.value.integer);
     else if constexpr (T == ET::REAL)
         return e.value.real;
     else
-        return signedmagnitude<T>(e, flops);
+        return signedmagnitude<T>(e, flopcount);
 }
 
 // The error of a pair of a character with anything but a character, or of
@@ -85,10 +85,10 @@ template <class Test> struct orderrules {
         } else if constexpr (L == ET::INTEGER && R == ET::INTEGER) {
             booleanresult(r, Test::exact(l.value.integer, rt.value.integer));
         } else {
-            double flops = Test::testflops;
-            const double d = ordervalue<L>(l, flops) - ordervalue<R>(rt, flops);
+            double flopcount = Test::testflops;
+            const double d = ordervalue<L>(l, flopcount) - ordervalue<R>(rt, flopcount);
             booleanresult(r, Test::tolerant(d, s.tolerance));
-            *s.opflops += flops;
+            *s.opflops += flopcount;
         }
         return 0;
     }
@@ -117,7 +117,7 @@ inline double realdistance(double x, double y) {
 
 // The distance of two numbers that are not both integers: by their real
 // views against an integer or real, else by their order values.
-template <int32_t L, int32_t R> double distance(const element &l, const element &rt, double &flops) {
+template <int32_t L, int32_t R> double distance(const element &l, const element &rt, double &flopcount) {
     if constexpr (L <= ET::REAL || R <= ET::REAL) {
         double x, y;
         if (realview<L>(l, x) && realview<R>(rt, y))
@@ -131,7 +131,7 @@ template <int32_t L, int32_t R> double distance(const element &l, const element 
         if (std::isnan(a[1]) && std::isnan(b[1]))
             return realdistance(a[0], b[0]);
     }
-    return std::fabs(ordervalue<L>(l, flops) - ordervalue<R>(rt, flops));
+    return std::fabs(ordervalue<L>(l, flopcount) - ordervalue<R>(rt, flopcount));
 }
 
 // Degree supplies exact(equal) for two codes or two integers and degree(d, t)
@@ -144,9 +144,9 @@ template <class Degree> struct equivalencerules {
         } else if constexpr (L == ET::INTEGER && R == ET::INTEGER) {
             booleanresult(r, Degree::exact(l.value.integer == rt.value.integer));
         } else {
-            double flops = 0;
-            degreeresult(r, Degree::degree(distance<L, R>(l, rt, flops), s.tolerance));
-            *s.opflops += flops;
+            double flopcount = 0;
+            degreeresult(r, Degree::degree(distance<L, R>(l, rt, flopcount), s.tolerance));
+            *s.opflops += flopcount;
         }
         return 0;
     }

@@ -75,27 +75,27 @@ template <int32_t L, int32_t R> int hypercomplexquotient(element &r, const eleme
     double a[8], b[8], c[8];
     loadcomponents<L>(l, a);
     loadcomponents<R>(rt, b);
-    double flops;
+    double flopcount;
     if constexpr (R <= REAL) {
         for (int k = 0; k < nl; k++)
             c[k] = a[k] / b[0];
-        flops = nl;
+        flopcount = nl;
     } else if constexpr (L <= REAL && R == COMPLEX) {
         double d = b[0] * b[0] + b[1] * b[1];
         c[0] = a[0] * b[0] / d;
         c[1] = -a[0] * b[1] / d;
-        flops = 8;
+        flopcount = 8;
     } else if constexpr (L == COMPLEX && R == COMPLEX) {
-        flops = complexquotient(c, a, b);
+        flopcount = complexquotient(c, a, b);
     } else {
         unsigned aout = knownzero<L, R>(a), bout = knownzero<L, R>(b);
         hyperquotient<nl, components(R)>(a, b, c, aout, bout);
-        flops = quotientflops<L, R>((aout ? 1 : 0) + (bout ? 2 : 0));
+        flopcount = quotientflops<L, R>((aout ? 1 : 0) + (bout ? 2 : 0));
     }
     if (int code = storecomponents<T>(r, c))
         return code;
     productform<L, R>(r, l, rt);
-    *s.opflops += flops;
+    *s.opflops += flopcount;
     return 0;
 }
 

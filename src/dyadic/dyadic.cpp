@@ -517,9 +517,9 @@ void family::run(dyadiccall &c, const dyadicargs &a, bool share) {
 }
 
 // The whole call: kept out of line, so that a scalar pair's entry stays short.
-[[gnu::noinline]] void wholedyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag,
+[[gnu::noinline]] void wholedyadic(const dyadicmember &m, point **sp, point *instr, point *quadblock, int8_t copyflag,
                                    double tolerance) {
-    wholecall<family>({m, sp, instr, quads, copyflag, tolerance});
+    wholecall<family>({m, sp, instr, quadblock, copyflag, tolerance});
 }
 
 } // namespace
@@ -536,13 +536,13 @@ void dropname(element &e, bool scalarholder) {
     e.attributes &= ~NAMED;
 }
 
-void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, int k) {
+void dyadickernel(const dyadicmember &m, point **, point *instr, point *quadblock, int k) {
     const job &j = to_coprocessors;
     const bool single = j.pairflags & SINGLE;
     pairwork w{};
     w.m = &m;
     w.instr = instr;
-    w.quads = quads;
+    w.quads = quadblock;
     w.twoarrays = !single;
     w.rightsingle = single && j.pairmode == 1;
     w.leftsingle = single && j.pairmode == 0;
@@ -561,9 +561,9 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quads, i
     w.s.mixed = w.mixed;
     w.s.truthonly01 = m.arithmetic;
     w.s.order = j.pairorder;
-    runslice<family>(w, k, instr, [](pairwork &w, uint32_t lo, uint32_t hi) {
+    runslice<family>(w, k, instr, [](pairwork &slice, uint32_t lo, uint32_t hi) {
         keeprange(to_coprocessors.kept, to_coprocessors.result, lo, hi);
-        pairrange(w, lo, hi);
+        pairrange(slice, lo, hi);
     });
 }
 
@@ -581,11 +581,11 @@ void releasereplaced(const pairwork &w, element &old, const element &now) { drop
 
 void nestedpair(pairwork &w, element &out, const element &l, const element &r) { nestpair(w, out, l, r); }
 
-void dyadic(const dyadicmember &m, point **sp, point *instr, point *quads, int8_t copyflag) {
-    double tolerance = m.readstolerance ? readtolerance(quads) : 0;
+void dyadic(const dyadicmember &m, point **sp, point *instr, point *quadblock, int8_t copyflag) {
+    double tolerance = m.readstolerance ? readtolerance(quadblock) : 0;
     if (copyflag >= 0 && scalarpair(m, sp, tolerance, copyflag))
         return;
-    wholedyadic(m, sp, instr, quads, copyflag, tolerance);
+    wholedyadic(m, sp, instr, quadblock, copyflag, tolerance);
 }
 
 constinit const std::array<const dyadicmember *, OPCODES> dyadicmembers = [] {
@@ -610,10 +610,10 @@ dyadicfunction dyadicwordof(int op) {
 // The whole-array functions and slice kernels of the list's dyadic words.
 #define X(op, family, member, whole, kernel, ...)                                                              \
     OSTREL_FAMILY(DYADIC, family,                                                                              \
-                  void whole(point **sp, point *instr, point *quads, int8_t copyflag) {                       \
-                      dyadic(member, sp, instr, quads, copyflag);                                              \
-                  } void kernel(point **target, point *instr, point *quads, int k) {                           \
-                      dyadickernel(member, target, instr, quads, k);                                           \
+                  void whole(point **sp, point *instr, point *quadblock, int8_t copyflag) {                       \
+                      dyadic(member, sp, instr, quadblock, copyflag);                                              \
+                  } void kernel(point **target, point *instr, point *quadblock, int k) {                           \
+                      dyadickernel(member, target, instr, quadblock, k);                                           \
                   })
 OSTREL_SCALARS(X)
 #undef X

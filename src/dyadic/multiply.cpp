@@ -34,18 +34,18 @@ template <int32_t L, int32_t R> int hypercomplexproduct(element &r, const elemen
     double a[8], b[8], c[8];
     loadcomponents<L>(l, a);
     loadcomponents<R>(rt, b);
-    double flops;
+    double flopcount;
     if constexpr (L == ET::COMPLEX && R == ET::COMPLEX) {
-        flops = complexproduct(a, b, c);
+        flopcount = complexproduct(a, b, c);
     } else {
         unsigned aout = knownzero<L, R>(a), bout = knownzero<L, R>(b);
         hyperproduct<components(L), components(R)>(a, b, c, aout, bout);
-        flops = productflops<L, R>((aout != 0) + (bout != 0));
+        flopcount = productflops<L, R>((aout != 0) + (bout != 0));
     }
     if (int code = storecomponents<T>(r, c))
         return code;
     productform<L, R>(r, l, rt);
-    *s.opflops += flops;
+    *s.opflops += flopcount;
     return 0;
 }
 

@@ -260,11 +260,11 @@ outcome dealword(activation &a, point *instr) {
     for (uint32_t i = 0; i < total; i++) {
         int64_t v;
         do {
-            int64_t r = PRNGS(&prngs_seed);
-            if (r == previous) // a generator stuck on its fixed point would draw forever
-                r = PRNGS(SEED_PRNGS(0, &prngs_seed, -1));
-            previous = r;
-            auto r64 = static_cast<double>(static_cast<uint64_t>(r));
+            int64_t draw = PRNGS(&prngs_seed);
+            if (draw == previous) // a generator stuck on its fixed point would draw forever
+                draw = PRNGS(SEED_PRNGS(0, &prngs_seed, -1));
+            previous = draw;
+            auto r64 = static_cast<double>(static_cast<uint64_t>(draw));
             v = origin + static_cast<int64_t>(std::trunc(r64 * static_cast<double>(range) / divisor));
         } while (!drawn.add(static_cast<uint64_t>(v - origin) + 1));
         data[i].element_type = ET::INTEGER;

@@ -169,9 +169,9 @@ point *translationarea(int level) {
     return area.get();
 }
 
-int64_t programunit(point *area, symtab *scope, point *quads, FILE *stream, const char **text, int mode) {
+int64_t programunit(point *area, symtab *scope, point *quadblock, FILE *stream, const char **text, int mode) {
     readingsignals();
-    const int64_t records = fill(area, scope, quads, stream, text, mode);
+    const int64_t records = fill(area, scope, quadblock, stream, text, mode);
     runningsignals();
     if (records == 0 && unitfaulted())
         siglongjmp(error_jump, -1); // reported: its 27 or signal was printed

@@ -1138,7 +1138,7 @@ bool toodeep(int level) {
 
 } // namespace
 
-point *machine(point *program, symtab *scope, point *frame, point *stackbottom, point *sp, point *quads,
+point *machine(point *program, symtab *scope, point *frame, point *stackbottom, point *sp, point *quadblock,
                int level, int cpu) {
     if (toodeep(level))
         exceptionjump(27);
@@ -1151,7 +1151,7 @@ point *machine(point *program, symtab *scope, point *frame, point *stackbottom, 
     a.frame = frame;
     a.stackbottom = stackbottom;
     a.sp = sp;
-    a.quads = quads;
+    a.quads = quadblock;
     a.level = level;
     a.cpu = cpu;
     a.header = calledheader;

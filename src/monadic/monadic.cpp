@@ -265,10 +265,10 @@ void monadicrange(monadicwork &w, uint32_t lo, uint32_t hi) { computerange<famil
 // clamped, in a block of its own: others may hold the value. A number of
 // another type becomes a plain real; without a number (removed, nested, a
 // file) "#CT" is made anew as at start-up, the real STARTTOLERANCE named "#CT".
-double ordertolerance(point *quads) {
-    if (!quads)
-        return readtolerance(quads);
-    point &q = quads[QUAD_CT];
+double ordertolerance(point *quadblock) {
+    if (!quadblock)
+        return readtolerance(quadblock);
+    point &q = quadblock[QUAD_CT];
     auto clamp = [](double v) { return v > 1 ? 1.0 : v < 0 ? 0.0 : v; };
     const element *e = valueelement(&q);
     int32_t type = e ? e->element_type : 0;
@@ -280,7 +280,7 @@ double ordertolerance(point *quads) {
             dropname(first, q.rank == Rank::SCALAR); // no longer the named value
             first.value.real = v;
         }
-        return readtolerance(quads);
+        return readtolerance(quadblock);
     }
     double v = STARTTOLERANCE;
     bool rebuilt = false;
@@ -404,7 +404,7 @@ bool scalarone(const monadicmember &m, point *arg, int8_t copyflag, double toler
     if (!rule)
         return false;
     cpustate &cpu = from_coprocessor[0];
-    const double flops = cpu.opflops;
+    const double flopcount = cpu.opflops;
     const int64_t state = seed ? *seed : 0;
     const bool fresh = copyflag != 0 || refr(arg->data_pointer) != 1;
     element *out = elems(arg);
@@ -417,7 +417,7 @@ bool scalarone(const monadicmember &m, point *arg, int8_t copyflag, double toler
         undorule(*out, in, false);
         if (fresh)
             freecounted(out);
-        cpu.opflops = flops;
+        cpu.opflops = flopcount;
         if (seed)
             *seed = state;
         return false;
@@ -461,23 +461,23 @@ monadiccall family::prepare(const monadicargs &a) {
 }
 
 // The whole call: kept out of line, so that a plain scalar's entry stays short.
-[[gnu::noinline]] void wholemonadic(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag,
+[[gnu::noinline]] void wholemonadic(const monadicmember &m, point *arg, point *instr, point *quadblock, int8_t copyflag,
                                     int64_t *seed, double tolerance) {
-    wholecall<family>({m, arg, instr, quads, copyflag, seed, tolerance});
+    wholecall<family>({m, arg, instr, quadblock, copyflag, seed, tolerance});
 }
 
 } // namespace
 
-void monadic(const monadicmember &m, point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed) {
-    double tolerance = m.readstolerance ? ordertolerance(quads) : 0;
+void monadic(const monadicmember &m, point *arg, point *instr, point *quadblock, int8_t copyflag, int64_t *seed) {
+    double tolerance = m.readstolerance ? ordertolerance(quadblock) : 0;
     if (arg->elements == 0 || !arg->data_pointer)
         return;
     if (copyflag >= 0 && scalarone(m, arg, copyflag, tolerance, seed))
         return;
-    wholemonadic(m, arg, instr, quads, copyflag, seed, tolerance);
+    wholemonadic(m, arg, instr, quadblock, copyflag, seed, tolerance);
 }
 
-void monadickernel(const monadicmember &m, point *target, point *instr, point *quads, int k, int64_t *seed) {
+void monadickernel(const monadicmember &m, point *target, point *instr, point *quadblock, int k, int64_t *seed) {
     const job &j = to_coprocessors;
     // A draw marks this slice's own point: the target is the main thread's
     // until collection, which merges the marks with the slices' types.
@@ -486,7 +486,7 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
     monadicwork w{};
     w.m = &m;
     w.instr = instr;
-    w.quads = quads;
+    w.quads = quadblock;
     w.arg = target;
     w.seed = seed;
     w.source = j.source;
@@ -501,16 +501,16 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
 
 // The whole-array functions and slice kernels of the list's monadic words.
 #define OSTREL_MONADIC_NODRAW(member, whole, kernel)                                                           \
-    void whole(point *arg, point *instr, point *quads, int8_t copyflag) {                                      \
-        monadic(member, arg, instr, quads, copyflag);                                                          \
+    void whole(point *arg, point *instr, point *quadblock, int8_t copyflag) {                                      \
+        monadic(member, arg, instr, quadblock, copyflag);                                                          \
     }                                                                                                          \
-    void kernel(point *target, point *instr, point *quads, int k) { monadickernel(member, target, instr, quads, k); }
+    void kernel(point *target, point *instr, point *quadblock, int k) { monadickernel(member, target, instr, quadblock, k); }
 #define OSTREL_MONADIC_DRAWS(member, whole, kernel)                                                            \
-    void whole(point *arg, point *instr, point *quads, int8_t copyflag, int64_t *seed) {                       \
-        monadic(member, arg, instr, quads, copyflag, seed);                                                    \
+    void whole(point *arg, point *instr, point *quadblock, int8_t copyflag, int64_t *seed) {                       \
+        monadic(member, arg, instr, quadblock, copyflag, seed);                                                    \
     }                                                                                                          \
-    void kernel(point *target, point *instr, point *quads, int k, int64_t *seed) {                             \
-        monadickernel(member, target, instr, quads, k, seed);                                                  \
+    void kernel(point *target, point *instr, point *quadblock, int k, int64_t *seed) {                             \
+        monadickernel(member, target, instr, quadblock, k, seed);                                                  \
     }
 #define X(op, family, member, whole, kernel, draws, infallible)                                                \
     OSTREL_FAMILY(MONADIC, family, OSTREL_MONADIC_##draws(member, whole, kernel))

@@ -430,7 +430,7 @@ template <void (*Work)(point *, const call &)> void run(point **sp, point *instr
 
 } // namespace
 
-void enascii(point **sp, point *instr, point *quads) { run<enasciiwork>(sp, instr, readtolerance(quads)); }
+void enascii(point **sp, point *instr, point *quadblock) { run<enasciiwork>(sp, instr, readtolerance(quadblock)); }
 
 void deascii(point **sp, point *instr, point *) { run<deasciiwork>(sp, instr, 0); }
 

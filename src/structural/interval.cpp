@@ -321,7 +321,7 @@ inline element &putscalar(element &e, int32_t kind, uint16_t form) {
 // index times its step, the same in whichever slice the element falls.
 // False when an octonion's block could not be had (only on a coprocessor,
 // where the slice then ends).
-bool fillrange(const intervalplan &f, element *out, uint32_t lo, uint32_t hi, double &flops) {
+bool fillrange(const intervalplan &f, element *out, uint32_t lo, uint32_t hi, double &flopcount) {
     uint64_t end = static_cast<uint64_t>(hi) + 1;
     switch (f.kind) {
     case ET::ASCII: {
@@ -344,7 +344,7 @@ bool fillrange(const intervalplan &f, element *out, uint32_t lo, uint32_t hi, do
         // would make the values depend on where the slices begin
         for (uint64_t i = lo; i < end; i++)
             putscalar(out[i], ET::REAL, f.form).value.real = f.start[0] + static_cast<double>(i) * f.step[0];
-        flops += static_cast<double>(end - lo);
+        flopcount += static_cast<double>(end - lo);
         return true;
     }
     default:
@@ -377,7 +377,7 @@ bool fillrange(const intervalplan &f, element *out, uint32_t lo, uint32_t hi, do
         default:
             t.value.octonion = static_cast<double *>(newblock(AXES * sizeof(double)));
             if (!t.value.octonion) {
-                flops += static_cast<double>(i - lo) * f.rank;
+                flopcount += static_cast<double>(i - lo) * f.rank;
                 return false;
             }
             for (int a = 0; a < AXES; a++)
@@ -394,7 +394,7 @@ bool fillrange(const intervalplan &f, element *out, uint32_t lo, uint32_t hi, do
                 break;
         }
     }
-    flops += static_cast<double>(end - lo) * (f.kind == ET::COMPLEX ? 2 : f.rank);
+    flopcount += static_cast<double>(end - lo) * (f.kind == ET::COMPLEX ? 2 : f.rank);
     return true;
 }
 
@@ -585,10 +585,10 @@ void make(point *p, intervalplan f, point *instr) {
 
 } // namespace
 
-void interval(point **sp, point *instr, point *quads) {
+void interval(point **sp, point *instr, point *quadblock) {
     cpustate &cpu = from_coprocessor[0];
     cpu.opflops = 0;
-    call c{sp, instr, readorigin(quads), readtolerance(quads)};
+    call c{sp, instr, readorigin(quadblock), readtolerance(quadblock)};
     point *p = *sp;
     // A shared job may still be writing (or be about to free) the argument's block.
     if (processors > 1 && to_coprocessors.target == p)

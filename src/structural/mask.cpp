@@ -136,7 +136,7 @@ double numbertimes(const double d[8], int nd, const double m[8], int nm, double 
 
 // Two numbers: the product's type (the wider one), an integer product kept
 // within 2147483647 in magnitude, a zero mask element giving the zero.
-int numberpair(element &out, const element &m, const element &d, double &flops) {
+int numberpair(element &out, const element &m, const element &d, double &flopcount) {
     const int32_t tm = m.element_type, td = d.element_type;
     if (tm == ET::OCTONION && td > ET::REAL)
         return 994;
@@ -159,7 +159,7 @@ int numberpair(element &out, const element &m, const element &d, double &flops) 
         int nd, nm;
         nd = loadnumber(d, dv);
         nm = loadnumber(m, mv);
-        flops += numbertimes(dv, nd, mv, nm, c);
+        flopcount += numbertimes(dv, nd, mv, nm, c);
     }
     storenumber(out, type, c);
     return 0;
@@ -168,7 +168,7 @@ int numberpair(element &out, const element &m, const element &d, double &flops) 
 // The window element m·d of a mask element over a data element, or the
 // error; BYMULTIPLY for the pairs with a nested side, and the hypercomplex
 // pairs MULTIPLY computes.
-int windowpair(element &out, const element &m, const element &d, double &flops) {
+int windowpair(element &out, const element &m, const element &d, double &flopcount) {
     const int32_t tm = m.element_type, td = d.element_type;
     auto usable = [](int32_t t) { return t >= ET::SUBARRAY && t <= ET::OCTONION && t != ET::UNICODE; };
     if (!usable(tm) || !usable(td))
@@ -177,7 +177,7 @@ int windowpair(element &out, const element &m, const element &d, double &flops) 
         return tm == ET::ASCII ? 994 : BYMULTIPLY; // a character mask over a nested element is refused
     if (tm == ET::ASCII || td == ET::ASCII)
         return characterpair(out, m, d);
-    return numberpair(out, m, d, flops);
+    return numberpair(out, m, d, flopcount);
 }
 
 // ---- the windows -----------------------------------------------------------------------
@@ -187,7 +187,7 @@ int windowpair(element &out, const element &m, const element &d, double &flops) 
 point *product;
 sigjmp_buf outer;
 
-void guardedmultiply(point *base, point *instr, point *quads) {
+void guardedmultiply(point *base, point *instr, point *quadblock) {
     memcpy(outer, error_jump, sizeof outer);
     product = base;
     if (sigsetjmp(error_jump, 1) != 0) {
@@ -199,7 +199,7 @@ void guardedmultiply(point *base, point *instr, point *quads) {
         siglongjmp(error_jump, -1);
     }
     point *sp = base + 1;
-    multiply(&sp, instr, quads, 0);
+    multiply(&sp, instr, quadblock, 0);
     memcpy(error_jump, outer, sizeof outer);
     if (processors > 1)
         wait_for_coprocessors(nullptr, 0); // the product is taken over: its flags must be final
@@ -217,9 +217,9 @@ element multiplied(stencil &s, point *w, const element &m, const element &d) {
     w[2] = elementpoint(m);
     loose(w + 2, droppoint);
     guardedmultiply(w + 1, s.instr, s.a->quads);
-    const element product = elementof(w[1]);
+    const element result = elementof(w[1]);
     stored(mark);
-    return product;
+    return result;
 }
 
 // The data element under window element j, or null outside the data when

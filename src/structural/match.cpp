@@ -22,8 +22,8 @@ bool identical(const point *a, const point *b) {
 }
 
 // Two NaNs are equal; infinities equal only those of the same sign.
-bool samereal(double x, double y, double &flops) {
-    flops += 1;
+bool samereal(double x, double y, double &flopcount) {
+    flopcount += 1;
     return x == y || (std::isnan(x) && std::isnan(y));
 }
 
@@ -36,7 +36,7 @@ bool samecomponents(const double *x, const double *y, int n) {
 }
 
 // Two elements of one type hold the same value.
-bool samevalue(const element &x, const element &y, double &flops) {
+bool samevalue(const element &x, const element &y, double &flopcount) {
     switch (x.element_type) {
     case ET::ASCII:
         return x.value.ascii == y.value.ascii;
@@ -45,7 +45,7 @@ bool samevalue(const element &x, const element &y, double &flops) {
     case ET::INTEGER:
         return x.value.integer == y.value.integer;
     case ET::REAL:
-        return samereal(x.value.real, y.value.real, flops);
+        return samereal(x.value.real, y.value.real, flopcount);
     case ET::COMPLEX:
         return samecomponents(x.value.complex_, y.value.complex_, 2);
     case ET::QUATERNION:
@@ -57,10 +57,10 @@ bool samevalue(const element &x, const element &y, double &flops) {
     }
 }
 
-matchcount matchfrom(const point *a, const point *b, double &flops);
+matchcount matchfrom(const point *a, const point *b, double &flopcount);
 
 // Adds what one pair of elements at the same position gives.
-void matchpair(const element &x, const element &y, matchcount &c, double &flops) {
+void matchpair(const element &x, const element &y, matchcount &c, double &flopcount) {
     bool xs = x.element_type == ET::SUBARRAY, ys = y.element_type == ET::SUBARRAY;
     if (xs && ys) {
         const point *px = x.value.subarray, *py = y.value.subarray;
@@ -68,7 +68,7 @@ void matchpair(const element &x, const element &y, matchcount &c, double &flops)
             c.matches += identical(px, py) ? 2 : 0;
             return;
         }
-        matchcount inner = matchfrom(px, py, flops);
+        matchcount inner = matchfrom(px, py, flopcount);
         c.total += inner.total - 2;
         c.matches += inner.matches;
     } else if (xs) {
@@ -76,16 +76,16 @@ void matchpair(const element &x, const element &y, matchcount &c, double &flops)
     } else if (ys) {
         c.total += 2 * static_cast<int64_t>(count(y.value.subarray));
     } else if (x.element_type == y.element_type) {
-        c.matches += samevalue(x, y, flops) ? 2 : 1;
+        c.matches += samevalue(x, y, flopcount) ? 2 : 1;
     }
 }
 
-matchcount matchfrom(const point *a, const point *b, double &flops) {
+matchcount matchfrom(const point *a, const point *b, double &flopcount) {
     uint32_t na = count(a), nb = count(b);
     matchcount c{2 * static_cast<int64_t>(na > nb ? na : nb), 0};
     uint32_t n = na < nb ? na : nb;
     for (uint32_t i = 0; i < n; i++)
-        matchpair(elems(a)[i], elems(b)[i], c, flops);
+        matchpair(elems(a)[i], elems(b)[i], c, flopcount);
     return c;
 }
 
@@ -101,16 +101,16 @@ bool sameshape(const point *a, const point *b) {
     return true;
 }
 
-int exactfrom(const point *a, const point *b, double &flops);
+int exactfrom(const point *a, const point *b, double &flopcount);
 
 // Nested values are equal only with equal shapes too.
-bool exactly(const point *a, const point *b, double &flops) {
+bool exactly(const point *a, const point *b, double &flopcount) {
     if (isrecord(a) || isrecord(b))
         return identical(a, b);
-    return a->elements == b->elements && sameshape(a, b) && exactfrom(a, b, flops);
+    return a->elements == b->elements && sameshape(a, b) && exactfrom(a, b, flopcount);
 }
 
-int exactfrom(const point *a, const point *b, double &flops) {
+int exactfrom(const point *a, const point *b, double &flopcount) {
     uint32_t n = count(a);
     if (n != count(b))
         return 0;
@@ -118,8 +118,8 @@ int exactfrom(const point *a, const point *b, double &flops) {
         const element &x = elems(a)[i], &y = elems(b)[i];
         if (x.element_type != y.element_type)
             return 0;
-        bool same = x.element_type == ET::SUBARRAY ? exactly(x.value.subarray, y.value.subarray, flops)
-                                                   : samevalue(x, y, flops);
+        bool same = x.element_type == ET::SUBARRAY ? exactly(x.value.subarray, y.value.subarray, flopcount)
+                                                   : samevalue(x, y, flopcount);
         if (!same)
             return 0;
     }
@@ -142,15 +142,15 @@ double degree(const point *l, const point *r) {
 } // namespace
 
 matchcount match(const point *left, const point *right) {
-    double &flops = from_coprocessor[0].opflops;
-    flops = 1;
-    return matchfrom(left, right, flops);
+    double &flopcount = from_coprocessor[0].opflops;
+    flopcount = 1;
+    return matchfrom(left, right, flopcount);
 }
 
 int exactmatch(const point *left, const point *right) {
-    double &flops = from_coprocessor[0].opflops;
-    flops = 0;
-    return exactfrom(left, right, flops);
+    double &flopcount = from_coprocessor[0].opflops;
+    flopcount = 0;
+    return exactfrom(left, right, flopcount);
 }
 
 outcome matchword(activation &a, point *instr) {

@@ -330,8 +330,8 @@ sharedrun sharing;
 foldpart parts[MAXPROCESSORS];
 
 // Equal parts: the main thread has to wait for the result anyway.
-uint32_t partstart(uint32_t m, int parts, int k) {
-    return static_cast<uint32_t>(static_cast<uint64_t>(m) * static_cast<uint64_t>(k) / static_cast<uint64_t>(parts));
+uint32_t partstart(uint32_t m, int count, int k) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(m) * static_cast<uint64_t>(k) / static_cast<uint64_t>(count));
 }
 
 void foldpartof(int k) {
@@ -449,8 +449,8 @@ template <int32_t T, class Rule> bool sharedinline(foldcall &c, foldorder o, dou
         sharedrun s{};
         s.order = o;
         s.m = c.m;
-        s.fold = [](const sharedrun &s, foldpart &p, uint32_t lo, uint32_t hi) {
-            p.whole = inlinepart<T, Rule, true>(s.order, lo, hi, p.value, p.weight);
+        s.fold = [](const sharedrun &shared, foldpart &p, uint32_t lo, uint32_t hi) {
+            p.whole = inlinepart<T, Rule, true>(shared.order, lo, hi, p.value, p.weight);
         };
         if (!shareout(c, s))
             return false;
@@ -659,8 +659,8 @@ bool rulestep(const dyadicmember &m, foldsteps &run, const element &x) {
     const pairrule rule = m.rules[lt][rt];
     if (!rule || ((ISSCALAR | SAMERANK | hasbit(lt) | hasbit(rt)) & m.refused))
         return false;
-    double flops = 1; // a call starts its count at 1
-    run.s.opflops = &flops;
+    double flopcount = 1; // a call starts its count at 1
+    run.s.opflops = &flopcount;
     element out;
     copyfields(out, r);
     const int code = rule(out, l, r, run.s);
@@ -673,7 +673,7 @@ bool rulestep(const dyadicmember &m, foldsteps &run, const element &x) {
         fittruthform(out);
     run.acc = out;
     run.calls += 1;
-    run.flops += flops;
+    run.flops += flopcount;
     return true;
 }
 
@@ -730,9 +730,10 @@ bool sharedrule(foldcall &c, const dyadicmember &m, foldsteps &run) {
     s.m = c.m;
     s.steps = steps;
     s.start = run;
-    s.fold = [](const sharedrun &s, foldpart &p, uint32_t lo, uint32_t hi) {
-        foldsteps part = startof({s.order.at + lo * s.order.step, s.order.step}, hi - lo + 1, s.start.left, s.start.s);
-        s.steps(part);
+    s.fold = [](const sharedrun &shared, foldpart &p, uint32_t lo, uint32_t hi) {
+        foldsteps part = startof({shared.order.at + lo * shared.order.step, shared.order.step}, hi - lo + 1,
+                                 shared.start.left, shared.start.s);
+        shared.steps(part);
         p.whole = part.k == part.end;
         p.acc = part.acc;
         p.calls = part.calls;
@@ -741,17 +742,17 @@ bool sharedrule(foldcall &c, const dyadicmember &m, foldsteps &run) {
     if (!shareout(c, s))
         return false;
     static element results[MAXPROCESSORS];
-    double calls = 0, flops = 0;
+    double calls = 0, flopcount = 0;
     for (int k = 0; k < sharing.parts; k++) {
         results[k] = parts[k].acc;
         calls += parts[k].calls;
-        flops += parts[k].flops;
+        flopcount += parts[k].flops;
     }
     foldsteps whole = startof({results, 1}, static_cast<uint32_t>(sharing.parts), run.left, run.s);
     if (!foldon(m, whole))
         return false;
     whole.calls += calls;
-    whole.flops += flops;
+    whole.flops += flopcount;
     run = whole;
     return true;
 }
@@ -912,11 +913,11 @@ void guardedfold(foldcall &c, const reduction &how) {
     folding = nullptr;
 }
 
-void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
+void reduceon(point **sp, point *instr, point *quadblock, bool lastaxis) {
     point *p = *sp;
     if (!p->data_pointer)
         return; // no identity elements: an empty value stays as it is
-    foldcall c{sp, instr, quads, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr, *p, false, false, false, 0, 0, 0};
+    foldcall c{sp, instr, quadblock, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr, *p, false, false, false, 0, 0, 0};
     if (p->flags & ISADDRESS)
         abandoninput(145, c.sp, c.instr);
     if (p->rank < 0)
@@ -932,8 +933,8 @@ void reduceon(point **sp, point *instr, point *quads, bool lastaxis) {
 
 } // namespace
 
-void reduce(point **sp, point *instr, point *quads) { reduceon(sp, instr, quads, false); }
+void reduce(point **sp, point *instr, point *quadblock) { reduceon(sp, instr, quadblock, false); }
 
-void reducelastaxis(point **sp, point *instr, point *quads) { reduceon(sp, instr, quads, true); }
+void reducelastaxis(point **sp, point *instr, point *quadblock) { reduceon(sp, instr, quadblock, true); }
 
 void group(point **sp, point *instr) { abandoninput(994, sp, instr); }

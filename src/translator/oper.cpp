@@ -184,7 +184,7 @@ void keyword(int line, const char *text) {
     case Wordkind::MERGE:
         merge(w.opcode, text);
         break;
-    case Wordkind::CONDITIONAL:
+    case Wordkind::YESNO:
         conditional(w.opcode, text);
         break;
     case Wordkind::ASSIGNING:

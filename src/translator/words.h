@@ -20,7 +20,7 @@ enum class Wordkind : uint8_t {
     SQUARE,      // a hidden exponent 2 ("S...") or 3, then POWER
     ROOTS,       // a hidden exponent 0.5 ("S...") or 1/3, then POWER
     MERGE,       // qualifies the OPERATOR record before it
-    CONDITIONAL, // ?Y and ?N
+    YESNO,       // ?Y and ?N
     ASSIGNING,   // ASSIGN and SET consume a pending name reference
     WRAPPING,    // WRAP and REFLECT wait for MASK
     RUNWORD,
@@ -339,8 +339,8 @@ inline constexpr wordrule wordrules[] = {
     {{"REDUCENWISELASTAXIS", "\xAB\xB3"}, Op::REDUCENWISELASTAXIS, 0, 0, 0, 0, Wordkind::MERGE},
     {{"WRAP"}, Op::MASK, Op::WRAP, 0, 0, 0, Wordkind::WRAPPING},
     {{"REFLECT"}, Op::MASK, Op::REFLECT, 0, 0, 0, Wordkind::WRAPPING},
-    {{"?Y", "IF_YES"}, Op::IF_YES, 0, 0, 0, 0, Wordkind::CONDITIONAL},
-    {{"?N", "IF_NO"}, Op::IF_NO, 0, 0, 0, 0, Wordkind::CONDITIONAL},
+    {{"?Y", "IF_YES"}, Op::IF_YES, 0, 0, 0, 0, Wordkind::YESNO},
+    {{"?N", "IF_NO"}, Op::IF_NO, 0, 0, 0, 0, Wordkind::YESNO},
     {{"SED", "STREAMED", "STREAMEDIT"}, Op::STREAMEDIT, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"VARS", "VARIABLES"}, Op::VARIABLES, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"FNS", "FUNCS", "FUNCTIONS"}, Op::FUNCTIONS, 0, 0, 0, 0, Wordkind::PLAIN},

@@ -107,7 +107,7 @@ class DyadicStack : public ::testing::Test {
     // checks every result element, the result's HAS bits and the count of
     // floating-point operations beyond the call's own one.
     void expectresult(dyadicfunction f, const std::vector<element> &left, const std::vector<element> &right,
-                      const std::vector<element> &result, double flops) {
+                      const std::vector<element> &result, double flopcount) {
         push(operand(left));
         push(operand(right));
         point *below = sp - 1;
@@ -117,7 +117,7 @@ class DyadicStack : public ::testing::Test {
         for (uint32_t i = 0; i < result.size(); i++)
             EXPECT_TRUE(sameelement(at(i), result[i])) << "at " << i;
         EXPECT_EQ(sp->flags & (HASTYPES | COMPLEXED), typeflags(result));
-        EXPECT_EQ(from_coprocessor[0].opflops, 1 + flops);
+        EXPECT_EQ(from_coprocessor[0].opflops, 1 + flopcount);
         dereferencepoint(sp--);
     }
 

@@ -16,19 +16,19 @@ namespace {
 constexpr double PI = 3.141592653589793;
 const double INF = std::numeric_limits<double>::infinity();
 
-double realof(int n, double x, double *flops = nullptr) {
+double realof(int n, double x, double *flopcount = nullptr) {
     double f = 0;
     double v = realcirclefunction(n)(x, f);
-    if (flops)
-        *flops = f;
+    if (flopcount)
+        *flopcount = f;
     return v;
 }
 
-cnumber complexof(int n, cnumber z, double *flops = nullptr) {
+cnumber complexof(int n, cnumber z, double *flopcount = nullptr) {
     double f = 0;
     cnumber v = complexcirclefunction(n)(z, f);
-    if (flops)
-        *flops = f;
+    if (flopcount)
+        *flopcount = f;
     return v;
 }
 

@@ -374,7 +374,7 @@ TEST_F(Dyadic, HomogeneousLoopsEqualThePerElementPath) {
                 SCOPED_TRACE(std::string(f == add ? "ADD " : "SUBTRACT ") + t.what + ", " + k.what);
                 std::vector<element> results[2];
                 uint32_t flags[2];
-                double flops[2];
+                double flopcount[2];
                 for (int mixed : {0, 1}) {
                     point held[2] = {};
                     push(operand(t.left, k.leftsingle));
@@ -393,7 +393,7 @@ TEST_F(Dyadic, HomogeneousLoopsEqualThePerElementPath) {
                     ASSERT_TRUE(call(f));
                     results[mixed].assign(elems(sp), elems(sp) + sp->elements);
                     flags[mixed] = sp->flags;
-                    flops[mixed] = from_coprocessor[0].opflops;
+                    flopcount[mixed] = from_coprocessor[0].opflops;
                     dereferencepoint(sp--);
                     for (point &h : held)
                         if (h.flags)
@@ -403,7 +403,7 @@ TEST_F(Dyadic, HomogeneousLoopsEqualThePerElementPath) {
                 for (size_t i = 0; i < results[0].size(); i++)
                     EXPECT_EQ(memcmp(&results[0][i], &results[1][i], sizeof(element)), 0) << "element " << i;
                 EXPECT_EQ(flags[0], flags[1]);
-                EXPECT_EQ(flops[0], flops[1]);
+                EXPECT_EQ(flopcount[0], flopcount[1]);
             }
         }
     }

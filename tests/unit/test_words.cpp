@@ -156,7 +156,7 @@ int count(const std::string &s, const std::string &what) {
 // gives the line's records; inside the definition its mark lands on the function.
 TEST_F(Words, EveryKeywordSpellingTranslatesAsItsLine) {
     for (const wordrule &w : wordrules) {
-        if (w.kind == Wordkind::MERGE || w.kind == Wordkind::CONDITIONAL || w.kind == Wordkind::WRAPPING ||
+        if (w.kind == Wordkind::MERGE || w.kind == Wordkind::YESNO || w.kind == Wordkind::WRAPPING ||
             w.kind == Wordkind::BREAKWORD)
             continue;
         for (const char *spelling : w.spellings) {
