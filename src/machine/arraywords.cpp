@@ -38,7 +38,7 @@ uint32_t contentflags(const element *data, uint32_t n) {
 
 element *newshape(int32_t rank) {
     element *shape = newelements(static_cast<size_t>(rank));
-    for (int32_t i = 0; i < rank; i++) {
+    for (int32_t i = 0; shape && i < rank; i++) { // null only while the recovery runs
         shape[i].element_type = ET::INTEGER;
         shape[i].form = Form::NUMBER;
     }

@@ -66,20 +66,6 @@ point unsetlocal() {
     return p;
 }
 
-// What an error exit at the top level leaves in place of a bad top value.
-point emptyvector(uint32_t asciiflag) {
-    point p{};
-    p.rank = 1;
-    p.flags = ISVECTOR | ISEMPTY | asciiflag;
-    element *shape = newelements(1); // null only while the recovery runs
-    if (shape) {
-        shape[0].element_type = ET::INTEGER;
-        shape[0].form = Form::NUMBER;
-    }
-    p.shape_pointer = shape;
-    return p;
-}
-
 // ---- leaving an activation ---------------------------------------------------
 
 // Drops the locals and moves the working stack down so that it starts at the frame.
@@ -180,7 +166,8 @@ point *errorexit(activation &a) {
     printf("\n-- - Discarding the bad TOS value...\n");
     uint32_t ascii = a.sp->flags & HASASCII;
     dereferenceslot(a.sp);
-    *a.sp = emptyvector(ascii);
+    *a.sp = emptyvector(); // an empty character vector for a bad one of characters
+    a.sp->flags |= ascii;
     if (!a.sp->shape_pointer) // not even that could be had: the slot goes
         a.sp--;
     return a.sp;
@@ -300,7 +287,7 @@ gate conditional(activation &a, point *rec) {
 
 // The frame slot a LOCAL record names, or null after 23: the index must lie
 // within the running function's locals and arguments and below the top.
-point *localslot(activation &a, point *rec) {
+point *frameslot(activation &a, point *rec) {
     int64_t k = rec->data_pointer ? elems(rec)[0].value.integer : -1;
     int64_t limit = a.sp - a.frame + 1;
     if (a.header) {
@@ -315,7 +302,7 @@ point *localslot(activation &a, point *rec) {
 }
 
 outcome pushlocal(activation &a, point *rec) {
-    point *slot = localslot(a, rec);
+    point *slot = frameslot(a, rec);
     if (!slot || !room(a, rec))
         return outcome::error;
     if (slot->flags == 0) {
@@ -326,7 +313,7 @@ outcome pushlocal(activation &a, point *rec) {
 }
 
 outcome pushlocaladdress(activation &a, point *rec) {
-    point *slot = localslot(a, rec);
+    point *slot = frameslot(a, rec);
     if (!slot || !room(a, rec))
         return outcome::error;
     point p{};

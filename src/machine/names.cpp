@@ -34,7 +34,7 @@ void rebind(point *addr, symtab *scope, point *value) {
 
 // The local slot a LOCAL ADDRESS names, when it lies among the locals of the
 // running activation; an address that outlived its activation names none.
-point *localslot(activation &a, point *addr, point *instr) {
+point *addressedslot(activation &a, point *addr, point *instr) {
     auto *slot = static_cast<point *>(addr->data_pointer);
     if (slot >= a.frame && slot < a.stackbottom)
         return slot;
@@ -46,7 +46,7 @@ point *localslot(activation &a, point *addr, point *instr) {
 // null after 23 has been reported.
 point *getbinding(activation &a, point *addr, point *instr) {
     if (addr->flags & ISLOCAL)
-        return localslot(a, addr, instr);
+        return addressedslot(a, addr, instr);
     if (!addr->name) { // bound when it was made, or not at all
         if (!addr->data_pointer)
             exception(23, &a.sp, instr);
@@ -209,7 +209,7 @@ outcome assignword(activation &a, point *instr) {
         exception(55, &a.sp, instr);
         return outcome::error;
     }
-    point *bound = localaddress(addr) ? localslot(a, addr, instr) : static_cast<point *>(addr->data_pointer);
+    point *bound = localaddress(addr) ? addressedslot(a, addr, instr) : static_cast<point *>(addr->data_pointer);
     if (!bound) {
         if (!localaddress(addr)) // a local's slot has reported already
             exception(23, &a.sp, instr);

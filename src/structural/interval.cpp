@@ -7,6 +7,7 @@
 #include "coprocessor.h"
 #include "exception.h"
 #include "globals.h"
+#include "machinewords.h"
 #include "structural.h"
 
 namespace {
@@ -494,13 +495,10 @@ void zero(point *p) {
     replace(p, r);
 }
 
-void emptyvector(point *p) {
-    point r{};
-    r.rank = 1;
-    r.flags = ISEMPTY | ISVECTOR;
+// The argument's place gets the empty vector.
+void makeempty(point *p) {
+    point r = emptyvector();
     r.depth = 1;
-    r.shape_pointer = newelements(1);
-    r.shape_pointer[0] = integer(0);
     replace(p, r);
 }
 
@@ -521,7 +519,7 @@ void post(point *target, const intervalplan &f, element *block, void *params, po
 
 void make(point *p, intervalplan f, point *instr) {
     if (f.count == 0) {
-        emptyvector(p);
+        makeempty(p);
         return;
     }
     if (f.count == 1)
