@@ -347,6 +347,10 @@ void errorreport(int code, point **sp, point *instr) {
         dump(stderr, "Top of stack:\n", *sp);
 }
 
+
+// Reports held while a shared attempt runs: only the first is kept.
+thread_local int holding;
+thread_local heldreport held;
 } // namespace
 
 const char *errors(int code) {
@@ -355,11 +359,6 @@ const char *errors(int code) {
         return GOODBYE;
     return texts[index];
 }
-
-namespace {
-thread_local int holding;
-thread_local heldreport held;
-} // namespace
 
 void holdreports(bool on) {
     holding = on;

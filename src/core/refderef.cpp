@@ -159,20 +159,10 @@ void bodycopied(point *body) {
     }
 }
 
-} // namespace
-
-void releasebinding(void *&field) {
-    if (field && refr(field) == 1) // a name already forgotten: its value goes with the block
-        dereferencepoint(static_cast<point *>(field));
-    releasefield(field);
-}
-
 // ---- one walker, taking or dropping ------------------------------------------
 // A policy says what is done with each kind of reference the walker meets:
 // taking adds one holder, dropping removes one and frees what has no holder
 // left, with what it owns.
-
-namespace {
 
 struct taking {
     template <class T> static void field(T *&f) { reference(f); }
@@ -315,6 +305,12 @@ template <class P> void walkcells(void *cells, uint32_t count) {
 } // namespace
 
 // ---- points --------------------------------------------------------------
+
+void releasebinding(void *&field) {
+    if (field && refr(field) == 1) // a name already forgotten: its value goes with the block
+        dereferencepoint(static_cast<point *>(field));
+    releasefield(field);
+}
 
 void referenceother(point *p) {
     if (p)

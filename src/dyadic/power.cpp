@@ -96,17 +96,6 @@ struct powerrules {
     }
 };
 
-} // namespace
-
-constexpr dyadicmember powermember = {.word = Op::POWER,
-                                      .refused = ISADDRESS | HASASCII | HASUNICODE,
-                                      .rules = numerictable<powerrules>(),
-                                      .loops = numericloops<powerrules>(),
-                                      .arithmetic = true,
-                                      .folds = numberfolds<powerrules>()};
-
-namespace {
-
 // The real scalar constant of a fixed-base word.
 point realscalar(double v) {
     point p = newscalar(ET::REAL, Form::NUMBER, HASREAL);
@@ -115,6 +104,13 @@ point realscalar(double v) {
 }
 
 } // namespace
+
+constexpr dyadicmember powermember = {.word = Op::POWER,
+                                      .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                      .rules = numerictable<powerrules>(),
+                                      .loops = numericloops<powerrules>(),
+                                      .arithmetic = true,
+                                      .folds = numberfolds<powerrules>()};
 
 // POW2, POWE, POW10: the base below the argument, raised to it.
 outcome powerofbase(activation &a, point *instr) {
