@@ -111,6 +111,28 @@ extern const char *const Ranks[12];
 struct point;
 
 // ---- the data element ----------------------------------------------------
+// The 48 bytes of an element by element type (- unused):
+//
+//   bytes        0..3          4..5  6..7        8..15 name slot   16..39 value                 40..47
+//                element_type  form  attributes                                                 pad
+//   SUBARRAY     1             -     -           -                 subarray: counted block of
+//                                                                  one point, the nested value
+//   ASCII        2             form  attributes  name if NAMED     ascii (one byte)
+//   UNICODE      3             form  attributes  name if NAMED     unicode
+//   INTEGER      4             form  attributes  name if NAMED     integer (int64)
+//   REAL         5             form  attributes  name if NAMED     real
+//   COMPLEX      6             form  attributes  name if NAMED     complex_[0] real, [1] i
+//   QUATERNION   7             form  attributes  real: real part   quaternion[0..2]: i, j, k
+//   OCTONION     8             form  attributes  name (counted)    octonion: counted block of
+//                                                                  eight doubles, real part first
+//   FILE         11            -     attributes  the file's name   file: stream, extra (counted),
+//                                                (its count tells  parameter (counted point
+//                                                the last holder)  OPEN took from above the name)
+//
+// The NAMED rule: an element whose attributes hold NAMED (a named constant,
+// a quad variable) has its name, a counted string, in the name slot, which a
+// quaternion cannot have: its real part lies there. Printing shows the name
+// in place of the value; an element a word computes loses NAMED.
 struct fileparts {
     FILE *stream;
     void *extra;      // a counted pointer, null
@@ -143,6 +165,36 @@ static_assert(sizeof(element) == 48, "an element is 48 bytes");
 static_assert(offsetof(element, name) == 8 && offsetof(element, value) == 16);
 
 // ---- the point: stack entry, instruction record, value -------------------
+// The 48 bytes of a point by kind of record (- unused; "counted": a counted
+// block the point holds one reference on):
+//
+//   bytes      0..3   4..7   8..15           16..17     18..19    20..23    24..31         32..39        40..47
+//              rank   flags  shape_pointer   depth      modifier  elements  first, last    data_pointer  spare
+//                            / name          / opcode   / locals            / link
+//   data       0: a   HAS    shape: counted  depth      -         elements  first, last    data block:   copied
+//   point      scalar bits,  block of rank   (0 for a                       (0, elements   `elements`    only
+//              n>0:   shape  integers, null  scalar)                        - 1)           elements
+//              rank   bits   for a scalar
+//   OPERATOR   -6     ISOP-  name: the       opcode     modifier: elements: FUNCTIONEND:   a comment
+//   record            ERATOR word's text                qualify-  0; in a   link: the      (NOOP)
+//                                                       ing op-   ?Y or ?N  function's
+//                                                       code      record    scope record
+//                                                                 the word's
+//                                                                 modifier
+//   FUNCTION   -5     ISFUNC name: the       arguments  locals    records   link: YIELD's  body block:
+//   point             -TION  definition's    (-1: any)            of the    snapshot of a  header record,
+//                            text                                 body      suspended run  records, END
+//   VARIABLE,  -4,    ISVAR- name (no        -          scope     the       link: the      the bound
+//   ADDRESS    -7     IABLE, sigil)                     word      name's    scope record   point
+//   record            ISADD-                            (SGIG,    length    (cache)        (counted)
+//                     RESS                              SAIG ...)
+//   (a LABEL record, -3, holds its name and bound point as these do)
+//   LOCAL      -9,    ISLO-  -               -          -         1         -              one integer
+//   record     -8     CAL                                                                  element: the
+//                                                                                          local's index
+//   a LOCAL    -7     ISLO-  -               0          -         1         -              the frame
+//   ADDRESS           CAL,                                                                 slot (owns
+//   value             ISADD.                                                               nothing)
 struct point {
     int32_t rank;
     uint32_t flags;
