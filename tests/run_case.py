@@ -5,12 +5,22 @@ A case file is a sequence of sections, each begun by a line "--- NAME":
   options   command-line arguments, split on blanks (default: -q)
   stdin     bytes fed to standard input
   stdout    expected standard output
+  inline    standard input whose inputs carry the value each prints, in place
+            of stdin and stdout (below)
   stderr    expected standard error
   status    expected exit status (default 0)
 Lines before the first section are comments. A section's text ends at the
 newline that precedes the next marker line. In expected texts "{{*}}" stands
 for any run of characters within one line. A missing stdout or stderr section
 is not checked. The case runs in a fresh scratch directory.
+
+In an inline section every input that ends on a line is followed there by a
+comment in double quotes holding what it prints, as the README guide writes
+its examples: `2 3 ADD.    " 5 "`. The comment's text less the blank before
+its closing quote is the printed value; a value of several lines continues
+the comment on the next lines, each indented to stand under the first
+character after the opening quote. The expected standard output is each
+value after a blank line, as the printer puts it, then the run's time line.
 """
 import os
 import re
@@ -38,7 +48,39 @@ def parse(path):
         if text.endswith(b'\n'):
             text = text[:-1]
         sections[name] = text
+    if 'inline' in sections:
+        sections['stdin'] = sections['inline']
+        sections['stdout'] = inlineoutput(sections.pop('inline'))
     return sections
+
+
+TIMELINE = b'\n--- Spent: {{*}} ---\n\n'
+
+
+def inlineoutput(text):
+    """The standard output that an inline section's comments say the run prints."""
+    out = b''
+    lines = text.split(b'\n')
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        i += 1
+        column = line.find(b'"')
+        if column < 0:
+            continue  # an input that goes on over the next line, or a blank line
+        value = [line[column + 1:]]
+        while b'"' not in value[-1]:
+            more = lines[i]
+            i += 1
+            if more[:column + 1].strip():
+                sys.exit('inline comment continued out of its column: %r' % more)
+            value.append(more[column + 1:])
+        value[-1] = value[-1][:value[-1].index(b'"')]
+        text = b'\n'.join(value)
+        if not text.endswith(b' '):
+            sys.exit('inline comment without its closing blank: %r' % line)
+        out += b'\n\n' + text[:-1]
+    return out + TIMELINE
 
 
 def matches(expected, actual):
