@@ -168,7 +168,7 @@ struct taking {
     template <class T> static void field(T *&f) { reference(f); }
     static void binding(void *&f) { reference(f); }
     static void scope(point *p) { reference(p->link); }
-    static void record(point *r) { referencepoint(r); } // a point of its own, with what it owns
+    static void record(point *r) { referencepoint(r); }
     static void body(point *body);
     static void bodyblock(void *&block) { reference(block); }
     static void file(element *e) {
