@@ -18,6 +18,7 @@
 //   clearnesting(w)      gives up the points a failed nesting call left
 //   dropreplaced(w, old, now)  what a replaced element of a reused block owned
 //   holders(c)           the points whose block a failed call may have rewritten
+//   rewritten(c)         what the elements it rewrote owe to every holder of the block
 //   count(a)             the element count of the split test
 //   cannotfail(a)        whether the call fails in no element
 //   save(a), restore(a, s)  what a safe attempt that failed must put back
@@ -238,6 +239,7 @@ template <class F> void recover(typename F::call &c) {
         c.block = nullptr;
         return;
     }
+    F::rewritten(c);
     const uint32_t gained = c.w.produced & (STRUCTURED | HASTYPES);
     for (point *holder : F::holders(c)) {
         if (holder->data_pointer != c.block)

@@ -260,7 +260,7 @@ template <class P> void walkcells(void *cells, uint32_t count) {
         switch (e->element_type) {
         case ET::SUBARRAY: {
             point *sub = e->value.subarray;
-            if (sub->rank > 0 && sub->data_pointer) // an array with data
+            if (sub && sub->rank > 0 && sub->data_pointer) // an array with data
                 walkarray<P>(sub);
             else
                 P::record(sub);

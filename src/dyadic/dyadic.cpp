@@ -445,6 +445,14 @@ struct family {
     }
     static void dropreplaced(const pairwork &w, element &old, const element &now) { ::dropreplaced(w, old, now); }
     static std::array<point *, 2> holders(dyadiccall &c) { return {c.L, c.R}; }
+    // Both operands hold the block and stay on the stack, each owning what
+    // its elements own: the elements rewritten before the failing one take a
+    // second reference on what their results own (their old parts were given
+    // up once for each holder).
+    static void rewritten(dyadiccall &c) {
+        if (c.rcv == receiver::both)
+            referencedataelems(c.block, c.w.at);
+    }
 
     static uint32_t count(const dyadicargs &a) { return std::max(a.sp[0][-1].elements, a.sp[0][0].elements); }
     static bool cannotfail(const dyadicargs &a) {

@@ -237,6 +237,7 @@ struct family {
             settle(w, old, now);
     }
     static std::array<point *, 1> holders(monadiccall &c) { return {c.w.arg}; }
+    static void rewritten(monadiccall &) {} // one holder: the argument
 
     static uint32_t count(const monadicargs &a) { return a.arg->elements; }
     static bool cannotfail(const monadicargs &a) { return ::cannotfail(scalarwords[a.m.word].infallible, a.arg->flags); }
