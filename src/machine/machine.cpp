@@ -703,17 +703,18 @@ template <class F> outcome monadicword(const monadicmember &m, F whole, activati
     case Op::GRADEDOWNCOLLATING: case Op::DISPERSE: case Op::OPTIMISED: case Op::CALL:
         return outcome::next;
 
-    // The translator writes SIN to CBRT as CIRCULAR or POWER with a constant
+    // The translator writes these words as CIRCULAR or POWER with a constant
     // operand: only a record made otherwise comes here.
-    case Op::SIN: case Op::COS: case Op::TAN: case Op::COTAN: case Op::SEC: case Op::COSEC: case Op::ASIN:
-    case Op::ACOS: case Op::ATAN: case Op::ACOTAN: case Op::ASEC: case Op::ACOSEC: case Op::SINH: case Op::COSH:
-    case Op::TANH: case Op::COTANH: case Op::SECH: case Op::COSECH: case Op::ASINH: case Op::ACOSH: case Op::ATANH:
-    case Op::ACOTANH: case Op::ASECH: case Op::ACOSECH: case Op::SQUARE: case Op::CUBE: case Op::SQRT: case Op::CBRT:
+    case Op::SIN: case Op::COS: case Op::TAN: case Op::ASIN: case Op::ACOS: case Op::ATAN: case Op::SINH:
+    case Op::COSH: case Op::TANH: case Op::ASINH: case Op::ACOSH: case Op::ATANH: case Op::SQUARE: case Op::CUBE:
+    case Op::SQRT: case Op::CBRT:
         return notimplemented(a, instr);
 
-    // Recognised words that are not provided, and every opcode above IF_NO.
-    case Op::NIHIL: case Op::FIND: case Op::ENCODE: case Op::DECODE: case Op::MATRIXDIVIDE: case Op::FORMATSPECIFIED:
-    case Op::INDEXED: case Op::INDEXEDAXIS: case Op::INDEX: case Op::INDEXAXIS: case Op::EXPAND: case Op::EXPANDAXIS:
+    // Recognised words that are not provided (the opcodes above IF_NO take the default).
+    case Op::COTAN: case Op::SEC: case Op::COSEC: case Op::ACOTAN: case Op::ASEC: case Op::ACOSEC: case Op::COTANH:
+    case Op::SECH: case Op::COSECH: case Op::ACOTANH: case Op::ASECH: case Op::ACOSECH: case Op::NIHIL: case Op::FIND:
+    case Op::ENCODE: case Op::DECODE: case Op::MATRIXDIVIDE: case Op::FORMATSPECIFIED: case Op::INDEXED:
+    case Op::INDEXEDAXIS: case Op::INDEX: case Op::INDEXAXIS: case Op::EXPAND: case Op::EXPANDAXIS:
     case Op::EXPANDLASTAXIS: case Op::OUTERPRODUCT: case Op::INNERPRODUCT: case Op::SCAN: case Op::SCANAXIS:
     case Op::SCANLASTAXIS: case Op::REDUCEAXIS: case Op::REDUCENWISE: case Op::REDUCENWISEAXIS:
     case Op::REDUCENWISELASTAXIS: case Op::COMPRESSAXIS: case Op::REPLICATEAXIS: case Op::REPLICATELASTAXIS:
