@@ -8,6 +8,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "machinewords.h"
+#include "scalar.h"
 #include "structural.h"
 
 namespace {
@@ -65,25 +66,6 @@ bound ofelement(const call &c, const element &e) {
 
 bool hypercomplex(int32_t type) {
     return type == ET::COMPLEX || type == ET::QUATERNION || type == ET::OCTONION;
-}
-
-// The components of a hypercomplex element, the real part first; the rest 0.
-void componentsof(const element &e, double z[AXES]) {
-    switch (e.element_type) {
-    case ET::COMPLEX:
-        z[0] = e.value.complex_[0];
-        z[1] = e.value.complex_[1];
-        break;
-    case ET::QUATERNION:
-        z[0] = e.real;
-        for (int a = 0; a < 3; a++)
-            z[a + 1] = e.value.quaternion[a];
-        break;
-    default:
-        for (int a = 0; a < AXES; a++)
-            z[a] = e.value.octonion[a];
-        break;
-    }
 }
 
 int lastnonzero(const double z[AXES], int last) {
@@ -213,7 +195,7 @@ double product(int rank, const double extent[AXES]) {
 // One hypercomplex number: an extent per component, counted from #IO.
 intervalplan onenumber(const call &c, const element &e) {
     double z[AXES] = {};
-    componentsof(e, z);
+    loadnumber(e, z);
     for (double &v : z) {
         if (!(std::fabs(v) < LIMIT))
             abandoninput(153, c.sp, c.instr);
@@ -245,7 +227,7 @@ intervalplan ranged(const call &c, const point *p) {
     double z[3][AXES] = {};
     int last = 0;
     for (int i = 0; i < n; i++) {
-        componentsof(e[i], z[i]);
+        loadnumber(e[i], z[i]);
         last = lastnonzero(z[i], last);
     }
     if (last == 0) {
