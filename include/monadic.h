@@ -136,7 +136,6 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
 
 // ---- helpers for element rules --------------------------------------------
 
-
 // Every component of a hypercomplex element through `f`, the type kept.
 template <class F> inline int mapcomponents(element &out, const element &in, F f) {
     double c[8];

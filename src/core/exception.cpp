@@ -347,7 +347,6 @@ void errorreport(int code, point **sp, point *instr) {
         dump(stderr, "Top of stack:\n", *sp);
 }
 
-
 // Reports held while a shared attempt runs: only the first is kept.
 thread_local int holding;
 thread_local heldreport held;

@@ -28,7 +28,6 @@ inline void count(double n) {
         from_coprocessor[k].opflops += n;
 }
 
-
 // The angle of (re, im) by the rule of the polar conversions: atan2 when the
 // imaginary side is not 0 (NaN counts as not 0), else pi or 0 by the sign of re.
 inline double angle(double im, double re) {

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 double infinitenan(double v) { return std::isnan(v) ? HUGE_VAL : v; }
 
 // The angle of (x, y): atan2 off the real axis, else pi or 0 by the sign of x.

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // A real or integer product is a NUMBER with the attribute source's attributes.
 void numberform(element &r, const element &source) {
     r.form = Form::NUMBER;

@@ -7,7 +7,6 @@
 
 #include "dyadic.h"
 
-
 // The angle of a + bi: atan2 off the real axis (a NaN imaginary part counts
 // as off it), and on it 0, or pi for a negative real part.
 inline double complexangle(double a, double b) { return b != 0 ? std::atan2(b, a) : a < 0 ? std::numbers::pi : 0.0; }

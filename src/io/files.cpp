@@ -98,7 +98,6 @@ FILE *opentop(activation &a, point *instr, const namecodes &codes, const char *m
     return f;
 }
 
-
 // The file element a value holds: its first element, followed through
 // nested values; null when there is none.
 element *fileof(point *p) {

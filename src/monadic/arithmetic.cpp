@@ -15,7 +15,6 @@ double sumofsquares(const double *c, int from, int n) {
     return s;
 }
 
-
 // ---- CONJUGATE ----------------------------------------------------------------
 
 int conjugatehyper(element &out, const element &in, monadicstate &) {

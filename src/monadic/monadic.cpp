@@ -389,7 +389,6 @@ void family::run(monadiccall &c, const monadicargs &a, bool share) {
     finish(c, arg);
 }
 
-
 // A plain scalar (a character or a number up to a quaternion, not NAMED, not
 // nested) on the main thread: its rule at once, with the storage choice,
 // flags and counts the whole call gives it, but none of its records. False,

@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint32_t SHAPEFLAGS = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISEMPTY;
 
-
 // The value in the slot as an element; until it is one, the slot's value is
 // loose.
 element elementin(point *slot) {

@@ -35,7 +35,6 @@ struct call {
     double ct;
 };
 
-
 // ---- reading the argument --------------------------------------------------------
 
 // An integer or real bound: integral when it is an integer or a real within

@@ -41,7 +41,6 @@ struct stencil {
     double flops;
 };
 
-
 int64_t extentof(const point &p, int32_t i) { return p.shape_pointer[i].value.integer; }
 
 // The checks before anything is taken off the stack: 0 or the error.

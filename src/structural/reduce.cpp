@@ -84,7 +84,6 @@ uint64_t at(const foldcall &c, uint32_t j, uint32_t i) {
     return c.lastaxis ? j + static_cast<uint64_t>(i) * c.r : static_cast<uint64_t>(j) * c.m + i;
 }
 
-
 double &mainflops() { return from_coprocessor[0].opflops; }
 
 // ---- preparation -------------------------------------------------------------------
