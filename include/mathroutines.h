@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "ostrel.h"
 
@@ -32,6 +33,10 @@ double binom(double a, double b);
 void gammax(const double *z, double *result, int form, double tolerance);
 void binomC(const double *a, const double *b, double *result, double tolerance);
 extern const int64_t factorials[13];
+
+// The angle of re + im i: atan2 off the real axis (an imaginary part of NaN
+// counts as off it), and on it pi for a negative real part, else 0.
+inline double angle(double im, double re) { return im != 0 ? std::atan2(im, re) : re < 0 ? std::numbers::pi : 0.0; }
 
 // A cosine or sine below 1e-15 in magnitude counts as 0, so that the angles of
 // the axes give exact components.

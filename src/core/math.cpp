@@ -28,14 +28,6 @@ inline void count(double n) {
         from_coprocessor[k].opflops += n;
 }
 
-// The angle of (re, im) by the rule of the polar conversions: atan2 when the
-// imaginary side is not 0 (NaN counts as not 0), else pi or 0 by the sign of re.
-inline double angle(double im, double re) {
-    if (im != 0)
-        return std::atan2(im, re);
-    return re < 0 ? std::numbers::pi : 0.0;
-}
-
 } // namespace
 
 // ---- random generator ----------------------------------------------------
@@ -519,7 +511,7 @@ void gammax(const double *z, double *result, int form, double tolerance) {
     }
     // Stirling: (w - 1/2) ln w' - w' + ln sqrt(2 pi) + T
     double absw2 = ws.re * ws.re + ws.im * ws.im;
-    cplx lnw{0.5 * std::log(absw2), ws.im == 0 ? (ws.re < 0 ? std::numbers::pi : 0.0) : std::atan2(ws.im, ws.re)};
+    cplx lnw{0.5 * std::log(absw2), angle(ws.im, ws.re)};
     cplx first = mul({w.re - 0.5, w.im}, lnw);
     cplx lg{first.re - ws.re + 0.9189385332046728, first.im - ws.im};
     flopcount += 14;

@@ -2,7 +2,6 @@
 // zero when it compares equal to 0, so -0 is zero and a NaN is not.
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "circlefunctions.h"
 #include "mathroutines.h"
@@ -10,13 +9,6 @@
 namespace {
 
 double infinitenan(double v) { return std::isnan(v) ? HUGE_VAL : v; }
-
-// The angle of (x, y): atan2 off the real axis, else pi or 0 by the sign of x.
-double angle(cnumber u) {
-    if (u.im != 0)
-        return std::atan2(u.im, u.re);
-    return u.re < 0 ? std::numbers::pi : 0.0;
-}
 
 cnumber plus(cnumber a, cnumber b) { return {a.re + b.re, a.im + b.im}; }
 
@@ -107,7 +99,7 @@ cnumber rootz2m1(cnumber z, double &flopcount) {
 // -i times the logarithm of u: (angle of u, minus its log modulus).
 cnumber minusilog(cnumber u, double &flopcount) {
     double m = cxlog(u, flopcount).re;
-    return {angle(u), -m};
+    return {angle(u.im, u.re), -m};
 }
 
 cnumber casin(cnumber z, double &flopcount) {
@@ -190,7 +182,7 @@ cnumber cxsqrt(cnumber w, double &flopcount) {
 
 cnumber cxlog(cnumber u, double &flopcount) {
     flopcount += 6;
-    return {std::log(std::sqrt(u.re * u.re + u.im * u.im)), angle(u)};
+    return {std::log(std::sqrt(u.re * u.re + u.im * u.im)), angle(u.im, u.re)};
 }
 
 cnumber cxproduct(cnumber a, cnumber b, double &flopcount) {

@@ -3,13 +3,9 @@
 #pragma once
 
 #include <cmath>
-#include <numbers>
 
 #include "dyadic.h"
-
-// The angle of a + bi: atan2 off the real axis (a NaN imaginary part counts
-// as off it), and on it 0, or pi for a negative real part.
-inline double complexangle(double a, double b) { return b != 0 ? std::atan2(b, a) : a < 0 ? std::numbers::pi : 0.0; }
+#include "mathroutines.h"
 
 // The logarithm of a number as (ln r, angle): a real's own natural logarithm
 // (NaN for a negative value, so that no angle is invented for it), a
@@ -19,7 +15,7 @@ template <int32_t T> inline void logarithmparts(const element &e, double z[2]) {
     loadcomponents<T>(e, c);
     if constexpr (T == ET::COMPLEX) {
         z[0] = std::log(std::sqrt(c[0] * c[0] + c[1] * c[1]));
-        z[1] = complexangle(c[0], c[1]);
+        z[1] = angle(c[1], c[0]);
     } else {
         z[0] = std::log(c[0]);
         z[1] = 0;

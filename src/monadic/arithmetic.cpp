@@ -214,8 +214,6 @@ int naturallogreal(element &out, const element &in, monadicstate &) {
     return 0;
 }
 
-double angleof(double im, double re) { return im != 0 ? std::atan2(im, re) : re < 0 ? std::numbers::pi : 0.0; }
-
 int naturalloghyper(element &out, const element &in, monadicstate &s) {
     double c[8];
     int n = loadnumber(in, c);
@@ -224,7 +222,7 @@ int naturalloghyper(element &out, const element &in, monadicstate &s) {
     if (n == 2) {
         double a = c[0], b = c[1];
         c[0] = std::log(std::sqrt(a * a + b * b));
-        c[1] = angleof(b, a);
+        c[1] = angle(b, a);
         *s.opflops += 6;
         return storenumber(out, ET::COMPLEX, c);
     }

@@ -155,9 +155,7 @@ int numberpair(element &out, const element &m, const element &d, double &flopcou
     }
     if (!zeromask(m)) {
         double dv[8], mv[8];
-        int nd, nm;
-        nd = loadnumber(d, dv);
-        nm = loadnumber(m, mv);
+        const int nd = loadnumber(d, dv), nm = loadnumber(m, mv);
         flopcount += numbertimes(dv, nd, mv, nm, c);
     }
     storenumber(out, type, c);
