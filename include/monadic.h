@@ -62,14 +62,6 @@ struct monadicmember {
     monadicloops loops{};       // the homogeneous loops of the same rules; null: element by element
 };
 
-// An element whose rule failed, put back as it was prepared (in a fresh block:
-// empty), without a component block the rule may have made.
-inline void undorule(element &out, const element &prepared, bool fresh) {
-    if (out.element_type == ET::OCTONION && out.value.octonion != prepared.value.octonion)
-        releasefield(out.value.octonion);
-    out = fresh ? element{} : prepared;
-}
-
 // The loop of one element type and storage case, the rule a constant.
 template <monadicrule Rule, int32_t T, bool FRESH> uint64_t monadicloopcase(monadicrun &run, uint32_t lo, uint32_t hi) {
     const element *source = run.source;

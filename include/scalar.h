@@ -166,6 +166,15 @@ inline void releasepointblock(point *p) {
     release(field);
 }
 
+// An element whose rule failed, put back as it was prepared (`empty`: left
+// empty), without a component block the rule may have made.
+inline void undorule(element &out, const element &prepared, bool empty = false) {
+    if (out.element_type == ET::OCTONION &&
+        !(prepared.element_type == ET::OCTONION && out.value.octonion == prepared.value.octonion))
+        releasefield(out.value.octonion);
+    out = empty ? element{} : prepared;
+}
+
 // What a computed element of a fresh block owns, given up when the block goes
 // after an error.
 inline void dropresult(element &e) {

@@ -143,10 +143,7 @@ void computeone(pairwork &w, uint32_t i, const pairdecision &d) {
         element prepared = out;
         int code = rule ? rule(out, l, r, w.s) : refused(w, l.element_type, r.element_type);
         if (code) {
-            if (out.element_type == ET::OCTONION &&
-                !(prepared.element_type == ET::OCTONION && out.value.octonion == prepared.value.octonion))
-                releasefield(out.value.octonion);
-            out = prepared;
+            undorule(out, prepared);
             fail(w, code);
         }
         if (w.s.truthonly01)

@@ -414,7 +414,7 @@ bool scalarone(const monadicmember &m, point *arg, int8_t copyflag, double toler
     }
     monadicstate s{tolerance, &cpu.opflops, seed, arg, 0};
     if (rule(*out, in, s) != 0) {
-        undorule(*out, in, false);
+        undorule(*out, in);
         if (fresh)
             freecounted(out);
         cpu.opflops = flopcount;
