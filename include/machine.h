@@ -19,6 +19,7 @@ struct activation {
     point *frame;       // first slot of the locals, then the arguments
     point *stackbottom; // lowest slot of the working stack
     point *sp;          // the top point
+    point *entrysp;     // the top at entry: what lies up to it the activation did not make
     point *quads;
     int level;
     int cpu;

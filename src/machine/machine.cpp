@@ -161,7 +161,9 @@ point *errorexit(activation &a) {
         PrintOut = 0;
         return a.sp;
     }
-    if (endprocess || a.level != 0 || !problem || a.sp < a.stackbottom)
+    // Only a value the abandoned input made can be the bad one; what earlier
+    // inputs left stays as it was.
+    if (endprocess || a.level != 0 || !problem || a.sp <= a.entrysp)
         return a.sp;
     printf("\n-- - Discarding the bad TOS value...\n");
     uint32_t ascii = a.sp->flags & HASASCII;
@@ -1138,7 +1140,7 @@ point *machine(point *program, symtab *scope, point *frame, point *stackbottom, 
     a.entrypushes = scope->pushes;
     a.frame = frame;
     a.stackbottom = stackbottom;
-    a.sp = sp;
+    a.sp = a.entrysp = sp;
     a.quads = quadblock;
     a.level = level;
     a.cpu = cpu;
