@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <csetjmp>
+#include <csignal>
 
 #include "ostrel.h"
 
@@ -55,8 +56,24 @@ void exception(int code, point **sp, point *instr);
 [[noreturn]] void exceptionjump(int code);
 // Reports the error and abandons the input: the jump to the recovery point.
 [[noreturn]] void abandoninput(int code, point **sp, point *instr);
-void signalexception(int sig);
+// The handler of the caught signals: it notes the signal for the main thread,
+// and reports and jumps at once only for a fault the instruction that ran raised.
+void signalexception(int sig, siginfo_t *info, void *context);
 void ignoresignal(int sig);
+// The signal noted and not yet taken, or 0.
+extern std::atomic<int> pendingsignal;
+inline bool signalpending() { return pendingsignal.load(std::memory_order_relaxed) != 0; }
+// On the main thread, reports a noted signal as it is caught (an interrupt's
+// notice, A_Problem) and jumps to the recovery point with its code; returns
+// when none is noted. The run loop calls it at the start of each record, words
+// that may run long (SLEEP, DEAL, the listing of a value) between their steps.
+void takesignal();
+inline void safepoint() {
+    if (signalpending()) [[unlikely]]
+        takesignal();
+}
+// A signal that comes once an input is over belongs to no run.
+void forgetsignals();
 // Signal settings around the reading of an input, and around its run.
 void readingsignals();
 void runningsignals();

@@ -239,6 +239,7 @@ void mainloop(FILE *in) {
             fflush(stdout);
         }
         readingsignals();
+        forgetsignals(); // one that came after the last input ran is not this one's
         int64_t records = fill(instructions, variables[0], quads[0], in, nullptr, 0);
         runningsignals();
         if (records != 0) {

@@ -12,8 +12,11 @@ usage: tests/process.py BINARY
 - Out of memory (an address-space limit), a half-made value is given up and
   the run ends at end of input, serially and with coprocessors alike (not
   under a sanitizer, whose shadow memory needs the address space).
-- An interrupt (Ctrl-C) stops a long run (a SLEEP), serially and with
-  coprocessors: the notice, the top value given up, and the next input runs.
+- An interrupt (Ctrl-C) stops a long run (SLEEP, an endless JUMP, DEAL, a
+  listing), serially and with coprocessors: the notice once, a value the input
+  made given up, the values earlier inputs left kept, and the next input runs;
+  also when a second one follows close behind, or one comes just before or
+  after an input runs.
 """
 import os
 import re
@@ -75,42 +78,112 @@ def outofmemory(binary, d):
     return failures
 
 
-def interrupt(binary, d, opts):
-    """Ctrl-C during a long SLEEP, then one more input. An interrupt that comes
-    while the input is still read is ignored, so it is sent again after a while."""
-    p = subprocess.Popen([binary, '-q'] + opts, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE, cwd=d)
-    out = bytearray()
-    reader = threading.Thread(target=lambda: [out.extend(c) for c in iter(lambda: os.read(p.stdout.fileno(), 4096), b'')])
-    reader.start()
+NOTICE = b'** User interrupt. **'
+DISCARDED = b'-- - Discarding the bad TOS value...'
 
-    def send(text, until, poke=None):
-        p.stdin.write(text)
-        p.stdin.flush()
-        for tick in range(300):
-            if until in out or p.poll() is not None:
-                break
-            time.sleep(0.1)
-            if poke and tick % 20 == 2:
-                p.send_signal(poke)
 
-    try:
-        send(b"'kept' .\n", b'kept')  # from here on the prompt loop handles interrupts
-        send(b'60 SLEEP .\n', b'** User interrupt. **', signal.SIGINT)
-        p.stdin.write(b'1 2 ADD .\n')
-        p.stdin.close()
-        p.wait(timeout=30)
-    except (BrokenPipeError, subprocess.TimeoutExpired):
-        p.kill()
-        p.wait()
-    reader.join()
-    p.stdout.close()
-    err = p.stderr.read()
-    p.stderr.close()
-    if p.returncode != 0 or b'-- - Discarding the bad TOS value...' not in out or b'\n\n 3\n' not in out:
-        return ['an interrupt, %s: status %r, stdout %r, stderr %r'
-                % (' '.join(opts) or 'serial', p.returncode, bytes(out[-300:]), err[:3000])]
+class session:
+    """The interpreter fed one input at a time, its output read as it comes."""
+
+    def __init__(self, binary, d, opts):
+        self.p = subprocess.Popen([binary, '-q'] + opts, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, cwd=d)
+        self.out = bytearray()
+        self.reader = threading.Thread(target=lambda: [self.out.extend(c) for c in iter(
+            lambda: os.read(self.p.stdout.fileno(), 4096), b'')])
+        self.reader.start()
+
+    def send(self, text, until=None, pokes=(), again=False):
+        """Writes an input and sends Ctrl-C at each of `pokes` seconds after
+        it, then, with `again`, every 2 s, until `until` is printed (30 s at most)."""
+        start = len(self.out)
+        try:
+            self.p.stdin.write(text)
+            self.p.stdin.flush()
+        except BrokenPipeError:  # the run is over: close() says how
+            return b''
+        began = time.monotonic()
+        for delay in pokes:
+            time.sleep(max(0.0, began + delay - time.monotonic()))
+            if self.p.poll() is None:
+                self.p.send_signal(signal.SIGINT)
+        last = time.monotonic()
+        while until and until not in self.out[start:] and self.p.poll() is None and time.monotonic() < began + 30:
+            time.sleep(0.01)
+            if again and time.monotonic() > last + 2:
+                self.p.send_signal(signal.SIGINT)
+                last = time.monotonic()
+        return bytes(self.out[start:])
+
+    def close(self):
+        """(status, or None when the run did not end; all of standard output; standard error)."""
+        status = None
+        try:
+            self.p.stdin.close()
+            status = self.p.wait(timeout=60)
+        except (BrokenPipeError, subprocess.TimeoutExpired):
+            self.p.kill()
+            self.p.wait()
+        self.reader.join()
+        self.p.stdout.close()
+        err = self.p.stderr.read()
+        self.p.stderr.close()
+        return status, bytes(self.out), err
+
+
+def interrupted(what, s, checks):
+    """The failures of an interrupted session: it must end by itself with status
+    0, print nothing on standard error (a sanitizer's report), and pass `checks`."""
+    status, out, err = s.close()
+    bad = [c for c, ok in checks(out) if not ok]
+    if status != 0 or err or bad:
+        return ['an interrupt, %s: status %r, failed %s, stdout %r, stderr %r'
+                % (what, status, bad, out[-400:], err[:3000])]
     return []
+
+
+def sleeping(binary, d, opts):
+    """Ctrl-C during a long SLEEP, then one more input. An interrupt that comes
+    while the input is still read is ignored, so it is sent again after a while.
+    SLEEP's argument is the input's own value: it is given up."""
+    s = session(binary, d, opts)
+    s.send(b"'kept' .\n", b'kept')
+    s.send(b'60 SLEEP .\n', NOTICE, pokes=(0.2,), again=True)
+    s.send(b'1 2 ADD .\n', b'\n\n 3')
+    return interrupted('SLEEP, %s' % (' '.join(opts) or 'serial'), s, lambda out: [
+        ('notice and discard', out.count(NOTICE) == 1 and DISCARDED in out),
+        ('next input', b'\n\n 3\n' in out)])
+
+
+def stopped(binary, d, opts, program, pokes, tidy=b''):
+    """Ctrl-C (once, or twice close together) during a long run: the record or
+    the step of a word in the middle of which it lands ends whole. The next
+    input (after `tidy`) runs, and 'kept', which an earlier input left, is
+    still at the bottom of the stack."""
+    s = session(binary, d, opts)
+    s.send(b"'kept' .\n", b'kept')
+    s.send(program, NOTICE, pokes=pokes, again=True)
+    time.sleep(0.05)
+    s.send(tidy + b'1 2 ADD .\n', b'\n\n 3')
+    dumped = s.send(b"'' DUMPSTACK .\n", b'\n.\n')
+    return interrupted('%r, %s, signals at %s' % (program, ' '.join(opts) or 'serial', pokes), s, lambda out: [
+        ('one notice', out.count(NOTICE) == 1),
+        ('next input', b'\n\n 3\n' in out),
+        ('kept stays', dumped.lstrip().startswith(b"'kept'\n"))])
+
+
+def around(binary, d, opts):
+    """Ctrl-C just before, during or just after short inputs: each either ends
+    its input or comes to nothing, and the session goes on."""
+    s = session(binary, d, opts)
+    s.send(b"'kept' .\n", b'kept')
+    for k in range(12):
+        s.send(b'CLEAR 1 2 ADD .\n', pokes=(0.0005 * k,))
+        time.sleep(0.005)
+    time.sleep(0.1)
+    s.send(b"CLEAR 'done' .\n", b'done')
+    return interrupted('around inputs, %s' % (' '.join(opts) or 'serial'), s, lambda out: [
+        ('the last input', out.rstrip().rsplit(b'\n', 1)[0].endswith(b'\n\ndone'))])
 
 
 def main():
@@ -140,7 +213,15 @@ def main():
         if p.returncode != 0 or p.stderr:
             failures.append('a plain run: status %d, stderr %r' % (p.returncode, p.stderr))
         for opts in ([], ['-c3']):
-            failures += interrupt(binary, d, opts)
+            failures += sleeping(binary, d, opts)
+            failures += around(binary, d, opts)
+        for run in range(3 if sanitized(binary) else 10):
+            failures += stopped(binary, d, [], b'T JUMP .\n', (0.2,))
+            failures += stopped(binary, d, [], b'T JUMP .\n', (0.2, 0.2 + 0.001 * run))
+        failures += stopped(binary, d, ['-c3'], b'T JUMP .\n', (0.2, 0.2))
+        failures += stopped(binary, d, [], b'100000000 100000000 DEAL .\n', (0.3,))
+        # while it is listed, which leaves it on the stack
+        failures += stopped(binary, d, [], b'5000000 INTERVAL .\n', (0.3,), b'DISCARD ')
         if not sanitized(binary):
             failures += outofmemory(binary, d)
     for f in failures:

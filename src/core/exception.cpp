@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <pthread.h>
 
 #include "disass.h"
 #include "exception.h"
@@ -291,11 +290,11 @@ constexpr std::array<const char *, LASTCODE + 1> maketable() {
 
 constexpr std::array<const char *, LASTCODE + 1> texts = maketable();
 
-// Static initialisation runs on the main thread: its id tells where a signal
-// that arrives on a coprocessor must go.
-const pthread_t mainthread = pthread_self();
-
-bool synchronousfault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE; }
+// A fault raised by the instruction that ran, which cannot be resumed; the
+// same signal sent by another process (si_code not above 0) can.
+bool synchronousfault(int sig, const siginfo_t *info) {
+    return (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE) && (!info || info->si_code > 0);
+}
 
 [[noreturn]] void seriouserror(int code) {
     fprintf(stderr, "\n--- SERIOUS INTERNAL ERROR ---\n--- PROCESSING STOPPED --- \n");
@@ -345,6 +344,23 @@ void errorreport(int code, point **sp, point *instr) {
         dump(stderr, "Instruction:\n", instr);
     if (sp && A_Problem)
         dump(stderr, "Top of stack:\n", *sp);
+}
+
+// Calls that a noted signal interrupts go on (SA_RESTART), so that no stream
+// sees a failure that is only the signal; a sleep ends early all the same.
+void catchsignal(int sig) {
+    struct sigaction action{};
+    action.sa_sigaction = signalexception;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+}
+
+void setdisposition(int sig, void (*action)(int)) {
+    struct sigaction a{};
+    a.sa_handler = action;
+    sigemptyset(&a.sa_mask);
+    sigaction(sig, &a, nullptr);
 }
 
 // Reports held while a shared attempt runs: only the first is kept.
@@ -403,29 +419,42 @@ void abandoninput(int code, point **sp, point *instr) {
     siglongjmp(error_jump, -1);
 }
 
-void signalexception(int sig) {
-    // Interrupts and other asynchronous signals that land on a coprocessor are
-    // passed on to the main thread, which owns the recovery point.
-    if (thisprocessor != 0 && !synchronousfault(sig)) {
-        pthread_kill(mainthread, sig);
+std::atomic<int> pendingsignal;
+static_assert(std::atomic<int>::is_always_lock_free, "the handler only stores to it");
+
+// A jump out of the middle of whatever runs (a push, a release, a stdio call)
+// would leave it half done: the handler only notes the signal, and the main
+// thread takes it where what it holds is whole. Only a fault that cannot be
+// resumed is reported from the handler itself.
+void signalexception(int sig, siginfo_t *info, void *) {
+    if (synchronousfault(sig, info))
+        exception(-1000 - sig, nullptr, nullptr); // does not return
+    else
+        pendingsignal.store(sig, std::memory_order_relaxed);
+}
+
+void takesignal() {
+    if (thisprocessor != 0 || recovering) // the recovery must never land in itself
         return;
-    }
-    exception(-1000 - sig, nullptr, nullptr);
+    if (int sig = pendingsignal.exchange(0))
+        exception(-1000 - sig, nullptr, nullptr);
 }
 
 void ignoresignal(int) {}
 
 // The signal settings while input is read and translated, and while it runs.
 void readingsignals() {
-    signal(SIGINT, SIG_IGN);
-    signal(SIGQUIT, SIG_IGN);
-    signal(SIGSEGV, signalexception);
-    signal(SIGBUS, SIG_DFL);
+    setdisposition(SIGINT, SIG_IGN);
+    setdisposition(SIGQUIT, SIG_IGN);
+    catchsignal(SIGSEGV);
+    setdisposition(SIGBUS, SIG_DFL);
 }
 
 void runningsignals() {
-    signal(SIGINT, signalexception);
-    signal(SIGQUIT, signalexception);
-    signal(SIGBUS, signalexception);
-    signal(SIGFPE, signalexception);
+    catchsignal(SIGINT);
+    catchsignal(SIGQUIT);
+    catchsignal(SIGBUS);
+    catchsignal(SIGFPE);
 }
+
+void forgetsignals() { pendingsignal = 0; }

@@ -502,6 +502,10 @@ void writeelements(elementwriter &w, const point &p) {
         if (mixed && !w.source)
             shrinkhypercomplex(e[k]);
         flushevery100(w.s, k);
+        // A long listing of a value can be interrupted between its elements;
+        // a file being written and an error report are written whole.
+        if (!w.source && w.s == stdout)
+            safepoint();
     }
 }
 

@@ -258,6 +258,7 @@ outcome dealword(activation &a, point *instr) {
     loose(drawn.slots);
     int64_t previous = 0;
     for (uint32_t i = 0; i < total; i++) {
+        safepoint(); // a large deal takes seconds; what it drew so far is loose
         int64_t v;
         do {
             int64_t draw = PRNGS(&prngs_seed);

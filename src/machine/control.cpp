@@ -1,9 +1,11 @@
 // Control words: they decide what runs next and how often, take decisions on
 // truth values, move within the instruction sequence and deal with time.
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <sys/time.h>
@@ -228,8 +230,9 @@ outcome sleepword(activation &a, point *instr) {
         return outcome::error;
     }
     sleeptime span = real ? sleepspan(e.value.real) : sleeptime{static_cast<uint32_t>(e.value.integer), 0};
-    sleep(span.seconds);
-    usleep(span.microseconds);
+    timespec left{static_cast<time_t>(span.seconds), static_cast<long>(span.microseconds) * 1000};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR)
+        takesignal(); // an interrupt ends the sleep with its argument on the stack
     discard(a);
     return outcome::next;
 }

@@ -844,24 +844,31 @@ outcome act(activation &a, point *rec) {
     }
 }
 
-// What every record starts with: the stack top a jump to the recovery point
-// gives up to, its flop count and its place in the operator count.
+// The stack top a jump to the recovery point gives up to.
+void marktop(const activation &a) { nestedtop = a.level > 0 ? a.sp : nullptr; }
+
+// What every record starts with: that top, its flop count and its place in
+// the operator count.
 void startrecord(activation &a) {
-    nestedtop = a.level > 0 ? a.sp : nullptr;
+    marktop(a);
     flopos = 0;
     operators += 1;
 }
 
-// The start of a record once records are traced, stepped or timed: the trace
-// line and the step prompt (whose units may change the stack), then the clock.
+// The start of a record once records are traced, stepped or timed, or a
+// signal waits: the trace line and the step prompt (whose units may change
+// the stack), then the clock, then the signal.
 [[gnu::noinline]] void watchedstart(activation &a, point *rec) {
-    if (watched(a))
+    if (watched(a)) {
+        marktop(a); // an interrupted trace line gives up what the last record left
         watch(a, rec);
+    }
     startrecord(a);
     if (opstime) {
         a.recordstart = tval;
         a.recordops = operations;
     }
+    safepoint(); // once the record's start says what a jump gives up
 }
 
 point *run(activation &a) {
@@ -869,7 +876,7 @@ point *run(activation &a) {
         point *rec = a.pc;
         if (rec->flags == 0)
             return runend(a);
-        if (watching || opstime) [[unlikely]]
+        if (watching || opstime || signalpending()) [[unlikely]]
             watchedstart(a, rec);
         else
             startrecord(a);

@@ -290,6 +290,7 @@ struct ExceptionState : ::testing::Test {
         violations = 0;
         PrintOut = 0;
         endprocess = 0;
+        pendingsignal = 0;
     }
     void TearDown() override { SetUp(); }
 };
@@ -452,67 +453,101 @@ TEST_F(ExceptionState, SignalTexts) {
     };
     for (const auto &[sig, expected] : cases) {
         Capture err(stderr);
-        EXPECT_EQ(jumpvalue([sig] { signalexception(sig); }), -1000 - sig);
+        EXPECT_EQ(jumpvalue([sig] { exception(-1000 - sig, nullptr, nullptr); }), -1000 - sig);
         EXPECT_EQ(err.text(), expected);
     }
     EXPECT_EQ(violations, 2);
     EXPECT_EQ(A_Problem, 0);
 }
 
-TEST_F(ExceptionState, CaughtSignalReachesTheRecoveryPoint) {
-    struct sigaction old{};
-    struct sigaction handler{};
-    handler.sa_handler = signalexception;
-    sigaction(SIGFPE, &handler, &old);
-    Capture err(stderr);
-    int value = jumpvalue([] { raise(SIGFPE); });
-    std::string text = err.text();
-    sigaction(SIGFPE, &old, nullptr);
-    EXPECT_EQ(value, -1000 - SIGFPE);
-    EXPECT_EQ(text, "\nFloating point exception.\n");
-    // siglongjmp restored the mask: the signal can be caught again.
-    sigset_t mask;
-    sigprocmask(SIG_BLOCK, nullptr, &mask);
-    EXPECT_FALSE(sigismember(&mask, SIGFPE));
+namespace {
+siginfo_t raisedby(int code) {
+    siginfo_t info{};
+    info.si_code = code;
+    return info;
 }
 
-TEST_F(ExceptionState, ThirdSegmentationFaultEndsTheProcess) {
+// The handler as the run installs it, for one signal, while the test runs.
+struct caught {
+    int sig;
+    struct sigaction old{};
+    explicit caught(int s) : sig(s) {
+        struct sigaction handler{};
+        handler.sa_sigaction = signalexception;
+        handler.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigaction(sig, &handler, &old);
+    }
+    ~caught() { sigaction(sig, &old, nullptr); }
+};
+} // namespace
+
+// A signal sent to the process is only noted where it lands; the report and
+// the jump come when the main thread takes it.
+TEST_F(ExceptionState, SentSignalIsNotedThenTaken) {
+    const std::pair<int, std::string> cases[] = {
+        {SIGINT, "\n** User interrupt. **\n"},
+        {SIGQUIT, "\n** User interrupt. **\n"},
+        {SIGFPE, "\nFloating point exception.\n"},
+    };
+    for (const auto &[sig, expected] : cases) {
+        A_Problem = 0;
+        Capture out(sig == SIGFPE ? stderr : stdout);
+        {
+            caught handler(sig);
+            EXPECT_EQ(jumpvalue([sig] { raise(sig); }), 0);
+        }
+        EXPECT_EQ(pendingsignal, sig);
+        EXPECT_EQ(A_Problem, 0);
+        EXPECT_EQ(jumpvalue([] { takesignal(); }), -1000 - sig);
+        EXPECT_EQ(out.text(), expected);
+        EXPECT_EQ(pendingsignal, 0);
+        EXPECT_EQ(A_Problem, sig == SIGFPE ? 0 : 1);
+        EXPECT_EQ(jumpvalue([] { takesignal(); }), 0); // taken once
+        // siglongjmp restored the mask: the signal can be caught again.
+        sigset_t mask;
+        sigprocmask(SIG_BLOCK, nullptr, &mask);
+        EXPECT_FALSE(sigismember(&mask, sig));
+    }
+}
+
+TEST_F(ExceptionState, RecoveryAndNewInputsTakeNoSignal) {
+    pendingsignal = SIGINT;
+    recovering = true;
+    EXPECT_EQ(jumpvalue([] { takesignal(); }), 0);
+    recovering = false;
+    EXPECT_EQ(pendingsignal, SIGINT);
+    forgetsignals();
+    EXPECT_EQ(jumpvalue([] { takesignal(); }), 0);
+    EXPECT_EQ(A_Problem, 0);
+}
+
+TEST_F(ExceptionState, FaultOfTheInstructionJumpsAtOnce) {
     Capture err(stderr);
+    siginfo_t info = raisedby(SEGV_MAPERR);
     for (int i = 0; i < 2; i++)
-        EXPECT_EQ(jumpvalue([] { signalexception(SIGSEGV); }), -1000 - SIGSEGV);
+        EXPECT_EQ(jumpvalue([&] { signalexception(SIGSEGV, &info, nullptr); }), -1000 - SIGSEGV);
+    EXPECT_EQ(pendingsignal, 0);
     err.text();
-    EXPECT_EXIT(signalexception(SIGBUS), ::testing::ExitedWithCode((-1000 - SIGBUS) & 0xFF),
+    info = raisedby(BUS_ADRERR);
+    EXPECT_EXIT(signalexception(SIGBUS, &info, nullptr), ::testing::ExitedWithCode((-1000 - SIGBUS) & 0xFF),
                 "SEGMENTATION VIOLATION\n\n--- SERIOUS INTERNAL ERROR ---\n--- PROCESSING STOPPED --- \n");
 }
 
-namespace {
-std::atomic<int> forwarded;
-void noteforwarded(int) { forwarded = 1; }
-} // namespace
-
-TEST_F(ExceptionState, CoprocessorPassesInterruptsToTheMainThread) {
-#ifdef __SANITIZE_THREAD__
-    GTEST_SKIP() << "ThreadSanitizer defers the delivery of signals; the other builds check this";
-#endif
-    struct sigaction old{};
-    struct sigaction handler{};
-    handler.sa_handler = noteforwarded;
-    sigaction(SIGUSR2, &handler, &old);
-    forwarded = 0;
+// A coprocessor never jumps for a signal: an interrupt that lands there is
+// noted for the main thread, which alone takes it.
+TEST_F(ExceptionState, InterruptOnCoprocessorIsTheMainThreads) {
     std::thread coprocessor([] {
         thisprocessor = 1;
-        sigset_t mask;
-        sigemptyset(&mask);
-        sigaddset(&mask, SIGUSR2);
-        pthread_sigmask(SIG_BLOCK, &mask, nullptr); // only the main thread may take it
-        signalexception(SIGUSR2);
+        siginfo_t info = raisedby(SI_USER);
+        signalexception(SIGINT, &info, nullptr);
+        takesignal();
     });
     coprocessor.join();
-    for (int i = 0; i < 5000 && !forwarded; i++) // a loaded machine may deliver late
-        usleep(1000);
-    sigaction(SIGUSR2, &old, nullptr);
-    EXPECT_EQ(forwarded, 1);
+    EXPECT_EQ(pendingsignal, SIGINT);
     EXPECT_EQ(A_Problem, 0);
+    Capture out(stdout);
+    EXPECT_EQ(jumpvalue([] { takesignal(); }), -1000 - SIGINT);
+    EXPECT_EQ(out.text(), "\n** User interrupt. **\n");
 }
 
 TEST_F(ExceptionState, FaultOnCoprocessorEndsTheProcess) {
@@ -520,7 +555,8 @@ TEST_F(ExceptionState, FaultOnCoprocessorEndsTheProcess) {
         {
             std::thread coprocessor([] {
                 thisprocessor = 1;
-                signalexception(SIGFPE);
+                siginfo_t info = raisedby(FPE_INTDIV);
+                signalexception(SIGFPE, &info, nullptr);
             });
             coprocessor.join();
         },
