@@ -6,9 +6,10 @@ usage: tests/savedfiles.py BINARY INJECTOR
 - Every word that writes a file, with the disk full at each write in turn
   (the injector fails the Nth stdio write with ENOSPC) and with a file-size
   limit (ulimit -f) at several sizes: the file that was there stays byte for
-  byte, "103 - file can't be written to." is reported, no temporary file is
-  left, and the next input runs. A write that succeeds replaces the file and
-  keeps its mode, and writes through a link to the file it leads to.
+  byte, "103 - file can't be written to." is reported naming the word (and the
+  limit's signal ends nothing), no temporary file is left, and the next input
+  runs. A write that succeeds replaces the file and keeps its mode, and writes
+  through a link to the file it leads to.
 - A varied saved state cut at every byte: LOAD (and READ, at every fifth
   byte) either refuses it with 105, the stack and the names as they were,
   or loads it whole.
@@ -68,8 +69,9 @@ def failedwrite(binary, d, text, what, env=None, limit=None):
     wrong = []
     if status != 0:
         wrong.append('exit status %r' % status)
-    if FAILED not in err:
-        wrong.append('no 103 reported: %r' % err[-300:])
+    name = text.split()[-2]  # the word that writes: the report names it
+    if FAILED + b'\n\nInstruction:\n . OPERATOR:\t\t' + name not in err:
+        wrong.append('no 103 naming %s reported: %r' % (name.decode(), err[-300:]))
     if not out.rstrip().endswith(b' 3'):
         wrong.append('the next input did not run: %r' % out[-200:])
     if open(path, 'rb').read() != OLD:
