@@ -2,6 +2,7 @@
 // zero when it compares equal to 0, so -0 is zero and a NaN is not.
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "circlefunctions.h"
 #include "mathroutines.h"
@@ -51,6 +52,18 @@ constexpr std::array<realcircle, 15> REALS = {
     harctangent, harccosine, harcsine, sqrtx2m1, arctangent, arccosine, arcsine, sqrt1mx2,
     sine,        cosine,     tangent,  sqrtx2p1, hsine,      hcosine,   htangent,
 };
+
+template <realcircle F> void realrun(const double *x, double *out, uint32_t n, double &flopcount) {
+    double counted = 0;
+    for (uint32_t i = 0; i < n; i++)
+        out[i] = F(x[i], counted);
+    flopcount += counted;
+}
+
+template <size_t... C> constexpr std::array<realcirclerun, REALS.size()> realruns(std::index_sequence<C...>) {
+    return {realrun<REALS[C]>...};
+}
+constexpr auto REALRUNS = realruns(std::make_index_sequence<REALS.size()>());
 
 // ---- complex numbers ---------------------------------------------------------
 
@@ -150,6 +163,7 @@ constexpr std::array<complexcircle, 15> COMPLEXES = {
 } // namespace
 
 realcircle realcirclefunction(int n) { return REALS[n - MINCIRCLE]; }
+realcirclerun realcirclerunof(int n) { return REALRUNS[n - MINCIRCLE]; }
 complexcircle complexcirclefunction(int n) { return COMPLEXES[n - MINCIRCLE]; }
 
 cnumber cxsquare(cnumber z, double &flopcount) {

@@ -3,6 +3,8 @@
 // function's domain the result is what the library or the formula yields.
 #pragma once
 
+#include <cstdint>
+
 struct cnumber {
     double re, im;
 };
@@ -14,8 +16,14 @@ using realcircle = double (*)(double x, double &flopcount);
 // The same on a complex number.
 using complexcircle = cnumber (*)(cnumber z, double &flopcount);
 
+// The real function over n numbers at once, x[i] into out[i] (x may be out):
+// one library call follows another, with nothing between them that waits on
+// a result.
+using realcirclerun = void (*)(const double *x, double *out, uint32_t n, double &flopcount);
+
 // The functions of circle number n (MINCIRCLE .. MAXCIRCLE), chosen once for a run.
 realcircle realcirclefunction(int n);
+realcirclerun realcirclerunof(int n);
 complexcircle complexcirclefunction(int n);
 
 // The building blocks, each adding its own count to `flopcount`.

@@ -3,6 +3,8 @@
 // storage choice, sharing, nesting calls and the finishing flags are the
 // dispatcher's; the elements are walked by loops of CIRCULAR's own, chosen by
 // the operands' shapes and type mix.
+#include <algorithm>
+
 #include "circlefunctions.h"
 #include "dyadic.h"
 
@@ -108,32 +110,78 @@ void generalwalk(pairwork &w, uint32_t lo, uint32_t hi, bool nestedcircles) {
         position(w, i, nestedcircles, tally.flops);
 }
 
-// Arguments of one type T (up to quaternions, which own no blocks): the type
-// is decided once, and with a single circle number its function too. A
-// position that does not fit (another type, a circle number to be refused or
-// nested, a NAMED element to be replaced) takes the whole rule.
-template <int32_t T, bool LS, bool RS> void typedwalk(pairwork &w, uint32_t lo, uint32_t hi, bool nestedcircles) {
-    walktally tally{w};
-    const element *lefts = w.lefts, *rights = w.rights;
+// One position of an argument of type T: the circle function (a single
+// circle number's, `single`, decided once), or the whole rule where the
+// position does not fit (another type, a circle number to be refused or
+// nested, a NAMED element to be replaced).
+template <int32_t T, bool LS, bool RS, class F>
+void typedposition(pairwork &w, uint32_t i, F single, bool nestedcircles, walktally &tally) {
+    const element x = w.lefts[LS ? 0 : i]; // a copy: the result may replace it
+    const element &r = w.rights[RS ? 0 : i];
+    element &out = w.result[i];
+    if (x.element_type != T || !validcircle(r) || (!w.fresh && (out.attributes & NAMED))) {
+        position(w, i, nestedcircles, tally.flops);
+        return;
+    }
+    auto f = RS ? single : circlefunction<T>(r.value.integer);
+    if (w.fresh)
+        preparefresh(out, x);
+    circleof<T>(out, x, f, tally.flops);
+    tally.produced |= hasbit(out.element_type);
+}
+
+// Integers or reals with one circle number (SIN, COS and the other words):
+// the numbers of up to RUN positions are gathered, the function runs over
+// them at once and the results are stored; a group with a position that does
+// not fit is taken position by position.
+template <int32_t T>
+void realrunwalk(pairwork &w, uint32_t lo, uint32_t hi, int64_t circle, bool nestedcircles, walktally &tally) {
+    constexpr uint32_t RUN = 64;
+    const realcirclerun run = realcirclerunof(static_cast<int>(circle));
+    const element *lefts = w.lefts;
     element *result = w.result;
     const bool fresh = w.fresh;
-    decltype(circlefunction<T>(0)) single = nullptr;
-    if (RS && validcircle(rights[0]))
-        single = circlefunction<T>(rights[0].value.integer);
-    for (uint32_t i = lo; i <= hi; i++) {
-        const element x = lefts[LS ? 0 : i]; // a copy: the result may replace it
-        const element &r = rights[RS ? 0 : i];
-        element &out = result[i];
-        if (x.element_type != T || !validcircle(r) || (!fresh && (out.attributes & NAMED))) {
-            position(w, i, nestedcircles, tally.flops);
+    double numbers[RUN];
+    for (uint64_t from = lo; from <= hi; from += RUN) {
+        const uint32_t first = static_cast<uint32_t>(from);
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(RUN, hi - from + 1));
+        bool fits = true;
+        for (uint32_t k = 0; k < n; k++) {
+            const element &x = lefts[first + k];
+            fits &= x.element_type == T && (fresh || !(result[first + k].attributes & NAMED));
+            numbers[k] = T == ET::INTEGER ? static_cast<double>(x.value.integer) : x.value.real;
+        }
+        if (!fits) {
+            for (uint32_t k = 0; k < n; k++)
+                typedposition<T, false, true>(w, first + k, circlefunction<T>(circle), nestedcircles, tally);
             continue;
         }
-        auto f = RS ? single : circlefunction<T>(r.value.integer);
-        if (fresh)
-            preparefresh(out, x);
-        circleof<T>(out, x, f, tally.flops);
-        tally.produced |= hasbit(out.element_type);
+        run(numbers, numbers, n, tally.flops);
+        for (uint32_t k = 0; k < n; k++) {
+            const element &x = lefts[first + k];
+            element &out = result[first + k];
+            if (fresh)
+                preparefresh(out, x);
+            out.form = x.form;
+            out.element_type = ET::REAL;
+            out.value.real = numbers[k];
+        }
+        tally.produced |= HASREAL;
     }
+}
+
+// Arguments of one type T (up to quaternions, which own no blocks): the type
+// is decided once, and with a single circle number its function too.
+template <int32_t T, bool LS, bool RS> void typedwalk(pairwork &w, uint32_t lo, uint32_t hi, bool nestedcircles) {
+    walktally tally{w};
+    decltype(circlefunction<T>(0)) single = nullptr;
+    if (RS && validcircle(w.rights[0])) {
+        if constexpr (RS && !LS && (T == ET::INTEGER || T == ET::REAL))
+            return realrunwalk<T>(w, lo, hi, w.rights[0].value.integer, nestedcircles, tally);
+        single = circlefunction<T>(w.rights[0].value.integer);
+    }
+    for (uint32_t i = lo; i <= hi; i++)
+        typedposition<T, LS, RS>(w, i, single, nestedcircles, tally);
 }
 
 template <bool LS, bool RS> void walkbytype(pairwork &w, uint32_t lo, uint32_t hi, int32_t t, bool nestedcircles) {

@@ -3,6 +3,7 @@
 // numbers and arguments, and the state an error leaves.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <string>
@@ -238,4 +239,59 @@ TEST_F(Circular, ErrorPartWayKeepsEarlierResults) {
     EXPECT_EQ(block[1].value.real, std::cos(2.0));
     EXPECT_EQ(block[2].element_type, ET::INTEGER);
     EXPECT_TRUE((sp - 1)->flags & HASREAL);
+}
+
+// Integers or reals with one circle number are taken in groups of positions:
+// every result is the circle function of its own argument, with its own form,
+// in place and in a fresh block, across groups and around NAMED elements that
+// the whole rule takes.
+TEST_F(Circular, OneCircleNumberOverGroupsOfPositions) {
+    constexpr uint32_t N = 150; // more than two groups
+    char name[] = "x";
+    for (int32_t type : {ET::INTEGER, ET::REAL})
+        for (int n : {1, 2, 3, -1})
+            for (bool fresh : {false, true})
+                for (bool named : {false, true}) {
+                    if (fresh && named)
+                        continue; // a fresh block replaces no name
+                    SCOPED_TRACE(std::to_string(type) + " circle " + std::to_string(n) + (fresh ? " fresh" : "") +
+                                 (named ? " named" : ""));
+                    std::vector<element> xs;
+                    for (uint32_t i = 0; i < N; i++) {
+                        // multiples of pi/4 for reals, so that some sines and cosines are trimmed
+                        element x = type == ET::INTEGER ? integer(static_cast<int64_t>(i % 7) - 3)
+                                                        : real(static_cast<double>(i) * M_PI / 4 - 2);
+                        xs.push_back(withform(x, i % 3 ? Form::NUMBER : Form::LOGICAL, i % 5 ? 0 : DEGREES | HIDDEN));
+                    }
+                    push(vectorof(xs));
+                    point held = *sp;
+                    if (fresh)
+                        referencepoint(&held);
+                    const std::vector<uint32_t> names = {63, 64, 149};
+                    if (named)
+                        for (uint32_t i : names) {
+                            elems(sp)[i].attributes |= NAMED;
+                            elems(sp)[i].name = name; // not a scalar's: not the block's to release
+                        }
+                    push(scalar(circle(n)));
+                    ASSERT_TRUE(call(circular)) << report;
+                    double flopcount = 0;
+                    for (uint32_t i = 0; i < N; i++) {
+                        SCOPED_TRACE(i);
+                        const element &e = at(sp, i), &x = xs[i];
+                        const double v = type == ET::INTEGER ? static_cast<double>(x.value.integer) : x.value.real;
+                        EXPECT_EQ(e.element_type, ET::REAL);
+                        // bit for bit: the NaNs outside the domain, and 0 against -0
+                        EXPECT_EQ(std::bit_cast<uint64_t>(e.value.real),
+                                  std::bit_cast<uint64_t>(realcirclefunction(n)(v, flopcount)));
+                        EXPECT_EQ(e.form, x.form);
+                        EXPECT_EQ(e.attributes, fresh ? x.attributes & ~HIDDEN : x.attributes);
+                        EXPECT_EQ(e.name, nullptr);
+                    }
+                    EXPECT_EQ(flopos, 1 + flopcount);
+                    EXPECT_EQ(sp->flags & (HASTYPES | COMPLEXED), HASREAL);
+                    if (fresh)
+                        dereferencepoint(&held);
+                    dereferencepoint(sp--);
+                }
 }
