@@ -453,33 +453,69 @@ inline bool foldstep(foldacc &acc, const element &x, pairstate &s, double &flopc
     return true;
 }
 
+// The step with a running integer that is a truth value told apart by a
+// branch, which the processor predicts: the rule then has the number as a
+// constant, and a step whose result is a truth value too (a comparison, a
+// logic word) does not wait for the step before it.
+template <class Rules, int32_t T, int32_t A, bool LEFT>
+inline bool truthstep(foldacc &acc, const element &x, pairstate &s, double &flopcount) {
+    if constexpr (A == ET::INTEGER) {
+        if (acc.integer == 0) {
+            acc.integer = 0; // known here
+            return foldstep<Rules, T, A, LEFT>(acc, x, s, flopcount);
+        }
+        if (acc.integer == 1) {
+            acc.integer = 1;
+            return foldstep<Rules, T, A, LEFT>(acc, x, s, flopcount);
+        }
+    }
+    return foldstep<Rules, T, A, LEFT>(acc, x, s, flopcount);
+}
+
 // Every element, for the serial steps.
 struct everyelement {
     template <int32_t T> static bool admits(const element &) { return true; }
 };
 
+// The steps from position k on while the running result stays of type A,
+// which, known, keeps its number in a register with no test of its type at
+// each step; returns the next position, with `stop` set when the step there
+// is not taken.
+template <class Rules, int32_t T, int32_t A, class Admit, bool LEFT>
+uint32_t foldwhile(foldacc &acc, const foldsteps &run, uint32_t k, pairstate &s, double &flopcount, bool &stop) {
+    for (const element *x = run.at + k * run.step; k < run.end; k++, x += run.step) {
+        loadahead(x, run.step);
+        if (x->element_type != T || (x->attributes & NAMED) || !Admit::template admits<T>(*x) ||
+            !truthstep<Rules, T, A, LEFT>(acc, *x, s, flopcount)) {
+            stop = true;
+            return k;
+        }
+        if (acc.type != A)
+            return k + 1;
+    }
+    return k;
+}
+
 template <class Rules, int32_t T, class Admit, bool LEFT> void foldloopfrom(foldsteps &run) {
     foldacc acc = foldacc::of(run.acc);
     pairstate s = run.s;
-    double calls = 0, flopcount = 0;
-    const element *last = nullptr; // the last element taken
-    const element *x = run.at + run.k * run.step;
-    uint32_t k = run.k;
-    for (; k < run.end; k++, x += run.step) {
-        if (x->element_type != T || (x->attributes & NAMED) || !Admit::template admits<T>(*x))
+    double flopcount = 0;
+    const uint32_t from = run.k;
+    uint32_t k = from;
+    bool stop = false;
+    while (!stop && k < run.end) {
+        if (acc.type == ET::INTEGER)
+            k = foldwhile<Rules, T, ET::INTEGER, Admit, LEFT>(acc, run, k, s, flopcount, stop);
+        else if (acc.type == ET::REAL)
+            k = foldwhile<Rules, T, ET::REAL, Admit, LEFT>(acc, run, k, s, flopcount, stop);
+        else
             break;
-        if (!(acc.type == ET::INTEGER
-                  ? foldstep<Rules, T, ET::INTEGER, LEFT>(acc, *x, s, flopcount)
-                  : acc.type == ET::REAL && foldstep<Rules, T, ET::REAL, LEFT>(acc, *x, s, flopcount)))
-            break;
-        last = x;
-        calls += 1;
     }
-    if (LEFT && last) // the last element taken received the result
-        run.acc = *last;
+    if (LEFT && k > from) // the last element taken received the result
+        run.acc = run.at[(k - 1) * run.step];
     acc.into(run.acc);
     run.k = k;
-    run.calls += calls;
+    run.calls += k - from;
     run.flops += flopcount;
 }
 
