@@ -64,8 +64,11 @@ template <double (*F)(double)> void circlereal(element *e, size_t lo, size_t hi)
     for (size_t i = lo; i < hi; i++)
         e[i].value.real = F(e[i].value.real);
 }
-double sine(double x) { return std::sin(x); }
-double cosine(double x) { return std::cos(x); }
+// the words' sine and cosine: a result below 1e-15 counts as 0
+double trimmed(double v) { return std::fabs(v) < 1e-15 ? 0 : v; }
+double sine(double x) { return trimmed(std::sin(x)); }
+double cosine(double x) { return trimmed(std::cos(x)); }
+double untrimmedsine(double x) { return std::sin(x); } // the library's alone, for reference
 
 double suminteger(const element *e, size_t lo, size_t hi) {
     double s = 0;
@@ -249,7 +252,8 @@ int main(int argc, char **argv) {
         logreal(b, 0, n);
         // sin and cos on a copy, so that the reals stay as they are
         using loop = void (*)(element *, size_t, size_t);
-        for (auto [name, f] : {std::pair<const char *, loop>{"sin", circlereal<sine>}, {"cos", circlereal<cosine>}}) {
+        for (auto [name, f] : {std::pair<const char *, loop>{"sin", circlereal<sine>}, {"cos", circlereal<cosine>},
+                               {"sinuntrimmed", circlereal<untrimmedsine>}}) {
             std::copy(b, b + n, r);
             time(name, [&] { f(r, 0, n); });
             std::copy(b, b + n, r);
