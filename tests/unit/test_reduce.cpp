@@ -167,7 +167,8 @@ TEST_F(Reduce, TheLastAxisTakesStridedRuns) {
 // what the function gives its pairs as scalars, counts included: also where
 // a run's result changes type part way (a power past the integers, a truth
 // value among reals), a run holds a NAMED element, where a member's typed
-// steps hand over to the rule table, or a run's result starts as a truth value.
+// steps hand over to the rule table, or a run's result starts as or keeps
+// changing between the truth values.
 TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
     char name[] = "n";
     element named = integer(4);
@@ -182,6 +183,9 @@ TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
         {real(0.5), real(1), real(0.25), real(0), real(1)},
         {integer(7), named, integer(9), integer(2)},
         {truth, integer(5), integer(3), truth},
+        // truth values that change from step to step, against integers and reals
+        {integer(0), integer(1), integer(1), integer(0), integer(1), integer(0), integer(0)},
+        {real(0.5), real(-0.2), real(0.9), real(1), real(0.1), real(0), real(0.7)},
     };
     const uint16_t ops[] = {Op::MAXIMUM, Op::MINIMUM,   Op::LESS,      Op::NOTGREATER, Op::GREATER,  Op::NOTLESS,    Op::EQUIVALENT,
                             Op::NOTEQUIVALENT, Op::IDENTICAL, Op::NOTIDENTICAL, Op::AND, Op::OR, Op::STRONGAND, Op::STRONGOR,
