@@ -142,11 +142,14 @@ void realrunwalk(pairwork &w, uint32_t lo, uint32_t hi, int64_t circle, bool nes
     element *result = w.result;
     const bool fresh = w.fresh;
     double numbers[RUN];
+    const bool ahead = asksahead(hi - lo + 1);
     for (uint64_t from = lo; from <= hi; from += RUN) {
         const uint32_t first = static_cast<uint32_t>(from);
         const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(RUN, hi - from + 1));
         bool fits = true;
         for (uint32_t k = 0; k < n; k++) {
+            if (ahead)
+                loadahead(lefts + first + k);
             const element &x = lefts[first + k];
             fits &= x.element_type == T && (fresh || !(result[first + k].attributes & NAMED));
             numbers[k] = T == ET::INTEGER ? static_cast<double>(x.value.integer) : x.value.real;
