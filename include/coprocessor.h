@@ -12,7 +12,7 @@
 using slicekernel = void (*)(int k);
 
 struct job {
-    point *instr;   // record of the word being executed
+    point *instr;   // record of the word being executed: `record`, once posted
     point *target;  // point that receives the result
     int8_t copyflag; // 1 when the result goes to a fresh block
     int pairmode;   // which operand is single, or whose block receives the result
@@ -32,6 +32,7 @@ struct job {
     double tolerance;   // "#CT" as read when the job was posted
     slicekernel kernel;            // null only for the end job
     element *kept; // a safe job's copy of the block worked in place, which each slice fills for its range
+    point record;  // the poster's record as it was posted, read by the slices until collection
 };
 
 // Kinds of job: collection merges the slices' flags only into a scalar job's target.
@@ -108,8 +109,9 @@ void endcopy(element *copy, element *block, uint32_t n, bool parts, bool restore
 // Each coprocessor's own random state, which the kernels that draw advance.
 extern thread_local int64_t thread_seed;
 
-// Posts the job described in to_coprocessors to coprocessors processors-1 .. 1.
-void postjob();
+// Posts the job described in to_coprocessors, for the word of record `instr`,
+// to coprocessors processors-1 .. 1.
+void postjob(point *instr);
 // Waits for a post of the semaphore, spinning briefly before it sleeps.
 void awaitpost(sem_t *s);
 void *vector_coprocessor_thread(void *index);

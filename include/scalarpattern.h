@@ -187,7 +187,6 @@ template <class Call> void keepblock(Call &c, bool parts) {
 // to_coprocessors; the main thread then computes slice 0.
 template <class Call> void postscalar(Call &c) {
     job &j = to_coprocessors;
-    j.instr = c.w.instr;
     j.elements = c.n;
     j.params = nullptr;
     j.result = c.block;
@@ -195,7 +194,7 @@ template <class Call> void postscalar(Call &c) {
     j.kind = JOB_SCALAR;
     j.tolerance = c.w.s.tolerance;
     j.kernel = scalarwords[c.w.m->word].kernel;
-    postjob();
+    postjob(c.w.instr);
     c.posted = true;
     c.mainhi = UPPER(c.n, processors, 0);
     c.keptwhole = c.kept != nullptr; // the slices copy their ranges before they start

@@ -84,7 +84,13 @@ void awaitpost(sem_t *s) {
     }
 }
 
-void postjob() {
+void postjob(point *instr) {
+    // A word may run from a copy of its record that is gone before its job is
+    // collected (a conditional mark's, on the C stack of its step): the slices
+    // read the job's own copy instead.
+    job &j = to_coprocessors;
+    j.record = *instr;
+    j.instr = &j.record;
     jobout = true;
     for (int k = processors - 1; k >= 1; k--) {
         from_coprocessor[k].collected = 0;
@@ -263,11 +269,10 @@ void seedcoprocessors(point *instr, point *target) {
         return;
     wait_for_coprocessors(nullptr, 0);
     job &j = to_coprocessors;
-    j.instr = instr;
     j.target = target;
     j.kind = JOB_OTHER;
     j.kernel = seedslice;
-    postjob();
+    postjob(instr);
     wait_for_coprocessors(nullptr, 0);
 }
 

@@ -485,7 +485,6 @@ void makeempty(point *p) {
 
 void post(point *target, const intervalplan &f, element *block, void *params, point *instr) {
     job &j = to_coprocessors;
-    j.instr = instr;
     j.target = target;
     j.element_type = f.kind;
     j.rank = f.rank; // the target's slot is the main thread's while the slices run
@@ -495,7 +494,7 @@ void post(point *target, const intervalplan &f, element *block, void *params, po
     j.result = block;
     j.kind = JOB_INTERVAL;
     j.kernel = vec_interval;
-    postjob();
+    postjob(instr);
 }
 
 void make(point *p, intervalplan f, point *instr) {

@@ -347,14 +347,13 @@ bool shareout(foldcall &c, const sharedrun &s) {
     sharing = s;
     sharing.parts = processors;
     job &j = to_coprocessors;
-    j.instr = c.instr;
     j.target = nullptr;
     j.elements = s.m;
     j.params = nullptr;
     j.kind = JOB_OTHER;
     j.kernel = foldpartof;
     c.shared = true;
-    postjob();
+    postjob(c.instr);
     foldpartof(0);
     collectwithouttarget();
     c.shared = false;

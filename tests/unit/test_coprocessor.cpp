@@ -495,7 +495,6 @@ TEST_F(Coprocessors, IntervalFillOfTheCoprocessorSlices) {
         target.elements = 12;
         job &j = to_coprocessors;
         j = job{};
-        j.instr = &instr;
         j.target = &target;
         j.element_type = g.kind;
         j.rank = g.rank;
@@ -506,7 +505,7 @@ TEST_F(Coprocessors, IntervalFillOfTheCoprocessorSlices) {
         j.kind = JOB_INTERVAL;
         j.kernel = vec_interval;
         element *result = j.result;
-        postjob();
+        postjob(&instr);
         wait_for_coprocessors(nullptr, 0);
         EXPECT_EQ(j.params, nullptr);
         EXPECT_EQ(target.flags, 0u); // an INTERVAL job gets no flag merge

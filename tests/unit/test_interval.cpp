@@ -581,7 +581,8 @@ TEST_F(IntervalSlices, SlicesFillWhatTheSerialRunFills) {
         point *shared = of(k.argument);
         job &j = to_coprocessors;
         ASSERT_EQ(j.kind, JOB_INTERVAL);
-        EXPECT_EQ(j.instr, &instr);
+        EXPECT_EQ(j.instr, &j.record); // the job's own copy of the word's record
+        EXPECT_EQ(j.record.opcode, instr.opcode);
         EXPECT_EQ(j.target, shared);
         EXPECT_EQ(j.element_type, k.kind);
         EXPECT_EQ(j.form, elems(serial)[1].form);
