@@ -4,7 +4,10 @@
 Each program is a few inputs that build arrays of every element type (empty,
 nested, characters mixed in so that errors happen) and apply the scalar words,
 INTERVAL, RESHAPE, REDUCE (also of large values), EACH and MASK to them, ending with COUNTSTACK and
-a DUMPSTACK of the whole stack. The scalar words come from words.py, made
+a DUMPSTACK of the whole stack. Some inputs (and the functions EACH applies)
+begin with a CHECK and mark words with ?Y or ?N, mostly so that they run: a
+marked word runs from a copy of its record, which its shared work must not
+outlive. The scalar words come from words.py, made
 from the list of scalar words; those that draw random numbers are left out:
 their values depend on the processor that draws them.
 
@@ -119,11 +122,30 @@ def operation(r):
     return r.choice(['DUP', 'DUP', 'SWAP', 'DISCARD', 'DUP ADD', 'DUP MULTIPLY'])
 
 
+def checked(m, words):
+    """The words after a CHECK of T or F, about half of them marked (nine
+    marks in ten run their word, the others skip it), and the functions that
+    EACH applies checked and marked alike."""
+    truth = m.choice(['T', 'F'])
+    runs, skips = ('?Y', '?N') if truth == 'T' else ('?N', '?Y')
+
+    def mark(w):
+        if w.endswith(' ; EACH') and m.random() < 0.5:
+            w = w.replace('MONADIC ', 'MONADIC %s CHECK ' % truth, 1).replace(' ; EACH', ' %s ; EACH' % runs)
+        return '%s %s' % (w, runs if m.random() < 0.9 else skips) if m.random() < 0.5 else w
+    return ['%s CHECK' % truth] + [mark(w) for w in words]
+
+
 def program(r):
+    # The marks draw from a generator of their own, so that the words of a
+    # program stay those of its seed.
+    m = random.Random(repr(r.getstate()))
     inputs = ['1 SERIAL.']
     for _ in range(r.randrange(2, 7)):
         words = [value(r)] if r.random() < 0.85 else []
         words += [operation(r) for _ in range(r.randrange(1, 4))]
+        if m.random() < 0.3:
+            words = checked(m, words)
         if r.random() < 0.3:
             words.append(str(r.randrange(10)))  # pushed after the words: gone if one of them fails
         inputs.append(' '.join(words) + '.')
