@@ -50,7 +50,8 @@ enum class outcome {
 };
 
 // Set just before `machine` is entered for a function body: that body's header
-// record, so that the activation can mark the function it runs.
+// record, so that the activation can mark the function it runs. `machine`
+// takes it (and clears it) before anything else.
 extern point *calledheader;
 
 // Points on the activation's working stack.

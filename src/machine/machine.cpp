@@ -1137,6 +1137,11 @@ bool toodeep(int level) {
 
 point *machine(point *program, symtab *scope, point *frame, point *stackbottom, point *sp, point *quadblock,
                int level, int cpu) {
+    // Taken before anything can jump: a header left behind by a call that
+    // never started would be marked by the next input's top level, long
+    // after its function may have gone.
+    point *header = calledheader;
+    calledheader = nullptr;
     if (toodeep(level))
         exceptionjump(27);
     if (clocked(level))
@@ -1151,8 +1156,7 @@ point *machine(point *program, symtab *scope, point *frame, point *stackbottom, 
     a.quads = quadblock;
     a.level = level;
     a.cpu = cpu;
-    a.header = calledheader;
-    calledheader = nullptr;
+    a.header = header;
     a.checkstate = -1;
     a.entrytime = tval;
     point *result = level == 0 ? toplevel(a) : run(a);
