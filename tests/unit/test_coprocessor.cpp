@@ -2,11 +2,13 @@
 // kernels: shared work gives exactly the serial result.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <functional>
 #include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -524,6 +526,38 @@ TEST_F(Coprocessors, IntervalFillOfTheCoprocessorSlices) {
             EXPECT_EQ(got, g.expect(e)) << e;
         }
         releasefield(result);
+    }
+}
+
+// The slices of a job read its record until it is collected, while the word
+// may have run from a copy that is gone by then (a conditional mark's).
+std::atomic<bool> recordgone;
+uint16_t seenopcode[MAXPROCESSORS], seenmodifier[MAXPROCESSORS];
+
+void readsrecordlate(int k) {
+    while (!recordgone.load())
+        sched_yield();
+    seenopcode[k] = to_coprocessors.instr->opcode;
+    seenmodifier[k] = to_coprocessors.instr->modifier;
+}
+
+TEST_F(Coprocessors, AJobOutlivesTheRecordItWasPostedFor) {
+    processors = 4;
+    recordgone = false;
+    point word = instr;
+    word.opcode = Op::REDUCE;
+    word.modifier = Op::ADD;
+    job &j = to_coprocessors;
+    j.elements = 100;
+    j.kind = JOB_OTHER;
+    j.kernel = readsrecordlate;
+    postjob(&word);
+    word = point{};
+    recordgone = true;
+    wait_for_coprocessors(nullptr, 0);
+    for (int k = 1; k < processors; k++) {
+        EXPECT_EQ(seenopcode[k], Op::REDUCE) << k;
+        EXPECT_EQ(seenmodifier[k], Op::ADD) << k;
     }
 }
 
