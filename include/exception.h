@@ -52,6 +52,9 @@ bool reportsheld();
 heldreport takeheldreport();
 // Report a numbered error or warning; returns except for 999 and signal codes.
 void exception(int code, point **sp, point *instr);
+// Report an error of the text being translated, naming that text on the line
+// after the message.
+void exceptionnaming(int code, const char *text);
 // Report with neither stack nor instruction, then jump to the recovery point with -1.
 [[noreturn]] void exceptionjump(int code);
 // Reports the error and abandons the input: the jump to the recovery point.

@@ -229,6 +229,13 @@ static_assert(offsetof(point, depth) == 16 && offsetof(point, elements) == 20 &&
 // The element records of a point's data block.
 inline element *elems(const point *p) { return static_cast<element *>(p->data_pointer); }
 
+// The operand a word of fixed operand brings with it (the circle number of SIN,
+// the exponent of SQRT): a scalar that printing skips and that is never left
+// as a value of its own.
+inline bool hiddenoperand(const point &p) {
+    return p.rank == 0 && p.data_pointer && (elems(&p)->attributes & HIDDEN);
+}
+
 // ---- depth ---------------------------------------------------------------
 // A value nests at most this deep, as far as its 16-bit depth field holds: a
 // word that would nest a level more refuses it with TOODEEP, so that no depth

@@ -166,7 +166,9 @@ class Gen:
                 return v
 
     def function(self):
-        return self.r.choice(['MONADIC 1 ADD ;', 'VARS 1 DYADIC @&1 SET &1 ADD ;', "NILADIC 'it''s' ;", ': 2 3 MULTIPLY ;'])
+        # the last: words of fixed operand, conditional and not, and a comment
+        return self.r.choice(['MONADIC 1 ADD ;', 'VARS 1 DYADIC @&1 SET &1 ADD ;', "NILADIC 'it''s' ;", ': 2 3 MULTIPLY ;',
+                              'MONADIC DUP 0 LESS CHECK SQRT ?N "a root" SIN ?Y ARCTANH CUBE ;'])
 
     def value(self, built=True):
         r = self.r

@@ -331,9 +331,11 @@ bool synchronousfault(int sig, const siginfo_t *info) {
     siglongjmp(error_jump, code);
 }
 
-void errorreport(int code, point **sp, point *instr) {
+void errorreport(int code, point **sp, point *instr, const char *named = nullptr) {
     stepping = 1;
     fprintf(stderr, "\n%s\n", errors(code));
+    if (named)
+        fprintf(stderr, "%s\n", named);
     if (code == 27) {
         if (thisprocessor == 0)
             A_Problem = 1;
@@ -407,6 +409,11 @@ void exception(int code, point **sp, point *instr) {
         return;
     }
     fprintf(stderr, "\n%s", errors(-code));
+}
+
+void exceptionnaming(int code, const char *text) {
+    if (!reportsmuted)
+        errorreport(code, nullptr, nullptr, text);
 }
 
 void exceptionjump(int code) {

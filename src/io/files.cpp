@@ -259,8 +259,8 @@ void runstream(activation &a, FILE *stream) {
     for (;;) {
         point *area = translationarea(a.level);
         int64_t records = programunit(area, a.scope, a.quads, stream, nullptr, 0);
-        if (records == 0) { // abandoned: not run
-            if (feof(stream))
+        if (records == 0) { // abandoned or refused: not run; what the scanner read ahead is the next unit's
+            if (endofinputreached())
                 break;
             continue;
         }

@@ -154,6 +154,8 @@ point *errorexit(activation &a) {
         collectquietly(nullptr);
     if (a.level > 0)
         closeframe(a); // the caller never sees the callee's locals
+    if (a.sp >= a.stackbottom && hiddenoperand(*a.sp))
+        discard(a); // the word that failed takes the operand it brought with it
     const bool problem = A_Problem == 1;
     if (a.level == 0) // the input is over: no later error may take a value for one it made
         A_Problem = 0;
@@ -275,11 +277,15 @@ point *bind(activation &a, point *rec, bool addressform) {
 
 enum class gate { run, skip, error };
 
-// Whether a CONDITIONAL record runs after the activation's last CHECK.
+// Whether a CONDITIONAL record runs after the activation's last CHECK. A
+// word's hidden operand follows its word's condition; with no CHECK the word
+// itself reports, and its operand goes with it.
 gate conditional(activation &a, point *rec) {
     if (!(rec->flags & CONDITIONAL))
         return gate::run;
     bool yes = rec->flags & YES;
+    if (a.checkstate < 0 && hiddenoperand(*rec))
+        return gate::run;
     if (a.checkstate < 0) {
         exception(yes ? 147 : 148, &a.sp, rec);
         return gate::error;
@@ -383,14 +389,16 @@ gate notoperator(activation &a, point *instr, int n) {
     return gate::run;
 }
 
-// The dyadic scalar words: an empty operand passes the other one through.
+// The dyadic scalar words: an empty operand passes the other one through. A
+// word's hidden operand never does: beside an empty argument it goes, and the
+// argument is the result.
 gate dyadicchecks(activation &a, point *instr) {
     if (need(a, instr, 2) == gate::error || notoperator(a, instr, 2) == gate::error)
         return gate::error;
     if (!((a.sp->flags | a.sp[-1].flags) & ISEMPTY))
         return gate::run;
     collect(); // either operand may be a job's target, which the slices still read
-    if (a.sp->flags & ISEMPTY)
+    if (a.sp->flags & ISEMPTY || hiddenoperand(*a.sp))
         discard(a);
     else
         dropsecond(a);

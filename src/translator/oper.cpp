@@ -110,6 +110,9 @@ void conditional(uint16_t opcode, const char *text) {
         p->opcode = opcode;
     }
     p->flags |= marks;
+    // A word of fixed operand brings its operand only when it runs.
+    if (p > start && hiddenoperand(p[-1]))
+        p[-1].flags |= marks;
 }
 
 // The word remembered by WRAP or REFLECT until MASK follows.

@@ -273,11 +273,9 @@ TEST_F(FillLiterals, NearMisses) {
     ASSERT_EQ(lower.count, 3);
     EXPECT_TRUE(std::isinf(elems(&lower[0])->value.real));
 
-    Capture out(stdout);
-    Unit v = translate("(#LOGE2) .");
-    EXPECT_EQ(out.text(), "#LOGE");
-    EXPECT_EQ(v[0].elements, 1u);
-    EXPECT_EQ(elems(&v[0])->value.integer, 2);
+    Unit top = translate("#LOGE2 ."); // known at top level only
+    ASSERT_EQ(top.count, 2);
+    EXPECT_EQ(top[0].flags & ISSCALAR, ISSCALAR);
 }
 
 TEST_F(FillLiterals, NestedDepths) {
@@ -391,12 +389,20 @@ TEST_F(FillDriver, EndOfTextEndsTheProcessAndAWordItCutsOff) {
     EXPECT_EQ(cursor, text + 8);
 }
 
-TEST_F(FillDriver, UnfinishedLiteralsAreDroppedAtTheEnd) {
-    for (const char *text : {"(1 (2 'ab", "'abc", "(1 2)[2", "`(1"}) {
+// What the end of the input leaves unfinished would be dropped: the unit is
+// refused, naming what was left open, and nothing of it stays open.
+TEST_F(FillDriver, UnfinishedTextRefusesTheUnitAtTheEnd) {
+    struct {
+        const char *text, *named;
+    } cases[] = {{"(1 (2 'ab", "'"}, {"'abc", "'"}, {"(1 2)[2", "["}, {"`(1", "("},
+                 {"1 (2 3", "("},    {"7 \"no closer", "\"no closer"}};
+    for (auto [text, named] : cases) {
         SCOPED_TRACE(text);
+        Capture out(stdout), err(stderr);
         Unit u = translate(text);
-        ASSERT_EQ(u.count, 2);
-        EXPECT_TRUE(u.isop(0, Op::ENDPROCESS));
+        EXPECT_EQ(u.count, 0);
+        EXPECT_EQ(err.text(), std::string("\n12 - invalid constant.\n") + named + "\n\n");
+        EXPECT_EQ(out.text(), "");
         EXPECT_EQ(subvector, 0);
         EXPECT_EQ(pcsp, 1);
     }
@@ -443,11 +449,42 @@ TEST_F(FillDriver, EveryByteButZeroIsACharacter) {
     EXPECT_EQ(static_cast<unsigned char>(elems(&u[0])->value.ascii), 0xFF);
 }
 
-TEST_F(FillDriver, UnmatchedCharactersAreEchoed) {
+// Text inside a vector or a shape that begins no literal, and a character
+// that cannot stand in a word, refuse the unit with the run of text they
+// begin; nothing is echoed, and the next unit of the text is translated as
+// if the refused one had not been there.
+TEST_F(FillDriver, TextThatNoRuleTakesRefusesTheUnit) {
+    struct {
+        const char *text, *named;
+    } cases[] = {
+        {"(1 x 2)", "x"},          {"(1 2 ADD)", "ADD"},      {"('a' b)", "b"},       {"(1,2)", ",2"},
+        {"(#NIL 1)", "#NIL"},      {"(1 2.)", "."},           {"(1 2)[2 nn]", "nn"},  {"(1 2)[2,1]", ",1"},
+        {"((1 2)[2 v] 3)", "v"},   {"((1 2)[x]) 5", "x"},     {"ab(c 1", "ab(c"},     {"f(x) 1", "f(x)"},
+        {"@ab|c 1", "ab|c"},       {"x\"note\" 1", "x\"note\""}, {"(1 ADD 2 SUB)", "ADD"},
+    };
+    for (auto [text, named] : cases) {
+        SCOPED_TRACE(text);
+        std::string both = std::string(text) + " . 5 .";
+        const char *cursor = both.c_str();
+        Capture out(stdout), err(stderr);
+        Unit refused(&cursor);
+        Unit next(&cursor);
+        EXPECT_EQ(refused.count, 0);
+        EXPECT_EQ(err.text(), std::string("\n12 - invalid constant.\n") + named + "\n\n");
+        EXPECT_EQ(out.text(), "");
+        ASSERT_EQ(next.count, 2);
+        EXPECT_EQ(elems(&next[0])->value.integer, 5);
+    }
+}
+
+// Layout that no rule takes is still echoed: it changes nothing that runs.
+TEST_F(FillDriver, LayoutThatNoRuleTakesIsEchoed) {
     Capture out(stdout);
-    Unit u = translate("(1 x 2) .");
-    EXPECT_EQ(out.text(), "x");
-    EXPECT_EQ(u[0].elements, 2u);
+    Unit u = translate("7 @\nx WRAP\nMASK .");
+    EXPECT_EQ(out.text(), "\n\n");
+    ASSERT_EQ(u.count, 4);
+    EXPECT_EQ(u[1].rank, Rank::ADDRESS);
+    EXPECT_TRUE(u.isop(2, Op::MASK));
 }
 
 TEST_F(FillDriver, AnAbandonedUnitIsNotRunAndTheNextOneStartsCleanly) {
