@@ -503,7 +503,7 @@ point *copyfun(point *function) {
 // ---- inspection ------------------------------------------------------------
 
 void referencestruct(point *p) {
-    if (!p || !p->data_pointer || !(p->flags & (STRUCTURED | HASOCTONION)))
+    if (!p || !p->data_pointer || !(p->flags & (STRUCTURED | HASOCTONION)) || !nestingroom())
         return;
     element *e = elems(p);
     uint32_t n = capacity(p->data_pointer, p->elements);

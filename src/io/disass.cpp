@@ -598,6 +598,8 @@ bool normalisereal(element *e) {
 }
 
 void disass(FILE *stream, const char *prefix, point *p, int indent, int source) {
+    if (!nestingroom()) // a nested value one level too deep for the C stack
+        return;
     const point pt = *p; // the caller's point stays as it is; only its elements may be rewritten
     bool top = !source && indent == 0;
     bool invector = nestedtext;

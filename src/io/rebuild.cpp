@@ -110,7 +110,7 @@ literalform arrayform(rebuilder &b, const point &p) {
 
 // Every nested value is judged once: a value is written level by level.
 literalform formof(rebuilder &b, const point &p) {
-    if (p.rank < 0)
+    if (!nestingroom() || p.rank < 0)
         return {0, false};
     if (empty(p)) // inside a vector its text reads back as a vector of depth 1
         return {p.rank > 0 ? 1 : 0, p.rank == 1 && p.depth == 1 && (p.flags & ISEMPTY)};
@@ -239,6 +239,8 @@ void extents(rebuilder &b, const point &p) {
 }
 
 void value(rebuilder &b, const point &p) {
+    if (!nestingroom())
+        return;
     if (empty(p)) { // the literal of its kind and depth
         text(b, p.flags & HASASCII ? " ''" : p.depth ? " ()" : " #NIL");
         return;

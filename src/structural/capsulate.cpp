@@ -62,10 +62,20 @@ bool fits(const point *p, ptrdiff_t room) {
     return true;
 }
 
-// A nesting deeper than the free slots is refused before anything changes.
+// The C stack one level of the work takes, generously: an optimised build
+// takes less than 300 bytes, one under the sanitizers about three times that.
+constexpr size_t WORKLEVEL = 1024;
+
+// A nesting deeper than the free slots, or than the C stack has room for, is
+// refused before anything changes.
 void checkroom(const call &c) {
-    if (!fits(*c.sp, stacktop - *c.sp))
-        abandoninput(806, c.sp, c.instr);
+    const ptrdiff_t slots = stacktop - *c.sp;
+    const ptrdiff_t levels = static_cast<ptrdiff_t>(std::min<size_t>(stacklevels(WORKLEVEL), PTRDIFF_MAX));
+    if (fits(*c.sp, std::min(slots, levels)))
+        return;
+    if (levels < slots)
+        nostorage();
+    abandoninput(806, c.sp, c.instr);
 }
 
 // The point's own data block: one that others hold is left to them, and the
