@@ -308,7 +308,7 @@ std::string repeated(const char *piece, int n) {
     return s;
 }
 
-TEST_F(FillLimits, TheAreaHolds1023RecordsAndTheEnd) {
+TEST_F(FillLimits, TheAreaHolds1023RecordsAndTheEndAndALongerUnitIsRefusedWhole) {
     std::string full = repeated("1 ", 1023) + ".";
     {
         Capture err(stderr);
@@ -316,11 +316,15 @@ TEST_F(FillLimits, TheAreaHolds1023RecordsAndTheEnd) {
         EXPECT_EQ(u.count, 1024);
         EXPECT_EQ(err.text(), "");
     }
-    std::string over = repeated("1 ", 1023) + "(1 2) 'ab' 3 .";
+    std::string over = repeated("1 ", 1023) + "(1 2) 'ab' 3 . 4 .";
+    const char *rest = over.c_str();
     Capture err(stderr);
-    Unit u = translate(over.c_str());
-    EXPECT_EQ(u.count, 1024);
-    EXPECT_TRUE(u.isend(1023));
+    Unit u(&rest);
+    EXPECT_EQ(u.count, 0); // nothing of it runs
+    EXPECT_TRUE(u.isend(0));
+    Unit next(&rest); // what follows its end is the next unit
+    ASSERT_EQ(next.count, 2);
+    EXPECT_EQ(elems(&next[0])->value.integer, 4);
     std::string text = err.text();
     size_t n = 0;
     for (size_t at = text.find("807 - programme storage full."); at != std::string::npos;
@@ -329,7 +333,7 @@ TEST_F(FillLimits, TheAreaHolds1023RecordsAndTheEnd) {
     EXPECT_EQ(n, 3u);
 }
 
-TEST_F(FillLimits, A255LevelLiteralOpensAndThe256thLevelReports807) {
+TEST_F(FillLimits, A255LevelLiteralOpensAndAUnitWithADeeperOneIsRefused) {
     std::string deepest = repeated("(", 256) + "1" + repeated(")", 256) + " .";
     {
         Capture err(stderr);
@@ -342,9 +346,8 @@ TEST_F(FillLimits, A255LevelLiteralOpensAndThe256thLevelReports807) {
     Capture err(stderr);
     Unit u = translate(deeper.c_str());
     EXPECT_NE(err.text().find("807 - programme storage full."), std::string::npos);
-    ASSERT_EQ(u.count, 3); // the literal stays whole, and what follows is read as usual
-    EXPECT_EQ(u[0].depth, 256);
-    EXPECT_EQ(elems(&u[1])->value.integer, 5);
+    EXPECT_EQ(u.count, 0); // read to its end, and refused
+    EXPECT_TRUE(u.isend(0));
     EXPECT_EQ(subvector, 0);
     EXPECT_EQ(pcsp, 1);
 }
