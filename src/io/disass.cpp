@@ -585,7 +585,43 @@ bool datavalue(FILE *s, const point &p, int indent, bool source, bool invector) 
     return true;
 }
 
+// An empty value's literal; in a vector, and where what REST makes is met
+// in a function's constant, the nearest literal a vector may hold.
+void emptyliteral(FILE *s, const point &p, int indent, bool invector) {
+    switch (emptykindof(p)) {
+    case emptykind::chars: fputs(" ''", s); return;
+    case emptykind::integers: fputs(" ()", s); return;
+    case emptykind::nil:
+    case emptykind::rest:
+        if (!invector) {
+            blanks(s, indent);
+            fputs("#NIL\n", s);
+            return;
+        }
+        break;
+    case emptykind::shaped: break;
+    }
+    fputs(" ( 0 ) [", s);
+    for (int d = 0; d < p.rank || d == 0; d++)
+        fprintf(s, " %d", p.shape_pointer && d < p.rank ? static_cast<int>(p.shape_pointer[d].value.integer) : 0);
+    fputs(" ]", s);
+}
+
 } // namespace
+
+emptykind emptykindof(const point &p) {
+    const uint32_t types = p.flags & HASTYPES;
+    if (p.rank == 1 && p.depth == 1 && types == HASASCII)
+        return emptykind::chars;
+    if (p.rank == 1 && p.depth == 1 && types == HASINTEGER)
+        return emptykind::integers;
+    if (p.rank == 1 && p.depth == 0 && types == 0)
+        return emptykind::nil;
+    bool zeros = true;
+    for (int32_t d = 0; d < p.rank && p.shape_pointer; d++)
+        zeros = zeros && p.shape_pointer[d].value.integer == 0;
+    return p.rank == 0 || (p.depth == 0 && zeros) ? emptykind::rest : emptykind::shaped;
+}
 
 bool quotable(const element &e) { return e.element_type == ET::ASCII && !inbinary(e) && e.value.ascii != '\n'; }
 
@@ -609,8 +645,9 @@ void disass(FILE *stream, const char *prefix, point *p, int indent, int source) 
     if (pt.flags & ISEMPTY) {
         if (top) {
             fputs(".\n", stream);
-        } else if (invector) { // no "#NIL" inside a vector
-            fputs(pt.flags & HASASCII ? " ''" : " ()", stream);
+        } else if (source && listings == 0) { // the text that rebuilds its shape and type
+            if (indent != 0 || emptykindof(pt) != emptykind::rest || !rebuildvalue(stream, pt))
+                emptyliteral(stream, pt, indent, invector);
         } else {
             blanks(stream, indent);
             fputs("#NIL\n", stream);

@@ -112,8 +112,10 @@ literalform arrayform(rebuilder &b, const point &p) {
 literalform formof(rebuilder &b, const point &p) {
     if (!nestingroom() || p.rank < 0)
         return {0, false};
-    if (empty(p)) // inside a vector its text reads back as a vector of depth 1
-        return {p.rank > 0 ? 1 : 0, p.rank == 1 && p.depth == 1 && (p.flags & ISEMPTY)};
+    if (empty(p)) { // only its literal reads back as it, and #NIL not inside a vector
+        const emptykind k = emptykindof(p);
+        return {p.rank > 0 ? 1 : 0, (p.flags & ISEMPTY) && k != emptykind::nil && k != emptykind::rest};
+    }
     if (p.rank == 0) {
         if (!nested(elems(&p)[0])) // a string opens a level
             return {charstring(p) ? 1 : 0, true};
@@ -238,11 +240,36 @@ void extents(rebuilder &b, const point &p) {
     text(b, " )");
 }
 
+// What REST makes of a scalar or of an array of one element: an empty value
+// of depth 0 in the rank of its argument, every extent 0.
+void restof(rebuilder &b, const point &p) {
+    const char *one = p.flags & HASASCII ? "'a'" : "0";
+    if (p.rank == 0) {
+        fprintf(b.s, " %s", one);
+    } else {
+        fprintf(b.s, " ( %s )", one);
+        if (p.rank >= 2) {
+            fputs(" [", b.s);
+            for (int32_t d = 0; d < p.rank; d++)
+                fputs(" 1", b.s);
+            fputs(" ]", b.s);
+        }
+    }
+    counted(b);
+    word(b, "REST");
+}
+
 void value(rebuilder &b, const point &p) {
     if (!nestingroom())
         return;
-    if (empty(p)) { // the literal of its kind and depth
-        text(b, p.flags & HASASCII ? " ''" : p.depth ? " ()" : " #NIL");
+    if (empty(p)) {
+        const emptykind k = emptykindof(p);
+        if (k == emptykind::rest)
+            restof(b, p);
+        else if (k == emptykind::nil)
+            text(b, " #NIL");
+        else
+            literal(b, const_cast<point *>(&p));
         return;
     }
     if (p.rank < 0 || fitstop(formof(b, p))) {
@@ -286,7 +313,7 @@ void value(rebuilder &b, const point &p) {
 bool rebuildvalue(FILE *stream, const point &p) {
     foundforms.clear();
     rebuilder b{stream, foundforms, 0};
-    if (empty(p) || fitstop(formof(b, p)))
+    if (empty(p) ? emptykindof(p) != emptykind::rest : fitstop(formof(b, p)))
         return false;
     value(b, p);
     // the text ends its last unit, so that what follows has a whole unit
