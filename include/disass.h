@@ -19,6 +19,13 @@ void initinstrlens();
 // (depth 0, every extent 0, characters or nothing), which no literal holds.
 enum class emptykind { chars, integers, shaped, nil, rest };
 emptykind emptykindof(const point &p);
+// Whether the element's text in source form reads back as the very element:
+// not so for every number tagged exactly POLAR, whose magnitude and angles,
+// turned back into components, may come out a unit in the last place off.
+bool readsback(const element &e);
+// A complex, quaternion or octonion element in source form as its cartesian
+// components (" 1i1", "r" first for RPREFIX), whatever its form.
+void cartesiantext(FILE *s, const element &e);
 // Whether a vector literal reads the character back as itself, between quotes.
 bool quotable(const element &e);
 // Rewrites a whole real strictly inside the integer range as an integer element;

@@ -6,8 +6,9 @@ usage: tests/roundtrip.py BINARY [quick|big]
 
 Every element type, form and attribute the translator can write is drawn,
 nested a few levels, with strings holding quotes, backquotes, control
-characters and the byte 3, and functions, and empty values of every shape
-and type; names are bound globally and in a context of their own. For each state: run 1 builds it, writes the stack with
+characters and the byte 3, and functions, numbers POLAR tags and empty values
+of every shape and type; names are bound globally and in a context of their
+own. For each state: run 1 builds it, writes the stack with
 DUMPSTACK and saves it (SAVE), and REMEMBERs the context's names too; run 2
 LOADs the files, and what it writes again must be the same text, with nothing
 on standard error. `quick` (the suite) draws a few small states and one of
@@ -64,6 +65,15 @@ class Gen:
         if kind == 4:
             return r.choice(['', 'd']) + mag + 'p0.5q' + r.choice(['0', '0.25']) + 'r1'
         return mag + 'p0.5t0.25'
+
+    def polar(self):
+        """A number POLAR tags, its components kept: its magnitude and angles in 17
+        digits may not read back as those very components."""
+        r = self.r
+        p = self.part
+        parts = r.choice([p() + 'i' + p(), p() + 'i' + p() + 'j' + p() + 'k' + p(), p() + 'i' + p() + 'l' + p() + 'o' + p(),
+                          '%r' % r.uniform(-9, 9) + 'i' + '%r' % r.uniform(-9, 9)])
+        return r.choice(['', 'r']) + parts + ' POLAR' + r.choice(['', '', ' DEG'])
 
     def named(self, invector):
         names = ['#PI', '-#pi', '#E', '#SQRT2', '#SIN', '#TANH', 'T', 'F', '#TRUE', '#LOG2E']
@@ -178,9 +188,11 @@ class Gen:
 
     def value(self, built=True):
         r = self.r
-        k = r.randrange(15 if built else 14)
-        if k == 14:
+        k = r.randrange(16 if built else 14)
+        if k == 15:
             return self.built()
+        if k == 14:
+            return self.polar()
         if k == 0:
             return self.integer()
         if k == 1:

@@ -200,6 +200,17 @@ void cartesianocto(double *destination, const double *source) {
     deliver(destination, out, n, flopcount);
 }
 
+void polarliteral(double *c, int n, bool degrees) {
+    if (degrees)
+        for (int k = 1; k < n; k++)
+            c[k] = n == 4 ? c[k] * 0.005555555555555556 * std::numbers::pi : c[k] / 180 * std::numbers::pi;
+    switch (n) {
+    case 2: cartesiancomplex(c, c); break;
+    case 4: cartesianquat(c, c); break;
+    default: cartesianocto(c, c); break;
+    }
+}
+
 // ---- sign ----------------------------------------------------------------
 
 namespace {

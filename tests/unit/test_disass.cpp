@@ -295,6 +295,13 @@ TEST_F(Printer, Polar) {
         {"octonion in degrees with r", [=] { return scalar(O({0, 3, 0, 0, 0, 0, 0, 0}, P, DEGREES | RPREFIX)); },
          " rd3p90", " dr3p90q0r0s0"},
         {"polar is not NUMBER", [=] { return scalar(C(3, 4, P | Form::NUMBER)); }, " 3i4", " 3i4"},
+        // 1.4142135623730951p0.78539816339744828 reads back as 1.0000000000000002i1
+        {"a unit off", [=] { return scalar(C(1, 1, P)); }, " 1.414213562p0.7853981634", " 1i1 ::POLAR\n.\n"},
+        {"a unit off, degrees and r", [=] { return scalar(C(1, 1, P, DEGREES | RPREFIX)); }, " rd1.414213562p45",
+         " r1i1 ::POLAR ::DEG\n.\n"},
+        {"a unit off in a vector", [=] { return vec({I(1), C(1, 1, P), C(1, 2, P), C(2, 0, P)}); },
+         " 1 1.414213562p0.7853981634 2.236067977p1.107148718 2",
+         " ( 1i1 1i2 ) ::POLAR ( 1 ) ::SWAP ::CATENATE ( 2 ) ::CATENATE\n.\n"},
     });
 }
 
