@@ -1,5 +1,6 @@
 // The C stack as storage: how much of it a thread has used, and how much a
 // walk that recurses over the levels of a value may still take.
+#include <atomic>
 #include <cstdint>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -17,7 +18,7 @@ struct cstack {
     size_t size = 0;
 };
 thread_local cstack mine;
-size_t mainsize; // the main thread's, once it has marked its stack
+std::atomic<size_t> mainsize; // the main thread's, once it has marked its stack
 
 // A walk on the main thread leaves this much below it for the leaf work of
 // its last level (a report, a formatted number, the library's own frames).
@@ -41,7 +42,8 @@ size_t limitof(bool main) {
         pthread_attr_getstacksize(&attr, &size);
         pthread_attr_destroy(&attr);
     }
-    return mainsize && mainsize < size ? mainsize : size;
+    const size_t ofmain = mainsize.load(std::memory_order_relaxed);
+    return ofmain && ofmain < size ? ofmain : size;
 }
 
 // The stack began above the main thread's mark, by what the arguments and
@@ -87,7 +89,7 @@ void stackstart() {
     mine.first = here();
     mine.size = limitof(main);
     if (main) {
-        mainsize = mine.size;
+        mainsize.store(mine.size, std::memory_order_relaxed);
         if (mine.size != SIZE_MAX)
             mine.lowest = lowestof(mine.first, mine.size);
     }
