@@ -21,6 +21,10 @@ void polarquat(double *destination, const double *source);
 void cartesianquat(double *destination, const double *source);
 void polarocto(double *destination, const double *source);
 void cartesianocto(double *destination, const double *source);
+// The n cartesian components (2, 4 or 8) of a number written in polar form,
+// its magnitude and angles in c, the angles in degrees with `degrees`: what
+// the translator makes of the literal, in place.
+void polarliteral(double *c, int n, bool degrees);
 double csgnquat(const double *x);
 double csgnocto(const double *x);
 double contradict_c(const element *e);

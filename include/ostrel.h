@@ -272,6 +272,20 @@ inline blockheader *header(const void *payload) {
 // thread, while reports are held, and while the recovery itself runs, it
 // returns null instead.
 void *nostorage();
+// The C stack is storage too. The main thread marks where its stack begins
+// at start-up, once its limit is raised; another thread at its first question.
+void stackstart();
+// The bytes of C stack the calling thread has used since it marked its stack.
+size_t stackused();
+// How many levels of a walk that takes `perlevel` bytes of it a level the C
+// stack has room for: for a word that refuses a value too deep for it before
+// it changes anything.
+size_t stacklevels(size_t perlevel);
+// Whether a walk that recurses over the levels of a value may go one level
+// deeper. When the C stack has no room left for it, that is met as storage
+// that cannot be had: nostorage reports 27 and, where it returns, so does
+// this, with false.
+bool nestingroom();
 // A block made on the main thread and not yet stored where an owner will
 // give it up: should storage for what comes next fail, the recovery that
 // abandons the input drops it (with `drop`, or a plain release). Blocks are

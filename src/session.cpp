@@ -207,6 +207,7 @@ void startup() {
     signal(SIGXFSZ, SIG_IGN);
     raiselimit(RLIMIT_DATA, maxdatamem);
     raiselimit(RLIMIT_STACK, maxstackmem);
+    stackstart();
     measurememory();
     if (!quiet)
         configurationreport();

@@ -6,8 +6,9 @@ usage: tests/roundtrip.py BINARY [quick|big]
 
 Every element type, form and attribute the translator can write is drawn,
 nested a few levels, with strings holding quotes, backquotes, control
-characters and the byte 3, and functions; names are bound globally and in a
-context of their own. For each state: run 1 builds it, writes the stack with
+characters and the byte 3, and functions, numbers POLAR tags and empty values
+of every shape and type; names are bound globally and in a context of their
+own. For each state: run 1 builds it, writes the stack with
 DUMPSTACK and saves it (SAVE), and REMEMBERs the context's names too; run 2
 LOADs the files, and what it writes again must be the same text, with nothing
 on standard error. `quick` (the suite) draws a few small states and one of
@@ -24,6 +25,11 @@ import tempfile
 # Bytes a string may hold as written: every byte but zero (which ends the
 # input) and the quote (doubled); "`0#...`" writes a character in binary.
 TEXTBYTES = [b for b in range(1, 256) if b != 0x27]
+
+# Empty values of every shape, depth and type the words make: a literal holds
+# some, REST of a scalar or of one element makes the others.
+EMPTIES = ['1 (0 3) RESHAPE', "''", '()', '#NIL', '0 5 IF', '1 (2 0 3) RESHAPE', "'ab' 0 RESHAPE", "'a' REST",
+           "('a') REST", "'a' (1 1) RESHAPE REST", '0 REST', '(1 2) REST REST']
 
 
 class Gen:
@@ -59,6 +65,15 @@ class Gen:
         if kind == 4:
             return r.choice(['', 'd']) + mag + 'p0.5q' + r.choice(['0', '0.25']) + 'r1'
         return mag + 'p0.5t0.25'
+
+    def polar(self):
+        """A number POLAR tags, its components kept: its magnitude and angles in 17
+        digits may not read back as those very components."""
+        r = self.r
+        p = self.part
+        parts = r.choice([p() + 'i' + p(), p() + 'i' + p() + 'j' + p() + 'k' + p(), p() + 'i' + p() + 'l' + p() + 'o' + p(),
+                          '%r' % r.uniform(-9, 9) + 'i' + '%r' % r.uniform(-9, 9)])
+        return r.choice(['', 'r']) + parts + ' POLAR' + r.choice(['', '', ' DEG'])
 
     def named(self, invector):
         names = ['#PI', '-#pi', '#E', '#SQRT2', '#SIN', '#TANH', 'T', 'F', '#TRUE', '#LOG2E']
@@ -130,9 +145,9 @@ class Gen:
         depth of the whole literal, which no other text gives it back."""
         r = self.r
         if not exact:
-            return self.kind(r.randrange(9), False)
+            return self.kind(r.randrange(10), False)
         self.backquotes = False  # a backquoted record's depth is 0 whatever it holds
-        v = self.kind(r.choice([0, 1, 2, 4, 5]), True)
+        v = self.kind(r.choice([0, 1, 2, 4, 5, 9]), True)
         self.backquotes = True
         return v
 
@@ -157,6 +172,9 @@ class Gen:
             return '(%s %s) FIRST' % (self.vector(1), self.element(1))
         if k == 7:  # a file element in a vector, written with its name (beside a number: as a nested string)
             return "MARK 'rt.dat' 0 OPEN 1 %s COLLECT" % self.collectable()
+        if k == 9:  # an empty value, alone or nested
+            e = r.choice(EMPTIES)
+            return r.choice([e, 'MARK %s %s COLLECT' % (self.integer(), e), '%s ENCLOSE' % e])
         return 'MARK %s %s ATOM COLLECT' % (self.built_nofile(), self.collectable())
 
     def built_nofile(self):
@@ -172,9 +190,11 @@ class Gen:
 
     def value(self, built=True):
         r = self.r
-        k = r.randrange(15 if built else 14)
-        if k == 14:
+        k = r.randrange(16 if built else 14)
+        if k == 15:
             return self.built()
+        if k == 14:
+            return self.polar()
         if k == 0:
             return self.integer()
         if k == 1:
@@ -220,9 +240,9 @@ def chunks(saved):
 
 
 def probe(count, f):
-    """Writes the depth and rank of the values named b0, b1 ... to the file f: the saved text
-    alone would not show a value that loads back with another depth."""
-    return ''.join("b%d DEPTH '%s' APPEND DISCARD b%d RANK '%s' APPEND DISCARD .\n" % (i, f, i, f)
+    """Writes the depth and shape of the values named b0, b1 ... to the file f: the saved text
+    alone would not show a value that loads back with another depth or shape (an empty one)."""
+    return ''.join("b%d DEPTH '%s' APPEND DISCARD b%d SHAPE '%s' APPEND DISCARD .\n" % (i, f, i, f)
                    for i in range(count))
 
 

@@ -200,6 +200,17 @@ void cartesianocto(double *destination, const double *source) {
     deliver(destination, out, n, flopcount);
 }
 
+void polarliteral(double *c, int n, bool degrees) {
+    if (degrees)
+        for (int k = 1; k < n; k++)
+            c[k] = n == 4 ? c[k] * 0.005555555555555556 * std::numbers::pi : c[k] / 180 * std::numbers::pi;
+    switch (n) {
+    case 2: cartesiancomplex(c, c); break;
+    case 4: cartesianquat(c, c); break;
+    default: cartesianocto(c, c); break;
+    }
+}
+
 // ---- sign ----------------------------------------------------------------
 
 namespace {
@@ -338,29 +349,28 @@ inline bool integral(double v) { return !std::isnan(v) && (std::fabs(v) >= 45035
 
 constexpr double PRODUCTLIMIT = 1030; // beyond it the other side of the coefficient is taken
 
-// b (b - 1) ... (b - a + 1) / a!, for an integer a >= 1.
+// b over a for an integer a >= 1: the product of the a factors (b - k) / (k + 1),
+// each step the coefficient so far, in extended precision, so that the steps'
+// roundings stay below the last place of the result and no step overflows
+// before the result does. The factors are counted: from 2^53 on, b - 1
+// rounds to b.
 double productform(double a, double b) {
-    double num = 1;
-    for (double f = b; f > b - a; f -= 1)
-        num *= f;
-    if (a <= 2)
-        return num / a;
-    double den = 1;
-    for (double f = a; f > 1; f -= 1)
-        den *= f;
-    return num / den;
+    long double r = 1;
+    for (double k = 0; k < a; k += 1)
+        r = r * (static_cast<long double>(b) - k) / (k + 1);
+    return static_cast<double>(r);
 }
 
-// The product form, bounded: a huge `a` (whose loop would not end) is turned
-// into the coefficient of the other side; when both sides are beyond the bound
-// the coefficient exceeds every double.
+// The product form, bounded: of 0 < a < b the shorter side is taken, and one
+// beyond the bound is a coefficient beyond every double; a huge `a` over a
+// negative b is turned into the coefficient of the other side.
 double boundedproduct(double a, double b) {
+    if (b >= 0) {
+        const double side = b - a < a ? b - a : a;
+        return side <= PRODUCTLIMIT ? productform(side, b) : HUGE_VAL;
+    }
     if (a <= PRODUCTLIMIT)
         return productform(a, b);
-    if (b >= 0) { // 0 < a < b
-        double other = b - a;
-        return other <= PRODUCTLIMIT ? (other == 0 ? 1.0 : productform(other, b)) : HUGE_VAL;
-    }
     // b < 0 <= a: b over a = (-1)^a (a - b - 1 over -b - 1)
     double other = -b - 1;
     double sign = std::fmod(a, 2.0) == 0 ? 1.0 : -1.0;

@@ -85,15 +85,12 @@ void dropfileparts(element *e, bool last) {
         releasefield(e->value.file.parameter);
 }
 
-// What a scalar's element holds besides a NAMED name: dropped when the scalar's
-// data block is freed. `namelast` tells whether the holder's drop of the name
-// was the last one (for a file element: its parameter block goes with it).
+// What a scalar's element holds besides a NAMED name, but for a nested value
+// (a level of the walk): dropped when the scalar's data block is freed.
+// `namelast` tells whether the holder's drop of the name was the last one
+// (for a file element: its parameter block goes with it).
 void dropscalarelement(element *e, bool namelast) {
     switch (e->element_type) {
-    case ET::SUBARRAY:
-        dereferencepoint(e->value.subarray);
-        releasefield(e->value.subarray);
-        break;
     case ET::OCTONION:
         if (!(e->attributes & NAMED))
             releasefield(e->name);
@@ -165,6 +162,7 @@ void bodycopied(point *body) {
 // left, with what it owns.
 
 struct taking {
+    static constexpr bool drops = false;
     template <class T> static void field(T *&f) { reference(f); }
     static void binding(void *&f) { reference(f); }
     static void scope(point *p) { reference(p->link); }
@@ -179,6 +177,7 @@ struct taking {
 };
 
 struct dropping {
+    static constexpr bool drops = true;
     template <class T> static void field(T *&f) { releasefield(f); }
     static void binding(void *&f) { releasebinding(f); }
     static void scope(point *p) { releaselink(p); }
@@ -212,14 +211,175 @@ template <class P> void walkfun(point *body) {
 void taking::body(point *body) { walkfun<taking>(body); }
 void dropping::body(point *body) { walkfun<dropping>(body); }
 
-template <class P> void walkcells(void *cells, uint32_t count);
+// ---- the levels of a value, without recursion ----------------------------------
+// Values nest 32767 deep, and a stack of a megabyte holds no recursion that
+// deep: the walk keeps the levels it has yet to finish in storage of its own.
+// A level is a run of cells being walked; when its last cell is done, what
+// holds the run is given up: an array's shape and data block, or a scalar's
+// data block that its last holder dropped, and then the point block of the
+// nested element (`owner`) that held the level.
+struct level {
+    point *p;       // the array or scalar whose cells these are; null for a bare run
+    element *owner; // the nested element whose point is p, or null
+    element *cells; // the next cell
+    uint32_t left;  // cells still to walk
+    bool freed;     // p is a scalar whose data block has no holder left
+};
 
-// What an array held with its data owns: inline into the cells' walk too, so
-// that a nested value costs one frame of recursion a level (a sanitizer's
-// shadow stack holds 64K frames, and values nest 32767 deep).
-template <class P> [[gnu::always_inline]] inline void walkarray(point *p) {
-    if (p->flags & OWNSELEMENTS)
-        walkcells<P>(p->data_pointer, capacity(p->data_pointer, p->elements));
+// The levels a walk has suspended, per thread. A walk begun inside another
+// (a name's value, a file's parameter, a function's constants) puts its own
+// above them. When no room can be had, the walk goes on below the level it
+// could not suspend, on the C stack.
+struct levelstack {
+    level *levels = nullptr;
+    size_t top = 0, room = 0;
+    ~levelstack() { free(levels); }
+    bool push(const level &l) {
+        if (top == room) {
+            const size_t more = room ? 2 * room : 1024;
+            auto *grown = static_cast<level *>(realloc(levels, more * sizeof(level)));
+            if (!grown)
+                return false;
+            levels = grown;
+            room = more;
+        }
+        levels[top++] = l;
+        return true;
+    }
+};
+thread_local levelstack suspended;
+
+template <class P> void walkpoint(point *p);
+
+// An array whose cells own what a stored copy takes or drops.
+bool ownscells(const point *p) { return p->rank > 0 && p->data_pointer && (p->flags & OWNSELEMENTS); }
+level cellsof(point *p, element *owner) {
+    return {p, owner, static_cast<element *>(p->data_pointer), capacity(p->data_pointer, p->elements), false};
+}
+
+template <class P> void finish(level &l) {
+    if (l.p && l.freed) {
+        freeblock(l.p->data_pointer);
+    } else if (l.p) {
+        P::field(l.p->shape_pointer);
+        P::field(l.p->data_pointer);
+    }
+    if (l.owner)
+        P::field(l.owner->value.subarray);
+}
+
+// A scalar with data dropped by one holder: its name and shape at once; when
+// its data block has no holder left, what the element holds goes with it. A
+// nested value held there is a level of its own (true, in `next`).
+bool dropscalar(point *p, element *owner, level &next) {
+    const bool hasone = capacity(p->data_pointer, 1) == 1;
+    bool namelast = false;
+    element *e = hasone ? elems(p) : nullptr;
+    if (e && namedslot(e))
+        namelast = releaselast(e->name);
+    releasefield(p->shape_pointer);
+    if (dropreference(p->data_pointer)) {
+        if (e && e->element_type == ET::SUBARRAY) {
+            next = {p, owner, e, 1, true};
+            return true;
+        }
+        if (e)
+            dropscalarelement(e, namelast);
+        freeblock(p->data_pointer);
+    }
+    if (owner)
+        releasefield(owner->value.subarray);
+    return false;
+}
+
+enum class cell { done, deeper, impossible };
+
+// What one cell owns; a nested value is a level of its own (`deeper`, in `next`).
+template <class P> cell walkcell(element *e, level &next) {
+    switch (e->element_type) {
+    case ET::SUBARRAY: {
+        point *sub = e->value.subarray;
+        if (sub && ownscells(sub)) {
+            next = cellsof(sub, e);
+            return cell::deeper;
+        }
+        if (sub && sub->rank > 0 && sub->data_pointer) { // an array whose elements own nothing
+            P::field(sub->shape_pointer);
+            P::field(sub->data_pointer);
+        } else if (P::drops && sub && sub->rank == Rank::SCALAR && sub->data_pointer) {
+            return dropscalar(sub, e, next) ? cell::deeper : cell::done;
+        } else {
+            P::record(sub);
+        }
+        P::field(e->value.subarray);
+        return cell::done;
+    }
+    case ET::OCTONION:
+        P::field(e->name);
+        P::field(e->value.octonion);
+        return cell::done;
+    case ET::FILE:
+        P::file(e);
+        return cell::done;
+    case ET::ASCII:
+    case ET::UNICODE:
+    case ET::INTEGER:
+    case ET::REAL:
+    case ET::COMPLEX:
+    case ET::QUATERNION:
+    case ET::FILLER:
+        return cell::done;
+    case Rank::LOCALVARIABLE:
+    case Rank::LOCALADDRESS:
+    case Rank::ADDRESS:
+    case Rank::VARIABLE:
+    case Rank::LABEL: {
+        auto *r = reinterpret_cast<point *>(e);
+        P::field(r->name);
+        P::binding(r->data_pointer);
+        return cell::done;
+    }
+    case Rank::FUNCTION:
+        walkpoint<P>(reinterpret_cast<point *>(e));
+        return cell::done;
+    default:
+        impossible();
+        return cell::impossible;
+    }
+}
+
+// A level and every level below it, deepest first.
+template <class P> void walklevels(level l) {
+    const size_t base = suspended.top;
+    for (;;) {
+        if (l.left == 0) {
+            finish<P>(l);
+            if (suspended.top == base)
+                return;
+            l = suspended.levels[--suspended.top];
+            continue;
+        }
+        element *e = l.cells++;
+        l.left--;
+        level next;
+        const cell c = walkcell<P>(e, next);
+        if (c == cell::impossible) // ends its run
+            l.left = 0;
+        if (c != cell::deeper)
+            continue;
+        if (suspended.push(l))
+            l = next;
+        else
+            walklevels<P>(next);
+    }
+}
+
+// What an array held with its data owns.
+template <class P> void walkarray(point *p) {
+    if (ownscells(p)) {
+        walklevels<P>(cellsof(p, nullptr));
+        return;
+    }
     P::field(p->shape_pointer);
     P::field(p->data_pointer);
 }
@@ -253,55 +413,6 @@ template <class P> void walkpoint(point *p) {
     walkarray<P>(p);
 }
 
-// What a run of cells owns.
-template <class P> void walkcells(void *cells, uint32_t count) {
-    auto *e = static_cast<element *>(cells);
-    for (uint32_t i = 0; i < count; i++, e++) {
-        switch (e->element_type) {
-        case ET::SUBARRAY: {
-            point *sub = e->value.subarray;
-            if (sub && sub->rank > 0 && sub->data_pointer) // an array with data
-                walkarray<P>(sub);
-            else
-                P::record(sub);
-            P::field(e->value.subarray);
-            break;
-        }
-        case ET::OCTONION:
-            P::field(e->name);
-            P::field(e->value.octonion);
-            break;
-        case ET::FILE:
-            P::file(e);
-            break;
-        case ET::ASCII:
-        case ET::UNICODE:
-        case ET::INTEGER:
-        case ET::REAL:
-        case ET::COMPLEX:
-        case ET::QUATERNION:
-        case ET::FILLER:
-            break;
-        case Rank::LOCALVARIABLE:
-        case Rank::LOCALADDRESS:
-        case Rank::ADDRESS:
-        case Rank::VARIABLE:
-        case Rank::LABEL: {
-            auto *r = reinterpret_cast<point *>(e);
-            P::field(r->name);
-            P::binding(r->data_pointer);
-            break;
-        }
-        case Rank::FUNCTION:
-            walkpoint<P>(reinterpret_cast<point *>(e));
-            break;
-        default:
-            impossible();
-            return;
-        }
-    }
-}
-
 } // namespace
 
 // ---- points --------------------------------------------------------------
@@ -321,19 +432,9 @@ void dereferencepoint(point *p) {
     if (!p)
         return;
     if (p->rank == Rank::SCALAR && p->data_pointer) { // the commonest, first
-        bool hasone = capacity(p->data_pointer, 1) == 1;
-        bool namelast = false;
-        if (hasone) {
-            element *e = elems(p);
-            if (namedslot(e))
-                namelast = releaselast(e->name);
-        }
-        releasefield(p->shape_pointer);
-        if (dropreference(p->data_pointer)) {
-            if (hasone)
-                dropscalarelement(elems(p), namelast);
-            freeblock(p->data_pointer);
-        }
+        level next;
+        if (dropscalar(p, nullptr, next))
+            walklevels<dropping>(next);
         return;
     }
     walkpoint<dropping>(p);
@@ -343,8 +444,12 @@ void dereferencepoint(point *p) {
 
 void referencefun(point *body) { walkfun<taking>(body); }
 void dereferencefun(point *body) { walkfun<dropping>(body); }
-void referencedataelems(void *cells, uint32_t count) { walkcells<taking>(cells, count); }
-void dereferencedataelems(void *cells, uint32_t count) { walkcells<dropping>(cells, count); }
+void referencedataelems(void *cells, uint32_t count) {
+    walklevels<taking>({nullptr, nullptr, static_cast<element *>(cells), count, false});
+}
+void dereferencedataelems(void *cells, uint32_t count) {
+    walklevels<dropping>({nullptr, nullptr, static_cast<element *>(cells), count, false});
+}
 
 void droppoint(void *p) {
     dereferencepoint(static_cast<point *>(p));
@@ -398,7 +503,7 @@ point *copyfun(point *function) {
 // ---- inspection ------------------------------------------------------------
 
 void referencestruct(point *p) {
-    if (!p || !p->data_pointer || !(p->flags & (STRUCTURED | HASOCTONION)))
+    if (!p || !p->data_pointer || !(p->flags & (STRUCTURED | HASOCTONION)) || !nestingroom())
         return;
     element *e = elems(p);
     uint32_t n = capacity(p->data_pointer, p->elements);

@@ -94,6 +94,8 @@ void nestpair(pairwork &w, element &out, const element &l, const element &r) {
     point *base = w.nest;
     if (base + 1 > w.nestlast)
         fail(w, 806);
+    if (!nestingroom())
+        fail(w, REPORTED);
     contribute(w, base[0], l, LENTLEFT);
     w.pushed = 1;
     contribute(w, base[1], r, LENTRIGHT);

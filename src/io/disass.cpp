@@ -243,42 +243,57 @@ void function(FILE *s, const point &p, int indent) {
 
 // ---- numbers ----------------------------------------------------------------
 
-// " ", the prefixes, then the parts joined by their letters, trailing zero parts
-// left out. `whole` keeps the letter that tells the type, so that the text reads
-// back as a number of that type and not as one of a smaller type or a word.
-void hypercomplex(FILE *s, const element &e, bool source, bool whole) {
+// The parts of a hypercomplex element as its text shows them: its components,
+// or, tagged exactly POLAR, its magnitude and angles (in degrees with DEGREES,
+// when an angle is shown), up to the last part that is not 0. `whole` keeps
+// the letter that tells the type, so that the text reads back as a number of
+// that type and not as one of a smaller type or a word.
+struct shownparts {
     double c[8];
-    int n = loadnumber(e, c); // a complex, quaternion or octonion element: 2, 4 or 8
-    bool polar = e.form == Form::POLAR;
-    if (polar) {
-        switch (n) {
-        case 2: polarcomplex(c, c); break;
-        case 4: polarquat(c, c); break;
-        default: polarocto(c, c); break;
+    int n;    // 2, 4 or 8
+    int last; // the last part written
+    bool polar, degrees;
+};
+
+shownparts partsof(const element &e, bool whole) {
+    shownparts p{};
+    p.n = loadnumber(e, p.c);
+    p.polar = e.form == Form::POLAR;
+    if (p.polar) {
+        switch (p.n) {
+        case 2: polarcomplex(p.c, p.c); break;
+        case 4: polarquat(p.c, p.c); break;
+        default: polarocto(p.c, p.c); break;
         }
     }
-    int last = n - 1;
-    const int least = whole ? n / 2 : 0;
-    while (last > least && c[last] == 0)
-        last--;
-    bool degrees = polar && last > 0 && (e.attributes & DEGREES);
-    for (int k = 1; degrees && k <= last; k++)
-        c[k] = n == 2 ? c[k] / std::numbers::pi * 180 : c[k] * std::numbers::inv_pi * 180;
+    p.last = p.n - 1;
+    const int least = whole ? p.n / 2 : 0;
+    while (p.last > least && p.c[p.last] == 0)
+        p.last--;
+    p.degrees = p.polar && p.last > 0 && (e.attributes & DEGREES);
+    for (int k = 1; p.degrees && k <= p.last; k++)
+        p.c[k] = p.n == 2 ? p.c[k] / std::numbers::pi * 180 : p.c[k] * std::numbers::inv_pi * 180;
+    return p;
+}
+
+// " ", the prefixes, then the parts joined by their letters.
+void hypercomplex(FILE *s, const element &e, bool source, bool whole) {
+    const shownparts p = partsof(e, whole);
     fputc(' ', s);
     if (source && e.form == Form::NUMBER)
         fputc('#', s);
     // The translator reads the prefixes in the order d, r; the listing keeps r, d.
-    if (source && degrees)
+    if (source && p.degrees)
         fputc('d', s);
     if (e.attributes & RPREFIX)
         fputc('r', s);
-    if (!source && degrees)
+    if (!source && p.degrees)
         fputc('d', s);
-    const char *letters = polar ? "pqrstuv" : "ijklmno";
-    number(s, c[0], source);
-    for (int k = 1; k <= last; k++) {
+    const char *letters = p.polar ? "pqrstuv" : "ijklmno";
+    number(s, p.c[0], source);
+    for (int k = 1; k <= p.last; k++) {
         fputc(letters[k - 1], s);
-        number(s, c[k], source);
+        number(s, p.c[k], source);
     }
 }
 
@@ -585,7 +600,66 @@ bool datavalue(FILE *s, const point &p, int indent, bool source, bool invector) 
     return true;
 }
 
+// An empty value's literal; in a vector, and where what REST makes is met
+// in a function's constant, the nearest literal a vector may hold.
+void emptyliteral(FILE *s, const point &p, int indent, bool invector) {
+    switch (emptykindof(p)) {
+    case emptykind::chars: fputs(" ''", s); return;
+    case emptykind::integers: fputs(" ()", s); return;
+    case emptykind::nil:
+    case emptykind::rest:
+        if (!invector) {
+            blanks(s, indent);
+            fputs("#NIL\n", s);
+            return;
+        }
+        break;
+    case emptykind::shaped: break;
+    }
+    fputs(" ( 0 ) [", s);
+    for (int d = 0; d < p.rank || d == 0; d++)
+        fprintf(s, " %d", p.shape_pointer && d < p.rank ? static_cast<int>(p.shape_pointer[d].value.integer) : 0);
+    fputs(" ]", s);
+}
+
 } // namespace
+
+bool readsback(const element &e) {
+    if (e.form != Form::POLAR || e.element_type < ET::COMPLEX || e.element_type > ET::OCTONION)
+        return true;
+    double &flopcount = from_coprocessor[thisprocessor].opflops; // a check of the text, not a word's work
+    const double counted = flopcount;
+    shownparts p = partsof(e, true);
+    polarliteral(p.c, p.n, p.degrees); // 17 digits read back as the very doubles
+    double c[8];
+    loadnumber(e, c);
+    flopcount = counted;
+    for (int k = 0; k < p.n; k++)
+        if (p.c[k] != c[k] && !(std::isnan(p.c[k]) && std::isnan(c[k])))
+            return false;
+    return true;
+}
+
+void cartesiantext(FILE *s, const element &e) {
+    element parts = e;
+    parts.form = Form::CARTESIAN;
+    parts.attributes &= ~DEGREES;
+    hypercomplex(s, parts, true, true);
+}
+
+emptykind emptykindof(const point &p) {
+    const uint32_t types = p.flags & HASTYPES;
+    if (p.rank == 1 && p.depth == 1 && types == HASASCII)
+        return emptykind::chars;
+    if (p.rank == 1 && p.depth == 1 && types == HASINTEGER)
+        return emptykind::integers;
+    if (p.rank == 1 && p.depth == 0 && types == 0)
+        return emptykind::nil;
+    bool zeros = true;
+    for (int32_t d = 0; d < p.rank && p.shape_pointer; d++)
+        zeros = zeros && p.shape_pointer[d].value.integer == 0;
+    return p.rank == 0 || (p.depth == 0 && zeros) ? emptykind::rest : emptykind::shaped;
+}
 
 bool quotable(const element &e) { return e.element_type == ET::ASCII && !inbinary(e) && e.value.ascii != '\n'; }
 
@@ -598,6 +672,8 @@ bool normalisereal(element *e) {
 }
 
 void disass(FILE *stream, const char *prefix, point *p, int indent, int source) {
+    if (!nestingroom()) // a nested value one level too deep for the C stack
+        return;
     const point pt = *p; // the caller's point stays as it is; only its elements may be rewritten
     bool top = !source && indent == 0;
     bool invector = nestedtext;
@@ -607,8 +683,9 @@ void disass(FILE *stream, const char *prefix, point *p, int indent, int source) 
     if (pt.flags & ISEMPTY) {
         if (top) {
             fputs(".\n", stream);
-        } else if (invector) { // no "#NIL" inside a vector
-            fputs(pt.flags & HASASCII ? " ''" : " ()", stream);
+        } else if (source && listings == 0) { // the text that rebuilds its shape and type
+            if (indent != 0 || emptykindof(pt) != emptykind::rest || !rebuildvalue(stream, pt))
+                emptyliteral(stream, pt, indent, invector);
         } else {
             blanks(stream, indent);
             fputs("#NIL\n", stream);

@@ -85,7 +85,7 @@ literalform formof(rebuilder &b, const point &p);
 // Whether an element can stand in a vector literal beside others.
 bool inrun(rebuilder &b, const element &e) {
     if (!nested(e))
-        return true;
+        return readsback(e);
     const point &sub = *e.value.subarray;
     if (readasplain(sub))
         return false;
@@ -97,8 +97,10 @@ literalform arrayform(rebuilder &b, const point &p) {
     literalform f{1, true};
     const element *e = elems(&p);
     for (uint32_t k = 0; k < p.elements; k++) {
-        if (!nested(e[k]))
+        if (!nested(e[k])) {
+            f.exact = f.exact && readsback(e[k]);
             continue;
+        }
         literalform g = formof(b, *e[k].value.subarray);
         f.height = std::max(f.height, g.height + 1);
         f.exact = f.exact && inrun(b, e[k]);
@@ -110,13 +112,15 @@ literalform arrayform(rebuilder &b, const point &p) {
 
 // Every nested value is judged once: a value is written level by level.
 literalform formof(rebuilder &b, const point &p) {
-    if (p.rank < 0)
+    if (!nestingroom() || p.rank < 0)
         return {0, false};
-    if (empty(p)) // inside a vector its text reads back as a vector of depth 1
-        return {p.rank > 0 ? 1 : 0, p.rank == 1 && p.depth == 1 && (p.flags & ISEMPTY)};
+    if (empty(p)) { // only its literal reads back as it, and #NIL not inside a vector
+        const emptykind k = emptykindof(p);
+        return {p.rank > 0 ? 1 : 0, (p.flags & ISEMPTY) && k != emptykind::nil && k != emptykind::rest};
+    }
     if (p.rank == 0) {
         if (!nested(elems(&p)[0])) // a string opens a level
-            return {charstring(p) ? 1 : 0, true};
+            return {charstring(p) ? 1 : 0, readsback(elems(&p)[0])};
         // a scalar holding a nested value: a literal would read it as a vector
         return {formof(b, *elems(&p)[0].value.subarray).height + 1, false};
     }
@@ -184,6 +188,32 @@ void collect(rebuilder &b, const point &p, uint32_t from, uint32_t to) {
 
 void value(rebuilder &b, const point &p);
 
+// A number tagged POLAR whose magnitude and angles would not read back as
+// its very components is written as those components, tagged again.
+void polartags(rebuilder &b, const element &e) {
+    word(b, "POLAR");
+    if (e.attributes & DEGREES)
+        word(b, "DEG");
+}
+
+void polarnumber(rebuilder &b, const element &e) {
+    cartesiantext(b.s, e);
+    counted(b);
+    polartags(b, e);
+}
+
+// Such numbers from..to-1, shown alike, as one vector.
+void polarrun(rebuilder &b, const point &p, uint32_t from, uint32_t to) {
+    fputs(" (", b.s);
+    for (uint32_t k = from; k < to; k++)
+        cartesiantext(b.s, elems(&p)[k]);
+    fputs(" )", b.s);
+    counted(b);
+    polartags(b, elems(&p)[from]);
+}
+
+bool rebuiltnumber(const element &e) { return !nested(e) && !readsback(e); }
+
 // A nested value as the one element of a vector (ATOM for a scalar, which
 // ENCLOSE leaves as it is).
 void enclosed(rebuilder &b, const point &sub) {
@@ -210,6 +240,11 @@ void elementvector(rebuilder &b, const point &p) {
             while (end < n && end - k < COLLECTED && isrecord(e[end]))
                 end++;
             collect(b, p, k, end);
+        } else if (!nested(e[k])) {
+            const uint16_t shown = e[k].attributes & DEGREES;
+            while (end < n && rebuiltnumber(e[end]) && (e[end].attributes & DEGREES) == shown)
+                end++;
+            polarrun(b, p, k, end);
         } else {
             enclosed(b, *e[k].value.subarray);
         }
@@ -222,7 +257,7 @@ void elementvector(rebuilder &b, const point &p) {
         k = end;
     }
     // a nested scalar alone: ATOM made a one-element record, not a vector
-    if (first == 0 && n == 1 && !isrecord(e[0]) && e[0].value.subarray->rank == 0) {
+    if (first == 0 && n == 1 && nested(e[0]) && !isrecord(e[0]) && e[0].value.subarray->rank == 0) {
         text(b, " ( 0 )");
         word(b, "SWAP");
         word(b, "CATENATE");
@@ -238,9 +273,36 @@ void extents(rebuilder &b, const point &p) {
     text(b, " )");
 }
 
+// What REST makes of a scalar or of an array of one element: an empty value
+// of depth 0 in the rank of its argument, every extent 0.
+void restof(rebuilder &b, const point &p) {
+    const char *one = p.flags & HASASCII ? "'a'" : "0";
+    if (p.rank == 0) {
+        fprintf(b.s, " %s", one);
+    } else {
+        fprintf(b.s, " ( %s )", one);
+        if (p.rank >= 2) {
+            fputs(" [", b.s);
+            for (int32_t d = 0; d < p.rank; d++)
+                fputs(" 1", b.s);
+            fputs(" ]", b.s);
+        }
+    }
+    counted(b);
+    word(b, "REST");
+}
+
 void value(rebuilder &b, const point &p) {
-    if (empty(p)) { // the literal of its kind and depth
-        text(b, p.flags & HASASCII ? " ''" : p.depth ? " ()" : " #NIL");
+    if (!nestingroom())
+        return;
+    if (empty(p)) {
+        const emptykind k = emptykindof(p);
+        if (k == emptykind::rest)
+            restof(b, p);
+        else if (k == emptykind::nil)
+            text(b, " #NIL");
+        else
+            literal(b, const_cast<point *>(&p));
         return;
     }
     if (p.rank < 0 || fitstop(formof(b, p))) {
@@ -254,6 +316,10 @@ void value(rebuilder &b, const point &p) {
         character.shape_pointer = nullptr;
         literal(b, &character);
         word(b, "RAVEL");
+        return;
+    }
+    if (p.rank == 0 && !nested(elems(&p)[0])) {
+        polarnumber(b, elems(&p)[0]);
         return;
     }
     if (p.rank == 0) { // a scalar holding a nested value: FIRST of a vector holding it
@@ -284,7 +350,7 @@ void value(rebuilder &b, const point &p) {
 bool rebuildvalue(FILE *stream, const point &p) {
     foundforms.clear();
     rebuilder b{stream, foundforms, 0};
-    if (empty(p) || fitstop(formof(b, p)))
+    if (empty(p) ? emptykindof(p) != emptykind::rest : fitstop(formof(b, p)))
         return false;
     value(b, p);
     // the text ends its last unit, so that what follows has a whole unit

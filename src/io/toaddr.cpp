@@ -367,6 +367,8 @@ int realtox(char *text, double x) {
 }
 
 int64_t TOAddr1(point *p, int depth, char **buffer, int64_t *size, int64_t position) {
+    if (!nestingroom())
+        return position;
     Key k{buffer, size, position};
     if (p->flags & ISEMPTY) {
         put(k, '.');

@@ -245,14 +245,28 @@ outcome waitword(activation &, point *) {
 
 namespace {
 
+// The counter a pass pushes, which LOOP holds as its newest held point. A
+// value of the last pass that still holds it keeps its count: the pass then
+// has a fresh one.
+void nextcount(point &counter, int64_t i) {
+    if (refr(counter.data_pointer) != 1) {
+        point fresh = newscalar(ET::INTEGER, Form::NUMBER, HASINTEGER);
+        point kept = unholdpoint();
+        holdpoint(fresh);
+        dereferencepoint(&kept);
+        counter = fresh;
+    }
+    elems(&counter)->value.integer = i;
+}
+
 // The passes of LOOP, and of REPEAT with arguments or locals, each after the
 // checks that it may run.
-outcome eachpass(activation &a, point *instr, activation &inner, int64_t n, const point &f, element *counter) {
+outcome eachpass(activation &a, point *instr, activation &inner, int64_t n, const point &f, point &counter) {
     const bool repeat = instr->modifier == Op::DISCARD;
     const int arguments = f.arguments;
     outcome o = outcome::next;
     for (int64_t i = 1; i <= n && o == outcome::next; i++) {
-        counter->value.integer = i;
+        nextcount(counter, i);
         if (f.locals != 0) {
             exception(988, &a.sp, instr);
             o = outcome::error;
@@ -266,16 +280,9 @@ outcome eachpass(activation &a, point *instr, activation &inner, int64_t n, cons
             o = outcome::error;
         } else {
             point *before = a.sp;
-            if (arguments > 0) {
-                point c = summation;
-                c.flags = ISSCALAR | HASINTEGER;
-                c.elements = 1;
-                c.data_pointer = counter;
-                reference(counter);
-                if (!pushpoint(a, c, instr)) {
-                    o = outcome::error;
-                    break;
-                }
+            if (arguments > 0 && !pushcopy(a, &counter, instr)) {
+                o = outcome::error;
+                break;
             }
             point *window = a.sp - arguments + 1;
             runpasses(inner, a, window, 1);
@@ -302,14 +309,12 @@ outcome loopword(activation &a, point *instr) {
         return outcome::error;
     }
     const int64_t n = elems(count)->value.integer;
-    element *counter = newelements(1); // had before the function leaves the stack
+    point counter = newscalar(ET::INTEGER, Form::NUMBER, HASINTEGER); // had before the function leaves the stack
     point f = pop(a);
     const size_t mark = holdpoint(f);
-    holdblock(counter);
+    holdpoint(counter);
     discard(a); // the count
     point *body = bodyof(&f);
-    counter->element_type = ET::INTEGER;
-    counter->form = Form::NUMBER;
     outcome o = outcome::next;
     activation inner = nestedactivation(a, body);
     // a REPEAT body that names no arguments or locals has nothing to check between passes

@@ -1127,18 +1127,13 @@ namespace {
 // of which stays for the work of the deepest level. A deeper one abandons the
 // input as if its storage could not be had.
 constexpr int ACTIVATIONLEVELS = 4096;
-const char *stackbase; // the frame of the top-level activation
 
 bool toodeep(int level) {
-    const char *here = static_cast<const char *>(__builtin_frame_address(0));
-    if (level == 0 && steplevel == 0) {
-        stackbase = here;
+    if (level == 0 && steplevel == 0)
         return false;
-    }
     if (level + steplevel > ACTIVATIONLEVELS)
         return true;
-    const ptrdiff_t used = stackbase ? stackbase - here : 0; // none known before start-up
-    return maxstackmem != 0 && used > 0 && static_cast<uint64_t>(used) > maxstackmem / 2;
+    return maxstackmem != 0 && stackused() > maxstackmem / 2;
 }
 
 } // namespace

@@ -109,6 +109,8 @@ void nest(monadicwork &w, element &out, const element &in) {
     point *slot = w.nest;
     if (slot > w.nestlast)
         fail(w, 806);
+    if (!nestingroom())
+        fail(w, REPORTED);
     *slot = *in.value.subarray;
     // an empty value is given back as it is: its copy must own what it holds
     const bool lend = slot->data_pointer && slot->elements != 0;

@@ -62,10 +62,20 @@ bool fits(const point *p, ptrdiff_t room) {
     return true;
 }
 
-// A nesting deeper than the free slots is refused before anything changes.
+// The C stack one level of the work takes, generously: an optimised build
+// takes less than 300 bytes, one under the sanitizers about three times that.
+constexpr size_t WORKLEVEL = 1024;
+
+// A nesting deeper than the free slots, or than the C stack has room for, is
+// refused before anything changes.
 void checkroom(const call &c) {
-    if (!fits(*c.sp, stacktop - *c.sp))
-        abandoninput(806, c.sp, c.instr);
+    const ptrdiff_t slots = stacktop - *c.sp;
+    const ptrdiff_t levels = static_cast<ptrdiff_t>(std::min<size_t>(stacklevels(WORKLEVEL), PTRDIFF_MAX));
+    if (fits(*c.sp, std::min(slots, levels)))
+        return;
+    if (levels < slots)
+        nostorage();
+    abandoninput(806, c.sp, c.instr);
 }
 
 // The point's own data block: one that others hold is left to them, and the
@@ -93,8 +103,8 @@ element *ownblock(point *p) {
 // result that gave its element, else 0.
 // The element's value is moved to a block of its own first when other
 // holders share its block, so that the element names its own value at every
-// moment; while it is worked the value in the slot is loose, and a jump
-// gives it up.
+// moment; while it is worked the value stands in the slot, where a jump
+// gives it up with those of the levels around it (droplevels).
 template <class Work> uint32_t worknested(element &e, point *slot, bool unwrap, Work work) {
     point *held = e.value.subarray;
     if (refr(held) != 1) {
@@ -106,9 +116,9 @@ template <class Work> uint32_t worknested(element &e, point *slot, bool unwrap, 
     }
     *slot = *held;
     *held = point{};
-    const size_t mark = loose(slot, droppoint);
+    if (slot < stacktop)
+        slot[1] = point{}; // the next level's, in use from when a nested value is worked
     work(slot);
-    stored(mark);
     if (unwrap && slot->rank == 0) {
         const uint32_t flags = slot->flags;
         void *emptied = held;
@@ -422,10 +432,24 @@ void decapsulatework(point *p, const call &c) {
     operations += p->elements;
 }
 
+// The values of the levels being worked stand in the slots above the
+// argument, a level a slot, up to the first empty one.
+bool filled(const point *p) { return p->rank != 0 || p->flags != 0 || p->data_pointer; }
+
+void droplevels(void *first) {
+    for (auto *p = static_cast<point *>(first); p <= stacktop && filled(p); p++)
+        droppoint(p);
+}
+
 template <void (*Work)(point *, const call &)> void run(point **sp, point *instr, double tolerance) {
     const call c{sp, instr, tolerance};
     checkroom(c);
+    point *levels = *sp + 1;
+    if (levels <= stacktop)
+        *levels = point{};
+    const size_t mark = loose(levels, droplevels);
     Work(*sp, c);
+    stored(mark);
 }
 
 } // namespace

@@ -22,6 +22,8 @@ uint32_t count(const point *p) { return p->data_pointer ? p->elements : 0; }
 
 uint64_t enlist1(uint32_t *accumulator, const element *data, uint32_t n) {
     uint64_t leaves = 0;
+    if (!nestingroom())
+        return leaves;
     for (uint32_t i = 0; i < n; i++) {
         const point *sub = flattened(data[i]);
         if (!sub) {
@@ -35,6 +37,8 @@ uint64_t enlist1(uint32_t *accumulator, const element *data, uint32_t n) {
 }
 
 element *enlist2(element *to, const element *data, uint32_t n, bool scalar) {
+    if (!nestingroom())
+        return to;
     for (uint32_t i = 0; i < n; i++) {
         const point *sub = flattened(data[i]);
         if (sub)

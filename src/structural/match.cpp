@@ -81,6 +81,8 @@ void matchpair(const element &x, const element &y, matchcount &c, double &flopco
 }
 
 matchcount matchfrom(const point *a, const point *b, double &flopcount) {
+    if (!nestingroom())
+        return {};
     uint32_t na = count(a), nb = count(b);
     matchcount c{2 * static_cast<int64_t>(na > nb ? na : nb), 0};
     uint32_t n = na < nb ? na : nb;
@@ -111,6 +113,8 @@ bool exactly(const point *a, const point *b, double &flopcount) {
 }
 
 int exactfrom(const point *a, const point *b, double &flopcount) {
+    if (!nestingroom())
+        return 0;
     uint32_t n = count(a);
     if (n != count(b))
         return 0;
@@ -164,8 +168,9 @@ outcome matchword(activation &a, point *instr) {
         result = newscalar(ET::INTEGER, Form::BOOLEAN, HASINTEGER);
         elems(&result)->value.integer = same;
     } else {
+        const double agreement = records ? identical(l, r) : degree(l, r); // before the result: it may jump
         result = newscalar(ET::REAL, Form::LOGICAL, HASREAL);
-        elems(&result)->value.real = records ? identical(l, r) : degree(l, r);
+        elems(&result)->value.real = agreement;
     }
     discard(a);
     dereferenceslot(a.sp);

@@ -76,7 +76,7 @@ point entryrecord(int32_t rank, uint32_t flags, uint16_t modifier, entry *e, sym
 
 void opendefinition(const char *text, int16_t arguments, int16_t locals) {
     if (pcsp >= LEVELS || pc >= pctop) {
-        exception(807, nullptr, nullptr);
+        storagefull();
         return;
     }
     char *name = stringdup(text);

@@ -49,6 +49,9 @@ extern int32_t depth;     // deepest level reached in the current top-level vect
 extern char *yytext; // the text matched by the running rule
 extern int yyleng;
 
+// 807: a record or a level that has no room. The translation goes on to the
+// end of the unit, which is then refused whole: nothing of it runs.
+void storagefull();
 // Stores a record at pc and advances it; at pctop reports 807, stores nothing
 // and returns false (the caller then still owns what the record holds).
 bool storerecord(const point &record);

@@ -295,6 +295,13 @@ TEST_F(Printer, Polar) {
         {"octonion in degrees with r", [=] { return scalar(O({0, 3, 0, 0, 0, 0, 0, 0}, P, DEGREES | RPREFIX)); },
          " rd3p90", " dr3p90q0r0s0"},
         {"polar is not NUMBER", [=] { return scalar(C(3, 4, P | Form::NUMBER)); }, " 3i4", " 3i4"},
+        // 1.4142135623730951p0.78539816339744828 reads back as 1.0000000000000002i1
+        {"a unit off", [=] { return scalar(C(1, 1, P)); }, " 1.414213562p0.7853981634", " 1i1 ::POLAR\n.\n"},
+        {"a unit off, degrees and r", [=] { return scalar(C(1, 1, P, DEGREES | RPREFIX)); }, " rd1.414213562p45",
+         " r1i1 ::POLAR ::DEG\n.\n"},
+        {"a unit off in a vector", [=] { return vec({I(1), C(1, 1, P), C(1, 2, P), C(2, 0, P)}); },
+         " 1 1.414213562p0.7853981634 2.236067977p1.107148718 2",
+         " ( 1i1 1i2 ) ::POLAR ( 1 ) ::SWAP ::CATENATE ( 2 ) ::CATENATE\n.\n"},
     });
 }
 
@@ -352,7 +359,8 @@ TEST_F(Printer, Nesting) {
         {"named nested value", [] { return vec({named(sub(iota({2})), "#X"), I(1)}); }, " #X 1", " ( #X 1 )"},
         {"enclosed scalar", [] { return enclosed(iota({3})); }, " `(  1 2 3  )`", " `( 1 2 3 )`"},
         {"enclosed string", [] { return enclosed(chars("ab")); }, " `( 'ab' )`", " `( 'a' 'b' )`"},
-        // "()" reads back with depth 1: #NIL, of depth 0, is rebuilt
+        // a vector holds no #NIL, of depth 0, which is rebuilt; an untyped
+        // empty vector of depth 1 is written in its shape: "()" holds integers
         {"nested empty", [] { return vec({I(1), sub(empty())}); }, " 1    #NIL\n ",
          " #NIL ::ENCLOSE ( 1 ) ::SWAP ::CATENATE\n.\n"},
         {"nested empty vector", [] {
@@ -360,15 +368,30 @@ TEST_F(Printer, Nesting) {
              e.depth = 1;
              return vec({I(1), sub(e)});
          },
-         " 1    #NIL\n ", " ( 1 () )"},
+         " 1    #NIL\n ", " ( 1 ( 0 ) [ 0 ] )"},
     });
     point nested = vec({I(1), sub(iota({2}))});
     EXPECT_EQ(print(nested, 1, 0), " ( 1  ( 1 2 )  )");
 }
 
+// An empty value of a shape, depth or type of its own, with the flags the words give it.
+point emptyof(std::vector<int64_t> shape, int16_t depth, uint32_t types) {
+    point p = value(shape, {});
+    p.flags |= ISEMPTY | types;
+    p.depth = depth;
+    return p;
+}
+
 TEST_F(Printer, EmptyValuesAndMissingData) {
     checkgolden({
         {"#NIL", [] { return empty(); }, ".\n", "#NIL\n"},
+        {"characters", [] { return emptyof({0}, 1, HASASCII); }, ".\n", " ''"},
+        {"integers", [] { return emptyof({0}, 1, HASINTEGER); }, ".\n", " ()"},
+        {"untyped, in its shape", [] { return emptyof({0, 3}, 1, 0); }, ".\n", " ( 0 ) [ 0 3 ]"},
+        {"what REST makes", [] { return emptyof({0, 0}, 0, HASASCII); }, ".\n", " ( 'a' ) [ 1 1 ] ::REST\n.\n"},
+        {"what REST makes of a scalar", [] { return emptyof({}, 0, 0); }, ".\n", " 0 ::REST\n.\n"},
+        {"nested", [] { return vec({I(1), sub(emptyof({0, 3}, 1, 0)), sub(emptyof({0}, 1, HASASCII))}); },
+         " 1    #NIL\n    #NIL\n", " ( 1 ( 0 ) [ 0 3 ] '' )"},
         {"no data block", [] {
              point p = vec({I(1)});
              p.data_pointer = nullptr;

@@ -132,12 +132,12 @@ const std::vector<LiteralCase> literals = {
     {"#NIL", 0x240000, ".", "#NIL"},
     // strings
     {"'a'", 0x10100, "a", "'a'"},
-    {"''", 0x240100, ".", "#NIL"},
+    {"''", 0x240100, ".", "''"},
     {"'it''s'", 0x40100, "it's", "'it''s'"},
     {"'a\"b'", 0x40100, "a\"b", "'a\"b'"},
     {"'`0#1000010`c'", 0x40100, "Bc", "'`0#01000010`c'"},
     // vectors
-    {"()", 0x240400, ".", "#NIL"},
+    {"()", 0x240400, ".", "()"},
     {"(5)", 0x60400, "5", "( 5 )"},
     {"(1 2 3)", 0x40400, "1 2 3", "( 1 2 3 )"},
     {"(1 2.5)", 0x40c40, "1 2.5", "( 1 2.5 )"},
@@ -155,8 +155,8 @@ const std::vector<LiteralCase> literals = {
     {"(2)[1 1 1]", 0xa0400, "2", "( 2 ) [ 1 1 1 ]"},
     {"'abcd'[2 2]", 0x80100, "ab\ncd", "'abcd' [ 2 2 ]"},
     {"((1 2 3 4) [ 2\n2 ] 5)", 0x140480, "( 1 2\n 3 4 ) [ 2 2 ]  5", "( ( 1 2 3 4 ) [ 2 2 ] 5 )"},
-    {"(1 2 3)[0]", 0x240000, ".", "#NIL"},
-    {"(1 2 3)[0 3]", 0x280000, ".", "#NIL"},
+    {"(1 2 3)[0]", 0x240000, ".", "( 0 ) [ 0 ]"},
+    {"(1 2 3)[0 3]", 0x280000, ".", "( 0 ) [ 0 3 ]"},
 };
 
 TEST_F(FillLiterals, EachTextGivesItsRecord) {
@@ -306,7 +306,7 @@ std::string repeated(const char *piece, int n) {
     return s;
 }
 
-TEST_F(FillLimits, TheAreaHolds1023RecordsAndTheEnd) {
+TEST_F(FillLimits, TheAreaHolds1023RecordsAndTheEndAndALongerUnitIsRefusedWhole) {
     std::string full = repeated("1 ", 1023) + ".";
     {
         Capture err(stderr);
@@ -314,11 +314,15 @@ TEST_F(FillLimits, TheAreaHolds1023RecordsAndTheEnd) {
         EXPECT_EQ(u.count, 1024);
         EXPECT_EQ(err.text(), "");
     }
-    std::string over = repeated("1 ", 1023) + "(1 2) 'ab' 3 .";
+    std::string over = repeated("1 ", 1023) + "(1 2) 'ab' 3 . 4 .";
+    const char *rest = over.c_str();
     Capture err(stderr);
-    Unit u = translate(over.c_str());
-    EXPECT_EQ(u.count, 1024);
-    EXPECT_TRUE(u.isend(1023));
+    Unit u(&rest);
+    EXPECT_EQ(u.count, 0); // nothing of it runs
+    EXPECT_TRUE(u.isend(0));
+    Unit next(&rest); // what follows its end is the next unit
+    ASSERT_EQ(next.count, 2);
+    EXPECT_EQ(elems(&next[0])->value.integer, 4);
     std::string text = err.text();
     size_t n = 0;
     for (size_t at = text.find("807 - programme storage full."); at != std::string::npos;
@@ -327,7 +331,7 @@ TEST_F(FillLimits, TheAreaHolds1023RecordsAndTheEnd) {
     EXPECT_EQ(n, 3u);
 }
 
-TEST_F(FillLimits, A255LevelLiteralOpensAndThe256thLevelReports807) {
+TEST_F(FillLimits, A255LevelLiteralOpensAndAUnitWithADeeperOneIsRefused) {
     std::string deepest = repeated("(", 256) + "1" + repeated(")", 256) + " .";
     {
         Capture err(stderr);
@@ -340,9 +344,8 @@ TEST_F(FillLimits, A255LevelLiteralOpensAndThe256thLevelReports807) {
     Capture err(stderr);
     Unit u = translate(deeper.c_str());
     EXPECT_NE(err.text().find("807 - programme storage full."), std::string::npos);
-    ASSERT_EQ(u.count, 3); // the literal stays whole, and what follows is read as usual
-    EXPECT_EQ(u[0].depth, 256);
-    EXPECT_EQ(elems(&u[1])->value.integer, 5);
+    EXPECT_EQ(u.count, 0); // read to its end, and refused
+    EXPECT_TRUE(u.isend(0));
     EXPECT_EQ(subvector, 0);
     EXPECT_EQ(pcsp, 1);
 }
@@ -542,9 +545,9 @@ TEST_F(Reshape, ExtentsAndTheirErrors) {
         {"(1 2 3)", "3", 0, "( 1 2 3 )"},
         {"(1 2 3)", "(2.0 3.0)", 0, "( 1 2 3 1 2 3 ) [ 2 3 ]"},
         {"(1 2 3)", "(2i0 1j0)", 0, "( 1 2 ) [ 2 1 ]"},
-        {"(1 2 3)", "0", 0, "#NIL"},
-        {"(1 2 3)", "(0 3)", 0, "#NIL"},
-        {"()", "0", 0, "#NIL"},
+        {"(1 2 3)", "0", 0, "( 0 ) [ 0 ]"},
+        {"(1 2 3)", "(0 3)", 0, "( 0 ) [ 0 3 ]"},
+        {"()", "0", 0, "( 0 ) [ 0 ]"},
         {"(1 2 3)", "#NIL", 0, "( 1 2 3 )"},
         {"((1 2) 'ab')", "3", 0, "( ( 1 2 ) 'ab' ( 1 2 ) )"},
         {"(1 2 3)", "2.5", 1, "113 - "},

@@ -294,6 +294,20 @@ TEST(Binomial, HugeIntegersEnd) {
     EXPECT_EQ(binom(1e300, -1e300), INFINITY);
 }
 
+// From 2^53 on n - 1 rounds to n: the product form counts its factors, and
+// no part of it overflows before the coefficient does.
+TEST(Binomial, NAt2To53AndBeyond) {
+    EXPECT_EQ(binom(1, 1e17), 1e17);
+    EXPECT_NEAR(binom(2, 1e17), 5e33, 5e33 * 1e-15);
+    EXPECT_NEAR(binom(2, 1e16), 5e31, 5e31 * 1e-15);
+    EXPECT_NEAR(binom(16, 1e17 + 16), binom(16, 1e17), binom(16, 1e17) * 1e-14); // the shorter side
+    EXPECT_EQ(binom(1030, 1e17), INFINITY);
+    EXPECT_NEAR(binom(200, 1000), 6.6171555606593036e215, 6.6171555606593036e215 * 1e-15);
+    EXPECT_EQ(binom(1990, 2000), 2.7589878594600562e26);
+    EXPECT_EQ(binom(20, 60), 4191844505805495.0);
+    EXPECT_EQ(binom(25, 50), 126410606437752.0);
+}
+
 TEST(Gamma, RealPathThroughFactor) {
     double z[2] = {3, 0}, r[2];
     gammax(z, r, 1, 1e-15);

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <thread>
 
 #include "exception.h"
@@ -614,4 +615,59 @@ TEST(Walkers, ThreadsWalkingSharedBlocksKeepCountsExact) {
     EXPECT_EQ(refr(inner[0]->data_pointer), 1);
     EXPECT_EQ(refr(inner[1]->shape_pointer), 1);
     dereferencepoint(&a);
+}
+
+// A value nested as deep as the depth field holds, below level 1000 every
+// third level a scalar holding the next: a stack of 256 KB holds no recursion
+// over its levels, so the walkers keep the levels in storage of their own.
+TEST(Walkers, TheDeepestValueIsWalkedOnASmallStack) {
+    point *level = nestedints(2);
+    point *middle = nullptr, *leaf = level;
+    for (int i = 1; i < MAXDEPTH; i++) {
+        point *q = newpoint();
+        if (i < 1000 && i % 3 == 0) {
+            q->rank = 0;
+            q->flags = ISSCALAR | STRUCTURED;
+            q->elements = 1;
+            q->data_pointer = newelements(1);
+        } else {
+            makevector(*q, 1, STRUCTURED);
+        }
+        q->depth = static_cast<int16_t>(i + 1);
+        elems(q)[0].element_type = ET::SUBARRAY;
+        elems(q)[0].value.subarray = level;
+        level = q;
+        if (i == 1001)
+            middle = q;
+    }
+    point a;
+    makevector(a, 1, STRUCTURED);
+    elems(&a)[0].element_type = ET::SUBARRAY;
+    elems(&a)[0].value.subarray = level;
+    struct walk {
+        point *a, *middle, *leaf;
+        int64_t counts[3];
+    } w{&a, middle, leaf, {}};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 << 10);
+    pthread_t t;
+    auto body = [](void *arg) -> void * {
+        auto *on = static_cast<walk *>(arg);
+        point copy = *on->a;
+        referencepoint(&copy); // down to the scalar at level 999: its block holds the rest
+        on->counts[0] = refr(on->middle);
+        on->counts[1] = refr(on->leaf->data_pointer);
+        dereferencepoint(&copy);
+        on->counts[2] = refr(on->middle);
+        dereferencepoint(on->a); // the last holder: everything goes
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&t, &attr, body, &w), 0);
+    pthread_join(t, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(w.counts[0], 2);
+    EXPECT_EQ(w.counts[1], 1); // held by a scalar's block, which the copy shares
+    EXPECT_EQ(w.counts[2], 1);
+    EXPECT_EQ(a.data_pointer, nullptr);
 }

@@ -406,18 +406,25 @@ TEST_F(Words, MarksOfWordsLandOnTheFunction) {
     EXPECT_EQ(outer[1].flags, ISFUNCTION | ISPROBABLE);
 }
 
+// A record that has no room is reported, and the unit is refused whole.
 TEST_F(Words, StorageBounds) {
     std::string text;
     for (int i = 0; i < 1024; i++)
         text += "1 ";
-    EXPECT_EQ(translate(text + "."), 1024);
+    EXPECT_EQ(translate(text + "."), 0);
     EXPECT_EQ(messages, "\n807 - programme storage full.\n\n");
+    EXPECT_EQ(area[0].flags, 0u);
 
     std::string body = ": ";
     for (int i = 0; i < 1023; i++)
         body += "2 ";
-    EXPECT_EQ(translate(body + "; ."), 2);
+    EXPECT_EQ(translate(body + "; ."), 0);
     EXPECT_EQ(messages, "\n807 - programme storage full.\n\n");
+    EXPECT_EQ(area[0].flags, 0u);
+    std::string fits = ": ";
+    for (int i = 0; i < 1022; i++)
+        fits += "2 ";
+    EXPECT_EQ(translate(fits + "; ."), 2);
     EXPECT_EQ(area[0].elements, 1024u);
     auto *b = static_cast<point *>(area[0].data_pointer);
     EXPECT_EQ(b[1023].opcode, Op::FUNCTIONEND);
@@ -427,7 +434,7 @@ TEST_F(Words, StorageBounds) {
     std::string full;
     for (int i = 0; i < 1023; i++)
         full += "1 ";
-    EXPECT_EQ(translate(full + ": 3 ; ."), 1024);
+    EXPECT_EQ(translate(full + ": 3 ; ."), 0);
     EXPECT_EQ(count(messages, "807 - programme storage full."), 2);
     EXPECT_EQ(count(messages, "No FUNCTION pending"), 1);
 }
