@@ -2,7 +2,10 @@
 # `make test` runs the suite three times: plain, under AddressSanitizer and
 # UBSan, and under ThreadSanitizer; then the fuzz target runs its corpus once.
 # `make differential` compares N random programs serially and with coprocessors.
-# `make faults` fails one allocation at a time in many of the cases' inputs.
+# `make faults` fails one allocation at a time in many of the cases' inputs,
+# then each read in turn in the same inputs, each coprocessor thread in turn
+# at the start of the cases with coprocessors, and every byte of a saved
+# state changed three ways and every read of a LOAD, READ and TEXTREAD.
 # `make fuzz` fuzzes for FUZZ_SECONDS; crashing inputs are kept in
 # tests/fuzz/crashes, inputs that ran out of time or memory in
 # $(FUZZBUILD)/fuzz/slow (an endless LOOP is the program's own doing).
@@ -67,7 +70,10 @@ bench: build
 
 # Allocations failed one at a time in the inputs of tests/faults/cases.txt,
 # under AddressSanitizer and UBSan: every N for a case of at most FAULTS_ALL
-# allocations, FAULTS_SAMPLE of them spread over the others.
+# allocations, FAULTS_SAMPLE of them spread over the others. Then every read
+# in turn in the same inputs, every coprocessor thread in turn in those of
+# tests/faults/parallel.txt, and the saved-state sweeps of tests/savedfiles.py
+# (every byte changed, every read failed).
 FAULTS_ALL ?= 300
 FAULTS_SAMPLE ?= 150
 faults: deps
@@ -75,6 +81,11 @@ faults: deps
 	cmake --build $(SANBUILD) --target ostrel failalloc -j $(JOBS)
 	python3 tests/faults/run.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so --cases tests/faults/cases.txt \
 		--all-up-to $(FAULTS_ALL) --sample $(FAULTS_SAMPLE) --jobs $(JOBS) --report $(SANBUILD)/faults
+	python3 tests/faults/run.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so --cases tests/faults/cases.txt \
+		--fail read --jobs $(JOBS) --report $(SANBUILD)/faults-reads
+	python3 tests/faults/run.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so --cases tests/faults/parallel.txt \
+		--fail thread --jobs $(JOBS) --report $(SANBUILD)/faults-threads
+	python3 tests/savedfiles.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so changes reads full
 
 # The saved-state round trip at its large sizes (a 1,000,000-element array,
 # full stacks): too slow for the sanitizer builds of `make test`.

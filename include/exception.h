@@ -77,6 +77,28 @@ inline void safepoint() {
 }
 // A signal that comes once an input is over belongs to no run.
 void forgetsignals();
+// A call that may wait on a file for ever (the open of a pipe that nobody
+// writes to, a read of one that stays silent) is ended by an interrupt or a
+// quit as a long computation is: `call` returns false when the signal
+// interrupted it (EINTR); it is called again unless a signal was noted, which
+// is then taken (the input is abandoned). On the main thread, while a run's
+// signals are caught; elsewhere `call` runs as it is.
+bool beginwait();
+void endwait(bool begun);
+template <class Call> void waitonfile(Call call) {
+    for (;;) {
+        const bool begun = beginwait();
+        const bool done = !(begun && signalpending()) && call();
+        endwait(begun);
+        if (done)
+            return;
+        if (begun)
+            safepoint();
+    }
+}
+// Errors (not warnings) the main thread has reported so far: a word that runs
+// a file whole or not at all tells by it whether anything went wrong.
+extern long errorsreported;
 // Signal settings around the reading of an input, and around its run.
 void readingsignals();
 void runningsignals();

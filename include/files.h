@@ -30,9 +30,6 @@ FILE *openstream(const char *name, const char *mode);
 // name, the stream and the counted `parameter` point (or none); `attributes`
 // adds to NAMED.
 point filevalue(element *block, char *name, FILE *stream, point *parameter, uint16_t attributes);
-// Translates and runs the units of a stream one after another on the working
-// stack, until the unit the end of the stream gives.
-void runstream(activation &a, FILE *stream);
 // A stream a word uses itself, held until `unholdstream`, so that an input
 // abandoned meanwhile still closes it.
 struct ownstream {
@@ -42,6 +39,22 @@ struct ownstream {
 ownstream holdstream(FILE *stream);
 // Gives up the hold and hands the stream back to the caller, who closes it.
 FILE *unholdstream(ownstream &s);
+// The bytes of a file read to its end, a zero byte after them: a counted
+// block, held until `forgettext`.
+struct filetext {
+    char *bytes;
+    size_t length;
+    size_t hold;
+};
+// Reads the rest of a held stream and closes it. False when a read failed:
+// nothing of it is kept. A stream that cannot seek is read as any other;
+// a wait for what a pipe brings ends with an interrupt.
+bool readclose(ownstream &s, filetext &t);
+void forgettext(filetext &t);
+// Translates and runs the units of a file's text one after another on the
+// working stack, until the unit its end gives. With `whole` it stops at the
+// first unit whose translation or run reports an error, and says so (false).
+bool runtext(activation &a, const char *text, bool whole);
 
 outcome readword(activation &a, point *instr);
 outcome textreadword(activation &a, point *instr);
@@ -57,10 +70,12 @@ outcome rewindword(activation &a, point *instr);
 outcome streameditword(activation &a, point *instr);
 
 // ---- text input and output (textio.cpp) ------------------------------------
-// A character vector of at most `limit` bytes of the stream (a negative limit:
-// up to the end), stopping after a newline when `line` is set (the newline is
-// not kept); one character makes a scalar, none an empty character vector.
-point readchars(FILE *stream, int64_t limit, bool line);
+// A character vector of the bytes given; one character makes a scalar, none
+// an empty character vector.
+point textvalue(const char *bytes, size_t n);
+// The next line of the command input as a character vector (the newline is
+// not kept).
+point readline(FILE *stream);
 
 outcome inputword(activation &a, point *instr);
 outcome quotedinword(activation &a, point *instr);

@@ -22,7 +22,12 @@ bool unitfaulted();
 // abandoned there, say because even the end record could not be stored).
 bool endofinputreached();
 // The next character of a stream the translator reads: what it read ahead
-// of the stream comes first. EOF at the end.
+// of the stream comes first. EOF at the end; a read that fails reports 105
+// and abandons the input.
 int readchar(FILE *stream);
 // The run has ended: what was read ahead of `stream` is dropped.
 void endinput(FILE *stream);
+// A read of a stream the translator reads failed (105 was reported): it has
+// ended there, and the unit it was reading was abandoned. The run then ends
+// with a status that says so.
+bool inputfailed();

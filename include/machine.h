@@ -81,5 +81,12 @@ size_t holdpoint(const point &p);
 // the name back.
 size_t holdfile(FILE *stream, char *temporary = nullptr);
 FILE *unholdfile(size_t mark);
+// A change a word has under way, to be undone should a jump abandon it:
+// `undo` runs on `state` once the abandoned activations' points are gone,
+// given the top level's stack top, and returns the top it leaves (the
+// points it puts back, or fewer). `unholdundo` gives the hold up without
+// undoing and hands the state back.
+size_t holdundo(point *(*undo)(void *, point *), void *state);
+void *unholdundo(size_t mark);
 void releaseheld(size_t mark);
 point unholdpoint();

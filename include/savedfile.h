@@ -2,6 +2,7 @@
 // state from one cut short.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 // A file that replaces the one of its name: the words write to a temporary
@@ -26,11 +27,13 @@ bool openreplacement(replacement &r, const char *name, bool marked);
 // temporary file is removed and the old file left as it was.
 bool closereplacement(replacement &r);
 
-// Whether a stream opened for reading holds a saved state cut short: it
-// begins with the mark (or with a part of it, when it ends there), and what
-// follows the mark is not the length the mark holds. A stream without the
-// mark is whole for all that can be told. The stream is left at its start.
-bool savedcut(FILE *stream);
+// Whether the text of a file is a saved state that cannot be trusted: it
+// begins with the mark (or with a part of it, when it ends there) and what
+// follows is not as long as the mark says or has another checksum; or its
+// first line, or the mark's second, is a damaged mark line. A text without
+// the mark is whole for all that can be told, and so is one with a mark of
+// the older form (its length alone) whose length agrees.
+bool savedbroken(const char *text, size_t length);
 
 // APPEND and TEXTAPPEND: where the file ended before, so that a failed
 // append leaves it as it was.

@@ -7,6 +7,7 @@
 #include "coprocessor.h"
 #include "diagnostics.h"
 #include "exception.h"
+#include "fill.h"
 #include "globals.h"
 #include "session.h"
 
@@ -197,5 +198,5 @@ int main(int argc, char **argv) {
     startup();
     mainloop(stdin);
     shutdown();
-    return 0;
+    return inputfailed() ? EXIT_FAILURE : 0;
 }

@@ -140,9 +140,13 @@ void startthreads() {
         from_coprocessor[k] = cpustate{};
         from_coprocessor[k].collected = 1;
         if (pthread_create(&threads[k], &thread_attributes, vector_coprocessor_thread, &tids[k]) != 0) {
+            // The run goes on with the processors that are running, as their
+            // results are those of a serial run; that they are fewer is said.
+            const int asked = processors;
             processors = started = k;
             if (!quiet)
                 printf(", Succeeded to start %d threads.", k);
+            fprintf(stderr, "\nWarning: only %d of the %d coprocessor threads could be started.\n", k - 1, asked - 1);
             return;
         }
     }

@@ -16,7 +16,13 @@ usage: tests/process.py BINARY
   listing), serially and with coprocessors: the notice once, a value the input
   made given up, the values earlier inputs left kept, and the next input runs;
   also when a second one follows close behind, or one comes just before or
-  after an input runs.
+  after an input runs. It ends as well a wait on a pipe that nobody writes to
+  (TEXTREAD, LOAD, EDIT's reading back) or reads from (SAVE).
+- Pipes and reads that fail: READ, LOAD and TEXTREAD of a pipe give what they
+  give of a file; standard input that cannot be read (a directory) ends the
+  run with 105 and a status that is not 0; EDIT and TEXTEDIT of what the
+  editor left as a directory report 105, the value staying, and nothing of
+  it is left behind.
 """
 import os
 import re
@@ -37,13 +43,25 @@ printf '%%s\\n' '%s' > "$1"
 FAILED = b'\nError: the standard output could not be written.\n'
 
 
-def edit(binary, d, text, program):
+# An editor that leaves the file as something else: a directory, a pipe.
+REPLACING = '''#!/bin/sh
+echo "$1" >> "%s"
+rm -f "$1"
+%s "$1"
+'''
+
+
+def editor(d, script):
+    path = os.path.join(d, 'editor')
+    with open(path, 'w') as f:
+        f.write(script)
+    os.chmod(path, stat.S_IRWXU)
+    return dict(os.environ, EDITOR=path)
+
+
+def edit(binary, d, text, program, script=EDITOR):
     names = os.path.join(d, 'names')
-    editor = os.path.join(d, 'editor')
-    with open(editor, 'w') as f:
-        f.write(EDITOR % (names, text))
-    os.chmod(editor, stat.S_IRWXU)
-    env = dict(os.environ, EDITOR=editor)
+    env = editor(d, script % (names, text))
     p = subprocess.run([binary, '-q'], input=program, capture_output=True, cwd=d, env=env, timeout=60)
     edited = open(names).read().split()
     os.remove(names)
@@ -85,9 +103,9 @@ DISCARDED = b'-- - Discarding the bad TOS value...'
 class session:
     """The interpreter fed one input at a time, its output read as it comes."""
 
-    def __init__(self, binary, d, opts):
+    def __init__(self, binary, d, opts, env=None):
         self.p = subprocess.Popen([binary, '-q'] + opts, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, cwd=d)
+                                  stderr=subprocess.PIPE, cwd=d, env=env)
         self.out = bytearray()
         self.reader = threading.Thread(target=lambda: [self.out.extend(c) for c in iter(
             lambda: os.read(self.p.stdout.fileno(), 4096), b'')])
@@ -155,12 +173,12 @@ def sleeping(binary, d, opts):
         ('next input', b'\n\n 3\n' in out)])
 
 
-def stopped(binary, d, opts, program, pokes, tidy=b''):
+def stopped(binary, d, opts, program, pokes, tidy=b'', env=None):
     """Ctrl-C (once, or twice close together) during a long run: the record or
     the step of a word in the middle of which it lands ends whole. The next
     input (after `tidy`) runs, and 'kept', which an earlier input left, is
     still at the bottom of the stack."""
-    s = session(binary, d, opts)
+    s = session(binary, d, opts, env)
     s.send(b"'kept' .\n", b'kept')
     s.send(program, NOTICE, pokes=pokes, again=True)
     time.sleep(0.05)
@@ -186,7 +204,79 @@ def around(binary, d, opts):
         ('the last input', out.rstrip().rsplit(b'\n', 1)[0].endswith(b'\n\ndone'))])
 
 
+def feed(path, data):
+    """A writer that opens the pipe, writes the data and closes it."""
+    def write():
+        try:
+            with open(path, 'wb') as f:
+                f.write(data)
+        except BrokenPipeError:
+            pass
+    t = threading.Thread(target=write)
+    t.start()
+    return t
+
+
+def unfeed(path, t):
+    """The writer ends: should the interpreter never have opened the pipe, it
+    is opened here for reading."""
+    t.join(30)
+    if t.is_alive():
+        os.close(os.open(path, os.O_RDONLY | os.O_NONBLOCK))
+        t.join()
+
+
+def pipes(binary, d):
+    """READ, LOAD and TEXTREAD of a pipe give what they give of a file: of
+    program text, whose first bytes count, and of a saved state, each larger
+    than a pipe holds at once and than one read."""
+    failures = []
+    text = b"'first' " + b' '.join(b'%d' % i for i in range(1, 21)) + b' COUNTSTACK @n SET (' + \
+        b' '.join(b'%d' % i for i in range(20000)) + b") @big SET 'last' .\n"
+    with open(os.path.join(d, 't'), 'wb') as f:
+        f.write(text)
+    subprocess.run([binary, '-q'], input=b"CLEAR 't' READ 's' SAVE .\n", capture_output=True, cwd=d, timeout=60)
+    fifo = os.path.join(d, 'p')
+    for what in (b't', b's'):
+        data = open(os.path.join(d, what.decode()), 'rb').read()
+        for word in (b'READ', b'LOAD', b'TEXTREAD'):
+            outs = []
+            for name in (what, b'p'):
+                t = feed(fifo, data) if name == b'p' else None
+                p = subprocess.run([binary, '-q'], input=b"CLEAR '" + name + b"' " + word +
+                                   b" . '' DUMPSTACK . n . big SUM .\n", capture_output=True, cwd=d, timeout=60)
+                if t:
+                    unfeed(fifo, t)
+                outs.append((p.returncode, re.sub(rb'--- Spent: [0-9:.]+ ---', b'', p.stdout), p.stderr))
+            if outs[0] != outs[1] or outs[0][0] != 0:
+                failures.append('%s of a pipe: %r, of a file: %r' % (word.decode(), outs[1][1][:300], outs[0][1][:300]))
+    return failures
+
+
+def unreadable(binary, d):
+    """Standard input that cannot be read; EDIT and TEXTEDIT of a directory."""
+    failures = []
+    fd = os.open(d, os.O_RDONLY)
+    try:
+        p = subprocess.run([binary, '-q'], stdin=fd, capture_output=True, cwd=d, timeout=60)
+    finally:
+        os.close(fd)
+    if p.returncode == 0 or b"105 - file can't be read from." not in p.stderr:
+        failures.append('standard input a directory: status %r, stderr %r' % (p.returncode, p.stderr))
+    for program in (b'5 EDIT 7 .\nCOUNTSTACK .\n', b'5 TEXTEDIT 7 .\nCOUNTSTACK .\n'):
+        p, edited = edit(binary, d, 'mkdir', program, REPLACING)
+        said = p.stderr.count(b"105 - file can't be read from.") == 1
+        if not said or p.returncode != 0 or not p.stdout.startswith(b'\n\n 1\n'):
+            failures.append('%r of a directory: status %r, %r, %r' % (program, p.returncode, p.stdout, p.stderr))
+        for n in edited:
+            if os.path.exists(n):
+                failures.append('%r of a directory: %s is left behind' % (program, n))
+                os.rmdir(n)
+    return failures
+
+
 def main():
+
     binary = os.path.abspath(sys.argv[1])
     failures = []
     with tempfile.TemporaryDirectory() as d:
@@ -222,8 +312,23 @@ def main():
         failures += stopped(binary, d, [], b'100000000 100000000 DEAL .\n', (0.3,))
         # while it is listed, which leaves it on the stack
         failures += stopped(binary, d, [], b'5000000 INTERVAL .\n', (0.3,), b'DISCARD ')
+        # waits on a pipe nobody writes to, or reads from
+        os.mkfifo(os.path.join(d, 'p'))
+        for opts in ([], ['-c3']):
+            failures += stopped(binary, d, opts, b"'p' TEXTREAD .\n", (0.2,))
+        failures += stopped(binary, d, [], b"'p' LOAD .\n", (0.2,))
+        failures += stopped(binary, d, [], b"5 'p' SAVE .\n", (0.2,))
+        names = os.path.join(d, 'names')
+        failures += stopped(binary, d, [], b'5 EDIT .\n', (0.2,), env=editor(d, REPLACING % (names, 'mkfifo')))
+        left = [n for n in open(names).read().split() if os.path.exists(n)]
+        if left:
+            failures.append('EDIT of a pipe, interrupted: left behind: %s' % left)
+        os.remove(names)
+        failures += pipes(binary, d)
+        failures += unreadable(binary, d)
         if not sanitized(binary):
             failures += outofmemory(binary, d)
+
     for f in failures:
         print(f)
     return 1 if failures else 0

@@ -235,7 +235,7 @@ def run(binary, text, cwd):
 
 def chunks(saved):
     """The bindings of a saved-state text, without its unit ends and its mark."""
-    lines = [l for l in saved.split(b'\n')[1:] if l != b'.']
+    lines = [l for l in saved.split(b'\n')[2:] if l != b'.']
     return collections.Counter(c.strip(b'\n') for c in b'\n'.join(lines).split(b' SET'))
 
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Files that fail as they are written, and saved states cut short.
 
-usage: tests/savedfiles.py BINARY INJECTOR
+usage: tests/savedfiles.py BINARY INJECTOR [writes] [cuts] [changes] [reads] [full]
+
+Each part named runs (all of them when none is); `full` changes every byte.
 
 - Every word that writes a file, with the disk full at each write in turn
   (the injector fails the Nth stdio write with ENOSPC) and with a file-size
@@ -13,9 +15,17 @@ usage: tests/savedfiles.py BINARY INJECTOR
 - A varied saved state cut at every byte: LOAD (and READ, at every fifth
   byte) either refuses it with 105, the stack and the names as they were,
   or loads it whole.
+- The same state with one byte changed, three ways, at a fixed sample of its
+  bytes (`full`: at every byte): LOAD and READ either refuse it with 105, the
+  state as it was, or load it as written.
+- A read failed at each call in turn (the injector fails the Nth read with
+  EIO) during LOAD, READ and TEXTREAD of a saved state larger than one read:
+  105, the state as it was, and the next input runs; on standard input: 105,
+  exit status 1, and nothing of the input being read runs.
 """
 import concurrent.futures
 import os
+import random
 import re
 import resource
 import subprocess
@@ -128,35 +138,134 @@ SENTINEL = b"CLEAR 'before' @keep SET 11 22 "
 SHOW = b" . '' DUMPSTACK . 'n' REMEMBER 'n' TEXTREAD .\n"
 
 
-def cuts(binary):
+def loaded(binary, word, data):
+    """LOAD or READ, after a state of our own, of a file that holds `data` (or
+    of none): the status, what was printed, and whether 105 was said."""
+    with tempfile.TemporaryDirectory() as e:
+        if data is not None:
+            with open(os.path.join(e, 'f'), 'wb') as f:
+                f.write(data)
+        status, out, err = run(binary, e, SENTINEL + b"'f' " + word + SHOW)
+        return status, out, b'105 - ' in err
+
+
+def sweep(binary, word, saved, variants):
+    """LOAD or READ of each (label, data) variant of a saved state either refuses
+    it with 105, the state as it is when there is no file at all, or loads it as
+    it loads the state itself."""
+    whole = loaded(binary, word, saved)[1]
+    refused = loaded(binary, word, None)[1]
     failures = []
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        for (label, _), (status, out, said) in zip(variants, pool.map(lambda v: loaded(binary, word, v[1]), variants)):
+            if status != 0 or not ((said and out == refused) or (not said and out == whole)):
+                failures.append('%s of the state %s: status %r, 105 %s, %r' % (
+                    word.decode(), label, status, 'said' if said else 'not said', out[-300:]))
+    return failures
+
+
+def savedstate(binary):
     with tempfile.TemporaryDirectory() as d:
         run(binary, d, STATE)
-        saved = open(os.path.join(d, 's'), 'rb').read()
+        return open(os.path.join(d, 's'), 'rb').read()
 
-        def state(word, cut):
-            with tempfile.TemporaryDirectory() as e:
-                with open(os.path.join(e, 'cut'), 'wb') as f:
-                    f.write(saved[:cut])
-                status, out, err = run(binary, e, SENTINEL + b"'cut' " + word + SHOW)
-                return status, out, b'105 - ' in err
 
-        for word, step in ((b'LOAD', 1), (b'READ', 5)):
-            whole = state(word, len(saved))[1]
-            with tempfile.TemporaryDirectory() as e: # no file to load: refused as a cut one is
-                refused = run(binary, e, SENTINEL + b"'cut' " + word + SHOW)[1]
-            with concurrent.futures.ThreadPoolExecutor(4) as pool:
-                results = pool.map(lambda c: (c, state(word, c)), range(0, len(saved), step))
-                for c, (status, out, said) in results:
-                    if status != 0 or not ((said and out == refused) or (not said and out == whole)):
-                        failures.append('%s of the state cut at byte %d of %d: status %r, 105 %s, %r' % (
-                            word.decode(), c, len(saved), status, 'said' if said else 'not said', out[-300:]))
+def cuts(binary):
+    saved = savedstate(binary)
+    failures = []
+    for word, step in ((b'LOAD', 1), (b'READ', 5)):
+        failures += sweep(binary, word, saved, [('cut at byte %d of %d' % (c, len(saved)), saved[:c])
+                                                for c in range(0, len(saved), step)])
     return failures[:20]
+
+
+# One byte of a saved state changed, three ways.
+CHANGES = (lambda b: (b + 1) & 0xFF, lambda b: b ^ 0x20, lambda b: 0x31 if b == 0x30 else 0x30)
+
+
+def changes(binary, full):
+    """One byte of the saved state changed at each position (at a fixed sample
+    of them unless `full`), three ways: LOAD, and READ at some, refuse it with
+    105 and the state as it was, or load it as written."""
+    saved = savedstate(binary)
+    # the sample: bytes of the mark's two lines and of the body
+    mark = saved.index(b'\n', saved.index(b'\n') + 1) + 1
+    sample = random.Random(35)
+    positions = range(len(saved)) if full else sorted(sample.sample(range(mark), 12) +
+                                                      sample.sample(range(mark, len(saved)), 8))
+    failures = []
+    for word, every in ((b'LOAD', 1), (b'READ', 1 if full else 3)):
+        variants = []
+        for at in positions[::every]:
+            for change in CHANGES:
+                data = bytearray(saved)
+                data[at] = change(data[at])
+                variants.append(('with byte %d of %d changed (%r to %r)' % (
+                    at, len(saved), saved[at:at + 1], bytes(data[at:at + 1])), bytes(data)))
+        failures += sweep(binary, word, saved, variants)
+    return failures[:20]
+
+
+# The first input is longer than two reads of standard input: should one of
+# them fail, nothing of it runs, and the marker file is not written.
+PAD = b'"' + b'x' * 12000 + b"\" 'ran' 'marker' TEXTWRITE .\n"
+BIG = STATE.replace(b"'s' SAVE", b"12000 INTERVAL @big SET 's' SAVE")
+NOREAD = b"105 - file can't be read from."
+
+
+def readfailures(binary, injector):
+    """A read failed at each call in turn, during LOAD, READ and TEXTREAD of a
+    saved state larger than one read and on standard input. A file's read
+    reports 105 and leaves the stack and the names as they were, and the
+    next input runs; standard input's ends the run with 105 and status 1,
+    and nothing of the input it was reading runs."""
+    failures = []
+    with tempfile.TemporaryDirectory() as d:
+        run(binary, d, BIG)
+        saved = open(os.path.join(d, 's'), 'rb').read()
+        show = b" . '' DUMPSTACK . keep . a . big SUM .\n"
+        for word in (b'LOAD', b'READ', b'TEXTREAD'):
+            program = PAD + SENTINEL + b"'s' " + word + show
+
+            def attempt(env):
+                with tempfile.TemporaryDirectory() as e:
+                    with open(os.path.join(e, 's'), 'wb') as f:
+                        f.write(saved)
+                    log = os.path.join(e, '.log')
+                    status, out, err = run(binary, e, program, dict(env, LD_PRELOAD=injector, FAILALLOC_LOG=log))
+                    reads = int(open(log).read().split()[4])
+                    return status, out, err, os.path.exists(os.path.join(e, 'marker')), reads
+
+            whole = attempt({})
+            with tempfile.TemporaryDirectory() as e:  # no file to read: refused as a failed read is
+                refused = run(binary, e, PAD + SENTINEL + b"'s' " + word + show)[1]
+            with concurrent.futures.ThreadPoolExecutor(4) as pool:
+                tried = list(pool.map(lambda n: (n, attempt({'FAILREAD_AT': str(n)})), range(1, whole[4] + 1)))
+            for n, (status, out, err, marked, _) in tried:
+                what = '%s, read %d of %d failed' % (word.decode(), n, whole[4])
+                if status == 1:  # standard input's read: what ran before it, and nothing after
+                    out = out[:-3] if out.endswith(b'\n\n\n') else out  # the run's last lines
+                    if err.count(NOREAD) != 1 or not whole[1].startswith(out) or (n <= 2 and (marked or out)):
+                        failures.append('%s: the run went on or ran a part: %r, %r, marker %r' % (
+                            what, out[-200:], err[-200:], marked))
+                elif status != 0 or err.count(NOREAD) != 1 or out != refused:
+                    failures.append('%s: status %r, %r, stdout %r' % (what, status, err[-200:], out[-300:]))
+    return failures
 
 
 def main():
     binary, injector = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    failures = writefailures(binary, injector) + replacements(binary) + cuts(binary)
+    parts = set(sys.argv[3:]) - {'full'} or {'writes', 'cuts', 'changes', 'reads'}
+    full = 'full' in sys.argv[3:]
+    failures = []
+    if 'writes' in parts:
+        failures += writefailures(binary, injector) + replacements(binary)
+    if 'cuts' in parts:
+        failures += cuts(binary)
+    if 'changes' in parts:
+        failures += changes(binary, full)
+    if 'reads' in parts:
+        failures += readfailures(binary, injector)
     for f in failures[:40]:
         print(f)
     return 1 if failures else 0

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <pthread.h>
+#include <sys/time.h>
 
 #include "disass.h"
 #include "exception.h"
@@ -17,6 +19,7 @@ int PrintOut;
 bool recovering;
 thread_local int softstorage;
 bool reportsmuted;
+long errorsreported;
 
 namespace {
 
@@ -331,8 +334,15 @@ bool synchronousfault(int sig, const siginfo_t *info) {
     siglongjmp(error_jump, code);
 }
 
+// The codes after which the work goes on.
+constexpr bool warning(int code) {
+    return code == 204 || code == 700 || code == 809 || code == 810 || (code >= 1001 && code <= 1004);
+}
+
 void errorreport(int code, point **sp, point *instr, const char *named = nullptr) {
     stepping = 1;
+    if (!warning(code))
+        errorsreported++;
     fprintf(stderr, "\n%s\n", errors(code));
     if (named)
         fprintf(stderr, "%s\n", named);
@@ -350,10 +360,11 @@ void errorreport(int code, point **sp, point *instr, const char *named = nullptr
 
 // Calls that a noted signal interrupts go on (SA_RESTART), so that no stream
 // sees a failure that is only the signal; a sleep ends early all the same.
-void catchsignal(int sig) {
+// While a file is waited for, they end (waitonfile).
+void catchsignal(int sig, bool restart = true) {
     struct sigaction action{};
     action.sa_sigaction = signalexception;
-    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    action.sa_flags = SA_SIGINFO | (restart ? SA_RESTART : 0);
     sigemptyset(&action.sa_mask);
     sigaction(sig, &action, nullptr);
 }
@@ -429,15 +440,73 @@ void abandoninput(int code, point **sp, point *instr) {
 std::atomic<int> pendingsignal;
 static_assert(std::atomic<int>::is_always_lock_free, "the handler only stores to it");
 
+namespace {
+
+// Set while the main thread waits on a file (waitonfile), where an interrupt
+// or a quit is caught without SA_RESTART, so that the call waiting ends.
+std::atomic<bool> waiting;
+std::atomic<pthread_t> waiter;
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<pthread_t>::is_always_lock_free,
+              "the handlers read them");
+
+// A signal noted just before the waiting call began, or on another thread,
+// does not end the wait: from then on a timer signal comes to the waiting
+// thread every 10 ms until the wait is over.
+void wakewaiter() {
+    const itimerval every{{0, 10000}, {0, 10000}};
+    setitimer(ITIMER_REAL, &every, nullptr);
+}
+
+void passalarm(int) {
+    if (thisprocessor != 0)
+        pthread_kill(waiter, SIGALRM);
+}
+
+bool caughthere(int sig) {
+    struct sigaction now{};
+    sigaction(sig, nullptr, &now);
+    return (now.sa_flags & SA_SIGINFO) && now.sa_sigaction == signalexception;
+}
+
+} // namespace
+
+bool beginwait() {
+    if (thisprocessor != 0 || !caughthere(SIGINT)) // while input is read the interrupt is ignored
+        return false;
+    waiter = pthread_self();
+    struct sigaction alarm{};
+    alarm.sa_handler = passalarm;
+    sigemptyset(&alarm.sa_mask);
+    sigaction(SIGALRM, &alarm, nullptr);
+    waiting = true;
+    catchsignal(SIGINT, false);
+    catchsignal(SIGQUIT, false);
+    return true;
+}
+
+void endwait(bool begun) {
+    if (!begun)
+        return;
+    catchsignal(SIGINT);
+    catchsignal(SIGQUIT);
+    waiting = false;
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    setdisposition(SIGALRM, SIG_IGN); // one already sent goes with it
+}
+
 // A jump out of the middle of whatever runs (a push, a release, a stdio call)
 // would leave it half done: the handler only notes the signal, and the main
 // thread takes it where what it holds is whole. Only a fault that cannot be
 // resumed is reported from the handler itself.
 void signalexception(int sig, siginfo_t *info, void *) {
-    if (synchronousfault(sig, info))
+    if (synchronousfault(sig, info)) {
         exception(-1000 - sig, nullptr, nullptr); // does not return
-    else
+    } else {
         pendingsignal.store(sig, std::memory_order_relaxed);
+        if (waiting.load(std::memory_order_relaxed))
+            wakewaiter();
+    }
 }
 
 void takesignal() {

@@ -5,6 +5,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <utility>
 
 #include "disass.h"
 #include "exception.h"
@@ -171,14 +173,126 @@ void printvalue(FILE *f, point *p, int source) {
     operations += p->elements;
 }
 
-// READ and LOAD refuse a saved state cut short before anything is changed:
-// the name stays on the stack.
-bool refusedcut(activation &a, point *instr, ownstream &s) {
-    if (!savedcut(s.stream))
+// Opens the file named on top and reads it whole; an error is reported and
+// ends the activation, the name left on the stack: the word's own codes, and
+// 105 for a read that failed or, when `saved`, for a saved state that is cut
+// short or changed.
+bool readtop(activation &a, point *instr, const namecodes &codes, bool saved, filetext &t) {
+    FILE *f = opentop(a, instr, codes, "r");
+    if (!f)
         return false;
-    fclose(unholdstream(s));
-    exception(105, &a.sp, instr);
+    ownstream s = holdstream(f);
+    if (!readclose(s, t)) {
+        exception(105, &a.sp, instr);
+        return false;
+    }
+    if (saved && savedbroken(t.bytes, t.length)) {
+        forgettext(t);
+        exception(105, &a.sp, instr);
+        return false;
+    }
     return true;
+}
+
+// ---- LOAD's new state, made apart ---------------------------------------------
+
+// A fresh table of the kind of `table`, and the exchange of what two such
+// tables hold: the buckets hold the entries themselves, and no record names
+// an entry, only its name and value.
+entry **tablelike(entry **table) {
+    return buckets(table)[0].marker == 4 ? makesmallhashtab() : makehashtab();
+}
+
+void exchangetables(entry **a, entry **b) {
+    const int n = buckets(a)[0].marker == 4 ? SMALLTABLE : LARGETABLE;
+    for (int i = 0; i < n; i++)
+        std::swap(buckets(a)[i], buckets(b)[i]);
+}
+
+// What LOAD keeps aside while the file runs: the activation's points as they
+// were (the name on top) and what the current table held.
+struct aside {
+    int level;
+    point *bottom; // where the points stood
+    point *points; // a counted block of `count` points
+    int64_t count;
+    entry **table; // the current table (null: none), and the fresh one that
+    entry **names; // holds what it held
+};
+
+// The file's names go and the old ones come back; so do the old points in
+// place of the new ones up to `top`, the top their owner keeps: all of them
+// when `whole`, otherwise those below it (an abandoned activation's others
+// go with it). Returns the top it leaves.
+point *putback(aside &s, point *top, bool whole) {
+    if (s.table) {
+        hashwipe(s.table);
+        exchangetables(s.table, s.names);
+    }
+    for (point *p = top; p >= s.bottom; --p)
+        dereferenceslot(p);
+    const int64_t room = top - s.bottom + 1;
+    const int64_t back = whole ? s.count : std::clamp<int64_t>(room, 0, s.count);
+    for (int64_t i = 0; i < s.count; i++)
+        if (i < back)
+            s.bottom[i] = s.points[i];
+        else
+            dereferenceslot(&s.points[i]);
+    s.count = 0;
+    return whole || room >= back ? s.bottom + back - 1 : top;
+}
+
+void dropaside(aside *s) {
+    for (int64_t i = 0; i < s->count; i++)
+        dereferenceslot(&s->points[i]);
+    releasefield(s->points);
+    if (s->names) {
+        hashwipe(s->names);
+        releasetable(s->names);
+    }
+    releasefield(s);
+}
+
+// A jump abandons the LOAD. At the top level the loading activation is the
+// top level's own, which gets its points back; an activation below it keeps
+// only what the top level keeps of its stack.
+point *undoload(void *state, point *top) {
+    auto *s = static_cast<aside *>(state);
+    top = putback(*s, top, s->level == 0);
+    dropaside(s);
+    return top;
+}
+
+// Moves the activation's points and the current table's names aside; had
+// whole before anything changes.
+size_t setaside(activation &a) {
+    auto *s = static_cast<aside *>(newblock(sizeof(aside)));
+    const size_t mark = loose(s);
+    s->level = a.level;
+    s->bottom = a.stackbottom;
+    s->count = stackdepth(a);
+    s->points = static_cast<point *>(newblock(static_cast<size_t>(s->count) * sizeof(point)));
+    loose(s->points);
+    s->table = a.scope->table;
+    s->names = s->table ? tablelike(s->table) : nullptr;
+    stored(mark);
+    const size_t hold = holdundo(undoload, s);
+    for (int64_t i = 0; i < s->count; i++) {
+        s->points[i] = a.stackbottom[i];
+        a.stackbottom[i] = point{};
+    }
+    a.sp = a.stackbottom - 1;
+    if (s->table)
+        exchangetables(s->table, s->names);
+    return hold;
+}
+
+// The file ran whole: the old state goes; otherwise the new one does.
+void endload(activation &a, size_t hold, bool whole) {
+    auto *s = static_cast<aside *>(unholdundo(hold));
+    if (!whole)
+        a.sp = putback(*s, a.sp, true);
+    dropaside(s);
 }
 
 } // namespace
@@ -206,7 +320,11 @@ int checkpath(const char *name) {
 }
 
 FILE *openstream(const char *name, const char *mode) {
-    FILE *f = name ? fopen(name, mode) : tmpfile();
+    FILE *f = nullptr;
+    waitonfile([&] {
+        f = name ? fopen(name, mode) : tmpfile();
+        return f || errno != EINTR;
+    });
     if (!f && errno == ENOMEM)
         nostorage();
     return f;
@@ -254,78 +372,133 @@ ownstream holdstream(FILE *stream) { return {stream, holdfile(stream)}; }
 
 FILE *unholdstream(ownstream &s) { return unholdfile(s.mark); }
 
-void runstream(activation &a, FILE *stream) {
-    endinput(stream); // a stream just opened has nothing read ahead
+bool readclose(ownstream &s, filetext &t) {
+    constexpr size_t PIECE = 65536;
+    auto *text = static_cast<char *>(newrawblock(PIECE + 1));
+    const size_t mark = loose(text);
+    size_t length = 0;
+    bool failed = false, ended = false;
+    while (!ended) {
+        if (header(text)->size - 1 - length < PIECE / 2) {
+            char *old = text;
+            text = static_cast<char *>(Extend(text, length + PIECE + 1));
+            moved(old, text);
+        }
+        waitonfile([&] {
+            length += fread(text + length, 1, header(text)->size - 1 - length, s.stream);
+            if (ferror(s.stream) && errno == EINTR) { // what came before the signal is kept
+                clearerr(s.stream);
+                return false;
+            }
+            failed = ferror(s.stream);
+            ended = failed || feof(s.stream);
+            return true;
+        });
+    }
+    fclose(unholdstream(s));
+    stored(mark);
+    if (failed) {
+        releasefield(text);
+        t = {};
+        return false;
+    }
+    text[length] = 0;
+    t = {text, length, holdblock(text)};
+    return true;
+}
+
+void forgettext(filetext &t) {
+    if (t.bytes)
+        releaseheld(t.hold);
+    t = {};
+}
+
+namespace {
+
+// A unit's records go, and the scopes it entered.
+void dropunit(activation &a, point *area, symtab *caller, int64_t pushes) {
+    cleanup(area);
+    area[0] = point{};
+    a.scope = leavescopes(a.scope, caller, pushes);
+}
+
+} // namespace
+
+bool runtext(activation &a, const char *text, bool whole) {
+    const char *cursor = text;
     for (;;) {
+        const long errors = errorsreported;
         point *area = translationarea(a.level);
-        int64_t records = programunit(area, a.scope, a.quads, stream, nullptr, 0);
-        if (records == 0) { // abandoned or refused: not run; what the scanner read ahead is the next unit's
-            if (endofinputreached())
-                break;
-            continue;
-        }
-        if (area[0].rank == Rank::OPERATOR && area[0].opcode == Op::ENDPROCESS) {
-            cleanup(area);
-            area[0] = point{};
-            break;
-        }
         symtab *caller = a.scope;
         const int64_t pushes = caller->pushes;
-        a.scope = unitscope();
-        calledheader = nullptr;
-        // The unit's frame starts at the bottom, as for an executed text: its
-        // leaving must never drop the caller's locals.
-        a.sp = machine(area, a.scope, a.stackbottom, a.stackbottom, a.sp, a.quads, a.level + 1, a.cpu);
-        if (opstime)
-            a.recordstart += duration;
-        cleanup(area);
-        area[0] = point{};
-        a.scope = leavescopes(a.scope, caller, pushes);
+        int64_t records = programunit(area, a.scope, a.quads, nullptr, &cursor, 0);
+        if (records != 0)
+            a.scope = unitscope();
+        if (whole && errorsreported != errors) { // its translation failed: not run
+            if (records != 0)
+                dropunit(a, area, caller, pushes);
+            return false;
+        }
+        if (records == 0) { // abandoned (BREAK) or refused: not run
+            if (endofinputreached())
+                return true;
+            continue;
+        }
+        const bool last = area[0].rank == Rank::OPERATOR && area[0].opcode == Op::ENDPROCESS;
+        if (!last) {
+            calledheader = nullptr;
+            // The unit's frame starts at the bottom, as for an executed text:
+            // its leaving must never drop the caller's locals.
+            a.sp = machine(area, a.scope, a.stackbottom, a.stackbottom, a.sp, a.quads, a.level + 1, a.cpu);
+            if (opstime)
+                a.recordstart += duration;
+        }
+        dropunit(a, area, caller, pushes);
+        if (last)
+            return true;
+        if (whole && errorsreported != errors)
+            return false;
     }
-    endinput(stream);
 }
 
 // ---- the words -----------------------------------------------------------------
 
 outcome readword(activation &a, point *instr) {
-    FILE *f = opentop(a, instr, READCODES, "r");
-    if (!f)
-        return outcome::error;
-    ownstream s = holdstream(f);
-    if (refusedcut(a, instr, s))
+    filetext t;
+    if (!readtop(a, instr, READCODES, true, t))
         return outcome::error;
     discard(a);
-    runstream(a, f);
-    fclose(unholdstream(s));
+    runtext(a, t.bytes, false);
+    forgettext(t);
     return outcome::next;
 }
 
 outcome textreadword(activation &a, point *instr) {
-    FILE *f = opentop(a, instr, READCODES, "r");
-    if (!f)
+    filetext t;
+    if (!readtop(a, instr, READCODES, false, t))
         return outcome::error;
-    ownstream s = holdstream(f);
-    point text = readchars(f, -1, false);
+    point text = textvalue(t.bytes, t.length);
     dereferenceslot(a.sp);
     *a.sp = text;
-    fclose(unholdstream(s));
+    forgettext(t);
     return outcome::next;
 }
 
+// The new stack and names are made apart from the old ones, which stay until
+// the whole file has run without an error; otherwise they come back as they
+// were, the name on top.
 outcome loadword(activation &a, point *instr) {
-    FILE *f = opentop(a, instr, LOADCODES, "r");
-    if (!f)
+    filetext t;
+    if (!readtop(a, instr, LOADCODES, true, t))
         return outcome::error;
-    ownstream s = holdstream(f);
-    if (refusedcut(a, instr, s))
-        return outcome::error;
-    while (stackdepth(a) > 0)
-        discard(a);
-    if (a.scope->table)
-        hashwipe(a.scope->table);
-    runstream(a, f);
-    fclose(unholdstream(s));
-    return outcome::next;
+    const size_t hold = setaside(a);
+    const bool whole = runtext(a, t.bytes, true);
+    endload(a, hold, whole);
+    forgettext(t);
+    if (whole)
+        return outcome::next;
+    exception(105, &a.sp, instr);
+    return outcome::error;
 }
 
 outcome saveword(activation &a, point *instr) {

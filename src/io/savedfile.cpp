@@ -1,46 +1,117 @@
 // Files written whole or not at all, and the mark that tells a whole saved
 // state from one cut short.
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files.h"
 #include "machine.h"
 #include "ostrel.h"
 #include "savedfile.h"
 
 namespace {
 
-// The mark, a comment that older readers pass over: the length of what
-// follows it, in bytes, with a fixed number of digits so that it can be
-// written before the length is known and filled in after.
-constexpr char MARKHEAD[] = "\"Ostrel saved state: ";
-constexpr char MARKTAIL[] = " bytes follow\"\n";
-constexpr int MARKDIGITS = 20;
-constexpr size_t HEADLENGTH = sizeof MARKHEAD - 1;
-constexpr size_t MARKLENGTH = HEADLENGTH + MARKDIGITS + sizeof MARKTAIL - 1;
+// The mark: two comment lines, which older readers pass over. The first
+// holds the length of what follows it in bytes (the second line included),
+// the second the CRC-32 of what follows that. Their numbers have fixed
+// widths, so that the lines can be written before the body and filled in
+// after it. A file of an older version may have the first line alone.
+struct markline {
+    const char *head;
+    int digits;
+    int base;
+    const char *tail;
+    constexpr size_t size() const {
+        return std::char_traits<char>::length(head) + static_cast<size_t>(digits) + std::char_traits<char>::length(tail);
+    }
+};
+constexpr markline LENGTHLINE{"\"Ostrel saved state: ", 20, 10, " bytes follow\"\n"};
+constexpr markline CHECKLINE{"\"Ostrel saved state checksum: ", 8, 16, "\"\n"};
+constexpr size_t MARKLENGTH = LENGTHLINE.size() + CHECKLINE.size();
+// A first or second line that differs from the mark's in no more places than
+// this is a damaged mark, not text of its own.
+constexpr int DAMAGED = 8;
 
-bool writemark(FILE *stream, unsigned long long length) {
-    return fprintf(stream, "%s%0*llu%s", MARKHEAD, MARKDIGITS, length, MARKTAIL) == static_cast<int>(MARKLENGTH);
+bool writeline(FILE *stream, const markline &line, unsigned long long value) {
+    const char *format = line.base == 10 ? "%s%0*llu%s" : "%s%0*llx%s";
+    return fprintf(stream, format, line.head, line.digits, value, line.tail) == static_cast<int>(line.size());
 }
 
-// The length of what follows a whole mark, or -1 when the text is no mark.
-long long marklength(const char *text) {
-    if (memcmp(text, MARKHEAD, HEADLENGTH) != 0 ||
-        memcmp(text + HEADLENGTH + MARKDIGITS, MARKTAIL, sizeof MARKTAIL - 1) != 0)
-        return -1;
-    long long length = 0;
-    for (int i = 0; i < MARKDIGITS; i++) {
-        const char c = text[HEADLENGTH + static_cast<size_t>(i)];
-        if (c < '0' || c > '9' || length > (LLONG_MAX - 9) / 10)
-            return -1;
-        length = length * 10 + (c - '0');
+bool writemark(FILE *stream, unsigned long long length, uint32_t checksum) {
+    return writeline(stream, LENGTHLINE, length) && writeline(stream, CHECKLINE, checksum);
+}
+
+// How the first `n` bytes of a text (at most the line's size) agree with a
+// mark line: the places that differ, and the number the line holds.
+struct reading {
+    int differences;
+    unsigned long long value;
+};
+
+reading readline(const char *text, size_t n, const markline &line) {
+    reading r{0, 0};
+    const size_t head = std::char_traits<char>::length(line.head);
+    for (size_t i = 0; i < n && i < line.size(); i++) {
+        const char c = text[i];
+        if (i < head || i >= head + static_cast<size_t>(line.digits)) {
+            const char want = i < head ? line.head[i] : line.tail[i - head - static_cast<size_t>(line.digits)];
+            r.differences += c != want;
+            continue;
+        }
+        const int digit = c >= '0' && c <= '9' ? c - '0' : line.base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            r.differences++;
+        else
+            r.value = r.value * static_cast<unsigned>(line.base) + static_cast<unsigned>(digit);
     }
-    return length;
+    return r;
+}
+
+constexpr std::array<uint32_t, 256> crctable = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; i++) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; k++)
+            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[i] = c;
+    }
+    return t;
+}();
+
+// CRC-32 (the common one): every change of a single byte, and every burst of
+// changes within 32 bits, changes it.
+uint32_t crc32(uint32_t crc, const char *bytes, size_t n) {
+    crc = ~crc;
+    for (size_t i = 0; i < n; i++)
+        crc = crctable[(crc ^ static_cast<unsigned char>(bytes[i])) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+// The checksum of what a flushed file holds from `from` to `to`, read back;
+// false when it could not be read.
+bool checksumof(int fd, long from, long to, uint32_t &crc) {
+    char piece[65536];
+    crc = 0;
+    for (long at = from; at < to;) {
+        const auto want = static_cast<size_t>(std::min<long>(to - at, sizeof piece));
+        const ssize_t got = pread(fd, piece, want, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        crc = crc32(crc, piece, static_cast<size_t>(got));
+        at += got;
+    }
+    return true;
 }
 
 // Every write and the flush succeeded, and, for a file that must last, the
@@ -124,7 +195,7 @@ bool openreplacement(replacement &r, const char *name, bool marked) {
     struct stat old;
     const bool exists = stat(r.target, &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) { // no plain file: written in place, and no mark to fill in
-        r.stream = fopen(r.target, "w");
+        r.stream = openstream(r.target, "w");
     } else {
         r.stream = opentemporary(r, old, exists);
         r.marked = marked;
@@ -139,7 +210,7 @@ bool openreplacement(replacement &r, const char *name, bool marked) {
     }
     holdfile(r.stream, r.temporary);
     if (r.marked)
-        writemark(r.stream, 0); // a failed write is seen at the close
+        writemark(r.stream, 0, 0); // a failed write is seen at the close
     return true;
 }
 
@@ -148,8 +219,10 @@ bool closereplacement(replacement &r) {
     bool ok = true;
     if (r.marked) {
         const long end = ftell(stream);
-        ok = end >= static_cast<long>(MARKLENGTH) && fseek(stream, 0, SEEK_SET) == 0 &&
-             writemark(stream, static_cast<unsigned long long>(end) - MARKLENGTH);
+        uint32_t crc = 0;
+        ok = end >= static_cast<long>(MARKLENGTH) && fflush(stream) == 0 &&
+             checksumof(fileno(stream), static_cast<long>(MARKLENGTH), end, crc) && fseek(stream, 0, SEEK_SET) == 0 &&
+             writemark(stream, static_cast<unsigned long long>(end) - LENGTHLINE.size(), crc);
     }
     ok = closewritten(stream, r.temporary != nullptr) && ok;
     if (r.temporary) {
@@ -165,23 +238,24 @@ bool closereplacement(replacement &r) {
     return ok;
 }
 
-bool savedcut(FILE *stream) {
-    char text[MARKLENGTH];
-    size_t n = 0;
-    for (int c; n < MARKLENGTH && (c = getc(stream)) != EOF;)
-        text[n++] = static_cast<char>(c);
-    rewind(stream);
-    if (memcmp(text, MARKHEAD, n < HEADLENGTH ? n : HEADLENGTH) != 0)
+bool savedbroken(const char *text, size_t length) {
+    const size_t first = LENGTHLINE.size();
+    const reading mark = readline(text, length, LENGTHLINE);
+    if (length < first)
+        return mark.differences == 0; // the end came within the mark
+    if (mark.differences > DAMAGED)
         return false; // no mark: nothing tells
-    if (n < MARKLENGTH)
-        return true; // the end came within the mark
-    const long long length = marklength(text);
-    if (length < 0)
+    if (mark.differences > 0 || mark.value != length - first)
         return true;
-    struct stat st;
-    if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode))
-        return false; // no length to compare with
-    return st.st_size != static_cast<off_t>(MARKLENGTH) + length;
+    const char *rest = text + first;
+    const size_t left = length - first;
+    if (left < CHECKLINE.size())
+        return false; // a mark of the older form, with a body too short for the second line
+    const reading check = readline(rest, left, CHECKLINE);
+    if (check.differences > DAMAGED)
+        return false; // the older form: the length alone tells
+    return check.differences > 0 ||
+           check.value != crc32(0, rest + CHECKLINE.size(), left - CHECKLINE.size());
 }
 
 long appendstart(FILE *stream) { return fseek(stream, 0, SEEK_END) == 0 ? ftell(stream) : -1; }

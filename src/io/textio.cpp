@@ -24,9 +24,11 @@ namespace {
 // costs no copy per character.
 // The characters read so far stay loose until they are the value's.
 struct charbuilder {
-    element *block = newelements(1);
+    element *block;
     uint32_t count = 0;
-    size_t mark = loose(block);
+    size_t mark;
+
+    explicit charbuilder(size_t expected = 1) : block(newelements(expected ? expected : 1)), mark(loose(block)) {}
 
     void add(char c) {
         element *old = block;
@@ -180,26 +182,20 @@ bool editfile(char *name) {
     return true;
 }
 
-long filelength(FILE *f) {
-    if (fseek(f, 0, SEEK_END) != 0)
-        return 0;
-    long n = ftell(f);
-    rewind(f);
-    return n > 0 ? n : 0;
-}
-
 } // namespace
 
-point readchars(FILE *stream, int64_t limit, bool line) {
+point textvalue(const char *bytes, size_t n) {
+    charbuilder b(n);
+    for (size_t i = 0; i < n; i++)
+        b.add(bytes[i]);
+    return b.value();
+}
+
+// The command input, where the translator may have read ahead.
+point readline(FILE *stream) {
     charbuilder b;
-    for (int64_t i = 0; limit < 0 || i < limit; i++) {
-        // A line comes from the command input, where the translator may have
-        // read ahead; a file is read from its start.
-        int c = line ? readchar(stream) : getc(stream);
-        if (c == EOF || (line && c == '\n'))
-            break;
+    for (int c; (c = readchar(stream)) != EOF && c != '\n';)
         b.add(static_cast<char>(c));
-    }
     return b.value();
 }
 
@@ -229,7 +225,7 @@ outcome inputword(activation &a, point *instr) {
 outcome quotedinword(activation &a, point *instr) {
     if (!room(a, instr))
         return outcome::error;
-    *++a.sp = readchars(commandinput, -1, true);
+    *++a.sp = readline(commandinput);
     return outcome::next;
 }
 
@@ -298,10 +294,16 @@ outcome disassembleword(activation &a, point *instr) {
         return outcome::error;
     }
     rewind(f);
-    point text = readchars(f, length > 0 ? length - 1 : 0, false);
+    filetext t{};
+    if (!readclose(s, t) || length <= 0 || t.length != static_cast<size_t>(length) || t.bytes[length - 1] != 4) {
+        forgettext(t);
+        exception(105, &a.sp, instr);
+        return outcome::error;
+    }
+    point text = textvalue(t.bytes, t.length - 1);
     dereferenceslot(a.sp);
     *a.sp = text;
-    fclose(unholdstream(s));
+    forgettext(t);
     return outcome::next;
 }
 
@@ -342,18 +344,22 @@ outcome editword(activation &a, point *instr) {
         return outcome::error;
     }
     ownstream s = holdstream(f);
+    filetext t{};
+    if (!readclose(s, t)) { // what the editor left cannot be read: the value stays
+        releaseheld(temporary);
+        exception(105, &a.sp, instr);
+        return outcome::error;
+    }
     if (shown)
         discard(a);
     outcome o = outcome::next;
-    if (!textread) {
-        runstream(a, f);
-    } else if (room(a, instr)) {
-        const long length = filelength(f);
-        *++a.sp = readchars(f, length > 0 ? length - 1 : 0, false);
-    } else {
+    if (!textread)
+        runtext(a, t.bytes, false);
+    else if (room(a, instr)) // without its last character, the final newline an editor leaves
+        *++a.sp = textvalue(t.bytes, t.length > 0 ? t.length - 1 : 0);
+    else
         o = outcome::error;
-    }
-    fclose(unholdstream(s));
+    forgettext(t);
     releaseheld(temporary);
     return o;
 }

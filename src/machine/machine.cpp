@@ -944,6 +944,13 @@ struct heldvalue {
 };
 std::vector<heldvalue> held = withroom<heldvalue>();
 
+// Changes words have under way (holdundo).
+struct undoentry {
+    point *(*undo)(void *, point *);
+    void *state;
+};
+std::vector<undoentry> undos = withroom<undoentry>();
+
 size_t hold(const heldvalue &h) {
     held.push_back(h);
     keeproom(held);
@@ -990,6 +997,18 @@ void releaseheld(size_t mark) {
     }
 }
 
+size_t holdundo(point *(*undo)(void *, point *), void *state) {
+    undos.push_back({undo, state});
+    keeproom(undos);
+    return undos.size() - 1;
+}
+
+void *unholdundo(size_t mark) {
+    void *state = undos[mark].state;
+    undos.resize(mark);
+    return state;
+}
+
 point unholdpoint() {
     const point p = held.back().value;
     held.pop_back();
@@ -1001,20 +1020,26 @@ namespace {
 // ---- the top level and its recovery point ----------------------------------------
 
 // A jump from nested activations leaves the stack at the top level's own top;
-// what they had pushed above it is released.
-void releaseabandoned(activation &top, size_t calling, size_t holding) {
+// what they had pushed above it is released. Then the changes words had
+// under way are undone, innermost first, on the stack as the top level has it.
+void releaseabandoned(activation &top, size_t calling, size_t holding, size_t undoing) {
     if (processors > 1)
         wait_for_coprocessors(nullptr, 0);
     endcalls(calling);
     releaseheld(holding);
     releasetextareas();
-    if (!nestedtop)
-        return;
-    point *keep = nestedtop < top.sp ? nestedtop : top.sp;
-    for (point *p = nestedtop; p > keep; --p)
-        dereferenceslot(p);
-    top.sp = keep;
-    nestedtop = nullptr;
+    if (nestedtop) {
+        point *keep = nestedtop < top.sp ? nestedtop : top.sp;
+        for (point *p = nestedtop; p > keep; --p)
+            dereferenceslot(p);
+        top.sp = keep;
+        nestedtop = nullptr;
+    }
+    while (undos.size() > undoing) {
+        const undoentry u = undos.back();
+        undos.pop_back();
+        top.sp = u.undo(u.state, top.sp);
+    }
 }
 
 point *toplevel(const activation &entry) {
@@ -1022,6 +1047,7 @@ point *toplevel(const activation &entry) {
     const activation enclosing = top;
     const size_t calling = calls.size();
     const size_t holding = held.size();
+    const size_t undoing = undos.size();
     const size_t unstored = loosemark();
     const int base = steplevel;
     sigjmp_buf previous;
@@ -1033,7 +1059,7 @@ point *toplevel(const activation &entry) {
         recovering = true;
         softstorage = 0; // a routine that handles its own failures was left by the jump
         droploose(unstored);
-        releaseabandoned(top, calling, holding);
+        releaseabandoned(top, calling, holding, undoing);
         top.scope = innermostscope(top.scope); // what abandoned nested activations entered goes too
         if (!endprocess && !PrintOut)
             printf("\nException processing:...");

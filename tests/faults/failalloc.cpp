@@ -4,14 +4,24 @@
 // and mremap made from the first read of standard input on, and fails the
 // one whose number FAILALLOC_AT gives (1 is the first), as a full heap would:
 // null with ENOMEM, or MAP_FAILED. At exit it writes "<counted> <failed>
-// <marked> <writes>" to the file that FAILALLOC_LOG names, so that a driver
-// knows how many calls there were, whether the chosen one came, and how many
-// had been counted when the program first opened a file named
-// "failalloc-mark" (-1: never).
+// <marked> <writes> <reads> <threads>" to the file that FAILALLOC_LOG names,
+// so that a driver knows how many calls there were, whether the chosen one
+// came, and how many had been counted when the program first opened a file
+// named "failalloc-mark" (-1: never).
 //
 // With FAILWRITE_AT set, it fails the Nth call of fputc, fputs, fprintf and
 // fwrite on a stream other than the standard ones, as a full disk would:
 // ENOSPC, and the stream's error flag set; <writes> counts those calls.
+//
+// With FAILREAD_AT set, it fails the Nth read of any stream, as a bad disk
+// would: EIO, and the stream's error flag set. A read is a call of fread, or
+// one of getc, getc_unlocked, fgetc and __uflow that has to refill the
+// stream's buffer; <reads> counts them, from the first read of standard
+// input on, which is the first read counted.
+//
+// With FAILTHREAD_AT set, the Nth call of pthread_create fails with EAGAIN,
+// as it does when the system has no more threads to give; <threads> counts
+// the calls from the start of the process.
 //
 // A thread's own allocations count from the start of its start routine: what
 // the runtime allocates to start it is not the program's. Standard output is
@@ -54,6 +64,7 @@ using startfn = void *(*)(void *);
 using fputcfn = int (*)(int, FILE *);
 using fputsfn = int (*)(const char *, FILE *);
 using fwritefn = size_t (*)(const void *, size_t, size_t, FILE *);
+using freadfn = size_t (*)(void *, size_t, size_t, FILE *);
 using createfn = int (*)(pthread_t *, const pthread_attr_t *, startfn, void *);
 
 mallocfn nextmalloc;
@@ -70,13 +81,16 @@ createfn nextcreate;
 fputcfn nextfputc;
 fputsfn nextfputs;
 fwritefn nextfwrite;
+freadfn nextfread;
 
 std::atomic<bool> started;
 std::atomic<long> counted;
 std::atomic<bool> failed;
 std::atomic<long> marked{-1};
 std::atomic<long> writes;
-long failat = -1, failwriteat = -1;
+std::atomic<long> reads;
+std::atomic<long> creations;
+long failat = -1, failwriteat = -1, failreadat = -1;
 
 // dlsym may allocate before the next allocator is known: from here.
 alignas(std::max_align_t) char bootstrap[1 << 16];
@@ -111,6 +125,7 @@ void resolve() {
     nextfputc = reinterpret_cast<fputcfn>(dlsym(RTLD_NEXT, "fputc"));
     nextfputs = reinterpret_cast<fputsfn>(dlsym(RTLD_NEXT, "fputs"));
     nextfwrite = reinterpret_cast<fwritefn>(dlsym(RTLD_NEXT, "fwrite"));
+    nextfread = reinterpret_cast<freadfn>(dlsym(RTLD_NEXT, "fread"));
     nextmalloc = reinterpret_cast<mallocfn>(dlsym(RTLD_NEXT, "malloc"));
 }
 
@@ -141,14 +156,29 @@ void begin(FILE *stream) {
         failat = atol(at);
     if (const char *at = getenv("FAILWRITE_AT"))
         failwriteat = atol(at);
+    if (const char *at = getenv("FAILREAD_AT"))
+        failreadat = atol(at);
     started = true;
 }
 
-// A read of a stream: one of standard input starts the count.
-int readthrough(const uflowfn &next, FILE *stream) {
+// True when this read is the one to fail; the stream then fails as a bad disk
+// makes it fail.
+bool refuseread(FILE *stream) {
+    if (!started || reads.fetch_add(1) + 1 != failreadat)
+        return false;
+    stream->_flags |= _IO_ERR_SEEN;
+    errno = EIO;
+    return true;
+}
+
+bool empty(const FILE *stream) { return stream->_IO_read_ptr >= stream->_IO_read_end; }
+
+// A character read from a stream: one of standard input starts the count,
+// and one that refills the buffer is a read.
+int readthrough(const uflowfn &next, FILE *stream, bool refills) {
     resolve();
     begin(stream);
-    return next(stream);
+    return refills && refuseread(stream) ? EOF : next(stream);
 }
 
 // True when this write is the one to fail.
@@ -181,9 +211,9 @@ struct report {
         const char *log = getenv("FAILALLOC_LOG");
         if (!log)
             return;
-        char line[96]; // written past the stdio functions that are counted here
-        const int n = snprintf(line, sizeof line, "%ld %d %ld %ld\n", counted.load(), failed.load() ? 1 : 0,
-                               marked.load(), writes.load());
+        char line[128]; // written past the stdio functions that are counted here
+        const int n = snprintf(line, sizeof line, "%ld %d %ld %ld %ld %ld\n", counted.load(), failed.load() ? 1 : 0,
+                               marked.load(), writes.load(), reads.load(), creations.load());
         const int fd = open(log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
             if (write(fd, line, static_cast<size_t>(n)) != n) {
@@ -260,10 +290,16 @@ void *mremap(void *old, size_t oldsize, size_t newsize, int flags, ...) {
     return nextmremap(old, oldsize, newsize, flags);
 }
 
-int __uflow(FILE *stream) { return readthrough(nextuflow, stream); }
-int getc(FILE *stream) { return readthrough(nextgetc, stream); }
-int getc_unlocked(FILE *stream) { return readthrough(nextgetcunlocked, stream); }
-int fgetc(FILE *stream) { return readthrough(nextfgetc, stream); }
+int __uflow(FILE *stream) { return readthrough(nextuflow, stream, true); }
+int getc(FILE *stream) { return readthrough(nextgetc, stream, empty(stream)); }
+int getc_unlocked(FILE *stream) { return readthrough(nextgetcunlocked, stream, empty(stream)); }
+int fgetc(FILE *stream) { return readthrough(nextfgetc, stream, empty(stream)); }
+
+size_t fread(void *data, size_t size, size_t count, FILE *stream) {
+    resolve();
+    begin(stream);
+    return refuseread(stream) ? 0 : nextfread(data, size, count, stream);
+}
 
 FILE *fopen(const char *name, const char *mode) {
     resolve();
@@ -301,6 +337,9 @@ int fprintf(FILE *stream, const char *format, ...) {
 
 int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, startfn routine, void *argument) {
     resolve();
+    const char *at = getenv("FAILTHREAD_AT");
+    if (creations.fetch_add(1) + 1 == (at ? atol(at) : -1))
+        return EAGAIN;
     auto *s = static_cast<start *>(malloc(sizeof(start)));
     if (!s)
         return EAGAIN;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Allocation failures, one at a time, in the inputs of the suite's cases.
+"""Allocation failures, one at a time, in the inputs of the suite's cases; or
+failed reads, or failed thread creations.
 
-usage: run.py BINARY INJECTOR [--cases FILE] [--all-up-to K] [--sample S]
-              [--jobs J] [--report DIR] [CASE ...]
+usage: run.py BINARY INJECTOR [--fail alloc|read|thread] [--cases FILE]
+              [--all-up-to K] [--sample S] [--jobs J] [--report DIR] [CASE ...]
 
 Each case's standard input is followed by three inputs of our own: one that
 empties the stack and opens the file "failalloc-mark" (the injector notes how
@@ -25,6 +26,15 @@ when the failure came before the mark, when our last two inputs do not print
 what they print without a failure. The inputs of a case named faults-*
 stand alone: there every input after the one that met the 27 must print
 what it prints without a failure.
+
+With --fail read the Nth read of a stream fails (EIO) instead, and the same
+holds of "105 - file can't be read from." in place of the 27, and of the
+report that follows it: a file's read ends the input that met it, and our
+last two inputs print what they print without a failure; a read of the
+standard input ends the run there with exit status 1, nothing after it
+printed. With --fail thread the Nth coprocessor thread cannot be created:
+a run of a case with coprocessors then prints what it prints without a
+failure, but for the notes that fewer threads were started.
 """
 import argparse
 import concurrent.futures
@@ -42,8 +52,16 @@ CHECKED = 3  # what the last two inputs print, and the end of the run
 PROMPT = re.compile(rb'\n\nOstrel \[\d+\]> ')
 SPENT = re.compile(rb'--- Spent: [0-9:.]+ ---')
 NOMEMORY = b'\n27 - out of main storage.\n'
-# What an abandoned input may still print after its 27.
+NOREAD = b"\n105 - file can't be read from.\n"
+# What an abandoned input may still print after its 27, or after its 105 (the
+# word that failed).
 ABANDONED = re.compile(rb'(\nException processing:\.\.\.|\n-- - Discarding the bad TOS value\.\.\.\n|\n)*')
+UNREAD = re.compile(rb'\nInstruction:\n[^\n]*(\nTop of stack:\n[^\n]*)?\n*')
+# The notes of thread creations that failed.
+FEWER = re.compile(rb', Succeeded to start \d+ threads\.|\nWarning: only \d+ of the \d+ coprocessor threads could be '
+                   rb'started\.\n')
+# Where each kind of failure is asked for, and which field of the log counts the calls.
+KINDS = {'alloc': ('FAILALLOC_AT', 0), 'read': ('FAILREAD_AT', 4), 'thread': ('FAILTHREAD_AT', 5)}
 SANITIZER = re.compile(rb'ERROR: (Address|Leak)Sanitizer|runtime error:|UndefinedBehaviorSanitizer|'
                        rb'terminate called|SERIOUS INTERNAL ERROR')
 
@@ -62,14 +80,17 @@ class Case:
                        and not self.name.startswith(('main-', 'trace-')))
         self.opts = [o.decode() for o in opts if o != b'-q']
         self.standalone = self.name.startswith('faults-')
+        self.parallel = any(o.startswith(b'-c') for o in opts)
 
 
-def run(binary, injector, case, n, timeout):
+def run(binary, injector, case, n, timeout, kind='alloc'):
     """(status or None on a hang, output with its time lines blanked, counted, failed, marked)."""
+    variable, field = KINDS[kind]
     with tempfile.TemporaryDirectory() as d:
         open(os.path.join(d, 'failalloc-mark'), 'w').close()
         log = os.path.join(d, '.failalloc')
-        env = dict(os.environ, LD_PRELOAD=injector, FAILALLOC_AT=str(n), FAILALLOC_LOG=log, EDITOR='true')
+        env = dict(os.environ, LD_PRELOAD=injector, FAILALLOC_LOG=log, EDITOR='true')
+        env[variable] = str(n)
         env['ASAN_OPTIONS'] = 'verify_asan_link_order=0:allocator_may_return_null=1:detect_leaks=1'
         env.setdefault('LSAN_OPTIONS', 'use_stacks=0:use_registers=0')
         try:
@@ -80,7 +101,8 @@ def run(binary, injector, case, n, timeout):
         counted, failed, marked = 0, False, -1
         if os.path.exists(log):
             fields = open(log).read().split()
-            counted, failed, marked = int(fields[0]), fields[1] == '1', int(fields[2])
+            counted, marked = int(fields[field]), int(fields[2])
+            failed = fields[1] == '1' if kind == 'alloc' else 0 < n <= counted
         return p.returncode, SPENT.sub(b'--- Spent ---', p.stdout), counted, failed, marked
 
 
@@ -125,6 +147,45 @@ def verdict(normal, got, before_mark, standalone):
     return None
 
 
+def readverdict(normal, got):
+    """None when the run with a failed read is sound, else what is wrong."""
+    status, out, _, failed, _ = got
+    want, have = segments(normal[1]), segments(out)
+    first = next((i for i, s in enumerate(have) if NOREAD in s), None)
+    if not failed or (first is None and status == normal[0] and out == normal[1]):
+        return None  # the read failed at the very end, or did not matter
+    if first is None:
+        return 'the failure changed the output without a 105'
+    if have[:first] != want[:first]:
+        return 'input %d printed %r before the 105, without a failure %r' % (
+            first - 1, have[first - 1][:300], want[first - 1][:300] if first - 1 < len(want) else None)
+    at = have[first].index(NOREAD)
+    if first < len(want) and not want[first].startswith(have[first][:at]):
+        return 'input %d printed %r before its 105, without a failure %r' % (first, have[first][:300], want[first][:300])
+    rest = have[first][at + len(NOREAD):]
+    if status == 1:  # standard input: the run ends there, with at most a prompt more
+        after = b''.join([rest] + have[first + 1:]).replace(b'\n--- Good bye. (999) ---\n', b'')
+        if after.replace(b'--- Spent ---', b'').strip():
+            return 'the run went on after standard input failed: %r' % b'|'.join(have[first:])[:400]
+        return None
+    if status != normal[0]:
+        return 'exit status %r' % status
+    if not UNREAD.fullmatch(rest) and first < len(have) - 1:
+        return 'input %d went on after its 105: %r' % (first, rest[:300])
+    if first < len(have) - CHECKED and have[-CHECKED:] != want[-CHECKED:]:
+        return 'the inputs after the case printed %r, without a failure %r' % (
+            b'|'.join(have[-CHECKED:])[:400], b'|'.join(want[-CHECKED:])[:400])
+    return None
+
+
+def threadverdict(normal, got):
+    """None when a run that started fewer threads printed what it prints with all."""
+    status, out = got[0], got[1]
+    if status != normal[0] or FEWER.sub(b'', out) != normal[1]:
+        return 'with fewer threads: status %r, %r' % (status, FEWER.sub(b'', out)[:400])
+    return None
+
+
 def chosen(counted, all_up_to, sample):
     if counted <= all_up_to:
         return list(range(1, counted + 1))
@@ -142,6 +203,7 @@ def main():
     ap.add_argument('--sample', type=int, default=150)
     ap.add_argument('--jobs', type=int, default=3)
     ap.add_argument('--report')
+    ap.add_argument('--fail', choices=sorted(KINDS), default='alloc')
     a = ap.parse_args()
     binary, injector = os.path.abspath(a.binary), os.path.abspath(a.injector)
     here = os.path.dirname(os.path.abspath(__file__))
@@ -156,21 +218,24 @@ def main():
     problems = []
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
         for case in cases:
-            if not case.usable:
+            if not case.usable or (a.fail == 'thread' and not case.parallel):
                 print('%s: skipped (its options)' % case.name)
                 continue
-            normal = run(binary, injector, case, 0, 120)
+            normal = run(binary, injector, case, 0, 120, a.fail)
             if normal[0] is None or normal[4] < 0 or not segments(normal[1])[-2].endswith(b'\n\n 3'):
                 print('%s: skipped (without a failure, the inputs after it do not run)' % case.name)
                 continue
             timeout = 60
             ns = chosen(normal[2], a.all_up_to, a.sample)
-            results = pool.map(lambda n: (n, run(binary, injector, case, n, timeout)), ns)
+            results = pool.map(lambda n: (n, run(binary, injector, case, n, timeout, a.fail)), ns)
             bad = 0
             for n, got in results:
                 counts['runs'] += 1
                 counts['failed'] += got[3]
-                v = verdict(normal, got, got[3] and n <= normal[4], case.standalone)
+                if got[0] is not None and SANITIZER.search(got[1]) is None and a.fail != 'alloc':
+                    v = (readverdict if a.fail == 'read' else threadverdict)(normal, got)
+                else:
+                    v = verdict(normal, got, got[3] and n <= normal[4], case.standalone)
                 if v:
                     bad += 1
                     kind = ('hang' if v == 'hang' else 'sanitizer' if v.startswith('sanitizer') else
@@ -181,11 +246,11 @@ def main():
                         os.makedirs(a.report, exist_ok=True)
                         with open(os.path.join(a.report, '%s-%d.out' % (case.name, n)), 'wb') as f:
                             f.write(got[1])
-            print('%s: %d allocations, %d runs, %d unsound' % (case.name, normal[2], len(ns), bad), flush=True)
+            print('%s: %d %s calls, %d runs, %d unsound' % (case.name, normal[2], a.fail, len(ns), bad), flush=True)
     for name, n, v in problems[:200]:
         print('%s N=%d: %s' % (name, n, v))
-    print('runs %(runs)d, allocations failed %(failed)d: %(crash)d crashes, %(hang)d hangs, '
-          '%(sanitizer)d sanitizer reports or aborts, %(wrong)d wrong outputs' % counts)
+    print('runs %%(runs)d, %s calls failed %%(failed)d: %%(crash)d crashes, %%(hang)d hangs, '
+          '%%(sanitizer)d sanitizer reports or aborts, %%(wrong)d wrong outputs' % a.fail % counts)
     return 1 if problems else 0
 
 
