@@ -300,20 +300,13 @@ uint64_t pairloopcase(pairrun &run, uint32_t lo, uint32_t hi) {
     // copies, since the result may replace either; a single one's once, not
     // once an element (the copies are most of a run's stores)
     const element lone = LS ? lefts[0] : element{}, rone = RS ? rights[0] : element{};
-    const bool ahead = asksahead(hi - lo + 1);
     uint64_t i = lo;
     for (; i <= hi; i++) {
         element lcopy, rcopy;
-        if constexpr (!LS) {
-            if (ahead)
-                loadahead(lefts + i);
+        if constexpr (!LS)
             lcopy = lefts[i];
-        }
-        if constexpr (!RS) {
-            if (ahead)
-                loadahead(rights + i);
+        if constexpr (!RS)
             rcopy = rights[i];
-        }
         const element &l = LS ? lone : lcopy, &r = RS ? rone : rcopy;
         if ((!LS && l.element_type != L) || (!RS && r.element_type != R))
             break;
@@ -490,10 +483,7 @@ struct everyelement {
 // is not taken.
 template <class Rules, int32_t T, int32_t A, class Admit, bool LEFT>
 uint32_t foldwhile(foldacc &acc, const foldsteps &run, uint32_t k, pairstate &s, double &flopcount, bool &stop) {
-    const bool ahead = asksahead(run.end - k);
     for (const element *x = run.at + k * run.step; k < run.end; k++, x += run.step) {
-        if (ahead)
-            loadahead(x, run.step);
         if (x->element_type != T || (x->attributes & NAMED) || !Admit::template admits<T>(*x) ||
             !truthstep<Rules, T, A, LEFT>(acc, *x, s, flopcount)) {
             stop = true;
