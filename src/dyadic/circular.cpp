@@ -160,12 +160,14 @@ void realrunwalk(pairwork &w, uint32_t lo, uint32_t hi, int64_t circle, bool nes
     for (uint64_t from = lo; from <= hi; from += RUN) {
         const uint32_t first = static_cast<uint32_t>(from);
         const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(RUN, hi - from + 1));
+        const element *xs = lefts + from;
+        element *outs = result + from;
         bool fits = true;
         for (uint32_t k = 0; k < n; k++) {
             if (ahead)
-                loadahead(lefts + first + k);
-            const element &x = lefts[first + k];
-            fits &= x.element_type == T && (fresh || !(result[first + k].attributes & NAMED));
+                loadahead(xs + k);
+            const element &x = xs[k];
+            fits &= x.element_type == T && (fresh || !(outs[k].attributes & NAMED));
             numbers[k] = T == ET::INTEGER ? static_cast<double>(x.value.integer) : x.value.real;
         }
         if (!fits) {
@@ -175,8 +177,8 @@ void realrunwalk(pairwork &w, uint32_t lo, uint32_t hi, int64_t circle, bool nes
         }
         run(numbers, numbers, n, tally.flops);
         for (uint32_t k = 0; k < n; k++) {
-            const element &x = lefts[first + k];
-            element &out = result[first + k];
+            const element &x = xs[k];
+            element &out = outs[k];
             if (fresh)
                 preparefresh(out, x);
             out.form = x.form;
