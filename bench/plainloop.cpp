@@ -179,7 +179,7 @@ template <class N> N logic(N v) {
     else
         return v;
 }
-template <class N> N truth(bool b) { return b ? 1 : 0; }
+template <class N> N truth(bool b) { return static_cast<N>(b); }
 double residue(double x, double a) { return a == 0 ? x : x - a * std::floor(x / a); }
 int64_t residue(int64_t x, int64_t a) {
     if (a == 0)
@@ -190,9 +190,15 @@ int64_t residue(int64_t x, int64_t a) {
 
 struct exact {
     using integers = int64_t;
+    static constexpr bool truths = false;
 };
 struct inreals {
     using integers = double;
+    static constexpr bool truths = false;
+};
+// a step whose result is a truth value (0 or 1) on these records
+struct truthvalued : exact {
+    static constexpr bool truths = true;
 };
 struct add : exact {
     template <class N> N operator()(N x, N a) const { return a + x; }
@@ -224,55 +230,55 @@ struct logarithm : inreals {
 struct binomial : inreals {
     double operator()(double x, double a) const { return binom(x, a); }
 };
-struct both : exact {
+struct both : truthvalued {
     template <class N> N operator()(N x, N a) const { return logic(least(degree(x), degree(a))); }
 };
-struct either : exact {
+struct either : truthvalued {
     template <class N> N operator()(N x, N a) const { return logic(most(degree(x), degree(a))); }
 };
-struct strongand : exact {
+struct strongand : truthvalued {
     template <class N> N operator()(N x, N a) const { return logic(conjunction(degree(x), degree(a))); }
 };
-struct strongor : exact {
+struct strongor : truthvalued {
     template <class N> N operator()(N x, N a) const { return logic(disjunction(degree(x), degree(a))); }
 };
-struct strongnand : exact {
+struct strongnand : truthvalued {
     template <class N> N operator()(N x, N a) const { return logic(1 - conjunction(degree(x), degree(a))); }
 };
-struct strongnor : exact {
+struct strongnor : truthvalued {
     template <class N> N operator()(N x, N a) const { return logic(1 - disjunction(degree(x), degree(a))); }
 };
-struct identical : exact {
+struct identical : truthvalued {
     template <class N> N operator()(N x, N a) const { return truth<N>(x == a); }
 };
-struct notidentical : exact {
+struct notidentical : truthvalued {
     template <class N> N operator()(N x, N a) const { return truth<N>(x != a); }
 };
 // integers compare exactly (two integers differ by 0 or at least 1), reals within "#CT"
-struct less : exact {
+struct less : truthvalued {
     int64_t operator()(int64_t x, int64_t a) const { return x < a; }
     double operator()(double x, double a) const { return truth<double>(a - x > ct); }
 };
-struct notgreater : exact {
+struct notgreater : truthvalued {
     int64_t operator()(int64_t x, int64_t a) const { return x <= a; }
     double operator()(double x, double a) const { return truth<double>(x - a <= ct); }
 };
-struct notless : exact {
+struct notless : truthvalued {
     int64_t operator()(int64_t x, int64_t a) const { return x >= a; }
     double operator()(double x, double a) const { return truth<double>(a - x <= ct); }
 };
-struct greater : exact {
+struct greater : truthvalued {
     int64_t operator()(int64_t x, int64_t a) const { return a > x; }
     double operator()(double x, double a) const { return truth<double>(a - x > ct); }
 };
-struct equivalent : exact {
+struct equivalent : truthvalued {
     int64_t operator()(int64_t x, int64_t a) const { return x == a; }
     double operator()(double x, double a) const {
         const double d = std::fabs(x - a);
         return d < ct ? 1 - d : 0;
     }
 };
-struct notequivalent : exact {
+struct notequivalent : truthvalued {
     int64_t operator()(int64_t x, int64_t a) const { return x != a; }
     double operator()(double x, double a) const {
         const double d = std::fabs(x - a);
@@ -293,13 +299,28 @@ template <class Step, bool LEFT, bool INTEGERS> double foldrange(const element *
     };
     ct = tolerance;
     const Step step{};
+    // a running truth value is told apart by a branch, which the processor
+    // predicts, so that a step does not wait for the one before it
+    auto next = [&](N x, N a) -> N {
+        if constexpr (Step::truths) {
+            if (a == 0)
+                return step(x, N{0});
+            if (a == 1)
+                return step(x, N{1});
+        }
+        return step(x, a);
+    };
+    // a record of another type ends the fold, as it ends the words': so a
+    // fold whose result an element decides early still reads every record
+    constexpr int32_t type = INTEGERS ? ET::INTEGER : ET::REAL;
     N a = read(e[LEFT ? lo : hi - 1]);
-    if constexpr (LEFT)
-        for (size_t i = lo + 1; i < hi; i++)
-            a = step(read(e[i]), a);
-    else
-        for (size_t i = hi - 1; i-- > lo;)
-            a = step(read(e[i]), a);
+    if constexpr (LEFT) {
+        for (size_t i = lo + 1; i < hi && e[i].element_type == type; i++)
+            a = next(read(e[i]), a);
+    } else {
+        for (size_t i = hi - 1; i-- > lo && e[i].element_type == type;)
+            a = next(read(e[i]), a);
+    }
     return static_cast<double>(a);
 }
 
