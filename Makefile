@@ -66,6 +66,7 @@ differential: build
 bench: build
 	cmake --build $(BUILD) --target plainloop -j $(JOBS)
 	bench/run $(BUILD) 5
+	bench/loops $(BUILD)
 	bench/load $(BUILD)
 
 # Allocations failed one at a time in the inputs of tests/faults/cases.txt,

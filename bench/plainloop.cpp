@@ -1,181 +1,41 @@
-// The practical limit for the interpreter's layout: plain loops over the same
-// 48-byte element records, timed in-process, each the best of its runs.
-// Prints one "name seconds" line each; a name ending in _threads ran on the
-// given number of threads.
+// The references of bench/run: the plain loops a user would write over the
+// interpreter's 48-byte element records, each as fast as plain C++ makes it
+// (every step inlined, no call through a pointer, integers kept as integers
+// where the word keeps them), timed in-process, each the best of its runs.
+//
+// usage: plainloop N RUNS THREADS [NAME...]
+//
+// Times the loops named (all when none) and prints one "name seconds" line
+// each; a name ending in _threads ran on THREADS threads, the main thread one
+// of them, each over an equal part (a fold's parts are then folded in order).
+// Only the records the named loops need are made, each filled before any
+// loop runs: the integers 1 to N, and those times 1e-7 as reals, which are the
+// interpreter's. A loop that changes its records in place is followed,
+// untimed, by the inverse function that brings the reals back, so that every
+// run takes the same arguments, as the word's units do; "fillfresh" fills a
+// block freshly mapped in its run, as a process's first INTERVAL does, and
+// runs before anything else is mapped.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <sys/mman.h>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "mathroutines.h"
 #include "ostrel.h"
 
 namespace {
-double seconds(auto &&f) {
+double seconds(const std::function<void()> &f) {
     auto t0 = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void fill(element *e, size_t lo, size_t hi) {
-    for (size_t i = lo; i < hi; i++) {
-        e[i].element_type = ET::INTEGER;
-        e[i].form = Form::NUMBER;
-        e[i].attributes = 0;
-        e[i].value.integer = static_cast<int64_t>(i) + 1;
-    }
-}
-
-void toreals(element *e, size_t lo, size_t hi) {
-    for (size_t i = lo; i < hi; i++) {
-        e[i].element_type = ET::REAL;
-        e[i].value.real = static_cast<double>(i + 1) * 1e-7;
-    }
-}
-
-void addone(element *e, size_t lo, size_t hi) {
-    for (size_t i = lo; i < hi; i++)
-        e[i].value.integer += 1;
-}
-
-void mulreal(element *e, size_t lo, size_t hi) {
-    for (size_t i = lo; i < hi; i++)
-        e[i].value.real *= 1.0000001;
-}
-
-void expreal(element *e, size_t lo, size_t hi) {
-    for (size_t i = lo; i < hi; i++)
-        e[i].value.real = std::exp(e[i].value.real);
-}
-
-void logreal(element *e, size_t lo, size_t hi) {
-    for (size_t i = lo; i < hi; i++)
-        e[i].value.real = std::log(e[i].value.real);
-}
-
-template <double (*F)(double)> void circlereal(element *e, size_t lo, size_t hi) {
-    for (size_t i = lo; i < hi; i++)
-        e[i].value.real = F(e[i].value.real);
-}
-// the words' sine and cosine: a result below 1e-15 counts as 0
-double trimmed(double v) { return std::fabs(v) < 1e-15 ? 0 : v; }
-double sine(double x) { return trimmed(std::sin(x)); }
-double cosine(double x) { return trimmed(std::cos(x)); }
-double untrimmedsine(double x) { return std::sin(x); } // the library's alone, for reference
-
-double suminteger(const element *e, size_t lo, size_t hi) {
-    double s = 0;
-    for (size_t i = lo; i < hi; i++)
-        s += static_cast<double>(e[i].value.integer);
-    return s;
-}
-
-double sumreal(const element *e, size_t lo, size_t hi) {
-    double s = 0;
-    for (size_t i = lo; i < hi; i++)
-        s += e[i].value.real;
-    return s;
-}
-
-double maxreal(const element *e, size_t lo, size_t hi) {
-    double m = e[hi - 1].value.real;
-    for (size_t i = hi - 1; i-- > lo;)
-        m = e[i].value.real > m ? e[i].value.real : m;
-    return m;
-}
-
-// Each word's fold as a plain loop: the running result in a register, each
-// step the word's arithmetic on two numbers (x the element, a the running
-// result), from the left or, for most, from the right. Integers are read as
-// doubles, which holds them exactly.
-volatile double tolerance = 1e-15; // "#CT", read at run time as the words read it
-double degree(double x) { return x > 1 ? 1 : x < 0 ? 0 : x; }
-double least(double p, double q) { return p > q ? q : p; }
-double most(double p, double q) { return p > q ? p : q; }
-double conjunction(double p, double q) { return std::max(0.0, p + q - 1); }
-double disjunction(double p, double q) { return std::min(1.0, p + q); }
-double residue(double x, double a) {
-    if (a == 0)
-        return x;
-    return x - a * std::floor(x / a);
-}
-double intresidue(double x, double a) {
-    const int64_t l = static_cast<int64_t>(x), r = static_cast<int64_t>(a);
-    if (r == 0)
-        return x;
-    const int64_t m = r == -1 ? 0 : l % r;
-    return static_cast<double>(m != 0 && (m < 0) != (r < 0) ? m + r : m);
-}
-
-struct plainfold {
-    const char *word;
-    bool left;
-    double (*integers)(double x, double a);
-    double (*reals)(double x, double a); // null: as integers
-};
-// clang-format off
-const plainfold folds[] = {
-    {"ADD", true, [](double x, double a) { return a + x; }, nullptr},
-    {"SUBTRACT", false, [](double x, double a) { return x - a; }, nullptr},
-    {"MULTIPLY", false, [](double x, double a) { return x * a; }, nullptr},
-    {"DIVIDE", false, [](double x, double a) { return x / a; }, nullptr},
-    {"RESIDUE", false, intresidue, residue},
-    {"MINIMUM", false, [](double x, double a) { return a < x ? a : x; }, nullptr},
-    {"MAXIMUM", false, [](double x, double a) { return x > a ? x : a; }, nullptr},
-    {"POWER", false, [](double x, double a) { return std::pow(x, a); }, nullptr},
-    {"LOGARITHM", false, [](double x, double a) { return std::log(x) / std::log(a); }, nullptr},
-    {"BINOMIAL", false, [](double x, double a) { return binom(x, a); }, nullptr},
-    {"AND", true, [](double x, double a) { return least(degree(x), degree(a)) != 0 ? 1.0 : 0.0; },
-     [](double x, double a) { return least(degree(x), degree(a)); }},
-    {"OR", true, [](double x, double a) { return most(degree(x), degree(a)) != 0 ? 1.0 : 0.0; },
-     [](double x, double a) { return most(degree(x), degree(a)); }},
-    {"STRONGAND", true, [](double x, double a) { return conjunction(degree(x), degree(a)) != 0 ? 1.0 : 0.0; },
-     [](double x, double a) { return conjunction(degree(x), degree(a)); }},
-    {"STRONGOR", true, [](double x, double a) { return disjunction(degree(x), degree(a)) != 0 ? 1.0 : 0.0; },
-     [](double x, double a) { return disjunction(degree(x), degree(a)); }},
-    {"STRONGNAND", true, [](double x, double a) { return 1 - conjunction(degree(x), degree(a)) != 0 ? 1.0 : 0.0; },
-     [](double x, double a) { return 1 - conjunction(degree(x), degree(a)); }},
-    {"STRONGNOR", true, [](double x, double a) { return 1 - disjunction(degree(x), degree(a)) != 0 ? 1.0 : 0.0; },
-     [](double x, double a) { return 1 - disjunction(degree(x), degree(a)); }},
-    {"IDENTICAL", false, [](double x, double a) { return x == a ? 1.0 : 0.0; }, nullptr},
-    {"NOTIDENTICAL", false, [](double x, double a) { return x != a ? 1.0 : 0.0; }, nullptr},
-    {"LESS", false, [](double x, double a) { return a - x > tolerance ? 1.0 : 0.0; }, nullptr},
-    {"NOTGREATER", false, [](double x, double a) { return x - a <= tolerance ? 1.0 : 0.0; }, nullptr},
-    {"EQUIVALENT", false, [](double x, double a) { return x == a ? 1.0 : 0.0; },
-     [](double x, double a) { double d = std::fabs(x - a); return d < tolerance ? 1 - d : 0; }},
-    {"NOTLESS", false, [](double x, double a) { return a - x <= tolerance ? 1.0 : 0.0; }, nullptr},
-    {"GREATER", true, [](double x, double a) { return a - x > tolerance ? 1.0 : 0.0; }, nullptr},
-    {"NOTEQUIVALENT", false, [](double x, double a) { return x != a ? 1.0 : 0.0; },
-     [](double x, double a) { double d = std::fabs(x - a); return d < tolerance ? d : 1; }},
-};
-// clang-format on
-
-template <bool INTEGERS> double number(const element &e) {
-    if constexpr (INTEGERS)
-        return static_cast<double>(e.value.integer);
-    else
-        return e.value.real;
-}
-
-template <bool INTEGERS> double plain(const plainfold &f, const element *e, size_t n) {
-    double (*step)(double, double) = INTEGERS || !f.reals ? f.integers : f.reals;
-    if (f.left) {
-        double a = number<INTEGERS>(e[0]);
-        for (size_t i = 1; i < n; i++)
-            a = step(number<INTEGERS>(e[i]), a);
-        return a;
-    }
-    double a = number<INTEGERS>(e[n - 1]);
-    for (size_t i = n - 1; i-- > 0;)
-        a = step(number<INTEGERS>(e[i]), a);
-    return a;
 }
 
 // Records in memory mapped as the interpreter maps its large blocks (with
@@ -191,94 +51,438 @@ element *records(size_t n) {
     return static_cast<element *>(p);
 }
 
-template <class F> void threaded(int threads, size_t n, F f) {
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; t++)
-        pool.emplace_back([=] { f(t, n * t / threads, n * (t + 1) / threads); });
-    for (auto &th : pool)
-        th.join();
+// Every byte of each record, as INTERVAL writes them.
+void fill(element *e, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        e[i].element_type = ET::INTEGER;
+        e[i].form = Form::NUMBER;
+        e[i].attributes = 0;
+        e[i].name = nullptr;
+        e[i].value.integer = static_cast<int64_t>(i) + 1;
+        e[i].value.quaternion[1] = 0;
+        e[i].value.quaternion[2] = 0;
+        e[i].pad = 0;
+    }
 }
 
-// A fold on the threads, each over its equal part, the parts' results then
-// folded in order.
-template <class Part, class Combine> double threadedfold(int threads, size_t n, Part part, Combine combine) {
-    std::vector<double> results(static_cast<size_t>(threads));
-    threaded(threads, n, [&](int t, size_t lo, size_t hi) { results[static_cast<size_t>(t)] = part(lo, hi); });
-    double r = results[0];
-    for (size_t t = 1; t < results.size(); t++)
-        r = combine(r, results[t]);
-    return r;
+void toreals(element *e, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        e[i].element_type = ET::REAL;
+        e[i].value.real = static_cast<double>(i + 1) * 1e-7;
+    }
 }
+
+// ---- the threads ----------------------------------------------------------------
+
+// Threads started once and woken for each run, as the interpreter's
+// coprocessors are: a run costs no thread's start.
+struct pool {
+    int threads = 1;
+    std::vector<std::thread> workers;
+    std::function<void(int)> work;
+    std::atomic<uint64_t> generation{0};
+    std::atomic<int> pending{0};
+    std::atomic<bool> ending{false};
+
+    void start(int n) {
+        threads = n;
+        for (int t = 1; t < n; t++)
+            workers.emplace_back([this, t] {
+                uint64_t seen = 0;
+                for (;;) {
+                    generation.wait(seen);
+                    seen = generation.load();
+                    if (ending)
+                        return;
+                    work(t);
+                    if (pending.fetch_sub(1) == 1)
+                        pending.notify_one();
+                }
+            });
+    }
+    // f(t) for every thread t, the main thread taking t = 0.
+    void run(const std::function<void(int)> &f) {
+        work = f;
+        pending = threads - 1;
+        generation.fetch_add(1);
+        generation.notify_all();
+        f(0);
+        for (int left = pending.load(); left != 0; left = pending.load())
+            pending.wait(left);
+    }
+    void stop() {
+        ending = true;
+        generation.fetch_add(1);
+        generation.notify_all();
+        for (auto &w : workers)
+            w.join();
+    }
+};
+pool threads;
+
+// ---- in place -------------------------------------------------------------------
+
+template <void (*STEP)(element &)> void inplace(element *e, size_t lo, size_t hi) {
+    for (size_t i = lo; i < hi; i++)
+        STEP(e[i]);
+}
+
+void addone(element &e) { e.value.integer += 1; }
+void mulreal(element &e) { e.value.real *= 1.0000001; }
+// the words' sine and cosine: a result below 1e-15 counts as 0
+double trimmed(double v) { return std::fabs(v) < 1e-15 ? 0 : v; }
+template <double (*F)(double)> void apply(element &e) { e.value.real = F(e.value.real); }
+double expof(double x) { return std::exp(x); }
+double logof(double x) { return std::log(x); }
+double sine(double x) { return trimmed(std::sin(x)); }
+double cosine(double x) { return trimmed(std::cos(x)); }
+double untrimmedsine(double x) { return std::sin(x); } // the library's alone, for reference
+double arcsine(double x) { return std::asin(x); }
+double arccosine(double x) { return std::acos(x); }
+
+using range = void (*)(element *, size_t, size_t);
+struct inplaceloop {
+    const char *name;
+    bool reals;
+    range loop;
+    range back; // brings the reals back, untimed; null: the records are filled again after the runs
+};
+const inplaceloop inplaceloops[] = {
+    {"addone", false, inplace<addone>, nullptr},
+    {"mulreal", true, inplace<mulreal>, nullptr},
+    {"exp", true, inplace<apply<expof>>, inplace<apply<logof>>},
+    {"sin", true, inplace<apply<sine>>, inplace<apply<arcsine>>},
+    {"cos", true, inplace<apply<cosine>>, inplace<apply<arccosine>>},
+    {"sinuntrimmed", true, inplace<apply<untrimmedsine>>, inplace<apply<arcsine>>},
+};
+
+// ---- folds ----------------------------------------------------------------------
+
+// Each word's fold as a plain loop: the running result in a register, each
+// step the word's arithmetic on two numbers (x the element, a the running
+// result), from the left or, for most, from the right. A step's `integers`
+// is the type it folds integers in: int64_t where the word's result stays an
+// integer, double where it becomes a real (a sum past 2^31 or a product, a
+// quotient, a power, a logarithm); reals fold as doubles.
+volatile double tolerance = 1e-15; // "#CT", read once a fold as the words read it
+double ct = 1e-15;
+
+template <class N> N degree(N x) { return x > 1 ? 1 : x < 0 ? 0 : x; }
+template <class N> N least(N p, N q) { return p > q ? q : p; }
+template <class N> N most(N p, N q) { return p > q ? p : q; }
+template <class N> N conjunction(N p, N q) { return std::max(N{0}, p + q - 1); }
+template <class N> N disjunction(N p, N q) { return std::min(N{1}, p + q); }
+// an integer's truth value is 0 or 1, a real's its degree
+template <class N> N logic(N v) {
+    if constexpr (std::is_integral_v<N>)
+        return v != 0;
+    else
+        return v;
+}
+template <class N> N truth(bool b) { return static_cast<N>(b); }
+double residue(double x, double a) { return a == 0 ? x : x - a * std::floor(x / a); }
+int64_t residue(int64_t x, int64_t a) {
+    if (a == 0)
+        return x;
+    const int64_t m = a == -1 ? 0 : x % a;
+    return m != 0 && (m < 0) != (a < 0) ? m + a : m;
+}
+
+struct exact {
+    using integers = int64_t;
+    static constexpr bool truths = false;
+};
+struct inreals {
+    using integers = double;
+    static constexpr bool truths = false;
+};
+// a step whose result is a truth value (0 or 1) on these records
+struct truthvalued : exact {
+    static constexpr bool truths = true;
+};
+struct add : exact {
+    template <class N> N operator()(N x, N a) const { return a + x; }
+};
+struct subtract : exact {
+    template <class N> N operator()(N x, N a) const { return x - a; }
+};
+struct multiply : inreals {
+    double operator()(double x, double a) const { return x * a; }
+};
+struct divide : inreals {
+    double operator()(double x, double a) const { return x / a; }
+};
+struct residues : exact {
+    template <class N> N operator()(N x, N a) const { return residue(x, a); }
+};
+struct minimum : exact {
+    template <class N> N operator()(N x, N a) const { return a < x ? a : x; }
+};
+struct maximum : exact {
+    template <class N> N operator()(N x, N a) const { return x > a ? x : a; }
+};
+struct power : inreals {
+    double operator()(double x, double a) const { return std::pow(x, a); }
+};
+struct logarithm : inreals {
+    double operator()(double x, double a) const { return std::log(x) / std::log(a); }
+};
+struct binomial : inreals {
+    double operator()(double x, double a) const { return binom(x, a); }
+};
+struct both : truthvalued {
+    template <class N> N operator()(N x, N a) const { return logic(least(degree(x), degree(a))); }
+};
+struct either : truthvalued {
+    template <class N> N operator()(N x, N a) const { return logic(most(degree(x), degree(a))); }
+};
+struct strongand : truthvalued {
+    template <class N> N operator()(N x, N a) const { return logic(conjunction(degree(x), degree(a))); }
+};
+struct strongor : truthvalued {
+    template <class N> N operator()(N x, N a) const { return logic(disjunction(degree(x), degree(a))); }
+};
+struct strongnand : truthvalued {
+    template <class N> N operator()(N x, N a) const { return logic(1 - conjunction(degree(x), degree(a))); }
+};
+struct strongnor : truthvalued {
+    template <class N> N operator()(N x, N a) const { return logic(1 - disjunction(degree(x), degree(a))); }
+};
+struct identical : truthvalued {
+    template <class N> N operator()(N x, N a) const { return truth<N>(x == a); }
+};
+struct notidentical : truthvalued {
+    template <class N> N operator()(N x, N a) const { return truth<N>(x != a); }
+};
+// integers compare exactly (two integers differ by 0 or at least 1), reals within "#CT"
+struct less : truthvalued {
+    int64_t operator()(int64_t x, int64_t a) const { return x < a; }
+    double operator()(double x, double a) const { return truth<double>(a - x > ct); }
+};
+struct notgreater : truthvalued {
+    int64_t operator()(int64_t x, int64_t a) const { return x <= a; }
+    double operator()(double x, double a) const { return truth<double>(x - a <= ct); }
+};
+struct notless : truthvalued {
+    int64_t operator()(int64_t x, int64_t a) const { return x >= a; }
+    double operator()(double x, double a) const { return truth<double>(a - x <= ct); }
+};
+struct greater : truthvalued {
+    int64_t operator()(int64_t x, int64_t a) const { return a > x; }
+    double operator()(double x, double a) const { return truth<double>(a - x > ct); }
+};
+struct equivalent : truthvalued {
+    int64_t operator()(int64_t x, int64_t a) const { return x == a; }
+    double operator()(double x, double a) const {
+        const double d = std::fabs(x - a);
+        return d < ct ? 1 - d : 0;
+    }
+};
+struct notequivalent : truthvalued {
+    int64_t operator()(int64_t x, int64_t a) const { return x != a; }
+    double operator()(double x, double a) const {
+        const double d = std::fabs(x - a);
+        return d < ct ? d : 1;
+    }
+};
+
+template <class Step, bool INTEGERS> using foldnumber = std::conditional_t<INTEGERS, typename Step::integers, double>;
+
+// The fold of elements lo to hi - 1.
+template <class Step, bool LEFT, bool INTEGERS> double foldrange(const element *e, size_t lo, size_t hi) {
+    using N = foldnumber<Step, INTEGERS>;
+    auto read = [](const element &x) -> N {
+        if constexpr (INTEGERS)
+            return static_cast<N>(x.value.integer);
+        else
+            return x.value.real;
+    };
+    ct = tolerance;
+    const Step step{};
+    // a running truth value is told apart by a branch, which the processor
+    // predicts, so that a step does not wait for the one before it
+    auto next = [&](N x, N a) -> N {
+        if constexpr (Step::truths) {
+            if (a == 0)
+                return step(x, N{0});
+            if (a == 1)
+                return step(x, N{1});
+        }
+        return step(x, a);
+    };
+    // a record of another type ends the fold, as it ends the words': so a
+    // fold whose result an element decides early still reads every record
+    constexpr int32_t type = INTEGERS ? ET::INTEGER : ET::REAL;
+    N a = read(e[LEFT ? lo : hi - 1]);
+    if constexpr (LEFT) {
+        for (size_t i = lo + 1; i < hi && e[i].element_type == type; i++)
+            a = next(read(e[i]), a);
+    } else {
+        for (size_t i = hi - 1; i-- > lo && e[i].element_type == type;)
+            a = next(read(e[i]), a);
+    }
+    return static_cast<double>(a);
+}
+
+// The parts' results (each exact in a double) folded in order with the same step.
+template <class Step, bool LEFT, bool INTEGERS> double foldparts(const std::vector<double> &parts) {
+    using N = foldnumber<Step, INTEGERS>;
+    const Step step{};
+    const size_t last = parts.size() - 1;
+    N a = static_cast<N>(parts[LEFT ? 0 : last]);
+    if constexpr (LEFT)
+        for (size_t t = 1; t <= last; t++)
+            a = step(static_cast<N>(parts[t]), a);
+    else
+        for (size_t t = last; t-- > 0;)
+            a = step(static_cast<N>(parts[t]), a);
+    return static_cast<double>(a);
+}
+
+using foldfunction = double (*)(const element *, size_t, size_t);
+using partsfunction = double (*)(const std::vector<double> &);
+struct foldloop {
+    const char *word;
+    foldfunction integers, reals;
+    partsfunction integerparts, realparts;
+};
+template <class Step, bool LEFT> constexpr foldloop foldof(const char *word) {
+    return {word, foldrange<Step, LEFT, true>, foldrange<Step, LEFT, false>, foldparts<Step, LEFT, true>,
+            foldparts<Step, LEFT, false>};
+}
+const foldloop folds[] = {
+    foldof<add, true>("ADD"),
+    foldof<subtract, false>("SUBTRACT"),
+    foldof<multiply, false>("MULTIPLY"),
+    foldof<divide, false>("DIVIDE"),
+    foldof<residues, false>("RESIDUE"),
+    foldof<minimum, false>("MINIMUM"),
+    foldof<maximum, false>("MAXIMUM"),
+    foldof<power, false>("POWER"),
+    foldof<logarithm, false>("LOGARITHM"),
+    foldof<binomial, false>("BINOMIAL"),
+    foldof<both, true>("AND"),
+    foldof<either, true>("OR"),
+    foldof<strongand, true>("STRONGAND"),
+    foldof<strongor, true>("STRONGOR"),
+    foldof<strongnand, true>("STRONGNAND"),
+    foldof<strongnor, true>("STRONGNOR"),
+    foldof<identical, false>("IDENTICAL"),
+    foldof<notidentical, false>("NOTIDENTICAL"),
+    foldof<less, false>("LESS"),
+    foldof<notgreater, false>("NOTGREATER"),
+    foldof<equivalent, false>("EQUIVALENT"),
+    foldof<notless, false>("NOTLESS"),
+    foldof<greater, true>("GREATER"),
+    foldof<notequivalent, false>("NOTEQUIVALENT"),
+};
+
+// ---- the runs -------------------------------------------------------------------
 
 struct timing {
     std::string name;
     double best = 1e30;
 };
+std::vector<std::string> named;
+std::vector<timing> timings;
+bool wanted(const std::string &name) {
+    return named.empty() || std::find(named.begin(), named.end(), name) != named.end();
+}
+void time(const std::string &name, const std::function<void()> &f) {
+    auto at = std::find_if(timings.begin(), timings.end(), [&](const timing &x) { return x.name == name; });
+    if (at == timings.end())
+        at = timings.insert(timings.end(), timing{name});
+    at->best = std::min(at->best, seconds(f));
+}
+// the threads' parts of n elements
+size_t lower(size_t n, int t) { return n * static_cast<size_t>(t) / static_cast<size_t>(threads.threads); }
+void onthreads(size_t n, const std::function<void(size_t, size_t)> &f) {
+    threads.run([&](int t) { f(lower(n, t), lower(n, t + 1)); });
+}
 } // namespace
 
 int main(int argc, char **argv) {
-    size_t n = argc > 1 ? strtoull(argv[1], nullptr, 10) : 10000000;
-    int runs = argc > 2 ? atoi(argv[2]) : 5;
-    int threads = argc > 3 ? atoi(argv[3]) : 8;
-    element *a = records(n), *b = records(n), *r = records(n);
-    fill(a, 0, n);
-    fill(b, 0, n);
-    fill(r, 0, n);
-    toreals(b, 0, n);
+    if (argc < 4) {
+        fprintf(stderr, "usage: plainloop N RUNS THREADS [NAME...]\n");
+        return 2;
+    }
+    const size_t n = strtoull(argv[1], nullptr, 10);
+    const int runs = atoi(argv[2]);
+    named.assign(argv + 4, argv + argc);
     volatile double sink = 0;
-    std::vector<timing> t;
-    auto time = [&](const std::string &name, auto &&f) {
-        auto at = std::find_if(t.begin(), t.end(), [&](const timing &x) { return x.name == name; });
-        if (at == t.end())
-            at = t.insert(t.end(), timing{name});
-        at->best = std::min(at->best, seconds(f));
-    };
-    for (int k = 0; k < runs; k++) {
-        time("fill", [&] { fill(a, 0, n); });
-        element *f = nullptr;
-        time("fillfresh", [&] {
-            f = records(n);
-            fill(f, 0, n);
-        });
-        munmap(f, n * sizeof(element));
-        time("addone", [&] { addone(a, 0, n); });
-        time("addone_threads", [&] { threaded(threads, n, [&](int, size_t lo, size_t hi) { addone(a, lo, hi); }); });
-        time("mulreal", [&] { mulreal(b, 0, n); });
-        time("mulreal_threads", [&] { threaded(threads, n, [&](int, size_t lo, size_t hi) { mulreal(b, lo, hi); }); });
-        // exp then log, so that every run takes the same arguments
-        time("exp", [&] { expreal(b, 0, n); });
-        logreal(b, 0, n);
-        time("exp_threads", [&] { threaded(threads, n, [&](int, size_t lo, size_t hi) { expreal(b, lo, hi); }); });
-        logreal(b, 0, n);
-        // sin and cos on a copy, so that the reals stay as they are
-        using loop = void (*)(element *, size_t, size_t);
-        for (auto [name, f] : {std::pair<const char *, loop>{"sin", circlereal<sine>}, {"cos", circlereal<cosine>},
-                               {"sinuntrimmed", circlereal<untrimmedsine>}}) {
-            std::copy(b, b + n, r);
-            time(name, [&] { f(r, 0, n); });
-            std::copy(b, b + n, r);
-            time(std::string(name) + "_threads",
-                 [&] { threaded(threads, n, [&](int, size_t lo, size_t hi) { f(r, lo, hi); }); });
+    if (wanted("fillfresh")) // before anything else is mapped
+        for (int k = 0; k < runs; k++) {
+            element *f = nullptr;
+            time("fillfresh", [&] {
+                f = records(n);
+                fill(f, n);
+            });
+            munmap(f, n * sizeof(element));
         }
-        // the folds take the values the interpreter's take: 1 to n, and those times 1e-7
-        fill(a, 0, n);
-        toreals(b, 0, n);
-        time("suminteger", [&] { sink = sink + suminteger(a, 0, n); });
-        time("sumreal", [&] { sink = sink + sumreal(b, 0, n); });
-        time("suminteger_threads", [&] {
-            sink = sink + threadedfold(threads, n, [&](size_t lo, size_t hi) { return suminteger(a, lo, hi); },
-                                       [](double x, double y) { return x + y; });
-        });
-        time("maxreal_threads", [&] {
-            sink = sink + threadedfold(threads, n, [&](size_t lo, size_t hi) { return maxreal(b, lo, hi); },
-                                       [](double x, double y) { return x > y ? x : y; });
-        });
-        for (const plainfold &pf : folds) {
-            time(std::string("fold_") + pf.word + "_integers", [&] { sink = sink + plain<true>(pf, a, n); });
-            time(std::string("fold_") + pf.word + "_reals", [&] { sink = sink + plain<false>(pf, b, n); });
+    bool integers = false, reals = false;
+    for (const inplaceloop &l : inplaceloops)
+        if (wanted(l.name) || wanted(std::string(l.name) + "_threads"))
+            (l.reals ? reals : integers) = true;
+    for (const foldloop &f : folds)
+        for (const char *suffix : {"", "_threads"}) {
+            integers |= wanted(std::string("fold_") + f.word + "_integers" + suffix);
+            reals |= wanted(std::string("fold_") + f.word + "_reals" + suffix);
+        }
+    element *a = integers ? records(n) : nullptr, *b = reals ? records(n) : nullptr;
+    auto refill = [&](bool real) {
+        fill(real ? b : a, n);
+        if (real)
+            toreals(b, n);
+    };
+    if (a)
+        refill(false);
+    if (b)
+        refill(true);
+    threads.start(atoi(argv[3]));
+    for (const inplaceloop &l : inplaceloops) {
+        element *e = l.reals ? b : a;
+        for (const char *suffix : {"", "_threads"}) {
+            const std::string name = std::string(l.name) + suffix;
+            if (!wanted(name))
+                continue;
+            const bool wide = *suffix != 0;
+            for (int k = 0; k < runs; k++) {
+                time(name, [&] {
+                    if (wide)
+                        onthreads(n, [&](size_t lo, size_t hi) { l.loop(e, lo, hi); });
+                    else
+                        l.loop(e, 0, n);
+                });
+                if (l.back)
+                    l.back(e, 0, n);
+            }
+            if (!l.back)
+                refill(l.reals);
         }
     }
-    for (const timing &x : t)
+    for (const foldloop &f : folds)
+        for (bool real : {false, true})
+            for (const char *suffix : {"", "_threads"}) {
+                const std::string name = std::string("fold_") + f.word + (real ? "_reals" : "_integers") + suffix;
+                if (!wanted(name))
+                    continue;
+                const element *e = real ? b : a;
+                const foldfunction fold = real ? f.reals : f.integers;
+                const partsfunction inorder = real ? f.realparts : f.integerparts;
+                std::vector<double> parts(static_cast<size_t>(threads.threads));
+                for (int k = 0; k < runs; k++)
+                    time(name, [&] {
+                        if (!*suffix) {
+                            sink = sink + fold(e, 0, n);
+                            return;
+                        }
+                        threads.run(
+                            [&](int t) { parts[static_cast<size_t>(t)] = fold(e, lower(n, t), lower(n, t + 1)); });
+                        sink = sink + inorder(parts);
+                    });
+            }
+    threads.stop();
+    for (const timing &x : timings)
         printf("%s %.6f\n", x.name.c_str(), x.best);
-    return static_cast<int>(r[n / 2].value.integer & 0); // keep the loops
+    return 0;
 }

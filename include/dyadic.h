@@ -300,20 +300,13 @@ uint64_t pairloopcase(pairrun &run, uint32_t lo, uint32_t hi) {
     // copies, since the result may replace either; a single one's once, not
     // once an element (the copies are most of a run's stores)
     const element lone = LS ? lefts[0] : element{}, rone = RS ? rights[0] : element{};
-    const bool ahead = asksahead(hi - lo + 1);
     uint64_t i = lo;
     for (; i <= hi; i++) {
         element lcopy, rcopy;
-        if constexpr (!LS) {
-            if (ahead)
-                loadahead(lefts + i);
+        if constexpr (!LS)
             lcopy = lefts[i];
-        }
-        if constexpr (!RS) {
-            if (ahead)
-                loadahead(rights + i);
+        if constexpr (!RS)
             rcopy = rights[i];
-        }
         const element &l = LS ? lone : lcopy, &r = RS ? rone : rcopy;
         if ((!LS && l.element_type != L) || (!RS && r.element_type != R))
             break;
@@ -487,21 +480,30 @@ struct everyelement {
 // The steps from position k on while the running result stays of type A,
 // which, known, keeps its number in a register with no test of its type at
 // each step; returns the next position, with `stop` set when the step there
-// is not taken.
+// is not taken. The running result, the state and the count are the loop's
+// own while it runs: where the compiler does not inline it into its caller,
+// the caller's, reached by reference, were stored and read back at every
+// step, a chain of waits on those stores.
 template <class Rules, int32_t T, int32_t A, class Admit, bool LEFT>
 uint32_t foldwhile(foldacc &acc, const foldsteps &run, uint32_t k, pairstate &s, double &flopcount, bool &stop) {
-    const bool ahead = asksahead(run.end - k);
-    for (const element *x = run.at + k * run.step; k < run.end; k++, x += run.step) {
-        if (ahead)
-            loadahead(x, run.step);
+    foldacc a = acc;
+    pairstate state = s;
+    double counted = 0;
+    const int64_t step = run.step;
+    const uint32_t end = run.end;
+    for (const element *x = run.at + k * step; k < end; k++, x += step) {
         if (x->element_type != T || (x->attributes & NAMED) || !Admit::template admits<T>(*x) ||
-            !truthstep<Rules, T, A, LEFT>(acc, *x, s, flopcount)) {
+            !truthstep<Rules, T, A, LEFT>(a, *x, state, counted)) {
             stop = true;
-            return k;
+            break;
         }
-        if (acc.type != A)
-            return k + 1;
+        if (a.type != A) {
+            k++;
+            break;
+        }
     }
+    acc = a;
+    flopcount += counted;
     return k;
 }
 

@@ -70,11 +70,8 @@ template <monadicrule Rule, int32_t T, bool FRESH> uint64_t monadicloopcase(mona
     monadicstate s = run.s;
     s.opflops = &flopcount;
     uint32_t produced = 0;
-    const bool ahead = asksahead(hi - lo + 1);
     uint64_t i = lo;
     for (; i <= hi; i++) {
-        if (ahead)
-            loadahead(source + i);
         const element in = source[i]; // a copy: in place the result replaces it
         if (in.element_type != T)
             break;

@@ -12,21 +12,6 @@ using dyadicfunction = void (*)(point **sp, point *instr, point *quadblock, int8
 // Monadic: the result replaces the argument point.
 using monadicfunction = void (*)(point *arg, point *instr, point *quadblock, int8_t copyflag);
 
-// Asks for the element LOADAHEAD positions on (at `step` elements a
-// position) to be brought in: a loop over the elements waits on each one it
-// reads, and the processor, left to itself, starts on each new page too late.
-// Computed as a number, since that element may lie past the block. Worth it
-// only for a run of more than LOADAHEADFROM positions: a shorter one is in
-// the caches, where asking is one more instruction an element for nothing.
-constexpr int64_t LOADAHEAD = 48; // a little more than 2 KB
-constexpr uint64_t LOADAHEADFROM = 32768; // 1.5 MB of elements
-constexpr bool asksahead(uint64_t positions) { return positions > LOADAHEADFROM; }
-inline void loadahead(const element *e, int64_t step = 1) {
-    const int64_t bytes = LOADAHEAD * step * int64_t{sizeof(element)};
-    const auto at = reinterpret_cast<uintptr_t>(e) + static_cast<uintptr_t>(bytes);
-    __builtin_prefetch(reinterpret_cast<const void *>(at));
-}
-
 struct monadicmember;
 struct dyadicmember;
 

@@ -130,6 +130,20 @@ void typedposition(pairwork &w, uint32_t i, F single, bool nestedcircles, walkta
     tally.produced |= hasbit(out.element_type);
 }
 
+// A group's numbers are gathered in a burst, and its computing then reads
+// nothing, so that the processor, which fetches ahead only along a steady
+// stream of reads, would meet every burst cold: each gathering asks for the
+// element LOADAHEAD positions on, most of the next group, which comes in
+// while this one is computed. Computed as a number, since that element may
+// lie past the block. Only in a run of more than LOADAHEADFROM positions: a
+// shorter one is in the caches, where asking is an instruction for nothing.
+constexpr int64_t LOADAHEAD = 48;         // a little more than 2 KB
+constexpr uint64_t LOADAHEADFROM = 32768; // 1.5 MB of elements
+void loadahead(const element *e) {
+    const auto at = reinterpret_cast<uintptr_t>(e) + static_cast<uintptr_t>(LOADAHEAD * int64_t{sizeof(element)});
+    __builtin_prefetch(reinterpret_cast<const void *>(at));
+}
+
 // Integers or reals with one circle number (SIN, COS and the other words):
 // the numbers of up to RUN positions are gathered, the function runs over
 // them at once and the results are stored; a group with a position that does
@@ -142,16 +156,18 @@ void realrunwalk(pairwork &w, uint32_t lo, uint32_t hi, int64_t circle, bool nes
     element *result = w.result;
     const bool fresh = w.fresh;
     double numbers[RUN];
-    const bool ahead = asksahead(hi - lo + 1);
+    const bool ahead = hi - lo + 1 > LOADAHEADFROM;
     for (uint64_t from = lo; from <= hi; from += RUN) {
         const uint32_t first = static_cast<uint32_t>(from);
         const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(RUN, hi - from + 1));
+        const element *xs = lefts + from;
+        element *outs = result + from;
         bool fits = true;
         for (uint32_t k = 0; k < n; k++) {
             if (ahead)
-                loadahead(lefts + first + k);
-            const element &x = lefts[first + k];
-            fits &= x.element_type == T && (fresh || !(result[first + k].attributes & NAMED));
+                loadahead(xs + k);
+            const element &x = xs[k];
+            fits &= x.element_type == T && (fresh || !(outs[k].attributes & NAMED));
             numbers[k] = T == ET::INTEGER ? static_cast<double>(x.value.integer) : x.value.real;
         }
         if (!fits) {
@@ -161,8 +177,8 @@ void realrunwalk(pairwork &w, uint32_t lo, uint32_t hi, int64_t circle, bool nes
         }
         run(numbers, numbers, n, tally.flops);
         for (uint32_t k = 0; k < n; k++) {
-            const element &x = lefts[first + k];
-            element &out = result[first + k];
+            const element &x = xs[k];
+            element &out = outs[k];
             if (fresh)
                 preparefresh(out, x);
             out.form = x.form;
