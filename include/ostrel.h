@@ -393,6 +393,7 @@ inline uint32_t capacity(const void *block, uint32_t elements) {
 // An element whose name field holds a reference of its own.
 inline bool namedslot(const element *e) { return (e->attributes & NAMED) && e->element_type != ET::QUATERNION; }
 void referenceother(point *p); // every point but a scalar with data
+void endwalks();               // a thread that ends frees what its walks kept
 // Inline for the commonest, a scalar with data: every literal pushed is one.
 inline void referencepoint(point *p) {
     if (!p || p->rank != Rank::SCALAR || !p->data_pointer) {

@@ -24,6 +24,7 @@
 //   CLOSE has not closed, whether the element is an array's or a scalar's.
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "exception.h"
 #include "globals.h"
@@ -229,11 +230,12 @@ struct level {
 // The levels a walk has suspended, per thread. A walk begun inside another
 // (a name's value, a file's parameter, a function's constants) puts its own
 // above them. When no room can be had, the walk goes on below the level it
-// could not suspend, on the C stack.
+// could not suspend, on the C stack. It has no destructor: a thread-local
+// object with one registers it at its first use, which allocates, and the C
+// library ends the process when that fails; a thread frees it as it ends.
 struct levelstack {
     level *levels = nullptr;
     size_t top = 0, room = 0;
-    ~levelstack() { free(levels); }
     bool push(const level &l) {
         if (top == room) {
             const size_t more = room ? 2 * room : 1024;
@@ -247,9 +249,19 @@ struct levelstack {
         return true;
     }
 };
-thread_local levelstack suspended;
+static_assert(std::is_trivially_destructible_v<levelstack>);
+constinit thread_local levelstack suspended;
 
 template <class P> void walkpoint(point *p);
+
+} // namespace
+
+void endwalks() {
+    free(suspended.levels);
+    suspended = levelstack{};
+}
+
+namespace {
 
 // An array whose cells own what a stored copy takes or drops.
 bool ownscells(const point *p) { return p->rank > 0 && p->data_pointer && (p->flags & OWNSELEMENTS); }

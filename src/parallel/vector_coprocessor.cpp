@@ -89,5 +89,6 @@ void seedslice(int k) {
 
 void *vector_coprocessor_thread(void *index) {
     vector_coprocessor(nullptr, 0, static_cast<int>(*static_cast<uint32_t *>(index)));
+    endwalks();
     return nullptr;
 }
