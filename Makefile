@@ -2,7 +2,8 @@
 # `make test` runs the suite three times: plain, under AddressSanitizer and
 # UBSan, and under ThreadSanitizer; then the fuzz target runs its corpus once.
 # `make differential` compares N random programs serially and with coprocessors.
-# `make faults` fails one allocation at a time in many of the cases' inputs.
+# `make faults` fails one allocation at a time in many of the cases' inputs,
+# and then every allocation from one on.
 # `make fuzz` fuzzes for FUZZ_SECONDS; crashing inputs are kept in
 # tests/fuzz/crashes, inputs that ran out of time or memory in
 # $(FUZZBUILD)/fuzz/slow (an endless LOOP is the program's own doing).
@@ -67,7 +68,8 @@ bench: build
 
 # Allocations failed one at a time in the inputs of tests/faults/cases.txt,
 # under AddressSanitizer and UBSan: every N for a case of at most FAULTS_ALL
-# allocations, FAULTS_SAMPLE of them spread over the others.
+# allocations, FAULTS_SAMPLE of them spread over the others; then the same
+# with every allocation failing from the Nth on.
 FAULTS_ALL ?= 300
 FAULTS_SAMPLE ?= 150
 faults: deps
@@ -75,6 +77,8 @@ faults: deps
 	cmake --build $(SANBUILD) --target ostrel failalloc -j $(JOBS)
 	python3 tests/faults/run.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so --cases tests/faults/cases.txt \
 		--all-up-to $(FAULTS_ALL) --sample $(FAULTS_SAMPLE) --jobs $(JOBS) --report $(SANBUILD)/faults
+	python3 tests/faults/run.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so --cases tests/faults/cases.txt \
+		--persistent --all-up-to $(FAULTS_ALL) --sample $(FAULTS_SAMPLE) --jobs $(JOBS) --report $(SANBUILD)/faults-persistent
 
 # The saved-state round trip at its large sizes (a 1,000,000-element array,
 # full stacks): too slow for the sanitizer builds of `make test`.

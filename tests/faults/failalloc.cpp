@@ -7,7 +7,8 @@
 // <marked> <writes>" to the file that FAILALLOC_LOG names, so that a driver
 // knows how many calls there were, whether the chosen one came, and how many
 // had been counted when the program first opened a file named
-// "failalloc-mark" (-1: never).
+// "failalloc-mark" (-1: never). With FAILALLOC_PERSIST set, every call from
+// the chosen one on fails, as a heap that stays full would.
 //
 // With FAILWRITE_AT set, it fails the Nth call of fputc, fputs, fprintf and
 // fwrite on a stream other than the standard ones, as a full disk would:
@@ -77,6 +78,7 @@ std::atomic<bool> failed;
 std::atomic<long> marked{-1};
 std::atomic<long> writes;
 long failat = -1, failwriteat = -1;
+bool persistent;
 
 // dlsym may allocate before the next allocator is known: from here.
 alignas(std::max_align_t) char bootstrap[1 << 16];
@@ -122,10 +124,11 @@ __thread bool counting __attribute__((tls_model("initial-exec")));
 bool refuse() {
     if (!started.load(std::memory_order_relaxed) || !counting)
         return false;
-    if (counted.fetch_add(1) + 1 != failat)
+    const long n = counted.fetch_add(1) + 1;
+    if (failat < 1 || (persistent ? n < failat : n != failat))
         return false;
     failed = true;
-    if (getenv("FAILALLOC_TRACE")) {
+    if (getenv("FAILALLOC_TRACE") && n == failat) {
         void *frames[32];
         backtrace_symbols_fd(frames, backtrace(frames, 32), 2);
     }
@@ -139,6 +142,7 @@ void begin(FILE *stream) {
         return;
     if (const char *at = getenv("FAILALLOC_AT"))
         failat = atol(at);
+    persistent = getenv("FAILALLOC_PERSIST") != nullptr;
     if (const char *at = getenv("FAILWRITE_AT"))
         failwriteat = atol(at);
     started = true;
