@@ -55,6 +55,9 @@ void subwipe(entry *e);
 void hashwipe(entry **table);
 void list_symbols(point **sp, symtab *scope, char c);
 void remember(FILE *stream, symtab *scope);
+// A first byte that makes the quoted form of a name (the bytes 2 and 3 around
+// it) the name of that scope rather than a plain word.
+inline bool quotedsigil(char c) { return c == '_' || c == '$' || c == '.'; }
 
 // Inspection routines.
 entry *checkhash(entry **table, const char *name);
