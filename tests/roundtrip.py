@@ -8,10 +8,11 @@ Every element type, form and attribute the translator can write is drawn,
 nested a few levels, with strings holding quotes, backquotes, control
 characters and the byte 3, and functions; names are bound globally and in a
 context of their own, among them names made with AT of any bytes (full stops,
-sigils, control bytes), which no name written in a program could hold. For each state: run 1 builds it, writes the stack with
-DUMPSTACK and saves it (SAVE), and REMEMBERs the context's names too; run 2
-LOADs the files, and what it writes again must be the same text, with nothing
-on standard error. `quick` (the suite) draws a few small states and one of
+sigils, control bytes), which no name written in a program could hold, and
+addresses of such names on the stack, in vectors and in functions. For each
+state: run 1 builds it, writes the stack with DUMPSTACK and saves it (SAVE),
+and REMEMBERs the context's names too; run 2 LOADs the files, and what it
+writes again must be the same text, with nothing on standard error. `quick` (the suite) draws a few small states and one of
 10,000 values; `big` (make roundtrip: slow under the sanitizers) adds states of
 100,000 values, a 1,000,000-element array and more.
 """
@@ -151,7 +152,8 @@ class Gen:
             return '(%s) %d MONADIC %s ; REPEAT' % (self.element(3), r.randint(200, 600), body)
         if k == 2:  # functions and addresses inside a vector
             item = self.integer if exact else self.collectable
-            items = [r.choice([item(), self.function(), '@n%d' % r.randrange(5)]) for _ in range(r.randint(2, 5))]
+            items = [r.choice([item(), self.function(), '@n%d' % r.randrange(5), self.ataddress()])
+                     for _ in range(r.randint(2, 5))]
             return 'MARK %s %s COLLECT' % (self.function(), ' '.join(items))
         if k == 3:
             return 'MARK %s %s %s 4 COLLECT (2 2) RESHAPE' % (self.function(), self.collectable(), self.function())
@@ -181,8 +183,15 @@ class Gen:
                 taken.add(name)
                 return '(%s) ENASCII AT' % ' '.join(map(str, name))
 
+    def ataddress(self):
+        """An address AT makes of a name no program text holds."""
+        return '(%s) ENASCII AT' % ' '.join(map(str, self.r.choice([b'.a', b'_x y', b'a\x03b', b'.', b'%1'])))
+
     def function(self):
-        return self.r.choice(['MONADIC 1 ADD ;', 'VARS 1 DYADIC @&1 SET &1 ADD ;', "NILADIC 'it''s' ;", ': 2 3 MULTIPLY ;'])
+        # names that only their quoted form holds (of a scope, spelt like words)
+        return self.r.choice(['MONADIC 1 ADD ;', 'VARS 1 DYADIC @&1 SET &1 ADD ;', "NILADIC 'it''s' ;", ': 2 3 MULTIPLY ;',
+                              'MONADIC @\x02_a b\x03 GET ;', 'NILADIC \x02$1.x\x03 ;',
+                              'NILADIC \x02SHAPE\x03 \x02ENDX\x03 \x02T\x03 \x02a b\x03 ;'])
 
     def value(self, built=True):
         r = self.r
@@ -202,7 +211,7 @@ class Gen:
         if k == 5:
             return self.plainchars()
         if k == 6:
-            return r.choice(['0#101', '0#000000101', "'x'", "''''", '#NIL', '0 0 DIVIDE'])
+            return r.choice(['0#101', '0#000000101', "'x'", "''''", '#NIL', '0 0 DIVIDE', self.ataddress()])
         if k == 7:
             return "'abcdef' [2 3]"
         if k == 8:

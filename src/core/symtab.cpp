@@ -206,35 +206,15 @@ entry **globaltable(symtab *scope) { return scope->bottom ? scope->bottom->table
 // no byte 3 (which would end it).
 bool quotable(const char *name) { return !quotedsigil(name[0]) && !strchr(name, 3); }
 
-// A name as a string whose every byte reads back as itself: a quote doubled,
-// a backquote in binary digits (with what follows it, it might read as one).
-void namestring(FILE *stream, const char *name) {
-    fputs(" '", stream);
-    for (const char *c = name; *c; c++) {
-        if (*c == '\'')
-            fputs("''", stream);
-        else if (*c == '`')
-            fputs("`0#1100000`", stream);
-        else
-            fputc(*c, stream);
-    }
-    fputc('\'', stream);
-}
-
-// The binding of a name: its value, then its address. A name that cannot
-// stand quoted is written as the string that AT turns into its address, as
-// AT made it. True when the binding was written in that form.
+// The binding of a name: its value, then its address. True when the address
+// is the string AT turns into it.
 bool writebinding(FILE *stream, entry *e) {
     PrintOut = 1;
     disass(stream, "", e->value, 0, 1);
     PrintOut = 0;
-    if (quotable(e->name)) {
-        fprintf(stream, " @\002%s\003 SET\n", e->name);
-        return false;
-    }
-    namestring(stream, e->name);
-    fputs(" AT SET\n", stream);
-    return true;
+    const bool made = writeaddress(stream, e->name);
+    fputs(" SET\n", stream);
+    return made;
 }
 
 // Each table ends its own unit, so that the names of two tables never add up
@@ -529,6 +509,26 @@ void list_symbols(point **sp, symtab *scope, char c) {
                 appendname(list, e->name);
     if (list->elements)
         list->data_pointer = Reallocate(list->data_pointer, list->elements * sizeof(element));
+}
+
+bool writeaddress(FILE *stream, const char *name) {
+    if (quotable(name)) {
+        fprintf(stream, " @\002%s\003", name);
+        return false;
+    }
+    // A quote is doubled and a backquote written in binary digits: with what
+    // follows it, it might read as a character written so.
+    fputs(" '", stream);
+    for (const char *c = name; *c; c++) {
+        if (*c == '\'')
+            fputs("''", stream);
+        else if (*c == '`')
+            fputs("`0#1100000`", stream);
+        else
+            fputc(*c, stream);
+    }
+    fputs("' ::AT", stream);
+    return true;
 }
 
 // Write errors stay marked on the stream, for its writer to see.

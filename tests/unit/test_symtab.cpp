@@ -592,7 +592,7 @@ TEST_F(Symtab, RememberWritesEachBindingSoThatItsNameReadsBack) {
         if (got[i] == ".")
             continue;
         bindings.insert(got[i]);
-        if (got[i].ends_with(" AT SET")) {
+        if (got[i].ends_with(" ::AT SET")) {
             ASSERT_LT(i + 1, got.size());
             EXPECT_EQ(got[i + 1], ".") << got[i];
         }
@@ -600,9 +600,9 @@ TEST_F(Symtab, RememberWritesEachBindingSoThatItsNameReadsBack) {
     EXPECT_EQ(got.back(), ".");
     std::string one = source(enter(g, "_u")->value);
     std::multiset<std::string> expected = {
-        source(plain->value) + " @\002x\003 SET", source(sigil->value) + " '$y' AT SET",
-        one + " '_u' AT SET", one + " '.f' AT SET", one + " '.' AT SET", one + " @\002%p\003 SET",
-        one + " '_''`0#1100000`0#1`0#1100000`' AT SET", one + " 'bad\003name' AT SET",
+        source(plain->value) + " @\002x\003 SET", source(sigil->value) + " '$y' ::AT SET",
+        one + " '_u' ::AT SET", one + " '.f' ::AT SET", one + " '.' ::AT SET", one + " @\002%p\003 SET",
+        one + " '_''`0#1100000`0#1`0#1100000`' ::AT SET", one + " 'bad\003name' ::AT SET",
         one + " @\002q'`0#1`\003 SET"};
     EXPECT_EQ(bindings, expected);
     EXPECT_EQ(PrintOut, 0);
