@@ -4,8 +4,9 @@
 # `make differential` compares N random programs serially and with coprocessors.
 # `make faults` fails one allocation at a time in many of the cases' inputs,
 # then each read in turn in the same inputs, each coprocessor thread in turn
-# at the start of the cases with coprocessors, and every byte of a saved
-# state changed three ways and every read of a LOAD, READ and TEXTREAD.
+# at the start of the cases with coprocessors, every allocation from one on,
+# and every byte of a saved state changed three ways and every read of a
+# LOAD, READ and TEXTREAD.
 # `make fuzz` fuzzes for FUZZ_SECONDS; crashing inputs are kept in
 # tests/fuzz/crashes, inputs that ran out of time or memory in
 # $(FUZZBUILD)/fuzz/slow (an endless LOOP is the program's own doing).
@@ -73,7 +74,8 @@ bench: build
 # under AddressSanitizer and UBSan: every N for a case of at most FAULTS_ALL
 # allocations, FAULTS_SAMPLE of them spread over the others. Then every read
 # in turn in the same inputs, every coprocessor thread in turn in those of
-# tests/faults/parallel.txt, and the saved-state sweeps of tests/savedfiles.py
+# tests/faults/parallel.txt, the same allocations with every allocation
+# failing from the Nth on, and the saved-state sweeps of tests/savedfiles.py
 # (every byte changed, every read failed).
 FAULTS_ALL ?= 300
 FAULTS_SAMPLE ?= 150
@@ -86,6 +88,8 @@ faults: deps
 		--fail read --jobs $(JOBS) --report $(SANBUILD)/faults-reads
 	python3 tests/faults/run.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so --cases tests/faults/parallel.txt \
 		--fail thread --jobs $(JOBS) --report $(SANBUILD)/faults-threads
+	python3 tests/faults/run.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so --cases tests/faults/cases.txt \
+		--persistent --all-up-to $(FAULTS_ALL) --sample $(FAULTS_SAMPLE) --jobs $(JOBS) --report $(SANBUILD)/faults-persistent
 	python3 tests/savedfiles.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so changes reads full
 
 # The saved-state round trip at its large sizes (a 1,000,000-element array,

@@ -55,6 +55,15 @@ void subwipe(entry *e);
 void hashwipe(entry **table);
 void list_symbols(point **sp, symtab *scope, char c);
 void remember(FILE *stream, symtab *scope);
+// A first byte that makes the quoted form of a name (the bytes 2 and 3 around
+// it) the name of that scope rather than a plain word.
+inline bool quotedsigil(char c) { return c == '_' || c == '$' || c == '.'; }
+// Writes the address of a name of the global table, or of one AT made, so
+// that it reads back as that very name: " @" and the name between the bytes
+// 2 and 3, or, for a name that form does not hold (a sigil first, byte 3),
+// the string that AT turns into its address, which is two records. True for
+// the second form.
+bool writeaddress(FILE *stream, const char *name);
 
 // Inspection routines.
 entry *checkhash(entry **table, const char *name);

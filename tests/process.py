@@ -11,7 +11,8 @@ usage: tests/process.py BINARY
   output has status 0 and says nothing of it.
 - Out of memory (an address-space limit), a half-made value is given up and
   the run ends at end of input, serially and with coprocessors alike (not
-  under a sanitizer, whose shadow memory needs the address space).
+  under a sanitizer, whose shadow memory needs the address space); a string
+  literal that does not fit is given up once, its rest only read.
 - An interrupt (Ctrl-C) stops a long run (SLEEP, an endless JUMP, DEAL, a
   listing), serially and with coprocessors: the notice once, a value the input
   made given up, the values earlier inputs left kept, and the next input runs;
@@ -77,22 +78,31 @@ def limited():
     resource.setrlimit(resource.RLIMIT_AS, (600_000_000, 600_000_000))
 
 
+# A grid that does not fit, which is given up as it is made, and a literal
+# that does not, whose input is given up as it is translated: once its
+# storage has failed, the rest of the literal is only read, not grown again.
+NOFIT = [(b'4i4j4k4l20000 INTERVAL DISCARD 4.\n5.\n',
+          b'\nException processing:...\n-- - Discarding the bad TOS value...\n\n\n 5\n\n\n'),
+         (b"'" + b'a. ' * 12_000_000 + b"' SHAPE DISCARD 4.\n5.\n", b'\n\n 5\n\n\n')]
+
+
 def outofmemory(binary, d):
-    """The failures of a grid that does not fit, serially and with -c3."""
-    program = b'4i4j4k4l20000 INTERVAL DISCARD 4.\n5.\n'
-    runs = []
-    for opts in ([], ['-c3']):
-        try:
-            p = subprocess.run([binary, '-q'] + opts, input=program, capture_output=True, cwd=d,
-                               preexec_fn=limited, timeout=60)
-        except subprocess.TimeoutExpired:
-            return ['out of memory, %s: the run did not end' % ' '.join(opts)]
-        runs.append((re.sub(rb'--- Spent: [0-9:.]+ ---', b'', p.stdout), p.stderr, p.returncode))
+    """The failures of what does not fit, serially and with -c3."""
     failures = []
-    if runs[0] != runs[1]:
-        failures.append('out of memory: serial %r, -c3 %r' % (runs[0], runs[1]))
-    if b' 5' not in runs[0][0] or runs[0][1].count(b'27 - ') != 1:
-        failures.append('out of memory: the next input did not run, or 27 not said once: %r' % (runs[0],))
+    for program, printed in NOFIT:
+        runs = []
+        for opts in ([], ['-c3']):
+            try:
+                p = subprocess.run([binary, '-q'] + opts, input=program, capture_output=True, cwd=d,
+                                   preexec_fn=limited, timeout=60)
+            except subprocess.TimeoutExpired:
+                return ['out of memory, %s: the run did not end' % ' '.join(opts)]
+            runs.append((re.sub(rb'--- Spent: [0-9:.]+ ---', b'', p.stdout), p.stderr, p.returncode))
+        if runs[0] != runs[1]:
+            failures.append('out of memory: serial %r, -c3 %r' % (runs[0], runs[1]))
+        if runs[0][0] != printed or runs[0][1].count(b'27 - ') != 1:
+            failures.append('out of memory: the next input did not run alone, or 27 not said once: %r'
+                            % ((runs[0][0][:300], runs[0][1][:300], runs[0][2]),))
     return failures
 
 

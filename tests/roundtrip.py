@@ -8,10 +8,12 @@ Every element type, form and attribute the translator can write is drawn,
 nested a few levels, with strings holding quotes, backquotes, control
 characters and the byte 3, and functions, numbers POLAR tags and empty values
 of every shape and type; names are bound globally and in a context of their
-own. For each state: run 1 builds it, writes the stack with
-DUMPSTACK and saves it (SAVE), and REMEMBERs the context's names too; run 2
-LOADs the files, and what it writes again must be the same text, with nothing
-on standard error. `quick` (the suite) draws a few small states and one of
+own, among them names made with AT of any bytes (full stops, sigils, control
+bytes), which no name written in a program could hold, and addresses of such
+names on the stack, in vectors and in functions. For each state: run 1 builds
+it, writes the stack with DUMPSTACK and saves it (SAVE), and REMEMBERs the
+context's names too; run 2 LOADs the files, and what it writes again must be
+the same text, with nothing on standard error. `quick` (the suite) draws a few small states and one of
 10,000 values; `big` (make roundtrip: slow under the sanitizers) adds states of
 100,000 values, a 1,000,000-element array and more.
 """
@@ -25,6 +27,11 @@ import tempfile
 # Bytes a string may hold as written: every byte but zero (which ends the
 # input) and the quote (doubled); "`0#...`" writes a character in binary.
 TEXTBYTES = [b for b in range(1, 256) if b != 0x27]
+# Bytes of names made with AT, any but zero (which ends a key): mostly those
+# that mean something where a name is written (sigils, full stops, the bytes
+# 2 and 3 around a quoted name, quotes, backquotes, blanks and newlines).
+NAMEBYTES = list(range(1, 256))
+TELLING = b'._$%\x02\x03\'`\n #0@()&;'
 
 # Empty values of every shape, depth and type the words make: a literal holds
 # some, REST of a scalar or of one element makes the others.
@@ -160,7 +167,8 @@ class Gen:
             return '(%s) %d MONADIC %s ; REPEAT' % (self.element(3), r.randint(200, 600), body)
         if k == 2:  # functions and addresses inside a vector
             item = self.integer if exact else self.collectable
-            items = [r.choice([item(), self.function(), '@n%d' % r.randrange(5)]) for _ in range(r.randint(2, 5))]
+            items = [r.choice([item(), self.function(), '@n%d' % r.randrange(5), self.ataddress()])
+                     for _ in range(r.randint(2, 5))]
             return 'MARK %s %s COLLECT' % (self.function(), ' '.join(items))
         if k == 3:
             return 'MARK %s %s %s 4 COLLECT (2 2) RESHAPE' % (self.function(), self.collectable(), self.function())
@@ -183,10 +191,28 @@ class Gen:
             if 'OPEN' not in v:
                 return v
 
+    def atname(self, taken):
+        """The bytes of a name no other binding has, made with AT from a character vector."""
+        r = self.r
+        while True:
+            name = bytes(r.choice(TELLING) if r.random() < 0.7 else r.choice(NAMEBYTES)
+                         for _ in range(r.choice([1, 1, 2, 3, 5, 8])))
+            if name not in taken and name not in (b'#IO', b'#CT') and not name.isalnum():
+                taken.add(name)
+                return '(%s) ENASCII AT' % ' '.join(map(str, name))
+
+    def ataddress(self):
+        """An address AT makes of a name no program text holds."""
+        return '(%s) ENASCII AT' % ' '.join(map(str, self.r.choice([b'.a', b'_x y', b'a\x03b', b'.', b'%1'])))
+
     def function(self):
-        # the last: words of fixed operand, conditional and not, and a comment
+        # the last ones: words of fixed operand, conditional and not, and a
+        # comment; names that only their quoted form holds (of a scope, spelt
+        # like words)
         return self.r.choice(['MONADIC 1 ADD ;', 'VARS 1 DYADIC @&1 SET &1 ADD ;', "NILADIC 'it''s' ;", ': 2 3 MULTIPLY ;',
-                              'MONADIC DUP 0 LESS CHECK SQRT ?N "a root" SIN ?Y ARCTANH CUBE ;'])
+                              'MONADIC DUP 0 LESS CHECK SQRT ?N "a root" SIN ?Y ARCTANH CUBE ;',
+                              'MONADIC @\x02_a b\x03 GET ;', 'NILADIC \x02$1.x\x03 ;',
+                              'NILADIC \x02SHAPE\x03 \x02ENDX\x03 \x02T\x03 \x02a b\x03 ;'])
 
     def value(self, built=True):
         r = self.r
@@ -208,7 +234,7 @@ class Gen:
         if k == 5:
             return self.plainchars()
         if k == 6:
-            return r.choice(['0#101', '0#000000101', "'x'", "''''", '#NIL', '0 0 DIVIDE'])
+            return r.choice(['0#101', '0#000000101', "'x'", "''''", '#NIL', '0 0 DIVIDE', self.ataddress()])
         if k == 7:
             return "'abcdef' [2 3]"
         if k == 8:
@@ -246,13 +272,16 @@ def probe(count, f):
                    for i in range(count))
 
 
-def check(binary, seed, values, names, scoped, extra='', built=40):
+def check(binary, seed, values, names, scoped, extra='', built=40, atnames=30):
     g = Gen(random.Random(seed))
     build = [g.value() for _ in range(values)]
     bind = ['%s @n%d SET' % (g.value(), i) for i in range(names)]
     bind += ['%s @b%d SET' % (g.built(exact=True), i) for i in range(built)]
+    taken = set()
+    bind += ['%s %s SET' % (g.value(), g.atname(taken)) for _ in range(atnames)]
     # a function body holds 1024 records: there the values are literals, of one record
-    context = ' '.join('%s @$s%d SET' % (g.value(False), i) for i in range(scoped))
+    context = ' '.join(['%s @$s%d SET' % (g.value(False), i) for i in range(scoped)] +
+                       ['%s %s SET' % (g.value(False), g.atname(taken)) for _ in range(min(scoped, 20))])
     with tempfile.TemporaryDirectory() as d:
         open(os.path.join(d, 'rt.dat'), 'w').close()  # the file that file elements open
         # Each value is a unit of its own: a drawn value may hold an error.
@@ -293,6 +322,8 @@ def main():
     # the names of a context are SET in one function body, which holds 1024
     # records: 250 values of three records or a few more each
     ok &= check(binary, 100, 3000, 7000, 250)
+    # names that only AT makes fill whole units (each unit holds fewer of them)
+    ok &= check(binary, 104, 10, 10, 10, atnames=1500)
     if mode == 'big':
         # 100,000 values: a full stack and the rest as names.
         ok &= check(binary, 103, 16000, 84000, 250)

@@ -201,23 +201,27 @@ entry *walk(symtab *scope, const char *name, entry **stop, entry ***last) {
 
 entry **globaltable(symtab *scope) { return scope->bottom ? scope->bottom->table : nullptr; }
 
-// A name between the bytes 2 and 3 cannot itself hold byte 3.
-bool savable(const char *name) { return !strchr(name, 3); }
+// A name that reads back as itself between the bytes 2 and 3: one that
+// begins with no sigil (which would make it a name of that scope) and holds
+// no byte 3 (which would end it).
+bool quotable(const char *name) { return !quotedsigil(name[0]) && !strchr(name, 3); }
 
-void writebinding(FILE *stream, entry *e) {
+// The binding of a name: its value, then its address. True when the address
+// is the string AT turns into it.
+bool writebinding(FILE *stream, entry *e) {
     PrintOut = 1;
     disass(stream, "", e->value, 0, 1);
     PrintOut = 0;
-    const char c = e->name[0];
-    if (c == '_' || c == '.' || c == '$' || c == '%')
-        fprintf(stream, " @%s SET\n", e->name);
-    else
-        fprintf(stream, " @\002%s\003 SET\n", e->name);
+    const bool made = writeaddress(stream, e->name);
+    fputs(" SET\n", stream);
+    return made;
 }
 
 // Each table ends its own unit, so that the names of two tables never add up
-// beyond what a unit holds. True when it wrote a name (its last line is then
-// a dot line).
+// beyond what a unit holds. A binding that AT makes is a unit of its own: a
+// quoted name is entered as its unit is translated, AT as it runs, and the
+// names are to come back in the order in which they were written. True when
+// it wrote a name (its last line is then a dot line).
 bool remembertable(FILE *stream, entry **table) {
     bool wrote = false;
     int counter = 0;
@@ -226,13 +230,13 @@ bool remembertable(FILE *stream, entry **table) {
         for (entry *e = &bucket[i]; !unnamed(e); e = e->next) {
             if (!e->value || !e->value->flags)
                 continue;
-            if (!savable(e->name)) {
-                fprintf(stderr, "\nWarning: the name \"%s\" can not be saved and is skipped.\n", e->name);
-                continue;
+            if (counter > 0 && !quotable(e->name)) {
+                fprintf(stream, ".\n");
+                counter = 0;
             }
-            writebinding(stream, e);
+            const bool alone = writebinding(stream, e);
             wrote = true;
-            if (++counter == SAVEDPERUNIT) {
+            if (alone || ++counter == SAVEDPERUNIT) {
                 fprintf(stream, ".\n");
                 counter = 0;
             }
@@ -505,6 +509,26 @@ void list_symbols(point **sp, symtab *scope, char c) {
                 appendname(list, e->name);
     if (list->elements)
         list->data_pointer = Reallocate(list->data_pointer, list->elements * sizeof(element));
+}
+
+bool writeaddress(FILE *stream, const char *name) {
+    if (quotable(name)) {
+        fprintf(stream, " @\002%s\003", name);
+        return false;
+    }
+    // A quote is doubled and a backquote written in binary digits: with what
+    // follows it, it might read as a character written so.
+    fputs(" '", stream);
+    for (const char *c = name; *c; c++) {
+        if (*c == '\'')
+            fputs("''", stream);
+        else if (*c == '`')
+            fputs("`0#1100000`", stream);
+        else
+            fputc(*c, stream);
+    }
+    fputs("' ::AT", stream);
+    return true;
 }
 
 // Write errors stay marked on the stream, for its writer to see.

@@ -12,6 +12,8 @@
 #include "mathroutines.h"
 #include "monadic.h"
 #include "rebuild.h"
+#include "symtab.h"
+#include "words.h"
 
 namespace {
 
@@ -105,7 +107,41 @@ void scopetext(FILE *s, const point &p) {
 
 long localindex(const point &p) { return static_cast<long>(elems(&p)[0].value.integer) + 1; }
 
-void namerecord(FILE *s, const point &p, int indent, bool top) {
+// A name of letters, digits and underscores that begins with a letter (after
+// a sigil also with an underscore): written bare, it reads back whole.
+bool barename(const char *name, bool aftersigil) {
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (!letter(name[0]) && !(aftersigil && name[0] == '_'))
+        return false;
+    for (const char *c = name + 1; *c; c++)
+        if (!letter(*c) && !(*c >= '0' && *c <= '9') && *c != '_')
+            return false;
+    return true;
+}
+
+// A variable in source form: its sigil and its name, between the bytes 2 and
+// 3 where bare they would not read back (with no sigil, a name spelt like a
+// word would be read as that word). The translator made the name from either
+// form, so it holds no byte 3 and, with no sigil, begins with none.
+void sigilsource(FILE *s, const point &p) {
+    const char *sigil = baresigil(p.modifier), *name = text(p.name);
+    const bool bare = !*name || (*sigil ? barename(name, true) : barename(name, false) && !spellsword(name));
+    fprintf(s, bare ? "%s%s" : "\002%s%s\003", sigil, name);
+}
+
+// The source form of an address, read back as the address of that very name.
+void addresssource(FILE *s, const point &p) {
+    if (*baresigil(p.modifier)) {
+        fputs(" @", s);
+        sigilsource(s, p);
+    } else if (!p.name || barename(p.name, false)) {
+        fprintf(s, " @%s", text(p.name));
+    } else {
+        writeaddress(s, p.name);
+    }
+}
+
+void namerecord(FILE *s, const point &p, int indent, bool top, bool source) {
     switch (p.rank) {
     case Rank::LOCALVARIABLE:
         fprintf(s, top ? " . STACK VARIABLE:\t&%ld" : " &%ld", localindex(p));
@@ -114,6 +150,10 @@ void namerecord(FILE *s, const point &p, int indent, bool top) {
         fprintf(s, top ? " . STACK ADDRESS:\t&%ld" : " @&%ld", localindex(p));
         break;
     case Rank::ADDRESS:
+        if (source) {
+            addresssource(s, p);
+            break;
+        }
         if (top) {
             scopetext(s, p);
             fputs(" ADDRESS:\t", s);
@@ -129,6 +169,12 @@ void namerecord(FILE *s, const point &p, int indent, bool top) {
         } else {
             fputs("\n", s);
             blanks(s, indent);
+        }
+        if (source) {
+            if (*baresigil(p.modifier))
+                fputc(' ', s);
+            sigilsource(s, p);
+            break;
         }
         spacedsigil(s, p.modifier);
         fprintf(s, "%s", text(p.name));
@@ -700,7 +746,7 @@ void disass(FILE *stream, const char *prefix, point *p, int indent, int source) 
     case Rank::VARIABLE:
     case Rank::LABEL:
     case Rank::UNUSED:
-    case Rank::INVALID: namerecord(stream, pt, indent, top); break;
+    case Rank::INVALID: namerecord(stream, pt, indent, top, source); break;
     case Rank::OPERATOR: operatorrecord(stream, pt, indent, top); break;
     case Rank::FUNCTION: function(stream, pt, indent); break;
     default:

@@ -174,8 +174,12 @@ void run(rebuilder &b, const point &p, uint32_t from, uint32_t to) {
 // single one beside a filler that COMPRESS drops again.
 void collect(rebuilder &b, const point &p, uint32_t from, uint32_t to) {
     word(b, "MARK");
-    for (uint32_t k = from; k < to; k++)
-        literal(b, elems(&p)[k].value.subarray);
+    for (uint32_t k = from; k < to; k++) {
+        point *record = elems(&p)[k].value.subarray;
+        literal(b, record);
+        if (record->rank == Rank::ADDRESS)
+            counted(b); // an address may be written as the string AT turns into it
+    }
     if (to - from > 1) {
         word(b, "COLLECT");
         return;

@@ -134,6 +134,21 @@ void builtin(const wordrule &w, const char *text) {
 
 } // namespace
 
+bool spellsword(std::string_view name) {
+    static constexpr std::string_view others[] = {"FUNCTION", "NEADIC",      "NILADIC", "MONADIC", "DYADIC",
+                                                  "TRIADIC",  "FUNCTIONEND", "T",       "F"};
+    if (name.starts_with("END"))
+        return true;
+    for (std::string_view o : others)
+        if (name == o)
+            return true;
+    for (const wordrule &w : wordrules)
+        for (const char *spelling : w.spellings)
+            if (spelling && name == spelling)
+                return true;
+    return false;
+}
+
 bool storeowned(point &r) {
     if (storerecord(r))
         return true;

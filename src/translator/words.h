@@ -358,6 +358,10 @@ consteval int wordline(std::string_view key) {
 }
 
 // ---- words (oper.cpp) ----
+// Whether a name written bare would be read as something else: a word of the
+// list, a definition's opener, a truth value, or text that begins with END
+// (which ends a unit wherever it stands).
+bool spellsword(std::string_view name);
 // The rule action of a keyword line; text is the matched text.
 void keyword(int line, const char *text);
 // "::": the next word compiled through oper is the built-in.

@@ -7,7 +7,8 @@
 // <marked> <writes> <reads> <threads>" to the file that FAILALLOC_LOG names,
 // so that a driver knows how many calls there were, whether the chosen one
 // came, and how many had been counted when the program first opened a file
-// named "failalloc-mark" (-1: never).
+// named "failalloc-mark" (-1: never). With FAILALLOC_PERSIST set, every call
+// from the chosen one on fails, as a heap that stays full would.
 //
 // With FAILWRITE_AT set, it fails the Nth call of fputc, fputs, fprintf and
 // fwrite on a stream other than the standard ones, as a full disk would:
@@ -91,6 +92,7 @@ std::atomic<long> writes;
 std::atomic<long> reads;
 std::atomic<long> creations;
 long failat = -1, failwriteat = -1, failreadat = -1;
+bool persistent;
 
 // dlsym may allocate before the next allocator is known: from here.
 alignas(std::max_align_t) char bootstrap[1 << 16];
@@ -137,10 +139,11 @@ __thread bool counting __attribute__((tls_model("initial-exec")));
 bool refuse() {
     if (!started.load(std::memory_order_relaxed) || !counting)
         return false;
-    if (counted.fetch_add(1) + 1 != failat)
+    const long n = counted.fetch_add(1) + 1;
+    if (failat < 1 || (persistent ? n < failat : n != failat))
         return false;
     failed = true;
-    if (getenv("FAILALLOC_TRACE")) {
+    if (getenv("FAILALLOC_TRACE") && n == failat) {
         void *frames[32];
         backtrace_symbols_fd(frames, backtrace(frames, 32), 2);
     }
@@ -154,6 +157,7 @@ void begin(FILE *stream) {
         return;
     if (const char *at = getenv("FAILALLOC_AT"))
         failat = atol(at);
+    persistent = getenv("FAILALLOC_PERSIST") != nullptr;
     if (const char *at = getenv("FAILWRITE_AT"))
         failwriteat = atol(at);
     if (const char *at = getenv("FAILREAD_AT"))

@@ -2,7 +2,7 @@
 """Allocation failures, one at a time, in the inputs of the suite's cases; or
 failed reads, or failed thread creations.
 
-usage: run.py BINARY INJECTOR [--fail alloc|read|thread] [--cases FILE]
+usage: run.py BINARY INJECTOR [--fail alloc|read|thread] [--persistent] [--cases FILE]
               [--all-up-to K] [--sample S] [--jobs J] [--report DIR] [CASE ...]
 
 Each case's standard input is followed by three inputs of our own: one that
@@ -35,6 +35,11 @@ standard input ends the run there with exit status 1, nothing after it
 printed. With --fail thread the Nth coprocessor thread cannot be created:
 a run of a case with coprocessors then prints what it prints without a
 failure, but for the notes that fewer threads were started.
+
+With --persistent every allocation from the Nth on fails, as in a heap that
+stays full: then each input from the one that met the first 27 on may print
+a 27 of its own, once, and nothing else but the notices of an abandoned
+input, and the run must still end by itself as it ends without a failure.
 """
 import argparse
 import concurrent.futures
@@ -62,6 +67,13 @@ FEWER = re.compile(rb', Succeeded to start \d+ threads\.|\nWarning: only \d+ of 
                    rb'started\.\n')
 # Where each kind of failure is asked for, and which field of the log counts the calls.
 KINDS = {'alloc': ('FAILALLOC_AT', 0), 'read': ('FAILREAD_AT', 4), 'thread': ('FAILTHREAD_AT', 5)}
+# What an input may print while every allocation fails: one 27, the notices
+# (the discard's empty vector cannot be had either, which it reports), and at
+# the end of the input the good-bye.
+LATER = re.compile(rb'(\n27 - out of main storage\.\n)?'
+                   rb'(\nException processing:\.\.\.|\n-- - Discarding the bad TOS value\.\.\.\n'
+                   rb'(\n27 - out of main storage\.\n)?|\n)*'
+                   rb'(--- Good bye\. \(999\) ---\n\n--- Spent ---\n\n)?')
 SANITIZER = re.compile(rb'ERROR: (Address|Leak)Sanitizer|runtime error:|UndefinedBehaviorSanitizer|'
                        rb'terminate called|SERIOUS INTERNAL ERROR')
 
@@ -83,7 +95,7 @@ class Case:
         self.parallel = any(o.startswith(b'-c') for o in opts)
 
 
-def run(binary, injector, case, n, timeout, kind='alloc'):
+def run(binary, injector, case, n, timeout, kind='alloc', persistent=False):
     """(status or None on a hang, output with its time lines blanked, counted, failed, marked)."""
     variable, field = KINDS[kind]
     with tempfile.TemporaryDirectory() as d:
@@ -91,6 +103,8 @@ def run(binary, injector, case, n, timeout, kind='alloc'):
         log = os.path.join(d, '.failalloc')
         env = dict(os.environ, LD_PRELOAD=injector, FAILALLOC_LOG=log, EDITOR='true')
         env[variable] = str(n)
+        if persistent:
+            env['FAILALLOC_PERSIST'] = '1'
         env['ASAN_OPTIONS'] = 'verify_asan_link_order=0:allocator_may_return_null=1:detect_leaks=1'
         env.setdefault('LSAN_OPTIONS', 'use_stacks=0:use_registers=0')
         try:
@@ -110,30 +124,53 @@ def segments(output):
     return PROMPT.split(output)
 
 
-def verdict(normal, got, before_mark, standalone):
-    """None when the run with a failure is sound, else what is wrong."""
+def firstfailure(normal, got):
+    """(what is wrong or None, the inputs printed, the first that met a 27, where in it)."""
     status, out, _, failed, _ = got
     if status is None:
-        return 'hang'
+        return 'hang', None, None, None
     m = SANITIZER.search(out)
     if m:
         at = out.rfind(b'\n', 0, max(0, m.start() - 200)) + 1
-        return 'sanitizer or abort: %r' % out[at:m.start() + 300]
+        return 'sanitizer or abort: %r' % out[at:m.start() + 300], None, None, None
     if status != normal[0]:
-        return 'exit status %r' % status
+        return 'exit status %r' % status, None, None, None
     if not failed or out == normal[1]:
-        return None
+        return None, None, None, None
     want, have = segments(normal[1]), segments(out)
     first = next((i for i, s in enumerate(have) if NOMEMORY in s), None)
     if first is None:
-        return 'the failure changed the output without a 27'
+        return 'the failure changed the output without a 27', None, None, None
     if have[:first] != want[:first]:
         i = next(i for i in range(first) if i >= len(want) or have[i] != want[i])
         return 'input %d printed %r before the 27, without a failure %r' % (
-            i, have[i][:300], want[i][:300] if i < len(want) else None)
+            i, have[i][:300], want[i][:300] if i < len(want) else None), None, None, None
     at = have[first].index(NOMEMORY)
     if first < len(want) and not want[first].startswith(have[first][:at]):
-        return 'input %d printed %r before its 27, without a failure %r' % (first, have[first][:300], want[first][:300])
+        return 'input %d printed %r before its 27, without a failure %r' % (
+            first, have[first][:300], want[first][:300]), None, None, None
+    return None, have, first, at
+
+
+def persistentverdict(normal, got):
+    """None when a run whose allocations fail from the Nth on is sound, else what is wrong."""
+    wrong, have, first, at = firstfailure(normal, got)
+    if wrong or have is None:
+        return wrong
+    rest = [have[first][at + len(NOMEMORY):]] + have[first + 1:]
+    for i, printed in enumerate(rest, first):
+        m = LATER.fullmatch(printed)
+        if not m or (i == first and m.group(1)):
+            return 'input %d printed %r while no storage could be had' % (i, printed[:300])
+    return None
+
+
+def verdict(normal, got, before_mark, standalone):
+    """None when the run with a failure is sound, else what is wrong."""
+    wrong, have, first, at = firstfailure(normal, got)
+    if wrong or have is None:
+        return wrong
+    want = segments(normal[1])
     rest = have[first][at + len(NOMEMORY):]
     if not ABANDONED.fullmatch(rest) and first < len(have) - 1:
         return 'input %d went on after its 27: %r' % (first, rest[:300])
@@ -201,6 +238,7 @@ def main():
     ap.add_argument('--cases', dest='listfile')
     ap.add_argument('--all-up-to', type=int, default=400)
     ap.add_argument('--sample', type=int, default=150)
+    ap.add_argument('--persistent', action='store_true', help='fail every allocation from the Nth on')
     ap.add_argument('--jobs', type=int, default=3)
     ap.add_argument('--report')
     ap.add_argument('--fail', choices=sorted(KINDS), default='alloc')
@@ -227,13 +265,15 @@ def main():
                 continue
             timeout = 60
             ns = chosen(normal[2], a.all_up_to, a.sample)
-            results = pool.map(lambda n: (n, run(binary, injector, case, n, timeout, a.fail)), ns)
+            results = pool.map(lambda n: (n, run(binary, injector, case, n, timeout, a.fail, a.persistent)), ns)
             bad = 0
             for n, got in results:
                 counts['runs'] += 1
                 counts['failed'] += got[3]
                 if got[0] is not None and SANITIZER.search(got[1]) is None and a.fail != 'alloc':
                     v = (readverdict if a.fail == 'read' else threadverdict)(normal, got)
+                elif a.persistent:
+                    v = persistentverdict(normal, got)
                 else:
                     v = verdict(normal, got, got[3] and n <= normal[4], case.standalone)
                 if v:

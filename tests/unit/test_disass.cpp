@@ -525,6 +525,30 @@ TEST_F(Printer, NameRecords) {
         {"global without word mark", record(Rank::VARIABLE, ISVARIABLE, "w", 1, Op::SGIG), " . VARIABLE:\tw", "\n   w"},
         {"other scope word", record(Rank::VARIABLE, ISVARIABLE, "w", 1, 0), " VARIABLE:\tw", "\n   w"},
         {"label", record(Rank::LABEL, ISADDRESS, "%L"), " . LABEL:\t\t%L", "\n    @%L"},
+        // In source form a name that bare would not read back whole is quoted,
+        // and the address of one that AT made is the string AT turns into it.
+        {"address _ quoted", record(Rank::ADDRESS, ISADDRESS, "a b", 1, Op::SAIG), " . SAIG . ADDRESS:\t_a b",
+         " @\x02_a b\x03"},
+        {"address $ quoted", record(Rank::ADDRESS, ISADDRESS, "1x", 1, Op::SAIL), " . SAIL ADDRESS:\t$1x",
+         " @\x02$1x\x03"},
+        {"variable . quoted", record(Rank::VARIABLE, ISVARIABLE, "a.b", 1, Op::SLIL), " . LOCAL VARIABLE:\t .a.b",
+         "\n    \x02.a.b\x03"},
+        {"address of a word quoted", record(Rank::ADDRESS, ISADDRESS | ISOPERATOR, "_", 1, Op::SGIG),
+         " . GLOBAL ADDRESS:\t_", " '_' ::AT"},
+        {"address AT made", record(Rank::ADDRESS, ISADDRESS, ".a", 1, 0), " ADDRESS:\t.a", " '.a' ::AT"},
+        {"address AT made, quoted", record(Rank::ADDRESS, ISADDRESS, "a.b", 1, 0), " ADDRESS:\ta.b",
+         " @\x02" "a.b\x03"},
+        // With no sigil, a name spelt like a word (or beginning with END) is
+        // quoted, or it would be read back as that word.
+        {"variable spelt as a word", record(Rank::VARIABLE, ISVARIABLE, "SHAPE", 1, Op::SGIG), " . VARIABLE:\tSHAPE",
+         "\n   \x02SHAPE\x03"},
+        {"variable spelt as a truth value", record(Rank::VARIABLE, ISVARIABLE, "T", 1, Op::SGIG), " . VARIABLE:\tT",
+         "\n   \x02T\x03"},
+        {"variable beginning with END", record(Rank::VARIABLE, ISVARIABLE, "ENDX", 1, Op::SGIG), " . VARIABLE:\tENDX",
+         "\n   \x02" "ENDX\x03"},
+        {"variable with a blank", record(Rank::VARIABLE, ISVARIABLE, "a b", 1, 0), " VARIABLE:\ta b", "\n   \x02" "a b\x03"},
+        {"variable spelt as a word, sigil", record(Rank::VARIABLE, ISVARIABLE, "SHAPE", 1, Op::SAIL),
+         " . SAIL VARIABLE:\t $SHAPE", "\n    $SHAPE"},
         {"unused", record(Rank::UNUSED, ISADDRESS), " . Unused name!\n", " . Unused name!\n"},
         {"invalid", record(Rank::INVALID, ISADDRESS), " . Unused symbol!\n", " . Unused symbol!\n"},
     };
@@ -533,8 +557,10 @@ TEST_F(Printer, NameRecords) {
         EXPECT_EQ(print(c.p, 0, 0), c.top);
         EXPECT_EQ(print(c.p, 1, 1), c.source);
     }
-    // Nested listing writes what the source form writes.
+    // Nested listing writes what the source form writes, but for the names
+    // that source form quotes.
     EXPECT_EQ(print(record(Rank::VARIABLE, ISVARIABLE, "v", 1, Op::SAIL), 2, 0), "\n       $v");
+    EXPECT_EQ(print(record(Rank::ADDRESS, ISADDRESS, ".a", 1, 0), 2, 0), " @.a");
 }
 
 TEST_F(Printer, OperatorRecords) {

@@ -502,6 +502,65 @@ TEST_F(FillDriver, AnAbandonedUnitIsNotRunAndTheNextOneStartsCleanly) {
     EXPECT_EQ(next[1].rank, 1);
 }
 
+// A unit refused where it stands (a quoted name with no character) is read on
+// to where it would have ended, making nothing: each text below follows either
+// a quoted name that is kept or one that is refused, and the next unit begins
+// at the same place after both.
+TEST_F(FillDriver, TheRestOfARefusedUnitIsReadToItsOwnEnd) {
+    struct rest {
+        const char *text;
+        int mode;
+    };
+    const rest rests[] = {
+        {" 'a. b' 1 .", 0},
+        {" (1 'x. y' (2 (3 '.'))) 1 .", 0},
+        {" ('ab'[2 1] (1 2 3 4)[2 2] 5)[3] 1 .", 0},
+        {" `(1 `(2 '.')) 1 .", 0},
+        {" `(1 2)`'a. b' 1 .", 0},
+        {" (1 2)`'a. b' 1 .", 0},
+        {" (1 (2)`'a.' 3) 1 .", 0},
+        {" `(1 2)[2] 1 .", 0},
+        {" 'ab' [2 1] 'a. b' 1 .", 0},
+        {" \"a. comment\" 1 .", 0},
+        {" 1 2 WRAP. 1 .", 0},
+        {" REFLECT MASK 'a. b' 1 .", 0},
+        {" FRIEND 1 .", 0},
+        {" x'a. b' 1 .", 0},
+        {" T'a. b' 1 .", 0},
+        {" +'a. b' 1 .", 0},
+        {" 5'a. b' 1 .", 0},
+        {" #'a.' 1 .", 0},
+        {" @\x02a. b\x03 1 .", 0},
+        {" @x. 1 .", 0},
+        {" @\n_x 1 .", 0},
+        {" MONADIC 'x. y' SHAPE ; 1 .", 0},
+        {" 1 ENDX 2 .", 0},
+        {" 'a\nb' (1\n2) 3\n4 .", 1},
+        {" 1\n2 .", 0},
+    };
+    for (const rest &r : rests) {
+        SCOPED_TRACE(r.text);
+        const std::string kept = std::string("\x02k\x03") + r.text;
+        const std::string refused = std::string("\x02.\x03") + r.text;
+        const char *k = kept.c_str(), *f = refused.c_str();
+        Unit first(&k, r.mode);
+        EXPECT_GT(first.count, 0);
+        Capture err(stderr);
+        Unit abandoned(&f, r.mode);
+        EXPECT_EQ(err.text(), "\n58 - syntax error.\n\n");
+        EXPECT_EQ(abandoned.count, 0);
+        EXPECT_EQ(abandoned[0].flags, 0u); // nothing of it stays in the area
+        EXPECT_EQ(f - refused.c_str(), k - kept.c_str()); // the next unit begins at the same place
+        EXPECT_EQ(pcsp, 1);
+        EXPECT_EQ(subvector, 0);
+    }
+    Capture err(stderr);
+    Unit named = translate("\x02.\x03 unmade @alsounmade 1 .");
+    EXPECT_EQ(named.count, 0);
+    EXPECT_EQ(checkmeaning(testscope(), "unmade"), nullptr); // its words were never entered
+    EXPECT_EQ(checkmeaning(testscope(), "alsounmade"), nullptr);
+}
+
 TEST_F(FillDriver, FixsignTurnsHighMinusIntoMinus) {
     char text[] = "\xAF"
                   "1e\xAF"

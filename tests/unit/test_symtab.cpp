@@ -568,31 +568,42 @@ std::vector<std::string> lines(const std::string &s) {
 }
 } // namespace
 
-TEST_F(Symtab, RememberWritesEachBindingAndItsName) {
+// Each binding is written so that its name reads back as itself: quoted
+// between the bytes 2 and 3, or, when it begins with a sigil or holds byte 3,
+// as the string that AT turns into its address, in a unit of its own.
+TEST_F(Symtab, RememberWritesEachBindingSoThatItsNameReadsBack) {
     entry **g = large();
     symtab *base = makemeaning(g);
     entry *plain = enter(g, "x");
     entry *sigil = enter(g, "$y");
     bindinteger(plain, 7);
     bindinteger(sigil, 8);
-    for (const char *n : {"_u", ".f", "%p"})
+    for (const char *n : {"_u", ".f", ".", "%p", "_'`0#1`", "bad\003name", "q'`0#1`"})
         bindinteger(enter(g, n), 1);
     enter(g, "unset");
-    bindinteger(enter(g, "bad\003name"), 9);
 
     Capture err(stderr);
     std::string text = written([&](FILE *f) { remember(f, base); });
-    std::string warnings = err.text();
-    EXPECT_NE(warnings.find("bad\003name"), std::string::npos);
+    EXPECT_EQ(err.text(), ""); // no name is left out
 
     std::vector<std::string> got = lines(text);
-    ASSERT_EQ(got.size(), 6u);
+    std::multiset<std::string> bindings;
+    for (size_t i = 0; i < got.size(); i++) {
+        if (got[i] == ".")
+            continue;
+        bindings.insert(got[i]);
+        if (got[i].ends_with(" ::AT SET")) {
+            ASSERT_LT(i + 1, got.size());
+            EXPECT_EQ(got[i + 1], ".") << got[i];
+        }
+    }
     EXPECT_EQ(got.back(), ".");
-    std::set<std::string> bindings(got.begin(), got.end() - 1);
     std::string one = source(enter(g, "_u")->value);
-    std::set<std::string> expected = {
-        source(plain->value) + " @\002x\003 SET", source(sigil->value) + " @$y SET",
-        one + " @_u SET", one + " @.f SET", one + " @%p SET"};
+    std::multiset<std::string> expected = {
+        source(plain->value) + " @\002x\003 SET", source(sigil->value) + " '$y' ::AT SET",
+        one + " '_u' ::AT SET", one + " '.f' ::AT SET", one + " '.' ::AT SET", one + " @\002%p\003 SET",
+        one + " '_''`0#1100000`0#1`0#1100000`' ::AT SET", one + " 'bad\003name' ::AT SET",
+        one + " @\002q'`0#1`\003 SET"};
     EXPECT_EQ(bindings, expected);
     EXPECT_EQ(PrintOut, 0);
     releasefield(base);
@@ -605,7 +616,7 @@ TEST_F(Symtab, RememberEndsAUnitAfterEvery257thNameAndAtEachTablesEnd) {
     for (int i = 0; i < 290; i++)
         bindinteger(enter(g, std::string("g").append(std::to_string(i)).c_str()), i);
     for (int i = 0; i < 10; i++)
-        bindinteger(enter(f, std::string("_s").append(std::to_string(i)).c_str()), i);
+        bindinteger(enter(f, std::string("s").append(std::to_string(i)).c_str()), i);
     symtab *s = pushtable(base, f);
 
     std::vector<std::string> got = lines(written([&](FILE *out) { remember(out, s); }));
@@ -618,7 +629,7 @@ TEST_F(Symtab, RememberEndsAUnitAfterEvery257thNameAndAtEachTablesEnd) {
     ASSERT_EQ(got.size(), 303u);
     EXPECT_EQ(dots, (std::vector<size_t>{10, 268, 302}));
     for (size_t i = 0; i < 10; i++)
-        EXPECT_NE(got[i].find(" @_s"), std::string::npos) << got[i];
+        EXPECT_NE(got[i].find(" @\002s"), std::string::npos) << got[i];
     for (size_t i = 11; i < 302; i++) {
         if (i != 268) {
             EXPECT_NE(got[i].find(" @\002g"), std::string::npos) << got[i];
