@@ -197,7 +197,9 @@ class Gen:
         while True:
             name = bytes(r.choice(TELLING) if r.random() < 0.7 else r.choice(NAMEBYTES)
                          for _ in range(r.choice([1, 1, 2, 3, 5, 8])))
-            if name not in taken and name not in (b'#IO', b'#CT') and not name.isalnum():
+            # not '"': given a meaning, it would call that meaning where a
+            # saved function opens a comment
+            if name not in taken and name not in (b'#IO', b'#CT', b'"') and not name.isalnum():
                 taken.add(name)
                 return '(%s) ENASCII AT' % ' '.join(map(str, name))
 
@@ -212,7 +214,7 @@ class Gen:
         return self.r.choice(['MONADIC 1 ADD ;', 'VARS 1 DYADIC @&1 SET &1 ADD ;', "NILADIC 'it''s' ;", ': 2 3 MULTIPLY ;',
                               'MONADIC DUP 0 LESS CHECK SQRT ?N "a root" SIN ?Y ARCTANH CUBE ;',
                               'MONADIC @\x02_a b\x03 GET ;', 'NILADIC \x02$1.x\x03 ;',
-                              'NILADIC \x02SHAPE\x03 \x02ENDX\x03 \x02T\x03 \x02a b\x03 ;'])
+                              'NILADIC \x02ROTATE\x03 \x02ENDX\x03 \x02T\x03 \x02a b\x03 ;'])
 
     def value(self, built=True):
         r = self.r

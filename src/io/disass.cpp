@@ -134,7 +134,7 @@ void addresssource(FILE *s, const point &p) {
     if (*baresigil(p.modifier)) {
         fputs(" @", s);
         sigilsource(s, p);
-    } else if (!p.name || barename(p.name, false)) {
+    } else if (!p.name || barename(p.name[0] == '#' ? p.name + 1 : p.name, false)) { // after "@", "#CT" too
         fprintf(s, " @%s", text(p.name));
     } else {
         writeaddress(s, p.name);
