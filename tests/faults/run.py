@@ -35,6 +35,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from limits import HANG  # noqa: E402
 from run_case import parse  # noqa: E402
 
 TAIL = b"\nCLEAR 'failalloc-mark' TEXTREAD DISCARD .\n'keep' (1 2) (1 2 3) ADD .\nCLEAR 1 2 ADD .\n"
@@ -64,7 +65,7 @@ class Case:
         self.standalone = self.name.startswith('faults-')
 
 
-def run(binary, injector, case, n, timeout):
+def run(binary, injector, case, n):
     """(status or None on a hang, output with its time lines blanked, counted, failed, marked)."""
     with tempfile.TemporaryDirectory() as d:
         open(os.path.join(d, 'failalloc-mark'), 'w').close()
@@ -74,7 +75,7 @@ def run(binary, injector, case, n, timeout):
         env.setdefault('LSAN_OPTIONS', 'use_stacks=0:use_registers=0')
         try:
             p = subprocess.run([binary] + case.opts, input=case.stdin, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, cwd=d, timeout=timeout, env=env)
+                               stderr=subprocess.STDOUT, cwd=d, timeout=HANG, env=env)
         except subprocess.TimeoutExpired:
             return None, b'', 0, False, -1
         counted, failed, marked = 0, False, -1
@@ -140,7 +141,7 @@ def main():
     ap.add_argument('--cases', dest='listfile')
     ap.add_argument('--all-up-to', type=int, default=400)
     ap.add_argument('--sample', type=int, default=150)
-    ap.add_argument('--jobs', type=int, default=3)
+    ap.add_argument('--jobs', type=int, default=len(os.sched_getaffinity(0)))
     ap.add_argument('--report')
     a = ap.parse_args()
     binary, injector = os.path.abspath(a.binary), os.path.abspath(a.injector)
@@ -159,13 +160,12 @@ def main():
             if not case.usable:
                 print('%s: skipped (its options)' % case.name)
                 continue
-            normal = run(binary, injector, case, 0, 120)
+            normal = run(binary, injector, case, 0)
             if normal[0] is None or normal[4] < 0 or not segments(normal[1])[-2].endswith(b'\n\n 3'):
                 print('%s: skipped (without a failure, the inputs after it do not run)' % case.name)
                 continue
-            timeout = 60
             ns = chosen(normal[2], a.all_up_to, a.sample)
-            results = pool.map(lambda n: (n, run(binary, injector, case, n, timeout)), ns)
+            results = pool.map(lambda n: (n, run(binary, injector, case, n)), ns)
             bad = 0
             for n, got in results:
                 counts['runs'] += 1
