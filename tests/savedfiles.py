@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Files that fail as they are written, and saved states cut short.
 
-usage: tests/savedfiles.py BINARY INJECTOR
+usage: tests/savedfiles.py BINARY INJECTOR [JOBS]   (JOBS: runs at once, default
+       the processors it may use)
 
 - Every word that writes a file, with the disk full at each write in turn
   (the injector fails the Nth stdio write with ENOSPC) and with a file-size
@@ -21,6 +22,8 @@ import resource
 import subprocess
 import sys
 import tempfile
+
+from limits import HANG
 
 SPENT = re.compile(rb'--- Spent: [0-9:.]+ ---')
 FAILED = b"103 - file can't be written to."
@@ -47,7 +50,7 @@ def run(binary, d, text, env=None, limit=None):
     env = dict(os.environ, **(env or {}))
     env.setdefault('ASAN_OPTIONS', 'verify_asan_link_order=0') # the injector comes first
     env.setdefault('LSAN_OPTIONS', 'use_stacks=0:use_registers=0')
-    p = subprocess.run([binary, '-q'], input=text, capture_output=True, cwd=d, timeout=120, env=env,
+    p = subprocess.run([binary, '-q'], input=text, capture_output=True, cwd=d, timeout=HANG, env=env,
                        preexec_fn=limited if limit else None)
     return p.returncode, SPENT.sub(b'', p.stdout), p.stderr
 
@@ -84,18 +87,19 @@ def failedwrite(binary, d, text, what, env=None, limit=None):
     return '%s: %s' % (what, '; '.join(wrong)) if wrong else None
 
 
-def writefailures(binary, injector):
-    failures = []
-    with tempfile.TemporaryDirectory() as d:
-        for word, _ in WORDS:
+def writefailures(binary, injector, pool):
+    def failures(word):  # a word at a time, each in a directory of its own
+        found = []
+        with tempfile.TemporaryDirectory() as d:
             text = SMALL + word
             for k in range(1, writes(binary, injector, d, text) + 1):
-                failures.append(failedwrite(binary, d, text, '%s, write %d failed' % (word.decode(), k),
-                                            {'LD_PRELOAD': injector, 'FAILWRITE_AT': str(k)}))
+                found.append(failedwrite(binary, d, text, '%s, write %d failed' % (word.decode(), k),
+                                         {'LD_PRELOAD': injector, 'FAILWRITE_AT': str(k)}))
             for limit in (1, 700, 4096):
-                failures.append(failedwrite(binary, d, LARGE + word, '%s, ulimit -f %d bytes' % (word.decode(), limit),
-                                            limit=limit))
-    return [f for f in failures if f]
+                found.append(failedwrite(binary, d, LARGE + word, '%s, ulimit -f %d bytes' % (word.decode(), limit),
+                                         limit=limit))
+        return found
+    return [f for found in pool.map(failures, [word for word, _ in WORDS]) for f in found if f]
 
 
 def replacements(binary):
@@ -128,7 +132,7 @@ SENTINEL = b"CLEAR 'before' @keep SET 11 22 "
 SHOW = b" . '' DUMPSTACK . 'n' REMEMBER 'n' TEXTREAD .\n"
 
 
-def cuts(binary):
+def cuts(binary, pool):
     failures = []
     with tempfile.TemporaryDirectory() as d:
         run(binary, d, STATE)
@@ -145,18 +149,19 @@ def cuts(binary):
             whole = state(word, len(saved))[1]
             with tempfile.TemporaryDirectory() as e: # no file to load: refused as a cut one is
                 refused = run(binary, e, SENTINEL + b"'cut' " + word + SHOW)[1]
-            with concurrent.futures.ThreadPoolExecutor(4) as pool:
-                results = pool.map(lambda c: (c, state(word, c)), range(0, len(saved), step))
-                for c, (status, out, said) in results:
-                    if status != 0 or not ((said and out == refused) or (not said and out == whole)):
-                        failures.append('%s of the state cut at byte %d of %d: status %r, 105 %s, %r' % (
-                            word.decode(), c, len(saved), status, 'said' if said else 'not said', out[-300:]))
+            results = pool.map(lambda c: (c, state(word, c)), range(0, len(saved), step))
+            for c, (status, out, said) in results:
+                if status != 0 or not ((said and out == refused) or (not said and out == whole)):
+                    failures.append('%s of the state cut at byte %d of %d: status %r, 105 %s, %r' % (
+                        word.decode(), c, len(saved), status, 'said' if said else 'not said', out[-300:]))
     return failures[:20]
 
 
 def main():
     binary, injector = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    failures = writefailures(binary, injector) + replacements(binary) + cuts(binary)
+    jobs = int(sys.argv[3]) if len(sys.argv) > 3 else len(os.sched_getaffinity(0))
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        failures = writefailures(binary, injector, pool) + replacements(binary) + cuts(binary, pool)
     for f in failures[:40]:
         print(f)
     return 1 if failures else 0
