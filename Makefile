@@ -25,7 +25,7 @@ deps:
 	@scripts/deps
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DOSTREL_TEST_JOBS=$(JOBS) >/dev/null
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -37,10 +37,10 @@ run: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON >/dev/null
+	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_TEST_JOBS=$(JOBS) >/dev/null
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(TSANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TSAN=ON >/dev/null
+	cmake -S . -B $(TSANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TSAN=ON -DOSTREL_TEST_JOBS=$(JOBS) >/dev/null
 	cmake --build $(TSANBUILD) -j $(JOBS)
 	cd $(TSANBUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzzbuild
@@ -80,7 +80,7 @@ bench: build
 FAULTS_ALL ?= 300
 FAULTS_SAMPLE ?= 150
 faults: deps
-	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON >/dev/null
+	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_TEST_JOBS=$(JOBS) >/dev/null
 	cmake --build $(SANBUILD) --target ostrel failalloc -j $(JOBS)
 	python3 tests/faults/run.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so --cases tests/faults/cases.txt \
 		--all-up-to $(FAULTS_ALL) --sample $(FAULTS_SAMPLE) --jobs $(JOBS) --report $(SANBUILD)/faults

@@ -24,7 +24,13 @@ usage: tests/process.py BINARY
   run with 105 and a status that is not 0; EDIT and TEXTEDIT of what the
   editor left as a directory report 105, the value staying, and nothing of
   it is left behind.
+
+Every wait is for an event (an output, the run's end, its input read), with a
+limit that only a run that hangs reaches: a loaded machine makes the test
+slower, never wrong.
 """
+import array
+import fcntl
 import os
 import re
 import resource
@@ -33,8 +39,11 @@ import stat
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
+
+from limits import HANG
 
 EDITOR = '''#!/bin/sh
 echo "$1" >> "%s"
@@ -63,7 +72,7 @@ def editor(d, script):
 def edit(binary, d, text, program, script=EDITOR):
     names = os.path.join(d, 'names')
     env = editor(d, script % (names, text))
-    p = subprocess.run([binary, '-q'], input=program, capture_output=True, cwd=d, env=env, timeout=60)
+    p = subprocess.run([binary, '-q'], input=program, capture_output=True, cwd=d, env=env, timeout=HANG)
     edited = open(names).read().split()
     os.remove(names)
     return p, edited
@@ -94,7 +103,7 @@ def outofmemory(binary, d):
         for opts in ([], ['-c3']):
             try:
                 p = subprocess.run([binary, '-q'] + opts, input=program, capture_output=True, cwd=d,
-                                   preexec_fn=limited, timeout=60)
+                                   preexec_fn=limited, timeout=HANG)
             except subprocess.TimeoutExpired:
                 return ['out of memory, %s: the run did not end' % ' '.join(opts)]
             runs.append((re.sub(rb'--- Spent: [0-9:.]+ ---', b'', p.stdout), p.stderr, p.returncode))
@@ -117,30 +126,75 @@ class session:
         self.p = subprocess.Popen([binary, '-q'] + opts, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE, cwd=d, env=env)
         self.out = bytearray()
-        self.reader = threading.Thread(target=lambda: [self.out.extend(c) for c in iter(
-            lambda: os.read(self.p.stdout.fileno(), 4096), b'')])
+        self.ended = False
+        self.printed = threading.Condition()
+        self.reader = threading.Thread(target=self.read)
         self.reader.start()
 
-    def send(self, text, until=None, pokes=(), again=False):
-        """Writes an input and sends Ctrl-C at each of `pokes` seconds after
-        it, then, with `again`, every 2 s, until `until` is printed (30 s at most)."""
+    def read(self):
+        for c in iter(lambda: os.read(self.p.stdout.fileno(), 4096), b''):
+            with self.printed:
+                self.out.extend(c)
+                self.printed.notify_all()
+        with self.printed:
+            self.ended = True
+            self.printed.notify_all()
+
+    def waitfor(self, text, start, again=False):
+        """Waits until `text` is printed after `start` or the output ends; with
+        `again`, sends Ctrl-C every 2 s meanwhile. True when it was printed."""
+        end = poked = time.monotonic()
+        end += HANG
+        seen = start  # where the search goes on: a listing prints megabytes
+        with self.printed:
+            while True:
+                if self.out.find(text, seen) >= 0:
+                    return True
+                seen = max(start, len(self.out) - len(text))
+                now = time.monotonic()
+                if self.ended or now >= end:
+                    return False
+                if again and now >= poked + 2:
+                    self.interrupt()
+                    poked = now
+                self.printed.wait(min(end, poked + 2) - now if again else end - now)
+
+    def consumed(self):
+        """Waits until the run has read all that was written to it: a pipe
+        tells no one when it is emptied, so it is looked at every millisecond."""
+        unread = array.array('i', [0])
+        end = time.monotonic() + HANG
+        while self.p.poll() is None and time.monotonic() < end:
+            fcntl.ioctl(self.p.stdin.fileno(), termios.FIONREAD, unread)
+            if not unread[0]:
+                return
+            time.sleep(0.001)
+
+    def interrupt(self):
+        if self.p.poll() is None:
+            self.p.send_signal(signal.SIGINT)
+
+    def send(self, text, until=None, pokes=(), again=False, after=None):
+        """Writes an input and sends Ctrl-C at each of `pokes` seconds after the
+        run has read it (or, with `after`, after that is printed), then, with
+        `again`, every 2 s until `until` is printed. An interrupt that comes
+        while an input is still read is ignored: `again` sends another."""
         start = len(self.out)
         try:
             self.p.stdin.write(text)
             self.p.stdin.flush()
         except BrokenPipeError:  # the run is over: close() says how
             return b''
+        if after:
+            self.waitfor(after, start)
+        else:
+            self.consumed()
         began = time.monotonic()
         for delay in pokes:
             time.sleep(max(0.0, began + delay - time.monotonic()))
-            if self.p.poll() is None:
-                self.p.send_signal(signal.SIGINT)
-        last = time.monotonic()
-        while until and until not in self.out[start:] and self.p.poll() is None and time.monotonic() < began + 30:
-            time.sleep(0.01)
-            if again and time.monotonic() > last + 2:
-                self.p.send_signal(signal.SIGINT)
-                last = time.monotonic()
+            self.interrupt()
+        if until:
+            self.waitfor(until, start, again)
         return bytes(self.out[start:])
 
     def close(self):
@@ -148,7 +202,7 @@ class session:
         status = None
         try:
             self.p.stdin.close()
-            status = self.p.wait(timeout=60)
+            status = self.p.wait(timeout=HANG)
         except (BrokenPipeError, subprocess.TimeoutExpired):
             self.p.kill()
             self.p.wait()
@@ -171,27 +225,26 @@ def interrupted(what, s, checks):
 
 
 def sleeping(binary, d, opts):
-    """Ctrl-C during a long SLEEP, then one more input. An interrupt that comes
-    while the input is still read is ignored, so it is sent again after a while.
+    """Ctrl-C during a SLEEP that only the interrupt ends, then one more input.
     SLEEP's argument is the input's own value: it is given up."""
     s = session(binary, d, opts)
     s.send(b"'kept' .\n", b'kept')
-    s.send(b'60 SLEEP .\n', NOTICE, pokes=(0.2,), again=True)
+    s.send(b'3600 SLEEP .\n', NOTICE, pokes=(0.2,), again=True)
     s.send(b'1 2 ADD .\n', b'\n\n 3')
     return interrupted('SLEEP, %s' % (' '.join(opts) or 'serial'), s, lambda out: [
         ('notice and discard', out.count(NOTICE) == 1 and DISCARDED in out),
         ('next input', b'\n\n 3\n' in out)])
 
 
-def stopped(binary, d, opts, program, pokes, tidy=b'', env=None):
+def stopped(binary, d, opts, program, pokes, tidy=b'', env=None, after=None):
     """Ctrl-C (once, or twice close together) during a long run: the record or
     the step of a word in the middle of which it lands ends whole. The next
     input (after `tidy`) runs, and 'kept', which an earlier input left, is
-    still at the bottom of the stack."""
+    still at the bottom of the stack. An interrupt is taken or ignored before
+    the run reads on, so the next input is sent at once."""
     s = session(binary, d, opts, env)
     s.send(b"'kept' .\n", b'kept')
-    s.send(program, NOTICE, pokes=pokes, again=True)
-    time.sleep(0.05)
+    s.send(program, NOTICE, pokes=pokes, again=True, after=after)
     s.send(tidy + b'1 2 ADD .\n', b'\n\n 3')
     dumped = s.send(b"'' DUMPSTACK .\n", b'\n.\n')
     return interrupted('%r, %s, signals at %s' % (program, ' '.join(opts) or 'serial', pokes), s, lambda out: [
@@ -207,8 +260,6 @@ def around(binary, d, opts):
     s.send(b"'kept' .\n", b'kept')
     for k in range(12):
         s.send(b'CLEAR 1 2 ADD .\n', pokes=(0.0005 * k,))
-        time.sleep(0.005)
-    time.sleep(0.1)
     s.send(b"CLEAR 'done' .\n", b'done')
     return interrupted('around inputs, %s' % (' '.join(opts) or 'serial'), s, lambda out: [
         ('the last input', out.rstrip().rsplit(b'\n', 1)[0].endswith(b'\n\ndone'))])
@@ -245,7 +296,7 @@ def pipes(binary, d):
         b' '.join(b'%d' % i for i in range(20000)) + b") @big SET 'last' .\n"
     with open(os.path.join(d, 't'), 'wb') as f:
         f.write(text)
-    subprocess.run([binary, '-q'], input=b"CLEAR 't' READ 's' SAVE .\n", capture_output=True, cwd=d, timeout=60)
+    subprocess.run([binary, '-q'], input=b"CLEAR 't' READ 's' SAVE .\n", capture_output=True, cwd=d, timeout=HANG)
     fifo = os.path.join(d, 'p')
     for what in (b't', b's'):
         data = open(os.path.join(d, what.decode()), 'rb').read()
@@ -254,7 +305,7 @@ def pipes(binary, d):
             for name in (what, b'p'):
                 t = feed(fifo, data) if name == b'p' else None
                 p = subprocess.run([binary, '-q'], input=b"CLEAR '" + name + b"' " + word +
-                                   b" . '' DUMPSTACK . n . big SUM .\n", capture_output=True, cwd=d, timeout=60)
+                                   b" . '' DUMPSTACK . n . big SUM .\n", capture_output=True, cwd=d, timeout=HANG)
                 if t:
                     unfeed(fifo, t)
                 outs.append((p.returncode, re.sub(rb'--- Spent: [0-9:.]+ ---', b'', p.stdout), p.stderr))
@@ -268,7 +319,7 @@ def unreadable(binary, d):
     failures = []
     fd = os.open(d, os.O_RDONLY)
     try:
-        p = subprocess.run([binary, '-q'], stdin=fd, capture_output=True, cwd=d, timeout=60)
+        p = subprocess.run([binary, '-q'], stdin=fd, capture_output=True, cwd=d, timeout=HANG)
     finally:
         os.close(fd)
     if p.returncode == 0 or b"105 - file can't be read from." not in p.stderr:
@@ -306,10 +357,11 @@ def main():
                     os.remove(n)
         with open('/dev/full', 'wb') as full:
             for program in (b'1 2 ADD .\n', b"(1000 INTERVAL) '' DUMPSTACK .\n"):
-                p = subprocess.run([binary, '-q'], input=program, stdout=full, stderr=subprocess.PIPE, cwd=d)
+                p = subprocess.run([binary, '-q'], input=program, stdout=full, stderr=subprocess.PIPE, cwd=d,
+                                   timeout=HANG)
                 if p.returncode == 0 or p.stderr.count(FAILED) != 1:
                     failures.append('output to a full device: status %d, stderr %r' % (p.returncode, p.stderr))
-        p = subprocess.run([binary, '-q'], input=b'1 2 ADD .\n', capture_output=True, cwd=d)
+        p = subprocess.run([binary, '-q'], input=b'1 2 ADD .\n', capture_output=True, cwd=d, timeout=HANG)
         if p.returncode != 0 or p.stderr:
             failures.append('a plain run: status %d, stderr %r' % (p.returncode, p.stderr))
         for opts in ([], ['-c3']):
@@ -320,8 +372,9 @@ def main():
             failures += stopped(binary, d, [], b'T JUMP .\n', (0.2, 0.2 + 0.001 * run))
         failures += stopped(binary, d, ['-c3'], b'T JUMP .\n', (0.2, 0.2))
         failures += stopped(binary, d, [], b'100000000 100000000 DEAL .\n', (0.3,))
-        # while it is listed, which leaves it on the stack
-        failures += stopped(binary, d, [], b'5000000 INTERVAL .\n', (0.3,), b'DISCARD ')
+        # while it is listed, which leaves it on the stack; the listing has begun when its first
+        # numbers are read, and cannot end before the megabytes after them are
+        failures += stopped(binary, d, [], b'5000000 INTERVAL .\n', (0,), b'DISCARD ', after=b' 1 2 3 4 5 ')
         # waits on a pipe nobody writes to, or reads from
         os.mkfifo(os.path.join(d, 'p'))
         for opts in ([], ['-c3']):

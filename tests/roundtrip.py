@@ -24,6 +24,8 @@ import subprocess
 import sys
 import tempfile
 
+from limits import HANG
+
 # Bytes a string may hold as written: every byte but zero (which ends the
 # input) and the quote (doubled); "`0#...`" writes a character in binary.
 TEXTBYTES = [b for b in range(1, 256) if b != 0x27]
@@ -257,7 +259,7 @@ def units(lines, per):
 
 
 def run(binary, text, cwd):
-    p = subprocess.run([binary, '-q'], input=text.encode('latin-1'), capture_output=True, cwd=cwd, timeout=600)
+    p = subprocess.run([binary, '-q'], input=text.encode('latin-1'), capture_output=True, cwd=cwd, timeout=HANG)
     return p.stdout, p.stderr
 
 

@@ -28,6 +28,8 @@ import subprocess
 import sys
 import tempfile
 
+from limits import HANG
+
 
 def parse(path):
     data = open(path, 'rb').read()
@@ -99,7 +101,7 @@ def main():
             env = dict(os.environ)
             env.setdefault('LSAN_OPTIONS', 'use_stacks=0:use_registers=0')
             p = subprocess.run([binary] + [o.decode() for o in opts], input=s.get('stdin', b''),
-                               capture_output=True, cwd=scratch, timeout=120, env=env)
+                               capture_output=True, cwd=scratch, timeout=HANG, env=env)
         except subprocess.TimeoutExpired:
             print('timed out')
             return 1

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Files that fail as they are written, and saved states cut short.
 
-usage: tests/savedfiles.py BINARY INJECTOR [writes] [cuts] [changes] [reads] [full]
+usage: tests/savedfiles.py BINARY INJECTOR [writes] [cuts] [changes] [reads] [full] [JOBS]
 
-Each part named runs (all of them when none is); `full` changes every byte.
+Each part named runs (all of them when none is); `full` changes every byte;
+JOBS runs at once (default the processors it may use).
 
 - Every word that writes a file, with the disk full at each write in turn
   (the injector fails the Nth stdio write with ENOSPC) and with a file-size
@@ -32,6 +33,8 @@ import subprocess
 import sys
 import tempfile
 
+from limits import HANG
+
 SPENT = re.compile(rb'--- Spent: [0-9:.]+ ---')
 FAILED = b"103 - file can't be written to."
 OLD = b'the file as it was\n' * 40
@@ -57,7 +60,7 @@ def run(binary, d, text, env=None, limit=None):
     env = dict(os.environ, **(env or {}))
     env.setdefault('ASAN_OPTIONS', 'verify_asan_link_order=0') # the injector comes first
     env.setdefault('LSAN_OPTIONS', 'use_stacks=0:use_registers=0')
-    p = subprocess.run([binary, '-q'], input=text, capture_output=True, cwd=d, timeout=120, env=env,
+    p = subprocess.run([binary, '-q'], input=text, capture_output=True, cwd=d, timeout=HANG, env=env,
                        preexec_fn=limited if limit else None)
     return p.returncode, SPENT.sub(b'', p.stdout), p.stderr
 
@@ -94,18 +97,19 @@ def failedwrite(binary, d, text, what, env=None, limit=None):
     return '%s: %s' % (what, '; '.join(wrong)) if wrong else None
 
 
-def writefailures(binary, injector):
-    failures = []
-    with tempfile.TemporaryDirectory() as d:
-        for word, _ in WORDS:
+def writefailures(binary, injector, pool):
+    def failures(word):  # a word at a time, each in a directory of its own
+        found = []
+        with tempfile.TemporaryDirectory() as d:
             text = SMALL + word
             for k in range(1, writes(binary, injector, d, text) + 1):
-                failures.append(failedwrite(binary, d, text, '%s, write %d failed' % (word.decode(), k),
-                                            {'LD_PRELOAD': injector, 'FAILWRITE_AT': str(k)}))
+                found.append(failedwrite(binary, d, text, '%s, write %d failed' % (word.decode(), k),
+                                         {'LD_PRELOAD': injector, 'FAILWRITE_AT': str(k)}))
             for limit in (1, 700, 4096):
-                failures.append(failedwrite(binary, d, LARGE + word, '%s, ulimit -f %d bytes' % (word.decode(), limit),
-                                            limit=limit))
-    return [f for f in failures if f]
+                found.append(failedwrite(binary, d, LARGE + word, '%s, ulimit -f %d bytes' % (word.decode(), limit),
+                                         limit=limit))
+        return found
+    return [f for found in pool.map(failures, [word for word, _ in WORDS]) for f in found if f]
 
 
 def replacements(binary):
@@ -156,11 +160,10 @@ def sweep(binary, word, saved, variants):
     whole = loaded(binary, word, saved)[1]
     refused = loaded(binary, word, None)[1]
     failures = []
-    with concurrent.futures.ThreadPoolExecutor(4) as pool:
-        for (label, _), (status, out, said) in zip(variants, pool.map(lambda v: loaded(binary, word, v[1]), variants)):
-            if status != 0 or not ((said and out == refused) or (not said and out == whole)):
-                failures.append('%s of the state %s: status %r, 105 %s, %r' % (
-                    word.decode(), label, status, 'said' if said else 'not said', out[-300:]))
+    for (label, _), (status, out, said) in zip(variants, pool.map(lambda v: loaded(binary, word, v[1]), variants)):
+        if status != 0 or not ((said and out == refused) or (not said and out == whole)):
+            failures.append('%s of the state %s: status %r, 105 %s, %r' % (
+                word.decode(), label, status, 'said' if said else 'not said', out[-300:]))
     return failures
 
 
@@ -239,8 +242,7 @@ def readfailures(binary, injector):
             whole = attempt({})
             with tempfile.TemporaryDirectory() as e:  # no file to read: refused as a failed read is
                 refused = run(binary, e, PAD + SENTINEL + b"'s' " + word + show)[1]
-            with concurrent.futures.ThreadPoolExecutor(4) as pool:
-                tried = list(pool.map(lambda n: (n, attempt({'FAILREAD_AT': str(n)})), range(1, whole[4] + 1)))
+            tried = list(pool.map(lambda n: (n, attempt({'FAILREAD_AT': str(n)})), range(1, whole[4] + 1)))
             for n, (status, out, err, marked, _) in tried:
                 what = '%s, read %d of %d failed' % (word.decode(), n, whole[4])
                 if status == 1:  # standard input's read: what ran before it, and nothing after
@@ -253,13 +255,21 @@ def readfailures(binary, injector):
     return failures
 
 
+# The runs of the binary, several at once.
+pool = None
+
+
 def main():
+    global pool
     binary, injector = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    parts = set(sys.argv[3:]) - {'full'} or {'writes', 'cuts', 'changes', 'reads'}
-    full = 'full' in sys.argv[3:]
+    jobs = [int(a) for a in sys.argv[3:] if a.isdigit()]
+    named = set(a for a in sys.argv[3:] if not a.isdigit())
+    parts = named - {'full'} or {'writes', 'cuts', 'changes', 'reads'}
+    full = 'full' in named
+    pool = concurrent.futures.ThreadPoolExecutor(jobs[0] if jobs else len(os.sched_getaffinity(0)))
     failures = []
     if 'writes' in parts:
-        failures += writefailures(binary, injector) + replacements(binary)
+        failures += writefailures(binary, injector, pool) + replacements(binary)
     if 'cuts' in parts:
         failures += cuts(binary)
     if 'changes' in parts:

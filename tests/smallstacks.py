@@ -18,6 +18,8 @@ import subprocess
 import sys
 import tempfile
 
+from limits import HANG
+
 # Each word on v, as an input of its own that prints 0 when the word is done.
 WORDS = [
     'v DUP DISCARD', 'v PRINT', 'v DISASSEMBLE', 'v FORMTEXT', "v 'w.ost' WRITE", "v 't.txt' TEXTWRITE",
@@ -40,7 +42,7 @@ def limit(kb):
 
 def run(binary, d, kb, program, opts=()):
     p = subprocess.run([binary, '-q'] + list(opts), input=program, capture_output=True, cwd=d,
-                       preexec_fn=limit(kb), timeout=600)
+                       preexec_fn=limit(kb), timeout=HANG)
     return p.returncode, SPENT.sub(b'', p.stdout), p.stderr
 
 

@@ -7,9 +7,13 @@ program lowers the split threshold with 1 SERIAL first); standard output
 The programs of large reductions run with -p and -if, and must also agree
 in their counts: each input's operations, and each word's operations and
 floating-point operations.
-The first programs that differ are written to the report directory.
+The programs run a batch at a time, CLEAR between them: a sanitizer's build
+spends more on starting and ending a run than on a program. A batch that
+differs is run again a program at a time to find the program that differs;
+when none does alone, the batch is reported as a whole. The first programs
+that differ are written to the report directory.
 
-usage: run.py BINARY [--seed S] [--count N] [--jobs J] [--report DIR]
+usage: run.py BINARY [--seed S] [--count N] [--batch B] [--jobs J] [--report DIR]
 """
 import argparse
 import concurrent.futures
@@ -21,11 +25,13 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 import gen  # noqa: E402
+from limits import HANG  # noqa: E402
 
 RUNS = ([], ['-c3'], ['-c7', '-th2'])
 SPENT = re.compile(rb'--- Spent: [0-9:.]+ ---')
-TIMEOUT = 60
+BETWEEN = 'CLEAR.\n'
 
 
 def outcome(binary, opts, text, cwd, quiet=True):
@@ -33,7 +39,7 @@ def outcome(binary, opts, text, cwd, quiet=True):
     env.setdefault('LSAN_OPTIONS', 'use_stacks=0:use_registers=0')
     try:
         p = subprocess.run([binary] + (['-q'] if quiet else []) + opts, input=text.encode('latin-1'), capture_output=True,
-                           cwd=cwd, timeout=TIMEOUT, env=env)
+                           cwd=cwd, timeout=HANG, env=env)
     except subprocess.TimeoutExpired:
         return (b'', b'timed out', None)
     return (SPENT.sub(b'--- Spent ---', p.stdout), p.stderr, p.returncode)
@@ -48,22 +54,26 @@ RATES = re.compile(rb'-->\tPerformance:.*?operations/sec\.', re.S)
 COUNT = re.compile(rb'^[A-Z#][^:\n]*:|[-+0-9.a-z]+\s+[KMG]?(?:ops|fp/op|op/fp|fpops)\b|n=\d+', re.M)
 
 
-def counted(binary, opts, text, cwd):
+def plain(binary, opts, programs, cwd):
+    return outcome(binary, opts, BETWEEN.join(programs), cwd)
+
+
+def counted(binary, opts, programs, cwd):
     """The results, errors and counts of a run with -p and -if. The serial
-    one runs with coprocessors that get no work (its first input sets the
-    threshold), since only then is the main thread's count printed."""
+    one runs with coprocessors that get no work (each program's first input
+    sets the threshold), since only then is the main thread's count printed."""
     if not opts:
-        opts, text = ['-c3'], '2147483647 SERIAL.' + text[text.index('\n'):]
-    out, err, status = outcome(binary, ['-p', '-if'] + opts, text, cwd, quiet=False)
+        opts, programs = ['-c3'], ['2147483647 SERIAL.' + p[p.index('\n'):] for p in programs]
+    out, err, status = outcome(binary, ['-p', '-if'] + opts, BETWEEN.join(programs), cwd, quiet=False)
     out = RATES.sub(b'', BANNER.sub(b'', out))
     results, _, summary = out.partition(b'Execution timing per operation:')
     return (results + b'\n'.join(COUNT.findall(summary)), err, status)
 
 
-def check(binary, text, run=outcome):
-    """None when every run agrees with the serial one, else a description."""
+def check(binary, programs, run):
+    """None when every run of the programs agrees with the serial one, else a description."""
     with tempfile.TemporaryDirectory() as cwd:
-        results = [run(binary, opts, text, cwd) for opts in RUNS]
+        results = [run(binary, opts, programs, cwd) for opts in RUNS]
     serial = results[0]
     for opts, got in zip(RUNS[1:], results[1:]):
         for name, a, b in zip(('stdout', 'stderr', 'status'), serial, got):
@@ -89,33 +99,48 @@ def show(v):
     return repr(v)
 
 
+def batch(binary, programs, run, numbers):
+    """[(numbers, why)] for what differs among the numbered programs: those
+    that differ alone, or all of them when only the batch does."""
+    why = check(binary, programs, run)
+    if why is None or len(programs) == 1:
+        return [(numbers, why)] if why else []
+    alone = [([n], w) for n, p in zip(numbers, programs) for w in [check(binary, [p], run)] if w]
+    return alone or [(numbers, 'only the batch differs, no program of it alone: %s' % why)]
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('binary')
     ap.add_argument('--seed', type=int, default=1)
     ap.add_argument('--count', type=int, default=300)
-    ap.add_argument('--jobs', type=int, default=os.cpu_count() or 2)
+    ap.add_argument('--batch', type=int, default=10)
+    ap.add_argument('--jobs', type=int, default=len(os.sched_getaffinity(0)))
     ap.add_argument('--report', default=None)
     a = ap.parse_args()
     binary = os.path.abspath(a.binary)
     programs = [gen.program(gen.random.Random(a.seed * 1000003 + i)) for i in range(a.count)]
     # one program of large reductions, counted, for every four
     counting = [gen.counting(gen.random.Random(a.seed * 1000003 + a.count + i)) for i in range(a.count // 4)]
-    failures = []
-    with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
-        checked = list(pool.map(lambda t: check(binary, t), programs))
-        checked += pool.map(lambda t: check(binary, t, counted), counting)
+    runs = [plain] * len(programs) + [counted] * len(counting)
     programs += counting
-    for i, why in enumerate(checked):
-        if why:
-            failures.append((i, why))
-    for i, why in failures[:5]:
-        print('=== program %d (seed %d):\n%s\n%s' % (i, a.seed, programs[i], why))
+    batches = []
+    for first, end in ((0, a.count), (a.count, len(programs))):  # the plain programs, then the counted
+        batches += [range(i, min(i + a.batch, end)) for i in range(first, end, a.batch)]
+    with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+        failures = [f for found in pool.map(lambda b: batch(binary, [programs[n] for n in b], runs[b[0]], list(b)),
+                                            batches) for f in found]
+    for numbers, why in failures[:5]:
+        text = BETWEEN.join(programs[n] for n in numbers)
+        print('=== program %s (seed %d):\n%s\n%s' % (' to '.join(map(str, sorted({numbers[0], numbers[-1]}))),
+                                                   a.seed, text, why))
         if a.report:
             os.makedirs(a.report, exist_ok=True)
-            with open(os.path.join(a.report, 'program-%d-%d.txt' % (a.seed, i)), 'w', encoding='latin-1') as f:
-                f.write(programs[i])
-    print('%d of %d programs differ (%d of them counted)' % (len(failures), len(programs), len(counting)))
+            with open(os.path.join(a.report, 'program-%d-%d.txt' % (a.seed, numbers[0])), 'w',
+                      encoding='latin-1') as f:
+                f.write(text)
+    print('%d of %d programs differ (%d of them counted)' % (sum(map(len, (n for n, _ in failures))), len(programs),
+                                                            len(counting)))
     return 1 if failures else 0
 
 

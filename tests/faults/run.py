@@ -50,6 +50,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from limits import HANG  # noqa: E402
 from run_case import parse  # noqa: E402
 
 TAIL = b"\nCLEAR 'failalloc-mark' TEXTREAD DISCARD .\n'keep' (1 2) (1 2 3) ADD .\nCLEAR 1 2 ADD .\n"
@@ -95,7 +96,7 @@ class Case:
         self.parallel = any(o.startswith(b'-c') for o in opts)
 
 
-def run(binary, injector, case, n, timeout, kind='alloc', persistent=False):
+def run(binary, injector, case, n, kind='alloc', persistent=False):
     """(status or None on a hang, output with its time lines blanked, counted, failed, marked)."""
     variable, field = KINDS[kind]
     with tempfile.TemporaryDirectory() as d:
@@ -109,7 +110,7 @@ def run(binary, injector, case, n, timeout, kind='alloc', persistent=False):
         env.setdefault('LSAN_OPTIONS', 'use_stacks=0:use_registers=0')
         try:
             p = subprocess.run([binary] + case.opts, input=case.stdin, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, cwd=d, timeout=timeout, env=env)
+                               stderr=subprocess.STDOUT, cwd=d, timeout=HANG, env=env)
         except subprocess.TimeoutExpired:
             return None, b'', 0, False, -1
         counted, failed, marked = 0, False, -1
@@ -239,7 +240,7 @@ def main():
     ap.add_argument('--all-up-to', type=int, default=400)
     ap.add_argument('--sample', type=int, default=150)
     ap.add_argument('--persistent', action='store_true', help='fail every allocation from the Nth on')
-    ap.add_argument('--jobs', type=int, default=3)
+    ap.add_argument('--jobs', type=int, default=len(os.sched_getaffinity(0)))
     ap.add_argument('--report')
     ap.add_argument('--fail', choices=sorted(KINDS), default='alloc')
     a = ap.parse_args()
@@ -259,13 +260,12 @@ def main():
             if not case.usable or (a.fail == 'thread' and not case.parallel):
                 print('%s: skipped (its options)' % case.name)
                 continue
-            normal = run(binary, injector, case, 0, 120, a.fail)
+            normal = run(binary, injector, case, 0, a.fail)
             if normal[0] is None or normal[4] < 0 or not segments(normal[1])[-2].endswith(b'\n\n 3'):
                 print('%s: skipped (without a failure, the inputs after it do not run)' % case.name)
                 continue
-            timeout = 60
             ns = chosen(normal[2], a.all_up_to, a.sample)
-            results = pool.map(lambda n: (n, run(binary, injector, case, n, timeout, a.fail, a.persistent)), ns)
+            results = pool.map(lambda n: (n, run(binary, injector, case, n, a.fail, a.persistent)), ns)
             bad = 0
             for n, got in results:
                 counts['runs'] += 1

@@ -72,16 +72,24 @@ TEST(DiagnosticsTimeLine, Formats) {
         EXPECT_EQ(prevtime, tval);
         EXPECT_GT(tval, 1e9); // the clock was read at the end
     }
-    // Without -p the clock is read first.
+    // Without -p the clock is read first: the interval runs from 75.5 s back to
+    // the call, however long the call takes.
     performance = 0;
     timeval t;
     gettimeofday(&t, nullptr);
-    prevtime = static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6;
+    double before = static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6;
+    prevtime = before - 75.5;
     tval = 0;
     Capture out(stdout);
     writetime(-6, -1);
-    EXPECT_EQ(out.text().substr(0, 17), "\n--> \t\xE4t = 00.00 ");
-    EXPECT_GE(prevtime, static_cast<double>(t.tv_sec));
+    std::string text = out.text(), interval = text.substr(std::min<size_t>(11, text.size()));
+    std::smatch shown;
+    ASSERT_EQ(text.substr(0, 11), "\n--> \t\xE4t = ");
+    ASSERT_TRUE(std::regex_match(interval, shown, std::regex(R"((\d\d)\.(\d\d) (\d{3})mS (\d{3})uS\n)"))) << text;
+    double seconds = std::stoi(shown[1]) * 60 + std::stoi(shown[2]) + std::stoi(shown[3]) * 1e-3 +
+                     std::stoi(shown[4]) * 1e-6;
+    EXPECT_GE(seconds, 75.5 - 1e-6) << text;
+    EXPECT_GE(prevtime, before);
     performance = saved;
 }
 
