@@ -1,6 +1,6 @@
 // The opcode list: number, name, type class, address code (two characters).
-// Opcode 269 is unnamed and has no entry.
-// Every opcode table is generated from this one list.
+// Every opcode table is generated from this one list and filled by number:
+// a number may be left out (269 is), never given twice.
 #pragma once
 
 // The type classes of the list: what the machine checks before a word runs.
@@ -410,13 +410,20 @@ enum opcode : uint16_t {
 };
 } // namespace Op
 
-constexpr int OPCODES = 270;
+// One past the highest number of the list: a row may leave a gap below it.
+constexpr int OPCODES = [] {
+    int top = -1;
+#define X(num, name, cls, a, b) top = num > top ? num : top;
+    OSTREL_OPCODES(X)
+#undef X
+    return top + 1;
+}();
 
-// 32-byte opcode names, indexed by opcode.
-extern const char Instructions[OPCODES][32];
+// 32-byte opcode names, indexed by opcode; a number no row has is nameless.
+extern const char (&Instructions)[OPCODES][32];
 // Type class of every opcode (how many points it takes, what is checked first).
-extern const int Types[OPCODES];
+extern const int (&Types)[OPCODES];
 // The two-letter codes from which address keys are built.
-extern const char Addressnames[OPCODES][2];
-// Name length plus one, filled at start-up.
+extern const char (&Addressnames)[OPCODES][2];
+// Name length plus one (0 for a number no row has), filled at start-up.
 extern int Instructionlengths[OPCODES];
