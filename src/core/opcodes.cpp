@@ -15,7 +15,7 @@ struct opcodetables {
 // zero: no name, class FREE, no address code.
 constexpr opcodetables buildtables() {
     opcodetables t{};
-#define X(num, name, cls, a, b)                                                                                 \
+#define X(num, name, cls, a, b, ...)                                                                                 \
     static_assert(num >= 0 && num <= UINT16_MAX, "opcode " #name ": its number must fit a record's opcode field"); \
     static_assert(sizeof(#name) <= 32, "opcode " #name ": a name has at most 31 characters");                     \
     if (t.numbered[num])                                                                                          \

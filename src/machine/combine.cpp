@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "wordtable.h"
 #include "arraywords.h"
 #include "exception.h"
 #include "globals.h"

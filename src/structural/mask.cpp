@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "wordtable.h"
 #include "coprocessor.h"
 #include "dyadic.h"
 #include "exception.h"

@@ -11,7 +11,7 @@ namespace {
 
 TEST(Opcodes, EachRowSitsAtItsOwnNumber) {
     std::set<int> listed;
-#define X(num, name, cls, a, b)                                                                                 \
+#define X(num, name, cls, a, b, ...)                                                                                 \
     listed.insert(num);                                                                                       \
     EXPECT_STREQ(Instructions[num], #name);                                                                   \
     EXPECT_EQ(Types[num], TypeClass::cls) << #name;                                                           \
