@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "opcodes.h"
 
 // ---- element types -------------------------------------------------------
 namespace ET {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ostrel.h"
+#include "scalarlist.h"
 
 // Dyadic: the left operand is the second point from the top, the right the top;
 // the result replaces the left operand and the stack shrinks by one point.
@@ -15,7 +16,7 @@ using monadicfunction = void (*)(point *arg, point *instr, point *quadblock, int
 struct monadicmember;
 struct dyadicmember;
 
-// The functions and member records of the list of scalar words (opcodes.h),
+// The functions and member records of the list of scalar words (scalarlist.h),
 // with the signatures of their family: a word that draws takes the caller's
 // random state. Slice kernels compute coprocessor k's slice of the job in
 // to_coprocessors; a dyadic one is handed its target's address.

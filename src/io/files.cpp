@@ -14,6 +14,7 @@
 #include "files.h"
 #include "globals.h"
 #include "machinewords.h"
+#include "opcodes.h"
 #include "savedfile.h"
 #include "symtab.h"
 

@@ -18,6 +18,7 @@
 #include "globals.h"
 #include "machinewords.h"
 #include "mathroutines.h"
+#include "opcodes.h"
 #include "symtab.h"
 #include "toaddr.h"
 #include "trace.h"

@@ -12,6 +12,7 @@
 #include "capture.h"
 #include "disass.h"
 #include "exception.h"
+#include "opcodes.h"
 
 namespace {
 
