@@ -9,8 +9,7 @@
 #include "ostrel.h"
 
 // ---- building blocks of array results ------------------------------------
-// The flags that tell a value's shape, and those that tell its contents.
-constexpr uint32_t SHAPEFLAGS = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISSTRUCTURE | ISEMPTY;
+// The flags that tell a value's contents (SHAPEFLAGS tell its shape).
 constexpr uint32_t CONTENTFLAGS = HASTYPES | HASFILE | STRUCTURED | COMPLEXED;
 
 // The shape flags of a value of the given rank and element count.

@@ -17,11 +17,6 @@
 
 namespace {
 
-outcome refuse(activation &a, int code, point *instr) {
-    exception(code, &a.sp, instr);
-    return outcome::error;
-}
-
 uint32_t count(const point *p) { return p->data_pointer ? p->elements : 0; }
 
 bool single(const point *p) { return (p->flags & (ISSCALAR | ISONEELEMENT)) && count(p) >= 1; }

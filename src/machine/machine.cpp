@@ -315,8 +315,7 @@ outcome pushlocal(activation &a, point *rec) {
     if (!slot || !room(a, rec))
         return outcome::error;
     if (slot->flags == 0) {
-        exception(23, &a.sp, rec);
-        return outcome::error;
+        return refuse(a, 23, rec);
     }
     return pushcopy(a, slot, rec) ? outcome::next : outcome::error;
 }
@@ -347,8 +346,7 @@ outcome pushvariable(activation &a, point *rec) {
 outcome pushlabel(activation &a, point *rec) {
     auto *bound = static_cast<point *>(rec->data_pointer);
     if (!bound || bound->flags == 0) {
-        exception(23, &a.sp, rec);
-        return outcome::error;
+        return refuse(a, 23, rec);
     }
     return pushcopy(a, bound, rec) ? outcome::next : outcome::error;
 }
@@ -503,8 +501,7 @@ outcome checkedrun(activation &a, point *instr, int op) {
 outcome conditionalword(activation &a, point *rec) {
     bool yes = rec->opcode == Op::IF_YES;
     if (a.checkstate < 0) {
-        exception(yes ? 147 : 148, &a.sp, rec);
-        return outcome::error;
+        return refuse(a, yes ? 147 : 148, rec);
     }
     bool skipped = a.checkstate == (yes ? 0 : 1);
     if (static_cast<int16_t>(rec->modifier) == Rank::FUNCTION) {
@@ -799,6 +796,11 @@ point *toplevel(const activation &entry) {
 
 // The slot is left empty: a slot never names what it no longer owns, so that
 // a jump before it is filled again cannot drop it twice.
+outcome refuse(activation &a, int code, point *instr) {
+    exception(code, &a.sp, instr);
+    return outcome::error;
+}
+
 void dereferenceslot(point *p) {
     if (!localaddress(p))
         dereferencepoint(p);

@@ -16,15 +16,9 @@
 
 outcome nothingword(activation &, point *) { return outcome::next; }
 
-outcome notprovided(activation &a, point *instr) {
-    exception(993, &a.sp, instr);
-    return outcome::error;
-}
+outcome notprovided(activation &a, point *instr) { return refuse(a, 993, instr); }
 
-outcome positionword(activation &a, point *instr) {
-    exception(994, &a.sp, instr);
-    return outcome::error;
-}
+outcome positionword(activation &a, point *instr) { return refuse(a, 994, instr); }
 
 outcome returnword(activation &, point *) { return outcome::leave; } // RETURN and FUNCTIONEND
 

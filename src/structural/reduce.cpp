@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t SHAPEFLAGS = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISSTRUCTURE | ISEMPTY;
 constexpr uint32_t NUMERICTYPES = HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
 
 enum class fold { left, right };
