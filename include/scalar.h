@@ -67,7 +67,8 @@ template <int32_t T> inline void loadcomponents(const element &e, double c[8]) {
         for (int k = 0; k < 3; k++)
             c[k + 1] = e.value.quaternion[k];
     } else {
-        static_assert(T == ET::OCTONION);
+        static_assert(T == ET::OCTONION, "loadcomponents takes a number type (INTEGER to OCTONION): "
+                                         "a rule for characters, files or nested values reads its element itself");
         for (int k = 0; k < 8; k++)
             c[k] = e.value.octonion[k];
     }
@@ -122,7 +123,8 @@ template <int32_t T> inline int storecomponents(element &r, const double c[8]) {
         for (int k = 0; k < 3; k++)
             r.value.quaternion[k] = c[k + 1];
     } else {
-        static_assert(T == ET::OCTONION);
+        static_assert(T == ET::OCTONION, "storecomponents writes a REAL to OCTONION result: an integer or "
+                                         "a character result is stored by the rule itself (storereal, ...)");
         double *block = octonionstorage(r);
         if (!block)
             return REPORTED;

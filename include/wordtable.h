@@ -24,6 +24,9 @@ outcome notprovided(activation &a, point *instr); // NOTPROVIDED: reports 993
 #define OSTREL_PICKVALUE_(probe, value, ...) value
 // A column's routine (its address), or what its mark stands for.
 #define OSTREL_HANDLER(h) OSTREL_PICKVALUE(OSTREL_MARK_##h, &h)
+// Whether the column says SCALAR.
+#define OSTREL_ISSCALAR_SCALAR ~, true,
+#define OSTREL_SCALARROW(h) OSTREL_PICKVALUE(OSTREL_ISSCALAR_##h, false)
 // A column's routine declared; nothing for a mark.
 #define OSTREL_DECLARE(h) OSTREL_PICK(OSTREL_MARK_##h, ~, outcome h(activation &, point *);)
 

@@ -98,14 +98,18 @@ template <class F> outcome monadicword(const monadicmember &m, F whole, activati
 // and missing from the other stops the build here.
 constexpr std::array<wordhandler, OPCODES> buildhandlers() {
     std::array<wordhandler, OPCODES> t{};
+    std::array<bool, OPCODES> open{}; // SCALAR rows still to fill
     for (wordhandler &h : t)
         h = &notprovided; // a number no row has
-#define X(num, name, cls, a, b, h) t[num] = OSTREL_HANDLER(h);
+#define X(num, name, cls, a, b, h)                                                                             \
+    t[num] = OSTREL_HANDLER(h);                                                                                \
+    open[num] = OSTREL_SCALARROW(h);
     OSTREL_OPCODES(X)
 #undef X
 #define X(op, family, member, whole, ...)                                                                      \
-    if (t[Op::op])                                                                                             \
+    if (!open[Op::op])                                                                                         \
         throw "scalar word " #op ": its row of the opcode list must have SCALAR as its handler";               \
+    open[Op::op] = false;                                                                                      \
     OSTREL_FAMILY(MONADIC, family,                                                                             \
                   t[Op::op] = [](activation &a, point *instr) { return monadicword(member, whole, a, instr); };) \
     OSTREL_FAMILY(FIXEDBASE, family, t[Op::op] = &whole;)                                                      \
@@ -115,8 +119,8 @@ constexpr std::array<wordhandler, OPCODES> buildhandlers() {
     };)
     OSTREL_SCALARS(X)
 #undef X
-    for (wordhandler h : t)
-        if (!h)
+    for (bool o : open)
+        if (o)
             throw "a SCALAR row of the opcode list has no line in the list of scalar words";
     return t;
 }
