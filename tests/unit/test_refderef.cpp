@@ -661,6 +661,7 @@ TEST(Walkers, TheDeepestValueIsWalkedOnASmallStack) {
         dereferencepoint(&copy);
         on->counts[2] = refr(on->middle);
         dereferencepoint(on->a); // the last holder: everything goes
+        endwalks();               // as every thread that walks does when it ends
         return nullptr;
     };
     ASSERT_EQ(pthread_create(&t, &attr, body, &w), 0);
