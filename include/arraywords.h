@@ -9,8 +9,7 @@
 #include "ostrel.h"
 
 // ---- building blocks of array results ------------------------------------
-// The flags that tell a value's shape, and those that tell its contents.
-constexpr uint32_t SHAPEFLAGS = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISSTRUCTURE | ISEMPTY;
+// The flags that tell a value's contents (SHAPEFLAGS tell its shape).
 constexpr uint32_t CONTENTFLAGS = HASTYPES | HASFILE | STRUCTURED | COMPLEXED;
 
 // The shape flags of a value of the given rank and element count.
@@ -57,16 +56,11 @@ matchcount match(const point *left, const point *right);
 // 1 when both values are equal element by element, also within nested values.
 int exactmatch(const point *left, const point *right);
 
-// ---- words ------------------------------------------------------------------
+// ---- the one-argument array words -------------------------------------------
 // ENLIST, RAVEL, ENCLOSE (ATOM), DISCLOSE, FIRST, REST, MIRROR, REVERSE and
-// TRANSPOSE: the word of the instruction's opcode, on an array.
-outcome onearrayword(activation &a, point *instr);
+// TRANSPOSE, each on an array: `onearrayword` (the opcode list's handler)
+// refuses any other value and runs the word of the instruction's opcode.
 outcome enlistword(activation &a, point *instr);
-outcome matchword(activation &a, point *instr);
-outcome catenateword(activation &a, point *instr);
-outcome dealword(activation &a, point *instr);
-outcome compressword(activation &a, point *instr); // COMPRESS and COMPRESSLASTAXIS
-outcome replicateword(activation &a, point *instr);
 outcome ravelword(activation &a, point *instr);
 outcome encloseword(activation &a, point *instr); // ENCLOSE, ATOM and SCALAR
 outcome discloseword(activation &a, point *instr);
@@ -74,6 +68,3 @@ outcome firstword(activation &a, point *instr);
 outcome restword(activation &a, point *instr);
 outcome reverseword(activation &a, point *instr); // MIRROR and REVERSE
 outcome transposeword(activation &a, point *instr);
-outcome shapeword(activation &a, point *instr);
-outcome rankword(activation &a, point *instr);
-outcome depthword(activation &a, point *instr);

@@ -93,8 +93,6 @@ inline bool cannotfail(uint32_t infallible, uint32_t flags) {
         types |= HASINTEGER;
     return !(flags & (STRUCTURED | HASFILE)) && (types & ~infallible) == 0;
 }
-// Values whose elements own blocks of their own.
-constexpr uint32_t OWNINGPARTS = STRUCTURED | HASOCTONION | HASFILE;
 // Room for a copy of the n elements of a block about to be worked in place;
 // null when it cannot be had. With `parts` the copy is made at once, holding
 // its own references to what the elements own; otherwise every slice copies

@@ -106,6 +106,10 @@ struct pairwork;
 // elements lo to hi of a run with this in place of the rule tables.
 using elementwalk = void (*)(pairwork &w, uint32_t lo, uint32_t hi);
 
+// How REDUCE folds a run with a member: from the right, as its definition
+// says; from the left where that gives the same result; or not at all (79).
+enum class reducefold : uint8_t { right, left, refused };
+
 struct dyadicmember {
     uint16_t word;        // the member's opcode: its line in the list of scalar words
     uint32_t refused;     // combined flags that make error 17
@@ -126,6 +130,8 @@ struct dyadicmember {
     // type: null where folding the parts and then their results in order may
     // not give what the serial fold gives
     std::array<foldloop, RULETYPES> sharedfolds{};
+    reducefold reduces = reducefold::right; // REDUCE's fold with the member
+    bool reducescharacters = false;          // REDUCE admits character values
 };
 
 // The members of the family by opcode (their records are declared with the list).

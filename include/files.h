@@ -56,19 +56,6 @@ void forgettext(filetext &t);
 // first unit whose translation or run reports an error, and says so (false).
 bool runtext(activation &a, const char *text, bool whole);
 
-outcome readword(activation &a, point *instr);
-outcome textreadword(activation &a, point *instr);
-outcome loadword(activation &a, point *instr);
-outcome saveword(activation &a, point *instr);
-outcome rememberword(activation &a, point *instr);
-outcome dumpstackword(activation &a, point *instr);
-outcome writeword(activation &a, point *instr);
-outcome appendword(activation &a, point *instr); // APPEND, TEXTWRITE, TEXTAPPEND
-outcome openword(activation &a, point *instr);
-outcome closeword(activation &a, point *instr);
-outcome rewindword(activation &a, point *instr);
-outcome streameditword(activation &a, point *instr);
-
 // ---- text input and output (textio.cpp) ------------------------------------
 // A character vector of the bytes given; one character makes a scalar, none
 // an empty character vector.
@@ -77,9 +64,3 @@ point textvalue(const char *bytes, size_t n);
 // not kept).
 point readline(FILE *stream);
 
-outcome inputword(activation &a, point *instr);
-outcome quotedinword(activation &a, point *instr);
-outcome outputword(activation &a, point *instr); // OUTPUT and PRINT
-outcome assembleword(activation &a, point *instr);
-outcome disassembleword(activation &a, point *instr);
-outcome editword(activation &a, point *instr);

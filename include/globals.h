@@ -66,4 +66,4 @@ extern char **argsv;
 struct opstat {
     double time, sumsq, ops, fpops;
 };
-extern opstat InstructionTiming[OPCODES];
+extern opstat InstructionTiming[]; // by opcode, OPCODES of them

@@ -49,6 +49,10 @@ enum class outcome {
     end,   // end the activation as its END record does
 };
 
+// Reports the error of a word (its message names the record) and takes the
+// error exit: `return refuse(a, code, instr);`.
+outcome refuse(activation &a, int code, point *instr);
+
 // Set just before `machine` is entered for a function body: that body's header
 // record, so that the activation can mark the function it runs. `machine`
 // takes it (and clears it) before anything else.

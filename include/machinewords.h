@@ -1,5 +1,5 @@
-// The machine's own words: stack words, control words, name and address words.
-// Each handler runs after the type-class checks of its opcode.
+// What the units of the machine's own words share: the words themselves are
+// declared from the opcode list (wordtable.h).
 #pragma once
 
 #include <cstdio>
@@ -40,19 +40,7 @@ point *translationarea(int level);
 // the fault would have done while the input ran.
 int64_t programunit(point *area, symtab *scope, point *quadblock, FILE *stream, const char **text, int mode);
 
-// ---- stack words -----------------------------------------------------------
-outcome clearword(activation &a, point *instr);
-outcome discardword(activation &a, point *instr);
-outcome rightword(activation &a, point *instr);
-outcome swapword(activation &a, point *instr);
-outcome markword(activation &a, point *instr);
-outcome collectword(activation &a, point *instr);
-outcome countstackword(activation &a, point *instr);
-outcome counttomarkword(activation &a, point *instr);
-outcome cleartomarkword(activation &a, point *instr);
-outcome dipword(activation &a, point *instr); // DIP and DEEP
-
-// ---- EACH and MASK ---------------------------------------------------------
+// ---- EACH and MASK (their words are in the opcode list) --------------------
 // A fresh block of n results, plain integers until the results come, so
 // that giving it up part way is safe.
 element *freshresults(uint32_t n);
@@ -71,51 +59,18 @@ taken callon(activation &a, const point &f, point *w, point *instr);
 // The flags and depth of a value whose elements are results: its element
 // types are those of the union, COMPLEXED when they are mixed.
 void settleresults(point &value, uint32_t produced, int32_t depth);
-outcome eachword(activation &a, point *instr);
 // Runs the monadic function f once per element of the value in `slot`;
 // returns the slot that holds the result value, the new top.
 point *monadiceach(activation &a, const point &f, point *slot, point *instr);
-outcome maskword(activation &a, point *instr);
 // Runs the monadic function f once per data position on the window of the
 // mask in `slot` around it (the data lies below); returns the result's slot.
 point *mask(activation &a, const point &f, point *slot, point *instr);
-outcome duplicateword(activation &a, point *instr);
-
-// ---- control words ---------------------------------------------------------
-outcome timeword(activation &a, point *instr);
-outcome sleepword(activation &a, point *instr);
-outcome waitword(activation &a, point *instr);
-outcome executeword(activation &a, point *instr);
-outcome loopword(activation &a, point *instr); // LOOP and REPEAT
-outcome resultword(activation &a, point *instr); // RESULT and REEVALUATE
-outcome ifword(activation &a, point *instr);
-outcome jumpword(activation &a, point *instr);
-outcome checkword(activation &a, point *instr);
-outcome yieldword(activation &a, point *instr);
-outcome yieldtoword(activation &a, point *instr);
-
-// ---- processor words -------------------------------------------------------
-outcome seedword(activation &a, point *instr);
-outcome randomiseword(activation &a, point *instr);
-outcome parallelword(activation &a, point *instr);
-outcome serialword(activation &a, point *instr);
 
 // ---- words of fixed base (power.cpp) ------------------------------------------
 // POW2, POWE and POW10 raise a constant to the top value, LD and LOG10 take
 // its logarithm to a constant base.
 outcome powerofbase(activation &a, point *instr);
 outcome logarithmofbase(activation &a, point *instr);
-
-// ---- name and address words ------------------------------------------------
-outcome listnamesword(activation &a, point *instr); // VARIABLES and FUNCTIONS
-outcome operatorword(activation &a, point *instr);
-outcome atword(activation &a, point *instr);
-outcome getword(activation &a, point *instr);
-outcome doword(activation &a, point *instr);
-outcome contextword(activation &a, point *instr);
-outcome assignword(activation &a, point *instr); // ASSIGN and SET
-outcome forgetword(activation &a, point *instr);
-outcome wipeword(activation &a, point *instr);
 
 // Whole seconds and microseconds of a SLEEP of d >= 0 seconds; huge and
 // infinite values clamp to the largest whole number of seconds.

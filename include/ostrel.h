@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "opcodes.h"
 
 // ---- element types -------------------------------------------------------
 namespace ET {
@@ -79,6 +78,12 @@ constexpr uint32_t GLOBALCHANGE = 0x80000000;
 // The flags a scalar word's result keeps of its operand's: all but the HAS
 // bits of the element types, HASFILE and COMPLEXED, which its elements decide.
 constexpr uint32_t KEPTFLAGS = 0xffbf80ffu & ~COMPLEXED;
+
+// The flags that tell a value's shape.
+constexpr uint32_t SHAPEFLAGS = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISSTRUCTURE | ISEMPTY;
+// A value whose elements own blocks of their own (nested values, octonion
+// components, files): its holder gives them up with it.
+constexpr uint32_t OWNINGPARTS = STRUCTURED | HASOCTONION | HASFILE;
 
 // The HAS bits of element types 2 (ascii) to 8 (octonion).
 constexpr uint32_t HASTYPES = 0x7F00;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ostrel.h"
+#include "scalarlist.h"
 
 // Dyadic: the left operand is the second point from the top, the right the top;
 // the result replaces the left operand and the stack shrinks by one point.
@@ -15,7 +16,7 @@ using monadicfunction = void (*)(point *arg, point *instr, point *quadblock, int
 struct monadicmember;
 struct dyadicmember;
 
-// The functions and member records of the list of scalar words (opcodes.h),
+// The functions and member records of the list of scalar words (scalarlist.h),
 // with the signatures of their family: a word that draws takes the caller's
 // random state. Slice kernels compute coprocessor k's slice of the job in
 // to_coprocessors; a dyadic one is handed its target's address.
@@ -66,7 +67,8 @@ template <int32_t T> inline void loadcomponents(const element &e, double c[8]) {
         for (int k = 0; k < 3; k++)
             c[k + 1] = e.value.quaternion[k];
     } else {
-        static_assert(T == ET::OCTONION);
+        static_assert(T == ET::OCTONION, "loadcomponents takes a number type (INTEGER to OCTONION): "
+                                         "a rule for characters, files or nested values reads its element itself");
         for (int k = 0; k < 8; k++)
             c[k] = e.value.octonion[k];
     }
@@ -121,7 +123,8 @@ template <int32_t T> inline int storecomponents(element &r, const double c[8]) {
         for (int k = 0; k < 3; k++)
             r.value.quaternion[k] = c[k + 1];
     } else {
-        static_assert(T == ET::OCTONION);
+        static_assert(T == ET::OCTONION, "storecomponents writes a REAL to OCTONION result: an integer or "
+                                         "a character result is stored by the rule itself (storereal, ...)");
         double *block = octonionstorage(r);
         if (!block)
             return REPORTED;

@@ -1,4 +1,4 @@
-// What the list of scalar words (opcodes.h) gives each word besides its
+// What the list of scalar words (scalarlist.h) gives each word besides its
 // functions: the slice kernel its jobs carry and the element types it cannot
 // fail on; and the words that leave a shared job running.
 #pragma once

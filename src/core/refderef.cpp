@@ -34,8 +34,6 @@
 
 namespace {
 
-constexpr uint32_t OWNSELEMENTS = STRUCTURED | HASOCTONION | HASFILE;
-
 template <class T> void freeblock(T *&field) {
     freecounted(const_cast<void *>(static_cast<const void *>(field)));
     field = nullptr;
@@ -264,7 +262,7 @@ void endwalks() {
 namespace {
 
 // An array whose cells own what a stored copy takes or drops.
-bool ownscells(const point *p) { return p->rank > 0 && p->data_pointer && (p->flags & OWNSELEMENTS); }
+bool ownscells(const point *p) { return p->rank > 0 && p->data_pointer && (p->flags & OWNINGPARTS); }
 level cellsof(point *p, element *owner) {
     return {p, owner, static_cast<element *>(p->data_pointer), capacity(p->data_pointer, p->elements), false};
 }

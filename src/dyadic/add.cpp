@@ -36,4 +36,5 @@ struct addrules {
 constexpr dyadicmember addmember = {.word = Op::ADD,
                                     .refused = ISADDRESS | HASASCII | HASUNICODE,
                                     .rules = numerictable<addrules>(),
-                                    .loops = numericloops<addrules>()};
+                                    .loops = numericloops<addrules>(),
+                                    .reduces = reducefold::left};

@@ -165,16 +165,19 @@ template <class Rules, bool octonions = true> constexpr ruletable comparisontabl
 }
 
 // The member of one relation: only addresses are refused as a whole, and
-// "#CT" is read at entry.
+// "#CT" is read at entry. REDUCE folds characters with it too.
 template <class Rules, bool octonions = true>
-constexpr dyadicmember comparisonmember(uint16_t word, pairrefusal refusal = characterrefusal) {
+constexpr dyadicmember comparisonmember(uint16_t word, pairrefusal refusal = characterrefusal,
+                                        reducefold reduces = reducefold::right) {
     return {.word = word,
             .refused = ISADDRESS,
             .readstolerance = true,
             .rules = comparisontable<Rules, octonions>(),
             .loops = characterloops<Rules>(),
             .refusal = refusal,
-            .folds = numberfolds<Rules>()};
+            .folds = numberfolds<Rules>(),
+            .reduces = reduces,
+            .reducescharacters = true};
 }
 
 } // namespace comparison

@@ -23,8 +23,6 @@ namespace {
 constexpr uint32_t SINGLE = ISSCALAR | ISONEELEMENT;
 constexpr uint32_t TYPEBITS = HASTYPES | HASFILE; // what a nesting scalar inherits
 
-[[noreturn]] void fail(const pairwork &w, int code) { failscalar(code, w.sp, w.instr); }
-
 const element &leftof(const pairwork &w, uint32_t i) { return w.lefts[w.leftsingle ? 0 : i]; }
 
 const element &rightof(const pairwork &w, uint32_t i) { return w.rights[w.rightsingle ? 0 : i]; }
@@ -37,37 +35,6 @@ pairrule lookup(const pairwork &w, int32_t lt, int32_t rt) {
 
 // The error of a pair without a rule.
 int refused(const pairwork &w, int32_t lt, int32_t rt) { return w.m->refusal ? w.m->refusal(lt, rt, w.s) : 162; }
-
-// Gives up one stored copy of a value, with what its elements own (a scalar's
-// element goes with its data block).
-void giveup(point &p) { dereferencepoint(&p); }
-
-// What a replaced element of a reused block owned, given up by every holder.
-void dropreplaced(const pairwork &w, element &old, const element &now) {
-    if (w.fresh)
-        return;
-    for (int h = 0; h < w.holders; h++) {
-        switch (old.element_type) {
-        case ET::SUBARRAY:
-            releasepointblock(old.value.subarray);
-            break;
-        case ET::OCTONION: {
-            bool same = now.element_type == ET::OCTONION && now.value.octonion == old.value.octonion;
-            void *block = old.value.octonion, *name = old.name;
-            if (!same)
-                release(block);
-            if (name && !(same && now.name == old.name))
-                release(name);
-            break;
-        }
-        case ET::FILE:
-            dereferencedataelems(&old, 1);
-            break;
-        default:
-            return;
-        }
-    }
-}
 
 // One operand of a nesting call: the nested point, lent (an empty one,
 // which the call may give back as it is, referenced), or a scalar holding a
@@ -85,34 +52,8 @@ void contribute(pairwork &w, point &slot, const element &e, int lentbit) {
     // its result, and where the result goes decides the result's form
     element *block = newelements(1);
     if (!block)
-        fail(w, REPORTED);
+        pairfailure(w, REPORTED);
     slot = scalarholding(block, e, ISSCALAR | (w.pairflags & TYPEBITS));
-}
-
-// A pair with a subarray: the member on two points above the operands.
-void nestpair(pairwork &w, element &out, const element &l, const element &r) {
-    point *base = w.nest;
-    if (base + 1 > w.nestlast)
-        fail(w, 806);
-    if (!nestingroom())
-        fail(w, REPORTED);
-    contribute(w, base[0], l, LENTLEFT);
-    w.pushed = 1;
-    contribute(w, base[1], r, LENTRIGHT);
-    w.pushed = 2;
-    point *nsp = base + 1;
-    dyadic(*w.m, &nsp, w.instr, w.quads, nestingcopyflag(w.u, w.lent));
-    w.pushed = 1; // the nested result stands in base[0]
-    w.lent = 0;
-    auto *held = static_cast<point *>(newblock(sizeof(point)));
-    if (!held)
-        fail(w, REPORTED);
-    *held = base[0];
-    w.pushed = 0;
-    out.element_type = ET::SUBARRAY;
-    out.name = nullptr;
-    out.value.subarray = held;
-    w.produced |= STRUCTURED;
 }
 
 // The homogeneous path's one decision: the types of the run's first
@@ -130,14 +71,14 @@ void computeone(pairwork &w, uint32_t i, const pairdecision &d) {
     bool nested = l.element_type == ET::SUBARRAY || r.element_type == ET::SUBARRAY;
     if (nested) { // refused before the receiving element gives up its name
         if (!w.mixed)
-            fail(w, w.twoarrays ? 162 : 991);
+            pairfailure(w, w.twoarrays ? 162 : 991);
         const element &other = l.element_type == ET::SUBARRAY ? r : l;
         if (w.twoarrays && other.element_type != ET::SUBARRAY && (w.m->unnestable & hasbit(other.element_type)))
-            fail(w, 162);
+            pairfailure(w, 162);
     }
     preparereceiving(w, out, w.twoarrays || w.leftsingle ? l : r);
     if (nested) {
-        nestpair(w, out, l, r);
+        nestedpair(w, out, l, r);
     } else {
         pairrule rule = !w.mixed && l.element_type == d.lt && r.element_type == d.rt
                             ? d.rule
@@ -146,14 +87,14 @@ void computeone(pairwork &w, uint32_t i, const pairdecision &d) {
         int code = rule ? rule(out, l, r, w.s) : refused(w, l.element_type, r.element_type);
         if (code) {
             undorule(out, prepared);
-            fail(w, code);
+            pairfailure(w, code);
         }
         if (w.s.truthonly01)
             fittruthform(out);
         if (out.element_type >= ET::ASCII && out.element_type <= ET::OCTONION)
             w.produced |= hasbit(out.element_type);
     }
-    dropreplaced(w, old, out);
+    releasereplaced(w, old, out);
 }
 
 // The homogeneous path's one decision, from the run's first elements.
@@ -161,10 +102,10 @@ pairrule homogeneousrule(pairwork &w, uint32_t lo, int32_t &lt0, int32_t &rt0) {
     lt0 = leftof(w, lo).element_type;
     rt0 = rightof(w, lo).element_type;
     if (lt0 == ET::SUBARRAY || rt0 == ET::SUBARRAY)
-        fail(w, w.twoarrays ? 162 : 991);
+        pairfailure(w, w.twoarrays ? 162 : 991);
     pairrule rule = lookup(w, lt0, rt0);
     if (!rule)
-        fail(w, refused(w, lt0, rt0));
+        pairfailure(w, refused(w, lt0, rt0));
     return rule;
 }
 
@@ -211,7 +152,7 @@ void conform(dyadiccall &c) {
     // a function or another record holds no elements: its body is not data
     bool records = L->rank < Rank::SCALAR || R->rank < Rank::SCALAR;
     if (records || !(c.combined & (SAMERANK | SINGLE)) || (c.combined & c.w.m->refused))
-        fail(c.w, 17);
+        pairfailure(c.w, 17);
     c.rightsingle = R->flags & SINGLE;
     c.leftsingle = !c.rightsingle && (L->flags & SINGLE);
     c.twoarrays = !c.rightsingle && !c.leftsingle;
@@ -221,7 +162,7 @@ void conform(dyadiccall &c) {
         if (!L->shape_pointer || !R->shape_pointer)
             break;
         if (L->shape_pointer[a].value.integer != R->shape_pointer[a].value.integer)
-            fail(c.w, 17);
+            pairfailure(c.w, 17);
     }
 }
 
@@ -290,7 +231,7 @@ void setupwork(dyadiccall &c, point **sp) {
         // the slices touch their own pages first
         c.block = static_cast<element *>(newrawblock(size_t{c.n} * sizeof(element)));
         if (!c.block)
-            fail(w, REPORTED);
+            pairfailure(w, REPORTED);
         w.u = 1;
         break;
     case receiver::left:
@@ -334,9 +275,9 @@ void releaseoperands(dyadiccall &c) {
     }
     if (!c.posted) {
         if (!islent(c, c.L))
-            giveup(gl);
+            dereferencepoint(&gl);
         if (!islent(c, c.R))
-            giveup(gr);
+            dereferencepoint(&gr);
         return;
     }
     // the slices still read these blocks: collection gives them up
@@ -356,7 +297,7 @@ void finish(dyadiccall &c, point **sp, cpustate &cpu) {
     } else { // an empty array operand passes through; the single one goes
         point *other = c.resultop == c.L ? c.R : c.L;
         if (!islent(c, other))
-            giveup(*other);
+            dereferencepoint(other);
     }
     point *res = c.L;
     if (c.resultop != c.L)
@@ -438,11 +379,11 @@ struct family {
             if (w.lent & (k == 0 ? LENTLEFT : LENTRIGHT))
                 w.nest[k] = point{};
             else
-                giveup(w.nest[k]);
+                dereferencepoint(&w.nest[k]);
         w.pushed = 0;
         w.lent = 0;
     }
-    static void dropreplaced(const pairwork &w, element &old, const element &now) { ::dropreplaced(w, old, now); }
+    static void dropreplaced(const pairwork &w, element &old, const element &now) { releasereplaced(w, old, now); }
     static std::array<point *, 2> holders(dyadiccall &c) { return {c.L, c.R}; }
     // Both operands hold the block and stay on the stack, each owning what
     // its elements own: the elements rewritten before the failing one take a
@@ -518,7 +459,7 @@ void family::run(dyadiccall &c, const dyadicargs &a, bool share) {
     pairrange(c.w, lo, c.mainhi);
     collectsafe(c);
     if (c.posted && c.n && !(c.parked = static_cast<point *>(newblock(2 * sizeof(point)))))
-        fail(c.w, REPORTED);
+        pairfailure(c.w, REPORTED);
     handled.end();
     finish(c, sp, cpu);
 }
@@ -574,7 +515,7 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quadbloc
     });
 }
 
-void pairfailure(const pairwork &w, int code) { fail(w, code); }
+void pairfailure(const pairwork &w, int code) { failscalar(code, w.sp, w.instr); }
 
 void preparereceiving(const pairwork &w, element &out, const element &source) {
     if (w.fresh) {
@@ -584,9 +525,58 @@ void preparereceiving(const pairwork &w, element &out, const element &source) {
     dropname(out, w.scalarholder);
 }
 
-void releasereplaced(const pairwork &w, element &old, const element &now) { dropreplaced(w, old, now); }
+// What a replaced element of a reused block owned, given up by every holder.
+void releasereplaced(const pairwork &w, element &old, const element &now) {
+    if (w.fresh)
+        return;
+    for (int h = 0; h < w.holders; h++) {
+        switch (old.element_type) {
+        case ET::SUBARRAY:
+            releasepointblock(old.value.subarray);
+            break;
+        case ET::OCTONION: {
+            bool same = now.element_type == ET::OCTONION && now.value.octonion == old.value.octonion;
+            void *block = old.value.octonion, *name = old.name;
+            if (!same)
+                release(block);
+            if (name && !(same && now.name == old.name))
+                release(name);
+            break;
+        }
+        case ET::FILE:
+            dereferencedataelems(&old, 1);
+            break;
+        default:
+            return;
+        }
+    }
+}
 
-void nestedpair(pairwork &w, element &out, const element &l, const element &r) { nestpair(w, out, l, r); }
+// A pair with a subarray: the member on two points above the operands.
+void nestedpair(pairwork &w, element &out, const element &l, const element &r) {
+    point *base = w.nest;
+    if (base + 1 > w.nestlast)
+        pairfailure(w, 806);
+    if (!nestingroom())
+        pairfailure(w, REPORTED);
+    contribute(w, base[0], l, LENTLEFT);
+    w.pushed = 1;
+    contribute(w, base[1], r, LENTRIGHT);
+    w.pushed = 2;
+    point *nsp = base + 1;
+    dyadic(*w.m, &nsp, w.instr, w.quads, nestingcopyflag(w.u, w.lent));
+    w.pushed = 1; // the nested result stands in base[0]
+    w.lent = 0;
+    auto *held = static_cast<point *>(newblock(sizeof(point)));
+    if (!held)
+        pairfailure(w, REPORTED);
+    *held = base[0];
+    w.pushed = 0;
+    out.element_type = ET::SUBARRAY;
+    out.name = nullptr;
+    out.value.subarray = held;
+    w.produced |= STRUCTURED;
+}
 
 void dyadic(const dyadicmember &m, point **sp, point *instr, point *quadblock, int8_t copyflag) {
     double tolerance = m.readstolerance ? readtolerance(quadblock) : 0;

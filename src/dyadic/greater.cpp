@@ -13,4 +13,5 @@ struct greatertest {
 } // namespace
 
 constexpr dyadicmember greatermember =
-    comparison::comparisonmember<comparison::orderrules<greatertest>>(Op::GREATER);
+    comparison::comparisonmember<comparison::orderrules<greatertest>>(Op::GREATER, comparison::characterrefusal,
+                                                                      reducefold::left);

@@ -59,7 +59,8 @@ constexpr dyadicmember identitymember(uint16_t word) {
             .refused = ISADDRESS,
             .rules = charactertable<identityrules<NEGATED>>(),
             .loops = characterloops<identityrules<NEGATED>>(),
-            .folds = numberfolds<identityrules<NEGATED>>()};
+            .folds = numberfolds<identityrules<NEGATED>>(),
+            .reducescharacters = true};
 }
 
 } // namespace

@@ -87,5 +87,5 @@ struct norword : logic::weakword {
 
 constexpr dyadicmember andmember = logic::member<andword>(Op::AND);
 constexpr dyadicmember ormember = logic::member<orword>(Op::OR);
-constexpr dyadicmember nandmember = logic::member<nandword>(Op::NAND);
-constexpr dyadicmember normember = logic::member<norword>(Op::NOR);
+constexpr dyadicmember nandmember = logic::member<nandword>(Op::NAND, reducefold::refused);
+constexpr dyadicmember normember = logic::member<norword>(Op::NOR, reducefold::refused);

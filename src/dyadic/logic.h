@@ -115,14 +115,16 @@ template <class W> struct rules {
 };
 
 // A logic word as a member of the dyadic family: only addresses are refused
-// before the cells; characters reach them.
-template <class W> constexpr dyadicmember member(uint16_t word) {
+// before the cells; characters reach them. REDUCE folds from the left, or
+// refuses a word whose left and right folds differ.
+template <class W> constexpr dyadicmember member(uint16_t word, reducefold reduces = reducefold::left) {
     return {.word = word,
             .refused = ISADDRESS,
             .rules = charactertable<rules<W>>(),
             .loops = characterloops<rules<W>>(),
             .folds = numberfolds<rules<W>>(),
-            .sharedfolds = W::template sharedfolds<rules<W>>()};
+            .sharedfolds = W::template sharedfolds<rules<W>>(),
+            .reduces = reduces};
 }
 
 } // namespace logic

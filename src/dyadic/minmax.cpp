@@ -140,7 +140,8 @@ template <extreme X> constexpr dyadicmember extrememember(uint16_t word) {
             .loops = loops,
             .arithmetic = true,
             .folds = numberfolds<Rules>(),
-            .sharedfolds = sharedfoldsof<Rules, withoutnan, INTEGER, REAL>()};
+            .sharedfolds = sharedfoldsof<Rules, withoutnan, INTEGER, REAL>(),
+            .reducescharacters = true};
 }
 
 } // namespace

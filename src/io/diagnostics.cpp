@@ -15,6 +15,7 @@
 #include "disass.h"
 #include "exception.h"
 #include "globals.h"
+#include "opcodes.h"
 
 #ifndef OSTREL_COMPILE_COMMAND
 #define OSTREL_COMPILE_COMMAND "c++ -std=c++20 -Wall -Wextra (" __VERSION__ ")"

@@ -783,6 +783,6 @@ void dumpstack(FILE *stream, point *first, point *last) {
 }
 
 void initinstrlens() {
-    for (int op = 0; op <= Op::SLIL; op++)
-        Instructionlengths[op] = static_cast<int>(strlen(Instructions[op])) + 1;
+    for (int op = 0; op < OPCODES; op++)
+        Instructionlengths[op] = Instructions[op][0] ? static_cast<int>(strlen(Instructions[op])) + 1 : 0;
 }

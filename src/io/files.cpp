@@ -14,6 +14,7 @@
 #include "files.h"
 #include "globals.h"
 #include "machinewords.h"
+#include "opcodes.h"
 #include "savedfile.h"
 #include "symtab.h"
 
@@ -116,8 +117,7 @@ element *fileof(point *p) {
 
 // A write or close that failed after the open.
 outcome writefailed(activation &a, point *instr) {
-    exception(103, &a.sp, instr);
-    return outcome::error;
+    return refuse(a, 103, instr);
 }
 
 // How a word replaces a file: its codes; whether it writes a saved state,
@@ -139,8 +139,7 @@ constexpr replacing TEXTWRITING{OPENCODES, false, false, true};
 outcome refused(activation &a, point *instr, const replacing &how, int code) {
     if (how.abandons)
         abandoninput(code, &a.sp, instr);
-    exception(code, &a.sp, instr);
-    return outcome::error;
+    return refuse(a, code, instr);
 }
 
 // The words that replace a file: the name on top is checked, dropped, and
@@ -497,8 +496,7 @@ outcome loadword(activation &a, point *instr) {
     forgettext(t);
     if (whole)
         return outcome::next;
-    exception(105, &a.sp, instr);
-    return outcome::error;
+    return refuse(a, 105, instr);
 }
 
 outcome saveword(activation &a, point *instr) {
@@ -543,16 +541,14 @@ outcome openword(activation &a, point *instr) {
         element *e = fileof(below);
         discard(a);
         if (!e) {
-            exception(712, &a.sp, instr);
-            return outcome::error;
+            return refuse(a, 712, instr);
         }
         if (e->value.file.stream)
             fclose(e->value.file.stream);
         e->value.file.stream = nullptr;
         e->value.file.stream = openstream(e->name, "r+b");
         if (!e->value.file.stream) {
-            exception(712, &a.sp, instr);
-            return outcome::error;
+            return refuse(a, 712, instr);
         }
         return outcome::next;
     }
@@ -595,8 +591,7 @@ outcome streameditword(activation &a, point *instr) {
                : a.sp->rank < 0 || a.sp->rank > 1                     ? 206
                                                                       : 0;
     if (code) {
-        exception(code, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, code, instr);
     }
     return outcome::next;
 }

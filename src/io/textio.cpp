@@ -14,6 +14,7 @@
 #include "files.h"
 #include "globals.h"
 #include "machinewords.h"
+#include "opcodes.h"
 #include "symtab.h"
 
 FILE *commandinput = stdin;
@@ -242,8 +243,7 @@ outcome outputword(activation &a, point *instr) {
 
 outcome assembleword(activation &a, point *instr) {
     if (!istext(a.sp)) {
-        exception(981, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 981, instr);
     }
     const uint32_t elements = a.sp->data_pointer ? a.sp->elements : 0;
     auto *source = static_cast<char *>(newblock(size_t{elements} + 3));
@@ -282,8 +282,7 @@ bool allwritten(activation &a, point *instr, FILE *f) {
 outcome disassembleword(activation &a, point *instr) {
     FILE *f = openstream(nullptr, "w+");
     if (!f) {
-        exception(711, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 711, instr);
     }
     ownstream s = holdstream(f);
     printsource(f, a.sp, instr->modifier != Op::TEXTWRITE);
@@ -297,8 +296,7 @@ outcome disassembleword(activation &a, point *instr) {
     filetext t{};
     if (!readclose(s, t) || length <= 0 || t.length != static_cast<size_t>(length) || t.bytes[length - 1] != 4) {
         forgettext(t);
-        exception(105, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 105, instr);
     }
     point text = textvalue(t.bytes, t.length - 1);
     dereferenceslot(a.sp);
@@ -311,15 +309,13 @@ outcome editword(activation &a, point *instr) {
     char *name = stringdup("/tmp/ostrel-edit-XXXXXX");
     if (!editfile(name)) {
         releasefield(name);
-        exception(711, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 711, instr);
     }
     const size_t temporary = holdfile(nullptr, name); // the user's text goes on every path
     FILE *f = openstream(name, "w");
     if (!f) {
         releaseheld(temporary);
-        exception(711, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 711, instr);
     }
     ownstream written = holdstream(f);
     const bool textread = instr->modifier == Op::TEXTREAD;
@@ -340,15 +336,13 @@ outcome editword(activation &a, point *instr) {
     f = openstream(name, "r");
     if (!f) {
         releaseheld(temporary);
-        exception(710, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 710, instr);
     }
     ownstream s = holdstream(f);
     filetext t{};
     if (!readclose(s, t)) { // what the editor left cannot be read: the value stays
         releaseheld(temporary);
-        exception(105, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 105, instr);
     }
     if (shown)
         discard(a);

@@ -8,6 +8,7 @@
 #include "disass.h"
 #include "globals.h"
 #include "mathroutines.h"
+#include "opcodes.h"
 #include "toaddr.h"
 
 namespace {

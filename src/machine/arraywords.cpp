@@ -8,6 +8,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "machinewords.h"
+#include "opcodes.h"
 
 // ---- building blocks ------------------------------------------------------------
 
@@ -123,11 +124,6 @@ point newscalar(int32_t element_type, uint16_t form, uint32_t hasflag) {
 namespace {
 
 uint32_t count(const point *p) { return p->data_pointer && p->rank >= 0 ? p->elements : 0; }
-
-outcome refuse(activation &a, int code, point *instr) {
-    exception(code, &a.sp, instr);
-    return outcome::error;
-}
 
 // A scalar holding a copy of an array's element: the scalar's own data block
 // holds what the element refers to, and the scalar the name of a named one.

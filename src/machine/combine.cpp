@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "wordtable.h"
 #include "arraywords.h"
 #include "exception.h"
 #include "globals.h"
@@ -15,11 +16,6 @@
 #include "structural.h"
 
 namespace {
-
-outcome refuse(activation &a, int code, point *instr) {
-    exception(code, &a.sp, instr);
-    return outcome::error;
-}
 
 uint32_t count(const point *p) { return p->data_pointer ? p->elements : 0; }
 

@@ -18,6 +18,7 @@
 #include "globals.h"
 #include "machinewords.h"
 #include "mathroutines.h"
+#include "opcodes.h"
 #include "symtab.h"
 #include "toaddr.h"
 #include "trace.h"
@@ -203,8 +204,7 @@ outcome executetop(activation &a, point *instr) {
         executetext(a);
         return outcome::next;
     }
-    exception(995, &a.sp, instr);
-    return outcome::error;
+    return refuse(a, 995, instr);
 }
 
 outcome executeword(activation &a, point *instr) { return executetop(a, instr); }
@@ -226,8 +226,7 @@ outcome sleepword(activation &a, point *instr) {
     if (!real && e.element_type != ET::INTEGER)
         return outcome::next;
     if (real ? e.value.real < 0 : e.value.integer < 0) {
-        exception(949, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 949, instr);
     }
     sleeptime span = real ? sleepspan(e.value.real) : sleeptime{static_cast<uint32_t>(e.value.integer), 0};
     timespec left{static_cast<time_t>(span.seconds), static_cast<long>(span.microseconds) * 1000};
@@ -299,14 +298,12 @@ outcome eachpass(activation &a, point *instr, activation &inner, int64_t n, cons
 
 outcome loopword(activation &a, point *instr) {
     if (a.sp->rank != Rank::FUNCTION) {
-        exception(976, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 976, instr);
     }
     point *count = a.sp - 1;
     if (count->rank != Rank::SCALAR || !count->data_pointer || elems(count)->element_type != ET::INTEGER ||
         elems(count)->value.integer < 0) {
-        exception(977, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 977, instr);
     }
     const int64_t n = elems(count)->value.integer;
     point counter = newscalar(ET::INTEGER, Form::NUMBER, HASINTEGER); // had before the function leaves the stack
@@ -329,16 +326,14 @@ outcome loopword(activation &a, point *instr) {
 
 outcome resultword(activation &a, point *instr) {
     if (a.sp->rank != Rank::FUNCTION) {
-        exception(975, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 975, instr);
     }
     point *body = bodyof(a.sp);
     const int arguments = a.sp->arguments;
     if (!body || (body->flags & (ISPROBABLE | INOUT)) || arguments < 0)
         return callfunction(a, instr);
     if (stackdepth(a) - 1 < arguments) {
-        exception(800, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 800, instr);
     }
     point *args = a.sp - arguments;
     for (int i = 0; i < arguments; i++)
@@ -366,8 +361,7 @@ outcome ifword(activation &a, point *instr) {
     *a.sp = t;
     const point *condition = a.sp;
     if (!oneelement(condition)) {
-        exception(801, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 801, instr);
     }
     const element &e = elems(condition)[0];
     bool yes;
@@ -377,8 +371,7 @@ outcome ifword(activation &a, point *instr) {
         double d = clamped(e.value.real);
         yes = d >= 1 || (d > 0 && bychance(d));
     } else {
-        exception(802, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 802, instr);
     }
     discard(a);
     if (!yes) {
@@ -403,8 +396,7 @@ outcome checkword(activation &a, point *instr) {
         case ET::QUATERNION: d = clamped(1 - contradict_q(&e)); break;
         case ET::OCTONION: d = clamped(1 - contradict_o(&e)); break;
         default:
-            exception(804, &a.sp, instr);
-            return outcome::error;
+            return refuse(a, 804, instr);
         }
     }
     if (d > 0 && d < 1) {
@@ -430,8 +422,7 @@ outcome jumpword(activation &a, point *instr) {
     while (a.program[length].flags != 0)
         length++;
     if (n < 0 || n > length + 1) { // never beyond the sequence's END record
-        exception(138, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 138, instr);
     }
     discard(a);
     if (n == 0)
@@ -442,8 +433,7 @@ outcome jumpword(activation &a, point *instr) {
 
 outcome yieldword(activation &a, point *instr) {
     if (stackdepth(a) < 1 || a.sp->rank != Rank::FUNCTION) {
-        exception(stackdepth(a) < 1 ? 800 : 950, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, stackdepth(a) < 1 ? 800 : 950, instr);
     }
     point *f = a.sp;
     point old = *f;
@@ -472,8 +462,7 @@ outcome yieldword(activation &a, point *instr) {
 
 outcome yieldtoword(activation &a, point *instr) {
     if (a.sp->rank != Rank::FUNCTION) {
-        exception(950, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 950, instr);
     }
     return callfunction(a, instr);
 }

@@ -25,6 +25,7 @@
 #include "structural.h"
 #include "symtab.h"
 #include "trace.h"
+#include "wordtable.h"
 
 point *calledheader;
 
@@ -314,8 +315,7 @@ outcome pushlocal(activation &a, point *rec) {
     if (!slot || !room(a, rec))
         return outcome::error;
     if (slot->flags == 0) {
-        exception(23, &a.sp, rec);
-        return outcome::error;
+        return refuse(a, 23, rec);
     }
     return pushcopy(a, slot, rec) ? outcome::next : outcome::error;
 }
@@ -346,8 +346,7 @@ outcome pushvariable(activation &a, point *rec) {
 outcome pushlabel(activation &a, point *rec) {
     auto *bound = static_cast<point *>(rec->data_pointer);
     if (!bound || bound->flags == 0) {
-        exception(23, &a.sp, rec);
-        return outcome::error;
+        return refuse(a, 23, rec);
     }
     return pushcopy(a, bound, rec) ? outcome::next : outcome::error;
 }
@@ -453,292 +452,6 @@ gate typeclass(activation &a, point *instr, int op) {
     }
 }
 
-// ---- the words the run loop itself provides ------------------------------------
-
-outcome notimplemented(activation &a, point *instr) {
-    exception(993, &a.sp, instr);
-    return outcome::error;
-}
-
-outcome reshapetop(activation &a, point *instr) {
-    if (reshape(a.sp - 1, a.sp, instr))
-        return outcome::error;
-    *a.sp = point{}; // reshape has released what the extents owned
-    a.sp--;
-    operations += a.sp->elements;
-    return outcome::next;
-}
-
-outcome noop(point *instr) {
-    if (instr->data_pointer)
-        operators--; // a comment is not counted
-    else
-        operations += 1;
-    return outcome::next;
-}
-
-outcome endprocessword(activation &a, point *instr) {
-    if (a.level > 0)
-        return outcome::end;
-    if (steplevel == 0) // typed at the step prompt it ends only the inspection
-        endcoprocessors();
-    exception(999, &a.sp, instr); // ends the run through the recovery point
-    return outcome::end;
-}
-
-// A monadic scalar word on the top point. FLOOR, CEILING and TRUNCATE leave
-// integers as they are (not those nested in a value: their own elements may
-// be reals); PROBABLY, ROLL and RANDOM make a value that depends on the
-// random generator; the words that draw are handed the main thread's state.
-template <class F> outcome monadicword(const monadicmember &m, F whole, activation &a, point *instr) {
-    point *arg = a.sp;
-    if (m.keepsintegers) {
-        if (processors > 1) // slices still to come may add types to the flags tested
-            wait_for_coprocessors(nullptr, 0);
-        if ((arg->flags & (HASINTEGER | COMPLEXED | STRUCTURED)) == HASINTEGER)
-            return outcome::next;
-    }
-    if (m.marksprobable)
-        arg->flags |= ISPROBABLE;
-    if constexpr (std::is_invocable_v<F, point *, point *, point *, int8_t, int64_t *>)
-        whole(arg, instr, a.quads, 0, &prngs_seed);
-    else
-        whole(arg, instr, a.quads, 0);
-    return outcome::next;
-}
-
-// The dyadic scalar words never come here: checkedrun hands them to their
-// family's dispatcher. Out of line, so that their way, the commonest in
-// loops, does not pay for entering the whole switch.
-[[gnu::noinline]] outcome dispatch(activation &a, point *instr, int op) {
-    switch (op) {
-#define X(op, family, member, whole, ...)                                                                      \
-    OSTREL_FAMILY(MONADIC, family, case Op::op: return monadicword(member, whole, a, instr);)                     \
-    OSTREL_FAMILY(FIXEDBASE, family, case Op::op: return whole(a, instr);)
-        OSTREL_SCALARS(X)
-#undef X
-    case Op::INTERVAL:
-        interval(&a.sp, instr, a.quads);
-        return outcome::next;
-    case Op::ENASCII:
-        enascii(&a.sp, instr, a.quads);
-        return outcome::next;
-    case Op::DEASCII:
-        deascii(&a.sp, instr, a.quads);
-        return outcome::next;
-    case Op::ENCAPSULATE:
-        encapsulate(&a.sp, instr, a.quads);
-        return outcome::next;
-    case Op::DECAPSULATE:
-        decapsulate(&a.sp, instr, a.quads);
-        return outcome::next;
-    case Op::REDUCE:
-        reduce(&a.sp, instr, a.quads);
-        return outcome::next;
-    case Op::REDUCELASTAXIS:
-        reducelastaxis(&a.sp, instr, a.quads);
-        return outcome::next;
-    case Op::EACH:
-        return eachword(a, instr);
-    case Op::MASK:
-        return maskword(a, instr);
-    case Op::GROUP:
-        group(&a.sp, instr); // refused: it does not return
-    case Op::RESHAPE:
-        return reshapetop(a, instr);
-    case Op::CATENATE:
-        return catenateword(a, instr);
-    case Op::DEAL:
-        return dealword(a, instr);
-    case Op::MATCH:
-        return matchword(a, instr);
-    case Op::COMPRESS:
-    case Op::COMPRESSLASTAXIS:
-        return compressword(a, instr);
-    case Op::REPLICATE:
-        return replicateword(a, instr);
-    case Op::ENLIST:
-    case Op::RAVEL:
-    case Op::ENCLOSE:
-    case Op::DISCLOSE:
-    case Op::FIRST:
-    case Op::REST:
-    case Op::MIRROR:
-    case Op::REVERSE:
-    case Op::TRANSPOSE:
-        return onearrayword(a, instr);
-    case Op::SHAPE:
-        return shapeword(a, instr);
-    case Op::RANK:
-        return rankword(a, instr);
-    case Op::DEPTH:
-        return depthword(a, instr);
-    case Op::CLEAR:
-        return clearword(a, instr);
-    case Op::DISCARD:
-        return discardword(a, instr);
-    case Op::RIGHT:
-        return rightword(a, instr);
-    case Op::SWAP:
-        return swapword(a, instr);
-    case Op::MARK:
-        return markword(a, instr);
-    case Op::COLLECT:
-        return collectword(a, instr);
-    case Op::COUNTSTACK:
-        return countstackword(a, instr);
-    case Op::COUNTTOMARK:
-        return counttomarkword(a, instr);
-    case Op::CLEARTOMARK:
-        return cleartomarkword(a, instr);
-    case Op::DIP:
-    case Op::DEEP:
-        return dipword(a, instr);
-    case Op::DUPLICATE:
-        return duplicateword(a, instr);
-    case Op::TIME:
-        return timeword(a, instr);
-    case Op::SLEEP:
-        return sleepword(a, instr);
-    case Op::WAIT:
-        return waitword(a, instr);
-    case Op::EXECUTE:
-        return executeword(a, instr);
-    case Op::LOOP:
-        return loopword(a, instr);
-    case Op::RESULT:
-    case Op::REEVALUATE:
-        return resultword(a, instr);
-    case Op::IF:
-        return ifword(a, instr);
-    case Op::JUMP:
-        return jumpword(a, instr);
-    case Op::CHECK:
-        return checkword(a, instr);
-    case Op::YIELD:
-        return yieldword(a, instr);
-    case Op::YIELDTO:
-        return yieldtoword(a, instr);
-    case Op::VARIABLES:
-    case Op::FUNCTIONS:
-        return listnamesword(a, instr);
-    case Op::OPERATOR:
-        return operatorword(a, instr);
-    case Op::AT:
-        return atword(a, instr);
-    case Op::GET:
-        return getword(a, instr);
-    case Op::DO:
-        return doword(a, instr);
-    case Op::CONTEXT:
-        return contextword(a, instr);
-    case Op::ASSIGN:
-    case Op::SET:
-        return assignword(a, instr);
-    case Op::FORGET:
-        return forgetword(a, instr);
-    case Op::WIPE:
-        return wipeword(a, instr);
-    case Op::RETURN:
-    case Op::FUNCTIONEND:
-        return outcome::leave;
-    case Op::NOOP:
-        return noop(instr);
-    case Op::ENDPROCESS:
-        return endprocessword(a, instr);
-    case Op::SEED:
-        return seedword(a, instr);
-    case Op::RANDOMISE:
-        return randomiseword(a, instr);
-    case Op::PARALLEL:
-        return parallelword(a, instr);
-    case Op::SERIAL:
-        return serialword(a, instr);
-    case Op::TRACE:
-        return traceword(a, instr);
-    case Op::STEP:
-        return stepword(a, instr);
-    case Op::RUN:
-        return runword(a, instr);
-    case Op::POSITION:
-        exception(994, &a.sp, instr);
-        return outcome::error;
-
-    case Op::INPUT:
-        return inputword(a, instr);
-    case Op::QUOTEDIN:
-        return quotedinword(a, instr);
-    case Op::OUTPUT:
-    case Op::PRINT:
-        return outputword(a, instr);
-    case Op::READ:
-        return readword(a, instr);
-    case Op::TEXTREAD:
-        return textreadword(a, instr);
-    case Op::SAVE:
-        return saveword(a, instr);
-    case Op::LOAD:
-        return loadword(a, instr);
-    case Op::DUMPSTACK:
-        return dumpstackword(a, instr);
-    case Op::REMEMBER:
-        return rememberword(a, instr);
-    case Op::ASSEMBLE:
-        return assembleword(a, instr);
-    case Op::DISASSEMBLE:
-        return disassembleword(a, instr);
-    case Op::WRITE:
-        return writeword(a, instr);
-    case Op::APPEND:
-    case Op::TEXTWRITE:
-    case Op::TEXTAPPEND:
-        return appendword(a, instr);
-    case Op::OPEN:
-        return openword(a, instr);
-    case Op::CLOSE:
-        return closeword(a, instr);
-    case Op::REWIND:
-        return rewindword(a, instr);
-    case Op::STREAMEDIT:
-        return streameditword(a, instr);
-    case Op::EDIT:
-        return editword(a, instr);
-
-    // Recognised words that do nothing once their type-class checks have passed.
-    case Op::RAVELAXIS: case Op::TABLE: case Op::ENCLOSEAXIS: case Op::DISCLOSEAXIS: case Op::GRADEUP:
-    case Op::GRADEDOWN: case Op::MATRIXINVERSE: case Op::FORMAT: case Op::REVERSEAXIS: case Op::REVERSELASTAXIS:
-    case Op::DATAIN: case Op::DATAOUT: case Op::SEEK: case Op::CATENATEAXIS: case Op::CATENATELASTAXIS:
-    case Op::LAMINATE: case Op::PARTITION: case Op::PARTITIONAXIS: case Op::PICK: case Op::DROP: case Op::DROPAXIS:
-    case Op::TAKE: case Op::TAKEAXIS: case Op::WITHOUT: case Op::INDEXOF: case Op::MEMBER: case Op::GRADEUPCOLLATING:
-    case Op::GRADEDOWNCOLLATING: case Op::DISPERSE: case Op::OPTIMISED: case Op::CALL:
-        return outcome::next;
-
-    // The translator writes these words as CIRCULAR or POWER with a constant
-    // operand: only a record made otherwise comes here.
-    case Op::SIN: case Op::COS: case Op::TAN: case Op::ASIN: case Op::ACOS: case Op::ATAN: case Op::SINH:
-    case Op::COSH: case Op::TANH: case Op::ASINH: case Op::ACOSH: case Op::ATANH: case Op::SQUARE: case Op::CUBE:
-    case Op::SQRT: case Op::CBRT:
-        return notimplemented(a, instr);
-
-    // Recognised words that are not provided (the opcodes above IF_NO take the default).
-    case Op::COTAN: case Op::SEC: case Op::COSEC: case Op::ACOTAN: case Op::ASEC: case Op::ACOSEC: case Op::COTANH:
-    case Op::SECH: case Op::COSECH: case Op::ACOTANH: case Op::ASECH: case Op::ACOSECH: case Op::NIHIL: case Op::FIND:
-    case Op::ENCODE: case Op::DECODE: case Op::MATRIXDIVIDE: case Op::FORMATSPECIFIED: case Op::INDEXED:
-    case Op::INDEXEDAXIS: case Op::INDEX: case Op::INDEXAXIS: case Op::EXPAND: case Op::EXPANDAXIS:
-    case Op::EXPANDLASTAXIS: case Op::OUTERPRODUCT: case Op::INNERPRODUCT: case Op::SCAN: case Op::SCANAXIS:
-    case Op::SCANLASTAXIS: case Op::REDUCEAXIS: case Op::REDUCENWISE: case Op::REDUCENWISEAXIS:
-    case Op::REDUCENWISELASTAXIS: case Op::COMPRESSAXIS: case Op::REPLICATEAXIS: case Op::REPLICATELASTAXIS:
-    case Op::ROTATE: case Op::ROTATEAXIS: case Op::ROTATELASTAXIS: case Op::TRANSPOSEGENERAL: case Op::INTRODUCE:
-    case Op::EXTRODUCE: case Op::PEEK: case Op::POKE: case Op::GOTO: case Op::PREFIX: case Op::INFIX: case Op::WRAP:
-    case Op::REFLECT: case Op::EXACT:
-        return notimplemented(a, instr);
-
-    // An opcode without a handler above is reported as not implemented, never run.
-    default:
-        return notimplemented(a, instr);
-    }
-}
-
 // ---- OPERATOR records ----------------------------------------------------------
 
 void timerecord(activation &a, int op) {
@@ -773,20 +486,22 @@ outcome checkedrun(activation &a, point *instr, int op) {
         else if (m) // straight to the family's dispatcher
             dyadic(*m, &a.sp, instr, a.quads, 0);
         else
-            o = dispatch(a, instr, op);
+            o = wordhandlers[op](a, instr);
     }
     if (opstime && !untimed(instr, op))
         timerecord(a, op);
     return o;
 }
 
+} // namespace
+
 // IF_YES and IF_NO: a word qualified by "?Y" or "?N", or after a FUNCTION record
-// the decision whether that function runs.
+// the decision whether that function runs. The run loop comes here before
+// any check: the word it qualifies makes its own.
 outcome conditionalword(activation &a, point *rec) {
     bool yes = rec->opcode == Op::IF_YES;
     if (a.checkstate < 0) {
-        exception(yes ? 147 : 148, &a.sp, rec);
-        return outcome::error;
+        return refuse(a, yes ? 147 : 148, rec);
     }
     bool skipped = a.checkstate == (yes ? 0 : 1);
     if (static_cast<int16_t>(rec->modifier) == Rank::FUNCTION) {
@@ -808,6 +523,8 @@ outcome conditionalword(activation &a, point *rec) {
     operators += 1;
     return checkedrun(a, &word, word.opcode);
 }
+
+namespace {
 
 outcome act(activation &a, point *rec) {
     switch (rec->rank) {
@@ -1079,6 +796,11 @@ point *toplevel(const activation &entry) {
 
 // The slot is left empty: a slot never names what it no longer owns, so that
 // a jump before it is filled again cannot drop it twice.
+outcome refuse(activation &a, int code, point *instr) {
+    exception(code, &a.sp, instr);
+    return outcome::error;
+}
+
 void dereferenceslot(point *p) {
     if (!localaddress(p))
         dereferencepoint(p);

@@ -5,6 +5,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "machinewords.h"
+#include "opcodes.h"
 #include "symtab.h"
 #include "toaddr.h"
 
@@ -164,8 +165,7 @@ outcome atword(activation &a, point *instr) {
     stored(mark);
     releasefield(key);
     if (!e) {
-        exception(23, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 23, instr);
     }
     point p{};
     p.rank = Rank::ADDRESS;
@@ -206,8 +206,7 @@ outcome doword(activation &a, point *instr) {
 outcome assignword(activation &a, point *instr) {
     point *addr = a.sp, *value = a.sp - 1;
     if (addr->rank != Rank::ADDRESS || localaddress(value)) {
-        exception(55, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 55, instr);
     }
     point *bound = localaddress(addr) ? addressedslot(a, addr, instr) : static_cast<point *>(addr->data_pointer);
     if (!bound) {
@@ -265,8 +264,7 @@ outcome contextword(activation &a, point *instr) {
         break;
     default:
         if (stackdepth(a) < 1) {
-            exception(800, &a.sp, instr);
-            return outcome::error;
+            return refuse(a, 800, instr);
         }
     }
     return outcome::next;

@@ -22,8 +22,7 @@ int64_t integerof(const point *p) {
 
 outcome seedword(activation &a, point *instr) {
     if (!single(a.sp, HASINTEGER | HASREAL)) {
-        exception(850, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 850, instr);
     }
     SEED_PRNGS(a.cpu, &prngs_seed, seedof(a.sp));
     seedcoprocessors(instr, a.sp);
@@ -39,8 +38,7 @@ outcome randomiseword(activation &a, point *instr) {
 
 outcome parallelword(activation &a, point *instr) {
     if (!single(a.sp, HASINTEGER)) {
-        exception(202, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 202, instr);
     }
     if (setparallel(integerof(a.sp))) {
         fprintf(stderr, "WARNING: 204 - requested more than started processors (%ld):", static_cast<long>(started));
@@ -52,8 +50,7 @@ outcome parallelword(activation &a, point *instr) {
 
 outcome serialword(activation &a, point *instr) {
     if (!single(a.sp, HASINTEGER)) {
-        exception(203, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 203, instr);
     }
     setserial(static_cast<uint32_t>(static_cast<uint64_t>(integerof(a.sp))));
     discard(a);

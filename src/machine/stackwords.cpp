@@ -6,6 +6,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "machinewords.h"
+#include "opcodes.h"
 
 namespace {
 
@@ -170,23 +171,20 @@ outcome cleartomarkword(activation &a, point *) {
 outcome collectword(activation &a, point *instr) {
     point *mark = topmark(a);
     if (!mark && instr->modifier == Op::MARK) {
-        exception(201, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 201, instr);
     }
     point *low = mark ? mark + 1 : a.stackbottom;
     auto n = static_cast<uint32_t>(a.sp - low + 1);
     point *result = mark ? mark : low;
     if (n == 0 && !mark) {
         if (a.sp >= stacktop) {
-            exception(806, &a.sp, instr);
-            return outcome::error;
+            return refuse(a, 806, instr);
         }
         *++a.sp = emptyvector();
         return outcome::next;
     }
     if (n >= 2 && collecteddepth(low, n) > MAXDEPTH) {
-        exception(TOODEEP, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, TOODEEP, instr);
     }
     if (mark)
         dereferenceslot(mark);

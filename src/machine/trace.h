@@ -23,6 +23,3 @@ inline bool watched(const activation &a) {
 // Prints the trace line and shows the step prompt, as the switches say.
 void watch(activation &a, point *rec);
 
-outcome traceword(activation &a, point *instr); // TRACE and TRACEALL
-outcome stepword(activation &a, point *instr);  // STEP and STEPALL
-outcome runword(activation &a, point *instr);   // RUN and RUNALL

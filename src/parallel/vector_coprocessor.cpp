@@ -24,21 +24,6 @@ void blocksignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-// Opcodes whose jobs have no work (every other job without a kernel is refused).
-bool idleopcode(int op) {
-    using namespace Op;
-    return (op >= RAVEL && op <= REST) || op == ENLIST || (op >= GRADEUP && op <= FORMAT) ||
-           (op >= REVERSE && op <= DEPTH) || op == EXECUTE || (op >= RESHAPE && op <= EXPANDLASTAXIS) ||
-           op == INNERPRODUCT || (op >= REPLICATE && op <= TRANSPOSEGENERAL) || op == ASSIGN || op == SET ||
-           op == IF || (op >= DISCARD && op <= SWAP) || (op >= GOTO && op <= CHECK) || op == DUPLICATE ||
-           op == RETURN || op == NOOP || op == IF_YES || op == IF_NO;
-}
-
-void notimplemented(const job &j) {
-    point *top = j.target;
-    exception(993, &top, j.instr);
-}
-
 // Runs the work of the current job for processor k; false for the end job.
 bool work(int k) {
     const job &j = to_coprocessors;
@@ -46,10 +31,7 @@ bool work(int k) {
         return true;
     if (j.instr->opcode == Op::ENDPROCESS)
         return false;
-    if (j.kernel)
-        j.kernel(k);
-    else if (!idleopcode(j.instr->opcode))
-        notimplemented(j);
+    j.kernel(k); // every poster names the kernel of its slices
     return true;
 }
 

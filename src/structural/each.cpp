@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr uint32_t SHAPEFLAGS = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISEMPTY;
+// The shape flags but ISSTRUCTURE, which a result keeps of the value it came from.
+constexpr uint32_t SIZEFLAGS = SHAPEFLAGS & ~ISSTRUCTURE;
 
 // The value in the slot as an element; until it is one, the slot's value is
 // loose.
@@ -35,7 +36,7 @@ taken take(activation &a, point *w, point *instr) {
         return {elementin(slot), STRUCTURED | ISSTRUCTURE, 0, slot};
     }
     point *top = a.sp;
-    const uint32_t flags = (top->flags & ~SHAPEFLAGS) | (top->rank > 0 ? STRUCTURED | ISSTRUCTURE : 0);
+    const uint32_t flags = (top->flags & ~SIZEFLAGS) | (top->rank > 0 ? STRUCTURED | ISSTRUCTURE : 0);
     const int32_t depth = heldepth(*top);
     if (depth > MAXDEPTH) { // refused with what the call left, as a refused element is
         while (a.sp >= w)
@@ -76,7 +77,7 @@ point *monadiceach(activation &a, const point &f, point *slot, point *instr) {
     // Held until the last element is read (in place: until the results are
     // in), flagged as owning elements: results may be nested by then.
     point held = value;
-    held.flags |= STRUCTURED | HASOCTONION | HASFILE;
+    held.flags |= OWNINGPARTS;
     holdpoint(held);
     const bool inplace = refr(value.data_pointer) == 1;
     element *results = inplace ? elems(&value) : freshresults(n);
@@ -125,16 +126,13 @@ outcome eachword(activation &a, point *instr) {
         return outcome::next;
     }
     if (fp->rank != Rank::FUNCTION) {
-        exception(990, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 990, instr);
     }
     if (fp->arguments != 1 && fp->arguments != 2) {
-        exception(989, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 989, instr);
     }
     if (arg->rank < 0) { // a function or another record has no elements to run on
-        exception(994, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 994, instr);
     }
     const point f = *fp;
     *fp = point{};

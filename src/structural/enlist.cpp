@@ -86,8 +86,7 @@ outcome enlistword(activation &a, point *instr) {
     uint32_t flags = p->flags;
     uint64_t n = enlist1(&flags, elems(p), count(p));
     if (n > UINT32_MAX) {
-        exception(1100, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, 1100, instr);
     }
     auto leaves = static_cast<uint32_t>(n);
     element *shape = newshape(1);

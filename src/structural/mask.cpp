@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "wordtable.h"
 #include "coprocessor.h"
 #include "dyadic.h"
 #include "exception.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t OWNING = STRUCTURED | HASOCTONION | HASFILE; // a holder gives up what the elements own
 constexpr int BYMULTIPLY = -1; // the pair is computed by MULTIPLY
 
 // One dimension of the data, with the mask's half width along it.
@@ -259,7 +259,7 @@ void buildwindow(stencil &s, point *w) {
     reference(window.shape_pointer);
     window.data_pointer = block;
     point holder = window;
-    holder.flags |= OWNING;
+    holder.flags |= OWNINGPARTS;
     holdpoint(holder);
     for (int32_t i = 0; i < s.data.rank; i++)
         s.dims[i].offset = -s.dims[i].half;
@@ -332,7 +332,7 @@ point *mask(activation &a, const point &f, point *slot, point *instr) {
     element *results = n ? freshresults(n) : nullptr;
     point held{};
     held.rank = 1;
-    held.flags = OWNING;
+    held.flags = OWNINGPARTS;
     held.elements = n;
     held.data_pointer = results;
     holdpoint(held);
@@ -366,8 +366,7 @@ point *mask(activation &a, const point &f, point *slot, point *instr) {
 
 outcome maskword(activation &a, point *instr) {
     if (int code = refusal(*a.sp, a.sp[-1], a.sp[-2])) {
-        exception(code, &a.sp, instr);
-        return outcome::error;
+        return refuse(a, code, instr);
     }
     const point f = *a.sp;
     *a.sp = point{};

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t SHAPEFLAGS = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISSTRUCTURE | ISEMPTY;
 constexpr uint32_t NUMERICTYPES = HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERNION | HASOCTONION;
 
 enum class fold { left, right };
@@ -31,34 +30,16 @@ struct reduction {
     bool characters;      // character values allowed
 };
 
+// The member named by the modifier says whether and how REDUCE folds with it.
 reduction reductionof(uint16_t modifier) {
-    if (modifier < Op::ADD || modifier > Op::NOTEQUIVALENT || modifier == Op::NAND || modifier == Op::NOR)
+    const dyadicmember *m = dyadicmemberof(modifier);
+    if (!m || m->reduces == reducefold::refused)
         return {0, fold::left, false};
-    switch (modifier) {
-    case Op::ADD:
-    case Op::AND:
-    case Op::OR:
-    case Op::STRONGAND:
-    case Op::STRONGOR:
-    case Op::STRONGNAND:
-    case Op::STRONGNOR:
-        return {modifier, fold::left, false};
-    case Op::GREATER:
-        return {modifier, fold::left, true};
-    case Op::MINIMUM:
-    case Op::MAXIMUM:
-    case Op::IDENTICAL:
-    case Op::NOTIDENTICAL:
-    case Op::LESS:
-    case Op::NOTGREATER:
-    case Op::EQUIVALENT:
-    case Op::NOTLESS:
-    case Op::NOTEQUIVALENT:
-        return {modifier, fold::right, true};
-    default:
-        return {modifier, fold::right, false};
-    }
+    return {modifier, m->reduces == reducefold::left ? fold::left : fold::right, m->reducescharacters};
 }
+
+// The four words whose folds of plain numbers are made here in one pass.
+bool foldedhere(uint16_t op) { return op == Op::ADD || op == Op::SUBTRACT || op == Op::MULTIPLY || op == Op::DIVIDE; }
 
 // The call and its runs: run j of r runs of m elements each.
 struct foldcall {
@@ -501,7 +482,7 @@ template <int32_t T> bool typedfold(foldcall &c, uint16_t op) {
 // the value is not one of integers or reals alone.
 bool typedpass(foldcall &c, uint16_t op) {
     constexpr uint32_t OTHERS = STRUCTURED | COMPLEXED | HASASCII | HASUNICODE;
-    const bool inlined = op == Op::ADD || op == Op::SUBTRACT || op == Op::MULTIPLY || op == Op::DIVIDE;
+    const bool inlined = foldedhere(op);
     const int32_t t = c.source[0].element_type;
     if (!inlined || (c.oldflags & OTHERS) || (t != ET::INTEGER && t != ET::REAL))
         return false;
@@ -773,8 +754,7 @@ bool rulerun(foldcall &c, const dyadicmember &m, const pairstate &s, fold direct
 
 bool rulepass(foldcall &c, const reduction &how) {
     constexpr uint32_t OTHERS = STRUCTURED | COMPLEXED | HASASCII | HASUNICODE | HASFILE;
-    const bool inlined = how.op == Op::ADD || how.op == Op::SUBTRACT || how.op == Op::MULTIPLY || how.op == Op::DIVIDE;
-    const dyadicmember *m = how.op && !inlined ? dyadicmemberof(how.op) : nullptr;
+    const dyadicmember *m = how.op && !foldedhere(how.op) ? dyadicmemberof(how.op) : nullptr;
     if (!m || m->walk || (c.oldflags & OTHERS) || !plainnumber(c.source[0].element_type) || c.p + 2 > stacktop)
         return false;
     runsof(c);
@@ -861,8 +841,7 @@ void fold(foldcall &c, const reduction &how, route r) {
 }
 
 route routeof(const foldcall &c, uint16_t op) {
-    const bool inlined = op == Op::ADD || op == Op::SUBTRACT || op == Op::MULTIPLY || op == Op::DIVIDE;
-    if (!inlined || (c.oldflags & STRUCTURED))
+    if (!foldedhere(op) || (c.oldflags & STRUCTURED))
         return route::pairwise;
     const bool mixed = (c.oldflags & COMPLEXED) || onetype(c) < 0;
     if (!mixed)

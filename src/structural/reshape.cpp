@@ -12,9 +12,6 @@
 
 namespace {
 
-// What a stored copy of a value of rank 1 or more owns of its elements.
-constexpr uint32_t OWNSELEMENTS = STRUCTURED | HASOCTONION | HASFILE;
-constexpr uint32_t SHAPEKIND = ISSCALAR | ISONEELEMENT | ISVECTOR | ISARRAY | ISSTRUCTURE | ISEMPTY;
 
 int refuse(int code, point *target, point *instr) {
     point *a = target;
@@ -26,7 +23,7 @@ bool copyable(int32_t type) { return type >= ET::SUBARRAY && type <= ET::OCTONIO
 
 // Gives up the target's hold on a data block it no longer uses.
 void giveup(void *block, uint32_t count, int32_t rank, uint32_t flags) {
-    if (rank != 0 && (flags & OWNSELEMENTS))
+    if (rank != 0 && (flags & OWNINGPARTS))
         dereferencedataelems(block, count);
     release(block);
 }
@@ -210,7 +207,7 @@ void refill(point *target, uint32_t product, int32_t oldrank, bool alone) {
         return;
     }
     if (alone) {
-        if (oldrank != 0 && (target->flags & OWNSELEMENTS))
+        if (oldrank != 0 && (target->flags & OWNINGPARTS))
             dereferencedataelems(&data[product], n - product);
         target->elements = product;
         data = static_cast<element *>(Reallocate(data, product * sizeof(element)));
@@ -302,7 +299,7 @@ int reshape(point *target, point *shape, point *instr) {
     }
     if (product != target->elements)
         refill(target, static_cast<uint32_t>(product), oldrank, alone);
-    target->flags = (target->flags & ~SHAPEKIND) | kind | (product == 1 ? ISONEELEMENT : 0);
+    target->flags = (target->flags & ~SHAPEFLAGS) | kind | (product == 1 ? ISONEELEMENT : 0);
     target->elements = static_cast<uint32_t>(product);
     target->first = 0;
     target->last = static_cast<int32_t>(product) - 1;

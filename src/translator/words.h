@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "opcodes.h"
 #include "ostrel.h"
 
 struct symtab;

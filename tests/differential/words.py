@@ -1,5 +1,5 @@
 """The scalar words the generator applies: made by `scripts/docs words` from the
-list of scalar words in include/opcodes.h (edit the list, not this file)."""
+list of scalar words in include/scalarlist.h (edit the list, not this file)."""
 MONADIC = ('CONJUGATE NEGATIVE SIGNUM DIRECTION RECIPROCAL MAGNITUDE BINARY NUMBER POLAR DEG RAD '
     'CARTESIAN FLOOR CEILING TRUNCATE EXPONENTIAL NATURALLOG PITIMES FACTORIAL NOT LOGICAL '
     'CONTRADICTION ISBOOLEAN ISLOGICAL ISBINARY ISNUMBER ISCARTESIAN ISPOLAR ').split()

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "wordtable.h"
 #include "arraywords.h"
 #include "elements.h"
 #include "globals.h"

@@ -17,6 +17,7 @@
 #include "elements.h"
 #include "exception.h"
 #include "globals.h"
+#include "opcodes.h"
 #include "scalar.h"
 #include "structural.h"
 

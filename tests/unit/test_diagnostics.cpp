@@ -10,6 +10,7 @@
 #include "coprocessor.h"
 #include "diagnostics.h"
 #include "globals.h"
+#include "opcodes.h"
 
 namespace {
 std::string between(const std::string &text, const std::string &from, const std::string &to) {
@@ -134,8 +135,8 @@ class DiagnosticsReport : public ::testing::Test {
     void SetUp() override { clear(); }
     void TearDown() override { clear(); }
     static void clear() {
-        for (auto &s : InstructionTiming)
-            s = {};
+        for (int op = 0; op < OPCODES; op++)
+            InstructionTiming[op] = {};
         for (int k = 0; k < 4; k++)
             from_coprocessor[k].totalflops = 0;
         flops = terse_ops = just_summary = processor_performance = 0;

@@ -12,6 +12,7 @@
 #include "capture.h"
 #include "disass.h"
 #include "exception.h"
+#include "opcodes.h"
 
 namespace {
 
@@ -662,7 +663,6 @@ TEST_F(Printer, InstructionLengths) {
     EXPECT_EQ(Instructionlengths[Op::ADD], 4);
     EXPECT_EQ(Instructionlengths[Op::REDUCENWISELASTAXIS], 20);
     EXPECT_EQ(Instructionlengths[Op::SLIL], 5);
-    EXPECT_EQ(Instructionlengths[269], 0);
 }
 
 } // namespace

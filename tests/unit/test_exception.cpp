@@ -12,6 +12,7 @@
 #include "disass.h"
 #include "exception.h"
 #include "globals.h"
+#include "opcodes.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "disass.h"
 #include "exception.h"
 #include "fill.h"
+#include "opcodes.h"
 #include "structural.h"
 #include "symtab.h"
 #include "translator.h"

@@ -12,6 +12,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "machine.h"
+#include "opcodes.h"
 #include "symtab.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "wordtable.h"
 #include "globals.h"
 #include "machinewords.h"
 

@@ -169,6 +169,28 @@ TEST_F(Reduce, TheLastAxisTakesStridedRuns) {
 // value among reals), a run holds a NAMED element, where a member's typed
 // steps hand over to the rule table, or a run's result starts as or keeps
 // changing between the truth values.
+// REDUCE takes its function from the dyadic members: any word with one
+// folds, unless the member refuses (79); no other word does.
+TEST_F(Reduce, TheWordsThatFoldAreThoseWithADyadicMember) {
+    for (int op = 0; op < OPCODES; op++) {
+        SCOPED_TRACE(std::string(Instructions[op]) + " " + std::to_string(op));
+        const dyadicmember *m = dyadicmemberof(op);
+        *++sp = array({integer(6), integer(3)}, {2});
+        instr.opcode = Op::REDUCE;
+        instr.modifier = static_cast<uint16_t>(op);
+        std::string text;
+        {
+            Capture err(stderr);
+            if (sigsetjmp(error_jump, 1) == 0)
+                reduce(&sp, &instr, nullptr);
+            text = err.text();
+        }
+        EXPECT_EQ(text.find("79 - ") != std::string::npos, !m || m->reduces == reducefold::refused) << text;
+        while (sp > slots)
+            dereferencepoint(sp--);
+    }
+}
+
 TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
     char name[] = "n";
     element named = integer(4);

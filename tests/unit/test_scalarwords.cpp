@@ -3,6 +3,8 @@
 // (POW2 by POWER's) carries that member's kernel and failure types.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "dyadic.h"
 #include "monadic.h"
 #include "scalarwords.h"
@@ -25,11 +27,12 @@ TEST(ScalarWords, EachLineNamesTheMemberOfItsWord) {
 }
 
 TEST(ScalarWords, TheScalarWordsAndIntervalLeaveAJobRunning) {
-    for (int op = -1; op <= OPCODES; op++) {
-        bool scalar = (op >= Op::CONJUGATE && op <= Op::ISPOLAR) || op == Op::ROLL || op == Op::RANDOM ||
-                      (op >= Op::POW2 && op <= Op::LOG10) || (op >= Op::ADD && op <= Op::NOTEQUIVALENT);
-        EXPECT_EQ(leavesjobrunning(op), scalar || op == Op::INTERVAL) << op;
-    }
+    std::set<int> scalar = {Op::INTERVAL};
+#define X(op, ...) scalar.insert(Op::op);
+    OSTREL_SCALARS(X)
+#undef X
+    for (int op = -1; op <= OPCODES; op++)
+        EXPECT_EQ(leavesjobrunning(op), scalar.count(op) == 1) << op;
 }
 
 } // namespace

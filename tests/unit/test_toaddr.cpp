@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "globals.h"
+#include "opcodes.h"
 #include "toaddr.h"
 
 namespace {
