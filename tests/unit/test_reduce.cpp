@@ -163,34 +163,34 @@ TEST_F(Reduce, TheLastAxisTakesStridedRuns) {
     EXPECT_EQ(elems(p)[1].value.integer, 12); // 2 + 4 + 6
 }
 
-// The functions folded by their rules give each run of integers or reals
-// what the function gives its pairs as scalars, counts included: also where
-// a run's result changes type part way (a power past the integers, a truth
-// value among reals), a run holds a NAMED element, where a member's typed
-// steps hand over to the rule table, or a run's result starts as or keeps
-// changing between the truth values.
 // REDUCE takes its function from the dyadic members: any word with one
 // folds, unless the member refuses (79); no other word does.
 TEST_F(Reduce, TheWordsThatFoldAreThoseWithADyadicMember) {
     for (int op = 0; op < OPCODES; op++) {
         SCOPED_TRACE(std::string(Instructions[op]) + " " + std::to_string(op));
         const dyadicmember *m = dyadicmemberof(op);
+        const bool refused = !m || m->reduces == reducefold::refused;
         *++sp = array({integer(6), integer(3)}, {2});
         instr.opcode = Op::REDUCE;
         instr.modifier = static_cast<uint16_t>(op);
-        std::string text;
-        {
+        const std::string text = [&] { // the jump lands in a frame of its own
             Capture err(stderr);
             if (sigsetjmp(error_jump, 1) == 0)
                 reduce(&sp, &instr, nullptr);
-            text = err.text();
-        }
-        EXPECT_EQ(text.find("79 - ") != std::string::npos, !m || m->reduces == reducefold::refused) << text;
+            return err.text();
+        }();
+        EXPECT_EQ(text.find("79 - ") != std::string::npos, refused) << text;
         while (sp > slots)
             dereferencepoint(sp--);
     }
 }
 
+// The functions folded by their rules give each run of integers or reals
+// what the function gives its pairs as scalars, counts included: also where
+// a run's result changes type part way (a power past the integers, a truth
+// value among reals), a run holds a NAMED element, where a member's typed
+// steps hand over to the rule table, or a run's result starts as or keeps
+// changing between the truth values.
 TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
     char name[] = "n";
     element named = integer(4);
