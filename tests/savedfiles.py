@@ -60,8 +60,13 @@ def run(binary, d, text, env=None, limit=None):
     env = dict(os.environ, **(env or {}))
     env.setdefault('ASAN_OPTIONS', 'verify_asan_link_order=0') # the injector comes first
     env.setdefault('LSAN_OPTIONS', 'use_stacks=0:use_registers=0')
-    p = subprocess.run([binary, '-q'], input=text, capture_output=True, cwd=d, timeout=HANG, env=env,
-                       preexec_fn=limited if limit else None)
+    # Standard input is a file, so that its reads are the same in every run
+    # (a pipe's follow when its writer writes) and the Nth read is always one.
+    with tempfile.TemporaryFile() as given:
+        given.write(text)
+        given.seek(0)
+        p = subprocess.run([binary, '-q'], stdin=given, capture_output=True, cwd=d, timeout=HANG, env=env,
+                           preexec_fn=limited if limit else None)
     return p.returncode, SPENT.sub(b'', p.stdout), p.stderr
 
 

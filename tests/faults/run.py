@@ -108,9 +108,15 @@ def run(binary, injector, case, n, kind='alloc', persistent=False):
             env['FAILALLOC_PERSIST'] = '1'
         env['ASAN_OPTIONS'] = 'verify_asan_link_order=0:allocator_may_return_null=1:detect_leaks=1'
         env.setdefault('LSAN_OPTIONS', 'use_stacks=0:use_registers=0')
+        # Standard input is a file, so that its reads are the same in every
+        # run (a pipe's follow when its writer writes) and so the Nth call is.
+        given = os.path.join(d, '.stdin')
+        with open(given, 'wb') as f:
+            f.write(case.stdin)
         try:
-            p = subprocess.run([binary] + case.opts, input=case.stdin, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, cwd=d, timeout=HANG, env=env)
+            with open(given, 'rb') as f:
+                p = subprocess.run([binary] + case.opts, stdin=f, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, cwd=d, timeout=HANG, env=env)
         except subprocess.TimeoutExpired:
             return None, b'', 0, False, -1
         counted, failed, marked = 0, False, -1
