@@ -42,32 +42,6 @@ template <int32_t L, int32_t R> constexpr double quotientflops(int zeros) {
     }
 }
 
-// (a + bi) / (u + vi), the terms of a zero imaginary part left out.
-int complexquotient(double c[2], const double a[2], const double b[2]) {
-    double re = a[0], im = a[1], u = b[0], v = b[1];
-    if (im != 0 && v != 0) {
-        double t = 1 / (u * u + v * v);
-        c[0] = (re * u + im * v) * t;
-        c[1] = (im * u - re * v) * t;
-        return 11;
-    }
-    if (im != 0) {
-        double t = 1 / (u * u);
-        c[0] = re * u * t;
-        c[1] = im * u * t;
-        return 5;
-    }
-    if (v != 0) {
-        double t = 1 / (u * u + v * v);
-        c[0] = re * u * t;
-        c[1] = -re * v * t;
-        return 7;
-    }
-    c[0] = re / u;
-    c[1] = 0.0;
-    return 1;
-}
-
 template <int32_t L, int32_t R> int hypercomplexquotient(element &r, const element &l, const element &rt, pairstate &s) {
     using namespace ET;
     constexpr int32_t T = L > R ? L : R;

@@ -15,6 +15,7 @@
 #include "globals.h"
 #include "mathroutines.h"
 #include "opcodes.h"
+#include "products.h"
 #include "scalar.h"
 #include "structural.h"
 
@@ -112,22 +113,6 @@ void install(foldcall &c) {
 
 // ---- the inline loops ----------------------------------------------------------------
 
-// The product x·y of two numbers of n components (4: quaternions, 8:
-// octonions) by the units' table of the hypercomplex products, every term
-// taken: REDUCE's fold multiplies by the full product.
-void unitmultiply(const double x[8], const double y[8], double out[8], int n) {
-    double sum[8] = {};
-    bool begun[8] = {};
-    for (int i = 0; i < n; i++)
-        for (int j = 0; j < n; j++) {
-            const int k = i ^ j;
-            const double term = cayleydickson::units.sign[i][j] * x[i] * y[j];
-            sum[k] = begun[k] ? sum[k] + term : term;
-            begun[k] = true;
-        }
-    memcpy(out, sum, static_cast<size_t>(n) * sizeof(double));
-}
-
 // One step of a right fold: e f acc, for SUBTRACT, MULTIPLY and DIVIDE of
 // numbers of `count` components.
 void subtractstep(const double e[8], double acc[8], int count) {
@@ -141,9 +126,12 @@ void multiplystep(const double e[8], double acc[8], int count) {
         acc[0] = e[0] * acc[0];
     } else if (count == 2) {
         mainflops() += complexproduct(e, acc, acc);
+    } else if (count == 4) { // every term taken: no known zero is left out
+        hyperproduct<4, 4>(e, acc, acc);
+        mainflops() += 28;
     } else {
-        unitmultiply(e, acc, acc, count);
-        mainflops() += count == 4 ? 28 : 120;
+        hyperproduct<8, 8>(e, acc, acc);
+        mainflops() += 120;
     }
 }
 
@@ -151,33 +139,13 @@ void dividestep(const double e[8], double acc[8], int count) {
     if (count == 1) {
         acc[0] = e[0] / acc[0];
     } else if (count == 2) {
-        const double a = e[0], b = e[1], c = acc[0], d = acc[1];
-        if (b == 0 && d == 0) {
-            acc[0] = a / c;
-            acc[1] = 0;
-            mainflops() += 1;
-        } else if (d == 0) {
-            const double q = 1 / (c * c);
-            acc[0] = a * c * q;
-            acc[1] = b * c * q;
-            mainflops() += 5;
-        } else {
-            const double k = 1 / (c * c + d * d);
-            acc[0] = (a * c + b * d) * k;
-            acc[1] = (b * c - a * d) * k;
-            mainflops() += b == 0 ? 7 : 11;
-        }
+        mainflops() += complexquotient(acc, e, acc);
+    } else if (count == 4) {
+        hyperquotient<4, 4>(e, acc, acc);
+        mainflops() += 42;
     } else {
-        double conjugate[8] = {}, norm = 0;
-        for (int i = 0; i < count; i++) {
-            conjugate[i] = i == 0 ? acc[0] : -acc[i];
-            norm += acc[i] * acc[i];
-        }
-        unitmultiply(e, conjugate, acc, count);
-        const double inverse = 1 / norm;
-        for (int i = 0; i < count; i++)
-            acc[i] *= inverse;
-        mainflops() += count == 4 ? 42 : 150;
+        hyperquotient<8, 8>(e, acc, acc);
+        mainflops() += 150;
     }
 }
 

@@ -2,6 +2,7 @@
 // printed form does not show.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <string>
 #include <utility>
@@ -249,6 +250,66 @@ TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
             dereferencepoint(sp--);
         }
     }
+}
+
+// The inline folds of complex, quaternion and octonion values step by the
+// quotient's and the product's own arithmetic: a run gives, bit for bit, what
+// DIVIDE and MULTIPLY give its pairs, x f acc from the right, with the same
+// counts (the words' calls count one each besides), signed zeros, the
+// infinities, NaN and a zero divisor included. The quaternions' k parts are
+// nonzero: of a zero one the words leave the terms out, the fold takes them.
+TEST_F(Reduce, InlineHypercomplexFoldsEqualTheWords) {
+    const double inf = INFINITY, nan = NAN;
+    const auto make = [](const std::vector<double> &c) {
+        if (c.size() == 2)
+            return cmplx(c[0], c[1]);
+        if (c.size() == 4)
+            return quat(c[0], c[1], c[2], c[3]);
+        return octo({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]});
+    };
+    const std::vector<std::vector<std::vector<double>>> runs = {
+        {{1, 0}, {0, inf}},          // the divisor's imaginary part infinite, the dividend's zero
+        {{-1, 0}, {0, 1}},           // a zero real part times a negative real one
+        {{0, 0}, {inf, 1}},          // zero over an infinite real part
+        {{-0.0, 0}, {2, -0.0}},      // signed zeros on both sides
+        {{1, 2}, {0, 0}},            // a zero divisor
+        {{0, 1}, {2, 0}, {nan, 1}},  // NaN in the last element, folded first
+        {{3, -2}, {1, 0}, {-0.0, 4}, {0.5, 0.25}},
+        {{1, 2, -1, 1}, {inf, 0, 0, 1}},
+        {{inf, 1, 1, 1}, {1, 1, 1, 1}},
+        {{0, -0.0, 2, 1}, {inf, 0, -1, 3}, {nan, 1, 0, -2}},
+        {{1, 2, 3, 4, 5, 6, 7, 8}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {{inf, 1, 0, 1, 1, 0, 1, 1}, {0, 0, 1, 1, 0, 0, 0, 1}, {-0.0, 2, -1, 0, 3, 0, 0, nan}},
+    };
+    for (uint16_t op : {Op::MULTIPLY, Op::DIVIDE})
+        for (size_t k = 0; k < runs.size(); k++) {
+            SCOPED_TRACE(std::string(Instructions[op]) + ", run " + std::to_string(k));
+            const std::vector<std::vector<double>> &run = runs[k];
+            const size_t n = run.size();
+            // by hand: the word on two scalars, from the right
+            double wantflops = 0;
+            *++sp = scalar(make(run[n - 1]));
+            for (size_t i = n - 1; i-- > 0;) {
+                *++sp = scalar(make(run[i]));
+                std::swap(sp[0], sp[-1]);
+                ASSERT_TRUE(pair(op));
+                wantflops += flopos - 1;
+            }
+            const std::vector<double> want = componentsof(elems(sp)[0]);
+            dereferencepoint(sp--);
+            std::vector<element> es;
+            for (const std::vector<double> &c : run)
+                es.push_back(make(c));
+            point *p = fold(array(es, {static_cast<int64_t>(n)}), op);
+            const std::vector<double> got = componentsof(elems(p)[0]);
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t c = 0; c < got.size(); c++) // a NaN's sign is the compiler's choice of operand order
+                EXPECT_TRUE(std::isnan(got[c]) ? std::isnan(want[c])
+                                               : got[c] == want[c] && std::signbit(got[c]) == std::signbit(want[c]))
+                    << c << ": " << got[c] << " against " << want[c];
+            EXPECT_EQ(flopos, wantflops);
+            dereferencepoint(sp--);
+        }
 }
 
 } // namespace
