@@ -15,6 +15,21 @@ int64_t *SEED_PRNGS(int k, int64_t *state, int64_t seed);
 void GetSeed(int64_t *destination, const int64_t *source);
 constexpr double PRNGSCALE = 4.656612875245797e-10;
 
+// Radians to degrees and back. The conversion is rounded two ways, and
+// printed digits and saved texts depend on which: by the reciprocal, x (1/pi)
+// 180 and x (1/180) pi (DEG, RAD, the listed angles of quaternions and
+// octonions, a quaternion literal's), or by the divisor, x / pi 180 and
+// x / 180 pi (the listed angle of a complex, a complex or octonion literal's).
+enum class anglerounding { reciprocal, divisor };
+
+inline double degreesof(double radians, anglerounding r = anglerounding::reciprocal) {
+    return r == anglerounding::divisor ? radians / std::numbers::pi * 180 : radians * std::numbers::inv_pi * 180;
+}
+
+inline double radiansof(double degrees, anglerounding r = anglerounding::reciprocal) {
+    return r == anglerounding::divisor ? degrees / 180 * std::numbers::pi : degrees * 0.005555555555555556 * std::numbers::pi;
+}
+
 void polarcomplex(double *destination, const double *source);
 void cartesiancomplex(double *destination, const double *source);
 void polarquat(double *destination, const double *source);

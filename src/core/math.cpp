@@ -203,7 +203,7 @@ void cartesianocto(double *destination, const double *source) {
 void polarliteral(double *c, int n, bool degrees) {
     if (degrees)
         for (int k = 1; k < n; k++)
-            c[k] = n == 4 ? c[k] * 0.005555555555555556 * std::numbers::pi : c[k] / 180 * std::numbers::pi;
+            c[k] = radiansof(c[k], n == 4 ? anglerounding::reciprocal : anglerounding::divisor);
     switch (n) {
     case 2: cartesiancomplex(c, c); break;
     case 4: cartesianquat(c, c); break;

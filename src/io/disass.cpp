@@ -318,7 +318,7 @@ shownparts partsof(const element &e, bool whole) {
         p.last--;
     p.degrees = p.polar && p.last > 0 && (e.attributes & DEGREES);
     for (int k = 1; p.degrees && k <= p.last; k++)
-        p.c[k] = p.n == 2 ? p.c[k] / std::numbers::pi * 180 : p.c[k] * std::numbers::inv_pi * 180;
+        p.c[k] = degreesof(p.c[k], p.n == 2 ? anglerounding::divisor : anglerounding::reciprocal);
     return p;
 }
 

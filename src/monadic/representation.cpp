@@ -51,7 +51,7 @@ template <uint16_t TAG, bool TOPOLAR> int convert(element &out, const element &i
 template <bool TODEGREES> int angle(element &out, const element &in, monadicstate &s) {
     double c[8];
     loadnumber(in, c);
-    storereal(out, TODEGREES ? c[0] * std::numbers::inv_pi * 180.0 : c[0] * 0.005555555555555556 * std::numbers::pi);
+    storereal(out, TODEGREES ? degreesof(c[0]) : radiansof(c[0]));
     out.form = Form::NUMBER;
     out.attributes = in.attributes & WITHOUTNAMED; // a named constant's value no longer
     *s.opflops += 2;
