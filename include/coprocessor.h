@@ -109,6 +109,11 @@ extern thread_local int64_t thread_seed;
 
 // Posts the job described in to_coprocessors, for the word of record `instr`,
 // to coprocessors processors-1 .. 1.
+// The job record for a new job, every field of the one before cleared: its
+// slices' kernel, what collection finishes, the point that receives the
+// result and the count of elements. The poster fills in its own fields, then
+// posts the job with postjob.
+job &newjob(slicekernel kernel, unsigned char kind, point *target = nullptr, uint32_t elements = 0);
 void postjob(point *instr);
 // Waits for a post of the semaphore, spinning briefly before it sleeps.
 void awaitpost(sem_t *s);

@@ -182,18 +182,19 @@ template <class Call> void keepblock(Call &c, bool parts) {
         keeprange(c.kept, c.block, 0, UPPER(c.n, processors, 0));
 }
 
-// The job for the coprocessors, once the family has written its own fields
-// (target, copyflag, pairmode, pairflags, source, source2, kept ...) into
-// to_coprocessors; the main thread then computes slice 0.
-template <class Call> void postscalar(Call &c) {
-    job &j = to_coprocessors;
-    j.elements = c.n;
-    j.params = nullptr;
+// The job for the coprocessors with what every family's has; the family
+// fills in its own fields (copyflag, pairmode, pairflags, source, source2,
+// kept ...) and posts it by postscalar.
+template <class Call> job &scalarjob(Call &c, point *target) {
+    job &j = newjob(scalarwords[c.w.m->word].kernel, JOB_SCALAR, target, c.n);
     j.result = c.block;
     j.quads = c.w.quads;
-    j.kind = JOB_SCALAR;
     j.tolerance = c.w.s.tolerance;
-    j.kernel = scalarwords[c.w.m->word].kernel;
+    return j;
+}
+
+// The job posted; the main thread then computes slice 0.
+template <class Call> void postscalar(Call &c) {
     postjob(c.w.instr);
     c.posted = true;
     c.mainhi = UPPER(c.n, processors, 0);

@@ -329,8 +329,7 @@ void finish(dyadiccall &c, point **sp, cpustate &cpu) {
 // The job for the coprocessors; the main thread then computes slice 0.
 void post(dyadiccall &c) {
     const pairwork &w = c.w;
-    job &j = to_coprocessors;
-    j.target = c.L;
+    job &j = scalarjob(c, c.L);
     j.copyflag = w.u;
     j.pairmode = c.pairmode;
     j.pairflags = c.combined;

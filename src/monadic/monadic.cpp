@@ -316,14 +316,10 @@ double ordertolerance(point *quadblock) {
 }
 
 void post(monadiccall &c, point *arg) {
-    job &j = to_coprocessors;
-    j.target = arg;
+    job &j = scalarjob(c, arg);
     j.copyflag = c.w.fresh ? 1 : 0;
-    j.pairmode = 0;
     j.pairflags = arg->flags; // the kernels choose their path from these
-    j.source2 = nullptr;
     j.source = elems(arg);
-    j.kept = nullptr;
     postscalar(c);
 }
 

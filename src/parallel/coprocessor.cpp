@@ -84,6 +84,16 @@ void awaitpost(sem_t *s) {
     }
 }
 
+job &newjob(slicekernel kernel, unsigned char kind, point *target, uint32_t elements) {
+    job &j = to_coprocessors;
+    j = job{};
+    j.kernel = kernel;
+    j.kind = kind;
+    j.target = target;
+    j.elements = elements;
+    return j;
+}
+
 void postjob(point *instr) {
     // A word may run from a copy of its record that is gone before its job is
     // collected (a conditional mark's, on the C stack of its step): the slices
@@ -227,9 +237,7 @@ void endcoprocessors() {
         p.opcode = Op::ENDPROCESS;
         return p;
     }();
-    to_coprocessors.instr = &endrecord;
-    to_coprocessors.kind = JOB_OTHER;
-    to_coprocessors.kernel = nullptr;
+    newjob(nullptr, JOB_OTHER).instr = &endrecord;
     int posted = 0;
     for (int k = started - 1; k >= 1; k--) {
         if (from_coprocessor[k].ended)
@@ -268,10 +276,7 @@ void seedcoprocessors(point *instr, point *target) {
     if (processors < 2)
         return;
     wait_for_coprocessors(nullptr, 0);
-    job &j = to_coprocessors;
-    j.target = target;
-    j.kind = JOB_OTHER;
-    j.kernel = seedslice;
+    newjob(seedslice, JOB_OTHER, target);
     postjob(instr);
     wait_for_coprocessors(nullptr, 0);
 }

@@ -485,16 +485,12 @@ void makeempty(point *p) {
 }
 
 void post(point *target, const intervalplan &f, element *block, void *params, point *instr) {
-    job &j = to_coprocessors;
-    j.target = target;
+    job &j = newjob(vec_interval, JOB_INTERVAL, target, f.count);
     j.element_type = f.kind;
     j.rank = f.rank; // the target's slot is the main thread's while the slices run
     j.form = f.form;
-    j.elements = f.count;
     j.params = params;
     j.result = block;
-    j.kind = JOB_INTERVAL;
-    j.kernel = vec_interval;
     postjob(instr);
 }
 

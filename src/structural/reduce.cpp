@@ -295,12 +295,7 @@ bool shareout(foldcall &c, const sharedrun &s) {
     wait_for_coprocessors(nullptr, 0);
     sharing = s;
     sharing.parts = processors;
-    job &j = to_coprocessors;
-    j.target = nullptr;
-    j.elements = s.m;
-    j.params = nullptr;
-    j.kind = JOB_OTHER;
-    j.kernel = foldpartof;
+    newjob(foldpartof, JOB_OTHER, nullptr, s.m);
     c.shared = true;
     postjob(c.instr);
     foldpartof(0);

@@ -644,9 +644,7 @@ TEST_F(IntervalSlices, AnArgumentStillBeingWrittenIsCollectedFirst) {
     processors = P;
     *++sp = ints({1, 3})();
     // an outstanding job whose target is the argument; slice 1 has finished
-    to_coprocessors.instr = &instr;
-    to_coprocessors.target = sp;
-    to_coprocessors.kind = JOB_OTHER;
+    newjob(nullptr, JOB_OTHER, sp).instr = &instr;
     from_coprocessor[1].collected = 0;
     jobout = true; // as posting leaves it
     sem_post(&mainp[1]);
