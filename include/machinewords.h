@@ -56,9 +56,24 @@ struct taken {
 // Calls f, as a call instruction does, on the argument point in the working
 // slot w; the result is taken out of its slot.
 taken callon(activation &a, const point &f, point *w, point *instr);
-// The flags and depth of a value whose elements are results: its element
+// The results of the calls as they come into their block: the union of
+// their flags, the depth they give, and the working slot of the next call.
+struct gathering {
+    element *results;
+    point *w;
+    uint32_t produced = 0;
+    int32_t depth = 0;
+};
+// Holds the results' block until it is the result value's, as `as` with
+// that block, owning what its elements hold.
+void holdresults(point as, element *results);
+// Calls f on the argument in the working slot and puts its result at
+// position i of the results, over the element there with `over` (one the
+// argument was read from).
+void gather(activation &a, const point &f, gathering &g, uint32_t i, point *instr, bool over = false);
+// The flags and depth of a value whose elements are the results: its element
 // types are those of the union, COMPLEXED when they are mixed.
-void settleresults(point &value, uint32_t produced, int32_t depth);
+void settleresults(point &value, const gathering &g);
 // Runs the monadic function f once per element of the value in `slot`;
 // returns the slot that holds the result value, the new top.
 point *monadiceach(activation &a, const point &f, point *slot, point *instr);

@@ -64,10 +64,27 @@ taken callon(activation &a, const point &f, point *w, point *instr) {
     return take(a, w, instr);
 }
 
-void settleresults(point &value, uint32_t produced, int32_t depth) {
-    value.flags = (value.flags & ~(COMPLEXED | HASFILE | HASTYPES)) | produced;
-    value.flags |= complexed(produced, value.elements);
-    value.depth = static_cast<int16_t>(std::max<int32_t>(value.depth, depth));
+void holdresults(point as, element *results) {
+    as.flags |= OWNINGPARTS;
+    as.shape_pointer = nullptr;
+    as.data_pointer = results;
+    holdpoint(as);
+}
+
+void gather(activation &a, const point &f, gathering &g, uint32_t i, point *instr, bool over) {
+    const taken t = callon(a, f, g.w, instr);
+    g.produced |= t.flags;
+    g.depth = std::max(g.depth, t.depth);
+    if (over)
+        dereferencedataelems(&g.results[i], 1); // read: the result replaces it
+    g.results[i] = t.result;
+    g.w = t.next;
+}
+
+void settleresults(point &value, const gathering &g) {
+    value.flags = (value.flags & ~(COMPLEXED | HASFILE | HASTYPES)) | g.produced;
+    value.flags |= complexed(g.produced, value.elements);
+    value.depth = static_cast<int16_t>(std::max<int32_t>(value.depth, g.depth));
 }
 
 point *monadiceach(activation &a, const point &f, point *slot, point *instr) {
@@ -81,28 +98,17 @@ point *monadiceach(activation &a, const point &f, point *slot, point *instr) {
     holdpoint(held);
     const bool inplace = refr(value.data_pointer) == 1;
     element *results = inplace ? elems(&value) : freshresults(n);
-    if (!inplace) {
-        held.shape_pointer = nullptr;
-        held.data_pointer = results;
-        holdpoint(held);
-    }
-    uint32_t produced = 0;
-    int32_t depth = 0;
-    point *w = slot;
+    if (!inplace)
+        holdresults(value, results);
+    gathering g{results, slot};
     for (uint32_t i = 0; i < n; i++) {
         const element &e = elems(&value)[i];
         if ((value.flags & STRUCTURED) && (e.element_type < ET::SUBARRAY || e.element_type > ET::OCTONION)) {
-            a.sp = w - 1; // the working slot is empty
+            a.sp = g.w - 1; // the working slot is empty
             abandoninput(994, &a.sp, instr);
         }
-        *w = elementpoint(e);
-        taken t = callon(a, f, w, instr);
-        produced |= t.flags;
-        depth = std::max(depth, t.depth);
-        if (inplace)
-            dereferencedataelems(&results[i], 1); // read: the result replaces it
-        results[i] = t.result;
-        w = t.next;
+        *g.w = elementpoint(e);
+        gather(a, f, g, i, instr, inplace);
     }
     if (!inplace)
         unholdpoint(); // the fresh block becomes the result's
@@ -114,9 +120,9 @@ point *monadiceach(activation &a, const point &f, point *slot, point *instr) {
     }
     operations += n;
     value.data_pointer = results;
-    settleresults(value, produced, depth);
-    *w = value;
-    return w;
+    settleresults(value, g);
+    *g.w = value;
+    return g.w;
 }
 
 outcome eachword(activation &a, point *instr) {

@@ -330,23 +330,15 @@ point *mask(activation &a, const point &f, point *slot, point *instr) {
     setdimensions(s);
     const uint32_t n = s.data.elements;
     element *results = n ? freshresults(n) : nullptr;
-    point held{};
-    held.rank = 1;
-    held.flags = OWNINGPARTS;
-    held.elements = n;
-    held.data_pointer = results;
-    holdpoint(held);
-    uint32_t produced = 0;
-    int32_t depth = 0;
-    point *w = slot;
+    point block{};
+    block.rank = 1;
+    block.elements = n;
+    holdresults(block, results);
+    gathering g{results, slot};
     for (uint32_t p = 0; p < n; p++, nextposition(s)) {
-        a.sp = w - 1; // the working slot is empty until the window is in it
-        buildwindow(s, w);
-        taken t = callon(a, f, w, instr);
-        produced |= t.flags;
-        depth = std::max(depth, t.depth);
-        results[p] = t.result;
-        w = t.next;
+        a.sp = g.w - 1; // the working slot is empty until the window is in it
+        buildwindow(s, g.w);
+        gather(a, f, g, p, instr);
     }
     unholdpoint(); // the results are the result value's
     releaseheld(mark);
@@ -358,10 +350,10 @@ point *mask(activation &a, const point &f, point *slot, point *instr) {
     result.data_pointer = results;
     result.depth = static_cast<int16_t>(result.rank > 0 ? 1 : 0);
     result.flags &= ~(STRUCTURED | ISSTRUCTURE); // nested only when a result is
-    settleresults(result, produced, depth);
-    *w = result;
-    a.sp = w;
-    return w;
+    settleresults(result, g);
+    *g.w = result;
+    a.sp = g.w;
+    return g.w;
 }
 
 outcome maskword(activation &a, point *instr) {
