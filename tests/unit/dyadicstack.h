@@ -14,6 +14,7 @@
 #include "elements.h"
 #include "exception.h"
 #include "globals.h"
+#include "machinereset.h"
 #include "scalar.h"
 
 // A vector of the elements; one element makes a scalar, as a lone constant does.
@@ -76,12 +77,7 @@ class DyadicStack : public ::testing::Test {
         summation = point{};
         summation.flags = ISSCALAR;
         summation.elements = 1;
-        processors = 1;
-        thisprocessor = 0;
-        from_coprocessor[0] = cpustate{};
-        operations = 0;
-        flopos = 0;
-        A_Problem = 0;
+        resetmachine();
     }
     void TearDown() override {
         while (sp > slots)

@@ -17,6 +17,7 @@
 #include "elements.h"
 #include "exception.h"
 #include "globals.h"
+#include "machinereset.h"
 #include "opcodes.h"
 #include "scalar.h"
 #include "structural.h"
@@ -158,12 +159,8 @@ class Coprocessors : public ::testing::Test {
         instr.flags = ISOPERATOR;
         coprocess = cop;
         mainprocess = mainp;
+        resetmachine();
         processors = started = P;
-        to_coprocessors = job{};
-        for (int k = 0; k < P; k++) {
-            from_coprocessor[k] = cpustate{};
-            from_coprocessor[k].collected = 1;
-        }
         for (int k = 1; k < P; k++) {
             sem_init(&cop[k], 0, 0);
             sem_init(&mainp[k], 0, 0);

@@ -17,6 +17,7 @@
 #include "elements.h"
 #include "exception.h"
 #include "globals.h"
+#include "machinereset.h"
 #include "opcodes.h"
 #include "structural.h"
 
@@ -88,16 +89,7 @@ class Interval : public ::testing::Test {
         element ct = real(1e-15);
         ct.form = Form::LOGICAL;
         quadblock[QUAD_CT] = scalar(ct);
-        processors = 1;
-        thisprocessor = 0;
-        to_coprocessors = job{};
-        for (int k = 0; k < 16; k++) {
-            from_coprocessor[k] = cpustate{};
-            from_coprocessor[k].collected = 1;
-        }
-        operations = 0;
-        flopos = 0;
-        A_Problem = 0;
+        resetmachine();
     }
     void TearDown() override {
         while (sp > slots)

@@ -14,6 +14,7 @@
 #include "elements.h"
 #include "exception.h"
 #include "globals.h"
+#include "machinereset.h"
 #include "mathroutines.h"
 #include "monadic.h"
 
@@ -28,12 +29,7 @@ class Monadic : public ::testing::Test {
 
     void SetUp() override {
         stacktop = &slots[15];
-        processors = 1;
-        thisprocessor = 0;
-        from_coprocessor[0] = cpustate{};
-        operations = 0;
-        flopos = 0;
-        A_Problem = 0;
+        resetmachine();
         quadblock[QUAD_CT] = scalar(real(1e-15));
     }
     void TearDown() override {

@@ -14,6 +14,7 @@
 #include "elements.h"
 #include "exception.h"
 #include "globals.h"
+#include "machinereset.h"
 #include "opcodes.h"
 #include "structural.h"
 
@@ -47,8 +48,7 @@ protected:
         stacktop = &slots[15];
         instr.rank = Rank::OPERATOR;
         instr.flags = ISOPERATOR;
-        processors = 1;
-        from_coprocessor[0] = cpustate{};
+        resetmachine();
     }
     void TearDown() override {
         while (sp > slots)
