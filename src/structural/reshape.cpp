@@ -21,11 +21,16 @@ int refuse(int code, point *target, point *instr) {
 
 bool copyable(int32_t type) { return type >= ET::SUBARRAY && type <= ET::OCTONION; }
 
-// Gives up the target's hold on a data block it no longer uses.
+// Gives up the target's hold on a data block it no longer uses, as a stored
+// copy of an array holding it drops it: with what its elements own, but for
+// a scalar's, whose element is its block's alone.
 void giveup(void *block, uint32_t count, int32_t rank, uint32_t flags) {
-    if (rank != 0 && (flags & OWNINGPARTS))
-        dereferencedataelems(block, count);
-    release(block);
+    point held{};
+    held.rank = 1;
+    held.flags = rank == 0 ? 0 : flags & OWNINGPARTS;
+    held.elements = count;
+    held.data_pointer = block;
+    dereferencepoint(&held);
 }
 
 element *copies(const element *from, uint32_t count, uint32_t room) {
