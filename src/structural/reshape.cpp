@@ -42,6 +42,14 @@ element *copies(const element *from, uint32_t count, uint32_t room) {
     return to;
 }
 
+// The first `count` of the target's elements in a fresh block of `room`,
+// the target's hold on its shared block given up (as of rank `rank`).
+element *copied(point *target, uint32_t count, uint32_t room, int32_t rank) {
+    element *fresh = copies(elems(target), count, room);
+    giveup(target->data_pointer, target->elements, rank, target->flags);
+    return fresh;
+}
+
 bool zero(const double *parts, int n) {
     for (int i = 0; i < n; i++)
         if (parts[i] != 0)
@@ -194,34 +202,23 @@ void ownblock(point *target) {
 // The target names its block and counts the elements it holds at every
 // step, so that storage failing part way leaves it whole.
 void refill(point *target, uint32_t product, int32_t oldrank, bool alone) {
-    uint32_t n = target->elements;
+    const uint32_t n = target->elements;
     auto *data = elems(target);
-    if (product > n) {
-        if (alone) {
-            data = static_cast<element *>(Reallocate(data, product * sizeof(element)));
-        } else {
-            element *fresh = copies(data, n, product);
-            giveup(data, n, oldrank, target->flags);
-            data = fresh;
-        }
-        target->data_pointer = data;
-        for (uint32_t i = n; i < product; i++) {
-            takeelement(&data[i], data[i % n], false);
-            target->elements = i + 1;
-        }
-        return;
-    }
-    if (alone) {
-        if (oldrank != 0 && (target->flags & OWNINGPARTS))
-            dereferencedataelems(&data[product], n - product);
-        target->elements = product;
-        data = static_cast<element *>(Reallocate(data, product * sizeof(element)));
+    if (!alone) {
+        data = copied(target, std::min(n, product), product, oldrank);
     } else {
-        element *fresh = copies(data, product, product);
-        giveup(data, n, oldrank, target->flags);
-        data = fresh;
+        if (product <= n) {
+            if (oldrank != 0 && (target->flags & OWNINGPARTS))
+                dereferencedataelems(&data[product], n - product);
+            target->elements = product;
+        }
+        data = static_cast<element *>(Reallocate(data, product * sizeof(element)));
     }
     target->data_pointer = data;
+    for (uint32_t i = n; i < product; i++) {
+        takeelement(&data[i], data[i % n], false);
+        target->elements = i + 1;
+    }
 }
 
 } // namespace
@@ -229,9 +226,7 @@ void refill(point *target, uint32_t product, int32_t oldrank, bool alone) {
 void privateblock(point *p) {
     if (!p->data_pointer || refr(p->data_pointer) == 1)
         return;
-    element *fresh = copies(elems(p), p->elements, p->elements);
-    giveup(p->data_pointer, p->elements, p->rank, p->flags);
-    p->data_pointer = fresh;
+    p->data_pointer = copied(p, p->elements, p->elements, p->rank);
 }
 
 int reshape(point *target, point *shape, point *instr) {
