@@ -503,7 +503,7 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quadbloc
     w.fresh = j.copyflag == 1;
     w.u = j.copyflag;
     w.holders = !w.fresh && w.twoarrays && j.source == j.source2 ? 2 : 1;
-    w.s = {j.tolerance, &from_coprocessor[k].opflops, w.twoarrays && j.pairmode == 1};
+    w.s = {j.tolerance, &sliceflops(k), w.twoarrays && j.pairmode == 1};
     w.s.leftsingle = w.leftsingle;
     w.s.rightsingle = w.rightsingle;
     w.s.mixed = w.mixed;

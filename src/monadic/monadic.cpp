@@ -497,7 +497,7 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
     w.mixed = j.pairflags & (COMPLEXED | STRUCTURED);
     w.scalar = false; // a shared value has two elements or more
     w.u = j.copyflag;
-    w.s = {j.tolerance, &from_coprocessor[k].opflops, seed, &marked, 0};
+    w.s = {j.tolerance, &sliceflops(k), seed, &marked, 0};
     runslice<family>(w, k, instr, monadicrange);
 }
 
