@@ -33,7 +33,8 @@ struct dyadicmember;
     void whole(point **sp, point *instr, point *quadblock, int8_t copyflag); \
     void kernel(point **target, point *instr, point *quadblock, int k);
 #define OSTREL_DECLARE_FIXEDBASE_NODRAW(member, whole, kernel) // the handler is a machine word's
-#define X(op, family, member, whole, kernel, draws, infallible) OSTREL_DECLARE_##family##_##draws(member, whole, kernel)
+#define X(num, op, cls, key1, key2, family, member, whole, kernel, draws, infallible) \
+    OSTREL_DECLARE_##family##_##draws(member, whole, kernel)
 OSTREL_SCALARS(X)
 #undef X
 
