@@ -472,18 +472,6 @@ void family::run(dyadiccall &c, const dyadicargs &a, bool share) {
 
 } // namespace
 
-void dropname(element &e, bool scalarholder) {
-    if (!(e.attributes & NAMED))
-        return;
-    int32_t t = e.element_type;
-    if (t != ET::QUATERNION && t != ET::OCTONION) {
-        if (scalarholder)
-            releasefield(e.name);
-        e.name = nullptr;
-    }
-    e.attributes &= ~NAMED;
-}
-
 void dyadickernel(const dyadicmember &m, point **, point *instr, point *quadblock, int k) {
     const job &j = to_coprocessors;
     const bool single = j.pairflags & SINGLE;
