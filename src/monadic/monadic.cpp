@@ -514,7 +514,7 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
     void kernel(point *target, point *instr, point *quadblock, int k, int64_t *seed) {                             \
         monadickernel(member, target, instr, quadblock, k, seed);                                                  \
     }
-#define X(op, family, member, whole, kernel, draws, infallible)                                                \
+#define X(num, op, cls, key1, key2, family, member, whole, kernel, draws, infallible)                          \
     OSTREL_FAMILY(MONADIC, family, OSTREL_MONADIC_##draws(member, whole, kernel))
 OSTREL_SCALARS(X)
 #undef X
