@@ -1,6 +1,8 @@
 // Coprocessor threads: the job record, the per-processor records and slice bounds.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <semaphore.h>
 
@@ -32,6 +34,7 @@ struct job {
     double tolerance;   // "#CT" as read when the job was posted
     slicekernel kernel;            // null only for the end job
     element *kept; // a safe job's copy of the block worked in place, which each slice fills for its range
+    bool helped;   // its slices are taken in parts, which the main thread helps with at collection
     point record;  // the poster's record as it was posted, read by the slices until collection
 };
 
@@ -61,6 +64,33 @@ extern job to_coprocessors;
 extern cpustate from_coprocessor[MAXPROCESSORS]; // one record per processor
 extern sem_t *coprocess;
 extern sem_t *mainprocess;
+
+// ---- helping with the slices ------------------------------------------------------
+// A job that cannot fail is left running while the interpreter goes on, and
+// the main thread keeps only a short first slice of a large one. When it
+// comes to collect the job before the slices are done, it takes parts of
+// them instead of waiting: each slice k is taken SLICEPART elements at a time
+// from slicenext[k], by its coprocessor and by the main thread alike. What
+// the main thread computes of slice k is counted to slice k at collection, so
+// the record of each slice ends as if its coprocessor had done it all.
+constexpr uint32_t SLICEPART = 8192;
+extern std::atomic<uint64_t> slicenext[MAXPROCESSORS];
+// Set on the main thread while it computes a part of a slice: its count.
+inline thread_local double *helpedflops = nullptr;
+// Where the running thread counts the floating-point operations of slice k.
+inline double &sliceflops(int k) { return helpedflops ? *helpedflops : from_coprocessor[k].opflops; }
+// Elements from slicenext[k] on, up to hi, a part at a time, until none is left.
+template <class Range> void takeparts(int k, uint32_t hi, Range range) {
+    for (;;) {
+        const uint64_t first = slicenext[k].fetch_add(SLICEPART, std::memory_order_relaxed);
+        if (first > hi)
+            return;
+        range(static_cast<uint32_t>(first), static_cast<uint32_t>(std::min<uint64_t>(hi, first + SLICEPART - 1)));
+    }
+}
+// The type flags the main thread produced in the parts it took of the slice
+// its kernel ran for.
+extern uint32_t helpedtypes;
 
 // Whether work of n elements (the larger operand's count) is shared.
 bool splittest(uint32_t n);

@@ -172,10 +172,6 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quadblock, i
 // The slice kernel of every member: computes coprocessor k's slice of the job.
 void dyadickernel(const dyadicmember &m, point **target, point *instr, point *quadblock, int k);
 
-// Takes NAMED off an element about to be rewritten; a scalar's point owns
-// the name, which then goes (`scalarholder`).
-void dropname(element &e, bool scalarholder);
-
 // One run of element pairs: what the whole-array function and the kernels
 // share, and what a member's own element loops walk.
 struct pairwork {

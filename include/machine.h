@@ -94,3 +94,9 @@ size_t holdundo(point *(*undo)(void *, point *), void *state);
 void *unholdundo(size_t mark);
 void releaseheld(size_t mark);
 point unholdpoint();
+// The mark the next hold (holdundo) would return: what a jump to the recovery
+// point releases (undoes) from on.
+size_t holdmark();
+size_t undomark();
+// Undoes the changes held from the mark on, innermost first; returns the top they leave.
+point *undoabandoned(size_t mark, point *top);

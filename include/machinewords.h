@@ -26,6 +26,15 @@ struct entry;
 // Looks a name up in one table, entering it when new; the caller keeps its
 // own reference on the name.
 entry *enterhash(entry **table, char *name);
+// The table a new name of SAIL (the current scope's) or SAIG (the global one) goes into.
+entry **newnametable(const activation &a, uint16_t word);
+// Gives up a binding of a name held by each of `holders` (the holders of a
+// function's body share its records); the last reference takes the value's
+// contents along. The field is left null.
+void unbind(void *&binding, int64_t holders = 1);
+// Binds a record or ADDRESS point, for each of its holders, to the value a
+// name has as seen from `scope`, giving the old binding up.
+void rebind(point *p, symtab *scope, point *value, int64_t holders = 1);
 // Runs the top value as EXECUTE does: a FUNCTION is called, a character text
 // is translated and run, anything else reports 995.
 outcome executetop(activation &a, point *instr);
@@ -81,7 +90,7 @@ point *monadiceach(activation &a, const point &f, point *slot, point *instr);
 // mask in `slot` around it (the data lies below); returns the result's slot.
 point *mask(activation &a, const point &f, point *slot, point *instr);
 
-// ---- words of fixed base (power.cpp) ------------------------------------------
+// ---- words of fixed base (fixedbase.cpp) --------------------------------------
 // POW2, POWE and POW10 raise a constant to the top value, LD and LOG10 take
 // its logarithm to a constant base.
 outcome powerofbase(activation &a, point *instr);

@@ -1,12 +1,15 @@
-// The opcode list: every opcode table is generated from it. Its columns:
+// The opcode list: every opcode table is generated from it. It is the rows of
+// the machine's own words below and the lines of the list of scalar words
+// (scalarlist.h), which begin with the same columns. The rows' columns:
 //   number   the opcode and its index in each table: a number may be left out, never given twice
 //   name     Op::name, and the word's name in messages and listings
 //   class    its TypeClass: the checks the machine makes before the word runs
 //   address  the two characters from which address keys are built
 //   handler  what runs it (wordtable.h): its routine, taking the activation and the record;
-//            SCALAR, a word of the list of scalar words below; NOTHING, it does nothing
-//            once its checks have passed; NOTPROVIDED, it reports 993
+//            NOTHING, it does nothing once its checks have passed; NOTPROVIDED, it reports 993
 #pragma once
+
+#include "scalarlist.h"
 
 // The type classes of the list: what the machine checks before a word runs.
 // "Collect" waits for the shared work still out; "need n" refuses a word that
@@ -43,7 +46,7 @@ constexpr int OPTIMISING = 35;       // no checks: OPTIMISED
 constexpr int MODIFIER = 36;         // no checks: WRAP, REFLECT, EXACT, IF_YES and the other modifiers
 } // namespace TypeClass
 
-#define OSTREL_OPCODES(X) \
+#define OSTREL_MACHINEWORDS(X) \
     X(  0, NIHIL,               BARE,         'i', 'n',   NOTPROVIDED) \
     X(  1, INPUT,               SOURCE,       'q', 'i',   inputword) \
     X(  2, QUOTEDIN,            SOURCE,       't', 'i',   quotedinword) \
@@ -51,40 +54,8 @@ constexpr int MODIFIER = 36;         // no checks: WRAP, REFLECT, EXACT, IF_YES 
     X(  4, VARIABLES,           SOURCE,       'f', 's',   listnamesword) \
     X(  5, FUNCTIONS,           SOURCE,       'p', 'n',   listnamesword) \
     X(  6, POSITION,            MONADIC,      '`', '+',   positionword) \
-    X(  7, CONJUGATE,           MONADIC,      '`', '-',   SCALAR) \
-    X(  8, NEGATIVE,            MONADIC,      's', 'g',   SCALAR) \
-    X(  9, SIGNUM,              MONADIC,      'd', 'r',   SCALAR) \
-    X( 10, DIRECTION,           MONADIC,      '`', '/',   SCALAR) \
-    X( 11, RECIPROCAL,          MONADIC,      '`', '|',   SCALAR) \
-    X( 12, MAGNITUDE,           MONADIC,      'b', 'i',   SCALAR) \
-    X( 13, BINARY,              MONADIC,      'n', 'u',   SCALAR) \
-    X( 14, NUMBER,              MONADIC,      'p', 'o',   SCALAR) \
-    X( 15, POLAR,               MONADIC,      'd', 'G',   SCALAR) \
-    X( 16, DEG,                 MONADIC,      'r', 'D',   SCALAR) \
-    X( 17, RAD,                 MONADIC,      'c', 'a',   SCALAR) \
-    X( 18, CARTESIAN,           MONADIC,      'f', 'l',   SCALAR) \
-    X( 19, FLOOR,               MONADIC,      'c', 'e',   SCALAR) \
-    X( 20, CEILING,             MONADIC,      't', 'R',   SCALAR) \
-    X( 21, TRUNCATE,            MONADIC,      '`', '^',   SCALAR) \
-    X( 22, EXPONENTIAL,         MONADIC,      'l', 'n',   SCALAR) \
-    X( 23, NATURALLOG,          MONADIC,      'p', 'i',   SCALAR) \
-    X( 24, PITIMES,             MONADIC,      '`', '!',   SCALAR) \
-    X( 25, FACTORIAL,           MONADIC,      '`', '~',   SCALAR) \
-    X( 26, NOT,                 MONADIC,      '`', 'b',   SCALAR) \
-    X( 27, BOOLEAN,             MONADIC,      '`', 'l',   SCALAR) \
-    X( 28, LOGICAL,             MONADIC,      'p', 'r',   SCALAR) \
-    X( 29, PROBABLY,            MONADIC,      '>', '<',   SCALAR) \
-    X( 30, CONTRADICTION,       MONADIC,      'i', 'b',   SCALAR) \
-    X( 31, ISBOOLEAN,           MONADIC,      'i', 'l',   SCALAR) \
-    X( 32, ISLOGICAL,           MONADIC,      'i', 'B',   SCALAR) \
-    X( 33, ISBINARY,            MONADIC,      'i', 'N',   SCALAR) \
-    X( 34, ISNUMBER,            MONADIC,      'i', 'c',   SCALAR) \
-    X( 35, ISCARTESIAN,         MONADIC,      'i', 'P',   SCALAR) \
-    X( 36, ISPOLAR,             MONADIC,      '=', '?',   SCALAR) \
     X( 37, SEED,                ONE,          'r', '?',   seedword) \
     X( 38, RANDOMISE,           SOURCE,       '`', '?',   randomiseword) \
-    X( 39, ROLL,                MONADIC,      '"', '?',   SCALAR) \
-    X( 40, RANDOM,              MONADIC,      'c', '1',   SCALAR) \
     X( 41, SIN,                 MONADIC,      'c', '2',   NOTPROVIDED) \
     X( 42, COS,                 MONADIC,      'c', '3',   NOTPROVIDED) \
     X( 43, TAN,                 MONADIC,      'c', '4',   NOTPROVIDED) \
@@ -113,11 +84,6 @@ constexpr int MODIFIER = 36;         // no checks: WRAP, REFLECT, EXACT, IF_YES 
     X( 66, CUBE,                MONADIC,      's', 'r',   NOTPROVIDED) \
     X( 67, SQRT,                MONADIC,      'c', 'r',   NOTPROVIDED) \
     X( 68, CBRT,                MONADIC,      'p', '2',   NOTPROVIDED) \
-    X( 69, POW2,                MONADIC,      'p', 'e',   SCALAR) \
-    X( 70, POWE,                MONADIC,      'p', '1',   SCALAR) \
-    X( 71, POW10,               MONADIC,      'l', 'd',   SCALAR) \
-    X( 72, LD,                  MONADIC,      'l', 'g',   SCALAR) \
-    X( 73, LOG10,               MONADIC,      'o', 't',   SCALAR) \
     X( 74, OUTPUT,              COLLECTEDONE, 'p', 't',   outputword) \
     X( 75, PRINT,               COLLECTEDONE, 'r', 'd',   outputword) \
     X( 76, READ,                ONE,          't', 'r',   readword) \
@@ -166,33 +132,6 @@ constexpr int MODIFIER = 36;         // no checks: WRAP, REFLECT, EXACT, IF_YES 
     X(119, AT,                  NAMEONE,      'g', 't',   atword) \
     X(120, GET,                 CONTROLONE,   'd', 'o',   getword) \
     X(121, DO,                  CONTROLONE,   ' ', '+',   doword) \
-    X(122, ADD,                 DYADIC,       ' ', '-',   SCALAR) \
-    X(123, SUBTRACT,            DYADIC,       ' ', '*',   SCALAR) \
-    X(124, MULTIPLY,            DYADIC,       ' ', '/',   SCALAR) \
-    X(125, DIVIDE,              DYADIC,       ' ', '|',   SCALAR) \
-    X(126, RESIDUE,             DYADIC,       'm', 'n',   SCALAR) \
-    X(127, MINIMUM,             DYADIC,       'm', 'x',   SCALAR) \
-    X(128, MAXIMUM,             DYADIC,       '*', '*',   SCALAR) \
-    X(129, POWER,               DYADIC,       ' ', 'l',   SCALAR) \
-    X(130, LOGARITHM,           DYADIC,       ' ', 'c',   SCALAR) \
-    X(131, CIRCULAR,            DYADIC,       ' ', '!',   SCALAR) \
-    X(132, BINOMIAL,            DYADIC,       ' ', '^',   SCALAR) \
-    X(133, AND,                 DYADIC,       ' ', 'v',   SCALAR) \
-    X(134, OR,                  DYADIC,       '~', '^',   SCALAR) \
-    X(135, NAND,                DYADIC,       '~', 'v',   SCALAR) \
-    X(136, NOR,                 DYADIC,       '!', '^',   SCALAR) \
-    X(137, STRONGAND,           DYADIC,       '!', 'v',   SCALAR) \
-    X(138, STRONGOR,            DYADIC,       '!', 'n',   SCALAR) \
-    X(139, STRONGNAND,          DYADIC,       '!', 'm',   SCALAR) \
-    X(140, STRONGNOR,           DYADIC,       '=', '=',   SCALAR) \
-    X(141, IDENTICAL,           DYADIC,       '~', '=',   SCALAR) \
-    X(142, NOTIDENTICAL,        DYADIC,       ' ', '<',   SCALAR) \
-    X(143, LESS,                DYADIC,       '~', '>',   SCALAR) \
-    X(144, NOTGREATER,          DYADIC,       ' ', '=',   SCALAR) \
-    X(145, EQUIVALENT,          DYADIC,       '~', '<',   SCALAR) \
-    X(146, NOTLESS,             DYADIC,       ' ', '>',   SCALAR) \
-    X(147, GREATER,             DYADIC,       'n', '=',   SCALAR) \
-    X(148, NOTEQUIVALENT,       DYADIC,       'w', 't',   SCALAR) \
     X(149, WRITE,               SHAREDTWO,    'a', 'd',   writeword) \
     X(150, APPEND,              SHAREDTWO,    't', 'w',   appendword) \
     X(151, TEXTWRITE,           SHAREDTWO,    't', 'a',   appendword) \
@@ -313,6 +252,9 @@ constexpr int MODIFIER = 36;         // no checks: WRAP, REFLECT, EXACT, IF_YES 
     X(266, SAIG,                FREE,         '\0', '\0', NOTPROVIDED) \
     X(267, SAIL,                FREE,         '\0', '\0', NOTPROVIDED) \
     X(268, SLIL,                FREE,         '\0', '\0', NOTPROVIDED)
+
+// Every opcode, in the columns the two lists share: X(number, name, class, a, b, ...).
+#define OSTREL_OPCODES(X) OSTREL_MACHINEWORDS(X) OSTREL_SCALARS(X)
 
 #include <cstdint>
 

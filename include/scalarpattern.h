@@ -139,17 +139,28 @@ template <class F> void abandonslice(typename F::work &w, uint32_t hi) {
 }
 
 // Coprocessor k's slice of the job, into the work record the family has
-// filled from it; `range` computes elements lo to hi.
+// filled from it; `range` computes elements lo to hi. A helped job's slice is
+// taken in parts; on the main thread, helping, the parts left of it (a
+// helped job cannot fail, and holds nothing nested).
 template <class F, class Range> void runslice(typename F::work &w, int k, point *instr, Range range) {
     const job &j = to_coprocessors;
     cpustate &cpu = from_coprocessor[k];
     const uint32_t n = j.elements;
     const uint32_t lo = LOWER(n, processors, k), hi = UPPER(n, processors, k);
+    auto part = [&](uint32_t first, uint32_t last) { range(w, first, last); };
+    if (thisprocessor == 0) {
+        takeparts(k, hi, part);
+        helpedtypes = w.produced;
+        return;
+    }
     if (n && lo < n && lo <= hi) {
         w.nest = kernelnesting();
         w.nestlast = nestinglast;
         try {
-            range(w, lo, hi);
+            if (j.helped)
+                takeparts(k, hi, part);
+            else
+                range(w, lo, hi);
         } catch (const scalarfailure &) {
             abandonslice<F>(w, hi);
             F::endrange(w);
@@ -190,6 +201,10 @@ template <class Call> job &scalarjob(Call &c, point *target) {
     j.result = c.block;
     j.quads = c.w.quads;
     j.tolerance = c.w.s.tolerance;
+    j.helped = !c.safe;
+    if (j.helped)
+        for (int k = 1; k < processors; k++)
+            slicenext[k].store(LOWER(c.n, processors, k), std::memory_order_relaxed); // published by the posts
     return j;
 }
 

@@ -32,7 +32,8 @@ struct scalarword {
 
 inline constexpr std::array<scalarword, OPCODES> scalarwords = [] {
     std::array<scalarword, OPCODES> t{};
-#define X(op, family, member, whole, kernel, draws, infallible) t[Op::op] = {&slicekernelof<kernel>, infallible};
+#define X(num, op, cls, key1, key2, family, member, whole, kernel, draws, infallible) \
+    t[num] = {&slicekernelof<kernel>, infallible};
     OSTREL_SCALARS(X)
 #undef X
     return t;
@@ -43,7 +44,7 @@ inline constexpr std::array<scalarword, OPCODES> scalarwords = [] {
 // while coprocessors still write it.
 inline constexpr std::array<bool, OPCODES> jobrunners = [] {
     std::array<bool, OPCODES> t{};
-#define X(op, ...) t[Op::op] = true;
+#define X(num, ...) t[num] = true;
     OSTREL_SCALARS(X)
 #undef X
     t[Op::INTERVAL] = true;

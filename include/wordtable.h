@@ -1,5 +1,6 @@
 // The word table: the routine that runs each opcode once its type-class
-// checks have passed, generated from the handler column of the opcode list.
+// checks have passed, generated from the handler column of the machine's own
+// words and the lines of the list of scalar words.
 #pragma once
 
 #include <array>
@@ -17,21 +18,17 @@ outcome notprovided(activation &a, point *instr); // NOTPROVIDED: reports 993
 // (probe, what it stands for, nothing to declare)
 #define OSTREL_MARK_NOTHING ~, &nothingword,
 #define OSTREL_MARK_NOTPROVIDED ~, &notprovided,
-#define OSTREL_MARK_SCALAR ~, nullptr, // filled from the list of scalar words
 #define OSTREL_PICK(...) OSTREL_PICK_(__VA_ARGS__, ~, ~)
 #define OSTREL_PICK_(probe, value, declared, ...) declared
 #define OSTREL_PICKVALUE(...) OSTREL_PICKVALUE_(__VA_ARGS__, ~, ~)
 #define OSTREL_PICKVALUE_(probe, value, ...) value
 // A column's routine (its address), or what its mark stands for.
 #define OSTREL_HANDLER(h) OSTREL_PICKVALUE(OSTREL_MARK_##h, &h)
-// Whether the column says SCALAR.
-#define OSTREL_ISSCALAR_SCALAR ~, true,
-#define OSTREL_SCALARROW(h) OSTREL_PICKVALUE(OSTREL_ISSCALAR_##h, false)
 // A column's routine declared; nothing for a mark.
 #define OSTREL_DECLARE(h) OSTREL_PICK(OSTREL_MARK_##h, ~, outcome h(activation &, point *);)
 
 #define X(num, name, cls, a, b, h) OSTREL_DECLARE(h)
-OSTREL_OPCODES(X)
+OSTREL_MACHINEWORDS(X)
 #undef X
 
 // By opcode: every number of the table has its routine (a number no row has

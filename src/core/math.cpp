@@ -25,7 +25,7 @@ constexpr int64_t MODULUS = 2147483647;
 inline void count(double n) {
     int k = thisprocessor;
     if (k >= 0 && k < MAXPROCESSORS)
-        from_coprocessor[k].opflops += n;
+        sliceflops(k) += n;
 }
 
 } // namespace

@@ -471,18 +471,6 @@ void family::run(dyadiccall &c, const dyadicargs &a, bool share) {
 
 } // namespace
 
-void dropname(element &e, bool scalarholder) {
-    if (!(e.attributes & NAMED))
-        return;
-    int32_t t = e.element_type;
-    if (t != ET::QUATERNION && t != ET::OCTONION) {
-        if (scalarholder)
-            releasefield(e.name);
-        e.name = nullptr;
-    }
-    e.attributes &= ~NAMED;
-}
-
 void dyadickernel(const dyadicmember &m, point **, point *instr, point *quadblock, int k) {
     const job &j = to_coprocessors;
     const bool single = j.pairflags & SINGLE;
@@ -502,7 +490,7 @@ void dyadickernel(const dyadicmember &m, point **, point *instr, point *quadbloc
     w.fresh = j.copyflag == 1;
     w.u = j.copyflag;
     w.holders = !w.fresh && w.twoarrays && j.source == j.source2 ? 2 : 1;
-    w.s = {j.tolerance, &from_coprocessor[k].opflops, w.twoarrays && j.pairmode == 1};
+    w.s = {j.tolerance, &sliceflops(k), w.twoarrays && j.pairmode == 1};
     w.s.leftsingle = w.leftsingle;
     w.s.rightsingle = w.rightsingle;
     w.s.mixed = w.mixed;
@@ -586,7 +574,7 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quadblock, i
 
 constinit const std::array<const dyadicmember *, OPCODES> dyadicmembers = [] {
     std::array<const dyadicmember *, OPCODES> t{};
-#define X(op, family, member, ...) OSTREL_FAMILY(DYADIC, family, t[Op::op] = &member;)
+#define X(num, op, cls, key1, key2, family, member, ...) OSTREL_FAMILY(DYADIC, family, t[num] = &member;)
     OSTREL_SCALARS(X)
 #undef X
     return t;
@@ -595,7 +583,7 @@ constinit const std::array<const dyadicmember *, OPCODES> dyadicmembers = [] {
 dyadicfunction dyadicwordof(int op) {
     static constexpr std::array<dyadicfunction, OPCODES> wholes = [] {
         std::array<dyadicfunction, OPCODES> t{};
-#define X(op, family, member, whole, ...) OSTREL_FAMILY(DYADIC, family, t[Op::op] = whole;)
+#define X(num, op, cls, key1, key2, family, member, whole, ...) OSTREL_FAMILY(DYADIC, family, t[num] = whole;)
         OSTREL_SCALARS(X)
 #undef X
         return t;
@@ -604,7 +592,7 @@ dyadicfunction dyadicwordof(int op) {
 }
 
 // The whole-array functions and slice kernels of the list's dyadic words.
-#define X(op, family, member, whole, kernel, ...)                                                              \
+#define X(num, op, cls, key1, key2, family, member, whole, kernel, ...)                                       \
     OSTREL_FAMILY(DYADIC, family,                                                                              \
                   void whole(point **sp, point *instr, point *quadblock, int8_t copyflag) {                       \
                       dyadic(member, sp, instr, quadblock, copyflag);                                              \

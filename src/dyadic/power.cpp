@@ -1,12 +1,9 @@
 // POWER: the element rules of the power, the base left and the exponent
-// right; the dispatcher does the rest. Also the words of fixed base (POW2,
-// POWE, POW10, LD, LOG10), which put a constant beside their argument.
+// right; the dispatcher does the rest.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "arraywords.h"
-#include "machinewords.h"
 #include "mathroutines.h"
 #include "opcodes.h"
 #include "powerlog.h"
@@ -96,13 +93,6 @@ struct powerrules {
     }
 };
 
-// The real scalar constant of a fixed-base word.
-point realscalar(double v) {
-    point p = newscalar(ET::REAL, Form::NUMBER, HASREAL);
-    elems(&p)->value.real = v;
-    return p;
-}
-
 } // namespace
 
 constexpr dyadicmember powermember = {.word = Op::POWER,
@@ -111,23 +101,3 @@ constexpr dyadicmember powermember = {.word = Op::POWER,
                                       .loops = numericloops<powerrules>(),
                                       .arithmetic = true,
                                       .folds = numberfolds<powerrules>()};
-
-// POW2, POWE, POW10: the base below the argument, raised to it.
-outcome powerofbase(activation &a, point *instr) {
-    int op = instr->opcode;
-    if (!pushpoint(a, point{}, instr))
-        return outcome::error;
-    a.sp[0] = a.sp[-1];
-    a.sp[-1] = realscalar(op == Op::POW2 ? 2.0 : op == Op::POWE ? std::numbers::e : 10.0);
-    power(&a.sp, instr, a.quads, 0);
-    return outcome::next;
-}
-
-// LD, LOG10: the argument's logarithm to the base above it.
-outcome logarithmofbase(activation &a, point *instr) {
-    if (!pushpoint(a, point{}, instr))
-        return outcome::error;
-    *a.sp = realscalar(instr->opcode == Op::LD ? 2.0 : 10.0);
-    logarithm(&a.sp, instr, a.quads, 0);
-    return outcome::next;
-}

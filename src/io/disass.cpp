@@ -7,12 +7,13 @@
 #include <numbers>
 #include <vector>
 
+#include "coprocessor.h"
 #include "exception.h"
 #include "globals.h"
 #include "mathroutines.h"
-#include "monadic.h"
 #include "rebuild.h"
 #include "symtab.h"
+#include "values.h"
 #include "words.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "structural.h"
 #include "symtab.h"
 #include "trace.h"
+#include "withroom.h"
 #include "wordtable.h"
 
 point *calledheader;
@@ -180,8 +181,6 @@ point *errorexit(activation &a) {
 
 // ---- binding of named records ------------------------------------------------
 
-bool smalltable(entry **table) { return buckets(table)[0].marker == 4; }
-
 // Every holder of a function's body owns what its records hold, so a binding
 // made while the body runs is taken, and a replaced one dropped, once per holder.
 int64_t holders(const activation &a) {
@@ -189,43 +188,17 @@ int64_t holders(const activation &a) {
     return n > 0 ? n : 1;
 }
 
-void take(const void *block, int64_t n) {
-    for (int64_t i = 0; i < n; i++)
-        reference(block);
-}
-
-void drop(void *&field, int64_t n) {
-    void *block = field;
-    for (int64_t i = 0; i < n && block; i++)
-        release(block);
-    field = nullptr;
-}
-
-void rebind(activation &a, point *rec, point *value) {
-    int64_t n = holders(a);
-    take(a.scope, n);
-    for (int64_t i = 0; i < n; i++) {
-        auto *old = static_cast<symtab *>(rec->link);
-        releasescope(old);
-    }
-    rec->link = a.scope;
-    take(value, n);
-    drop(rec->data_pointer, n);
-    rec->data_pointer = value;
-}
-
 void store(activation &a, point *rec, point *value) {
-    take(value, holders(a));
+    for (int64_t i = holders(a); i > 0; i--)
+        reference(value);
     rec->data_pointer = value;
 }
 
 // Enters the record's name for ASSIGN or SET to store into: SAIL in the current
-// table, SAIG in the global one.
+// table, SAIG in the global one. The chain has just been searched, so this is
+// a miss, on which the new entry takes a reference of its own on the name.
 point *entername(activation &a, point *rec) {
-    entry **table = rec->modifier == Op::SAIG || !a.scope->table ? a.scope->bottom->table : a.scope->table;
-    // The chain has just been searched, so this is a miss, on which the new
-    // entry takes a reference of its own on the record's name.
-    entry *e = smalltable(table) ? smallhashtab(table, rec->name) : hashtab(table, rec->name);
+    entry *e = enterhash(newnametable(a, rec->modifier), rec->name);
     if (!e)
         return nullptr;
     store(a, rec, e->value);
@@ -244,9 +217,9 @@ point *bind(activation &a, point *rec, bool addressform) {
         if (!cached || cached->table != a.scope->table) {
             entry *e = checkmeaning(a.scope, rec->name);
             if (!e) {
-                drop(rec->data_pointer, holders(a));
+                unbind(rec->data_pointer, holders(a));
             } else if (e->value != rec->data_pointer) {
-                rebind(a, rec, e->value);
+                rebind(rec, a.scope, e->value, holders(a));
                 if (addressform && word == Op::SAIG)
                     markheader(a.header, GLOBALCHANGE);
             }
@@ -626,20 +599,6 @@ struct callinprogress {
     symtab *entered; // the scope the callee runs in, when the call entered the function's table
     int64_t pushesbefore;
 };
-// The lists of what calls and words hold always have room for one more, so
-// that adding to them never needs storage while what is added would be lost
-// with a jump: they grow after an addition instead.
-template <class T> std::vector<T> withroom() {
-    std::vector<T> v;
-    v.reserve(16);
-    return v;
-}
-
-template <class T> void keeproom(std::vector<T> &v) {
-    if (v.size() == v.capacity())
-        v.reserve(2 * v.size());
-}
-
 std::vector<callinprogress> calls = withroom<callinprogress>();
 
 // Ends the calls from the given one on, innermost first.
@@ -653,83 +612,11 @@ void endcalls(size_t from) {
     }
 }
 
-struct heldvalue {
-    void *block;  // or null for a point
-    point value;
-    FILE *stream; // a stream to close, when not null
-    char *file;   // the counted name of a temporary file to remove, when not null
-};
-std::vector<heldvalue> held = withroom<heldvalue>();
-
-// Changes words have under way (holdundo).
-struct undoentry {
-    point *(*undo)(void *, point *);
-    void *state;
-};
-std::vector<undoentry> undos = withroom<undoentry>();
-
-size_t hold(const heldvalue &h) {
-    held.push_back(h);
-    keeproom(held);
-    return held.size() - 1;
-}
-
 } // namespace
 
 void jumpingfrom(point *top) {
     if (nestedtop && top > nestedtop)
         nestedtop = top;
-}
-
-size_t holdblock(void *block) { return hold({block, point{}, nullptr, nullptr}); }
-
-size_t holdpoint(const point &p) { return hold({nullptr, p, nullptr, nullptr}); }
-
-size_t holdfile(FILE *stream, char *temporary) { return hold({nullptr, point{}, stream, temporary}); }
-
-FILE *unholdfile(size_t mark) {
-    FILE *stream = held[mark].stream;
-    held[mark].stream = nullptr;
-    held[mark].file = nullptr;
-    releaseheld(mark);
-    return stream;
-}
-
-// Each value leaves the list before it is released, so that a release that
-// fails can never meet it again.
-void releaseheld(size_t mark) {
-    while (held.size() > mark) {
-        heldvalue h = held.back();
-        held.pop_back();
-        if (h.stream)
-            fclose(h.stream);
-        if (h.file) {
-            remove(h.file);
-            releasefield(h.file);
-        }
-        if (h.block)
-            release(h.block);
-        else
-            dereferenceslot(&h.value);
-    }
-}
-
-size_t holdundo(point *(*undo)(void *, point *), void *state) {
-    undos.push_back({undo, state});
-    keeproom(undos);
-    return undos.size() - 1;
-}
-
-void *unholdundo(size_t mark) {
-    void *state = undos[mark].state;
-    undos.resize(mark);
-    return state;
-}
-
-point unholdpoint() {
-    const point p = held.back().value;
-    held.pop_back();
-    return p;
 }
 
 namespace {
@@ -752,19 +639,15 @@ void releaseabandoned(activation &top, size_t calling, size_t holding, size_t un
         top.sp = keep;
         nestedtop = nullptr;
     }
-    while (undos.size() > undoing) {
-        const undoentry u = undos.back();
-        undos.pop_back();
-        top.sp = u.undo(u.state, top.sp);
-    }
+    top.sp = undoabandoned(undoing, top.sp);
 }
 
 point *toplevel(const activation &entry) {
     static activation top; // lives across the jump to the recovery point
     const activation enclosing = top;
     const size_t calling = calls.size();
-    const size_t holding = held.size();
-    const size_t undoing = undos.size();
+    const size_t holding = holdmark();
+    const size_t undoing = undomark();
     const size_t unstored = loosemark();
     const int base = steplevel;
     sigjmp_buf previous;

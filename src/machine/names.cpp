@@ -13,24 +13,11 @@ namespace {
 
 entry **globaltable(const activation &a) { return a.scope->bottom->table; }
 
-// The table new names of the current scope go into.
-entry **currenttable(const activation &a) { return a.scope->table ? a.scope->table : globaltable(a); }
-
 // Looks a name up along the scope chain, entering it into the current table
 // when it is found nowhere; the caller keeps its own reference on the name.
 entry *lookup(activation &a, char *name) {
     entry **table;
     return meaning(a.scope, name, &table);
-}
-
-void rebind(point *addr, symtab *scope, point *value) {
-    reference(scope);
-    auto *old = static_cast<symtab *>(addr->link);
-    releasescope(old);
-    addr->link = scope;
-    reference(value);
-    releasebinding(addr->data_pointer);
-    addr->data_pointer = value;
 }
 
 // The local slot a LOCAL ADDRESS names, when it lies among the locals of the
@@ -56,12 +43,10 @@ point *getbinding(activation &a, point *addr, point *instr) {
     auto *cached = static_cast<symtab *>(addr->link);
     if (!cached || cached->table != a.scope->table) {
         entry *e = checkmeaning(a.scope, addr->name);
-        if (!e) {
-            releasebinding(addr->data_pointer);
-            addr->data_pointer = nullptr;
-        } else if (e->value != addr->data_pointer) {
+        if (!e)
+            unbind(addr->data_pointer);
+        else if (e->value != addr->data_pointer)
             rebind(addr, a.scope, e->value);
-        }
     }
     if (addr->data_pointer)
         return static_cast<point *>(addr->data_pointer);
@@ -70,7 +55,7 @@ point *getbinding(activation &a, point *addr, point *instr) {
     if (e) {
         markheader(a.header, GLOBAL);
     } else if (word == Op::SAIL || word == Op::SAIG) {
-        e = enterhash(word == Op::SAIG ? globaltable(a) : currenttable(a), addr->name);
+        e = enterhash(newnametable(a, word), addr->name);
         if (e && word == Op::SAIG)
             markheader(a.header, GLOBAL);
     }
@@ -117,6 +102,33 @@ symtab *leavelast(symtab *s, symtab *entry) {
 }
 
 } // namespace
+
+// The table new names of the current scope go into, the global one for SAIG.
+entry **newnametable(const activation &a, uint16_t word) {
+    return word == Op::SAIG || !a.scope->table ? globaltable(a) : a.scope->table;
+}
+
+void unbind(void *&binding, int64_t holders) {
+    void *block = binding;
+    for (int64_t i = 1; i < holders && block; i++)
+        release(block);
+    releasebinding(block); // the last reference takes the value's contents along
+    binding = nullptr;
+}
+
+void rebind(point *p, symtab *scope, point *value, int64_t holders) {
+    for (int64_t i = 0; i < holders; i++)
+        reference(scope);
+    for (int64_t i = 0; i < holders; i++) {
+        auto *old = static_cast<symtab *>(p->link);
+        releasescope(old);
+    }
+    p->link = scope;
+    for (int64_t i = 0; i < holders; i++)
+        reference(value);
+    unbind(p->data_pointer, holders);
+    p->data_pointer = value;
+}
 
 entry *enterhash(entry **table, char *name) {
     if (entry *e = checkhash(table, name))

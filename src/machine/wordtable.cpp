@@ -93,35 +93,25 @@ template <class F> outcome monadicword(const monadicmember &m, F whole, activati
     return outcome::next;
 }
 
-// Each row's routine at its number; a SCALAR row gets its family's call of
-// the member the list of scalar words names. A row that is SCALAR in one list
-// and missing from the other stops the build here.
+// Each row's routine at its number; a scalar word's row gets its family's
+// call of the member its line names.
 constexpr std::array<wordhandler, OPCODES> buildhandlers() {
     std::array<wordhandler, OPCODES> t{};
-    std::array<bool, OPCODES> open{}; // SCALAR rows still to fill
     for (wordhandler &h : t)
         h = &notprovided; // a number no row has
-#define X(num, name, cls, a, b, h)                                                                             \
-    t[num] = OSTREL_HANDLER(h);                                                                                \
-    open[num] = OSTREL_SCALARROW(h);
-    OSTREL_OPCODES(X)
+#define X(num, name, cls, a, b, h) t[num] = OSTREL_HANDLER(h);
+    OSTREL_MACHINEWORDS(X)
 #undef X
-#define X(op, family, member, whole, ...)                                                                      \
-    if (!open[Op::op])                                                                                         \
-        throw "scalar word " #op ": its row of the opcode list must have SCALAR as its handler";               \
-    open[Op::op] = false;                                                                                      \
+#define X(num, op, cls, key1, key2, family, member, whole, ...)                                                \
     OSTREL_FAMILY(MONADIC, family,                                                                             \
-                  t[Op::op] = [](activation &a, point *instr) { return monadicword(member, whole, a, instr); };) \
-    OSTREL_FAMILY(FIXEDBASE, family, t[Op::op] = &whole;)                                                      \
-    OSTREL_FAMILY(DYADIC, family, t[Op::op] = [](activation &a, point *instr) {                                \
+                  t[num] = [](activation &a, point *instr) { return monadicword(member, whole, a, instr); };)   \
+    OSTREL_FAMILY(FIXEDBASE, family, t[num] = &whole;)                                                         \
+    OSTREL_FAMILY(DYADIC, family, t[num] = [](activation &a, point *instr) {                                  \
         dyadic(member, &a.sp, instr, a.quads, 0);                                                              \
         return outcome::next;                                                                                  \
     };)
     OSTREL_SCALARS(X)
 #undef X
-    for (bool o : open)
-        if (o)
-            throw "a SCALAR row of the opcode list has no line in the list of scalar words";
     return t;
 }
 

@@ -493,7 +493,7 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
     w.mixed = j.pairflags & (COMPLEXED | STRUCTURED);
     w.scalar = false; // a shared value has two elements or more
     w.u = j.copyflag;
-    w.s = {j.tolerance, &from_coprocessor[k].opflops, seed, &marked, 0};
+    w.s = {j.tolerance, &sliceflops(k), seed, &marked, 0};
     runslice<family>(w, k, instr, monadicrange);
 }
 
@@ -510,7 +510,7 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
     void kernel(point *target, point *instr, point *quadblock, int k, int64_t *seed) {                             \
         monadickernel(member, target, instr, quadblock, k, seed);                                                  \
     }
-#define X(op, family, member, whole, kernel, draws, infallible)                                                \
+#define X(num, op, cls, key1, key2, family, member, whole, kernel, draws, infallible)                          \
     OSTREL_FAMILY(MONADIC, family, OSTREL_MONADIC_##draws(member, whole, kernel))
 OSTREL_SCALARS(X)
 #undef X

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <pthread.h>
 #include <sched.h>
 
 #include "coprocessor.h"
@@ -84,6 +86,9 @@ void awaitpost(sem_t *s) {
     }
 }
 
+std::atomic<uint64_t> slicenext[MAXPROCESSORS];
+uint32_t helpedtypes;
+
 job &newjob(slicekernel kernel, unsigned char kind, point *target, uint32_t elements) {
     job &j = to_coprocessors;
     j = job{};
@@ -124,6 +129,29 @@ void releaseparked() {
     parked = nullptr;
 }
 
+// The parts of slice k that its coprocessor has not taken yet, computed here
+// by its kernel, counted to slice k once the coprocessor is done. The
+// interrupt waits until then: a part left half done would leave the value
+// with types its flags do not tell.
+struct helpedpart {
+    double flops;
+    uint32_t types;
+};
+helpedpart helpslice(int k) {
+    sigset_t interrupts, before;
+    sigemptyset(&interrupts);
+    sigaddset(&interrupts, SIGINT);
+    sigaddset(&interrupts, SIGQUIT);
+    pthread_sigmask(SIG_BLOCK, &interrupts, &before);
+    double flops = 0;
+    helpedtypes = 0;
+    helpedflops = &flops;
+    to_coprocessors.kernel(k);
+    helpedflops = nullptr;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return {flops, helpedtypes};
+}
+
 // Waits for every slice not yet collected and finishes the job; the slices'
 // type flags go into the target of a scalar job only `intotarget`. `first`
 // receives the report of the first failed slice in storage order.
@@ -136,12 +164,19 @@ uint32_t collectslices(heldreport *first, bool intotarget) {
     uint32_t fl = 0;
     bool any = false;
     heldreport report{};
+    const bool helping = to_coprocessors.kind == JOB_SCALAR && to_coprocessors.helped && thisprocessor == 0;
     for (int k = processors - 1; k >= 1; k--) {
         cpustate &c = from_coprocessor[k];
         if (c.collected)
             continue;
+        const helpedpart helped = helping ? helpslice(k) : helpedpart{};
         awaitpost(&mainprocess[k]);
         c.collected = 1;
+        if (helping) {
+            c.typeflags |= helped.types;
+            c.totalflops += helped.flops;
+            std::atomic_ref<double>(InstructionTiming[to_coprocessors.instr->opcode].fpops).fetch_add(helped.flops);
+        }
         fl |= c.typeflags;
         if (c.failed)
             report = c.report.code ? c.report : heldreport{991, to_coprocessors.instr};

@@ -13,7 +13,7 @@
 
 namespace {
 
-// A line is found by its first spelling, so no two lines may share one.
+// The reference keys a line by its first spelling, so no two lines may share one.
 consteval bool uniquekeys() {
     for (size_t i = 0; i < std::size(wordrules); i++)
         for (size_t j = i + 1; j < std::size(wordrules); j++)

@@ -59,8 +59,6 @@ bool storerecord(const point &record);
 point *endunit();
 // BREAK: the unit is abandoned where it stands; what follows is the next unit.
 [[noreturn]] void breakunit();
-// Every high minus (0xAF) of yytext becomes "-".
-void fixsign();
 
 // Scalar constants, shared with the virtual machine.
 void constant(point *record, int32_t element_type);

@@ -1,6 +1,6 @@
-// The words of the language: the keyword table that the scanner rules consult,
-// the emitting routines of words, and the rules for names, labels, locals and
-// function definitions.
+// The words of the language: the keyword table, from which the build writes
+// the scanner's keyword rules, the emitting routines of words, and the rules
+// for names, labels, locals and function definitions.
 #pragma once
 
 #include <array>
@@ -28,9 +28,18 @@ enum class Wordkind : uint8_t {
     BREAKWORD,
 };
 
-// One line of the keyword list. The scanner rule of a line matches its
-// spellings; a line whose rule is a pattern (blanks or separators between its
-// words) lists sample texts of the pattern.
+// Where a keyword's match may end.
+enum class Ending : uint8_t {
+    NONWORD, // before a character that is no letter, digit or underscore
+    ANY,     // wherever its text ends: "+1" is ADD and 1
+};
+
+// One line of the keyword list, and the only place a spelling is written:
+// the scanner's keyword rules are generated from the lines, in their order
+// (keywordrules.cpp; the first rule wins a tie, so the order counts). A
+// line's rule matches its spellings; a line whose rule is a flex pattern
+// (blanks or separators between its words) carries the pattern and lists
+// sample texts of it as its spellings.
 struct wordrule {
     std::array<const char *, 6> spellings;
     uint16_t opcode;
@@ -39,6 +48,8 @@ struct wordrule {
     int16_t circle;  // CIRCLE: the hidden circle number
     uint16_t second; // opcode of a second record with the empty text, 0 for none
     Wordkind kind;
+    Ending ending = Ending::NONWORD;
+    const char *pattern = nullptr; // the rule's pattern, where it is not the spellings
 };
 
 // clang-format off
@@ -50,7 +61,8 @@ inline constexpr wordrule wordrules[] = {
     {{"READTEXT", "TEXTREAD"}, Op::TEXTREAD, 0, INOUT, 0, 0, Wordkind::PLAIN},
     {{"TEXTWRITE", "WRITETEXT"}, Op::TEXTWRITE, 0, INOUT, 0, 0, Wordkind::PLAIN},
     {{"APPENDTEXT", "TEXTAPPEND"}, Op::TEXTAPPEND, 0, INOUT, 0, 0, Wordkind::PLAIN},
-    {{"OPEN", "LSB OPEN", "MSB\nOPEN", "LSBOPEN"}, Op::OPEN, 0, INOUT, 0, 0, Wordkind::OPENFILE},
+    {{"OPEN", "LSB OPEN", "MSB\nOPEN", "LSBOPEN"}, Op::OPEN, 0, INOUT, 0, 0, Wordkind::OPENFILE, Ending::NONWORD,
+     R"rule(("OPEN"|("LSB"|"MSB"){BL}"OPEN"))rule"},
     {{"CLOSE"}, Op::CLOSE, 0, INOUT, 0, 0, Wordkind::PLAIN},
     {{"DATAIN", "DATAREAD"}, Op::DATAIN, 0, INOUT, 0, 0, Wordkind::PLAIN},
     {{"DATAOUT", "DATAWRITE"}, Op::DATAOUT, 0, INOUT, 0, 0, Wordkind::PLAIN},
@@ -130,7 +142,7 @@ inline constexpr wordrule wordrules[] = {
     {{"ISCARTESIAN"}, Op::ISCARTESIAN, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"ISPOLAR"}, Op::ISPOLAR, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"SEED"}, Op::SEED, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"RANDOMISE", "RANDOMIZE"}, Op::RANDOMISE, 0, 0, 0, 0, Wordkind::PLAIN},
+    {{"RANDOMISE", "RANDOMIZE"}, Op::RANDOMISE, 0, 0, 0, 0, Wordkind::PLAIN, Ending::ANY},
     {{"??", "RANDOM", "\xB0??"}, Op::RANDOM, 0, ISPROBABLE, 0, 0, Wordkind::PLAIN},
     {{"?", "ROLL", "\xB0?"}, Op::ROLL, 0, ISPROBABLE, 0, 0, Wordkind::PLAIN},
     {{"ENASCII"}, Op::ENASCII, 0, 0, 0, 0, Wordkind::PLAIN},
@@ -147,9 +159,11 @@ inline constexpr wordrule wordrules[] = {
     {{"DISCLOSE", "\xB0\xEB"}, Op::DISCLOSE, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"DISCLOSEAXIS", "\xB0\xEB[]"}, Op::DISCLOSEAXIS, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"CAR", "FIRST", "\xB0\xC6"}, Op::FIRST, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"FIRSTONE", "FIRST ELEMENT", "FIRST\"|ELEMENT", "FIRSTELEMENT"}, Op::FIRST, Op::FIRST, 0, 0, 0, Wordkind::PLAIN},
+    {{"FIRSTONE", "FIRST ELEMENT", "FIRST\"|ELEMENT", "FIRSTELEMENT"}, Op::FIRST, Op::FIRST, 0, 0, 0, Wordkind::PLAIN, Ending::NONWORD,
+     R"rule(("FIRSTONE"|"FIRST"{SEP}"ELEMENT"))rule"},
     {{"CDR", "REST", "\xB0\xC7"}, Op::REST, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"RREST", "REDUCING REST", "REDUCING|\"REST"}, Op::REST, Op::REDUCE, 0, 0, 0, Wordkind::PLAIN},
+    {{"RREST", "REDUCING REST", "REDUCING|\"REST"}, Op::REST, Op::REDUCE, 0, 0, 0, Wordkind::PLAIN, Ending::NONWORD,
+     R"rule(("RREST"|"REDUCING"{SEP}"REST"))rule"},
     {{"..", "INTERVAL", "SPACE", "\xB0\xE9"}, Op::INTERVAL, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"ENLIST", "\xB0\xE5"}, Op::ENLIST, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"GROUP"}, Op::GROUP, 0, 0, 0, 0, Wordkind::PLAIN},
@@ -178,27 +192,27 @@ inline constexpr wordrule wordrules[] = {
     {{"REVERSEAXIS", "\xB0\xDC[]"}, Op::REVERSEAXIS, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"REVERSELASTAXIS", "\xB0\xEC"}, Op::REVERSELASTAXIS, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"TRANSPOSE", "\xB0\xED"}, Op::TRANSPOSE, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"+"}, Op::ADD, 0, 0, 0, 0, Wordkind::PLAIN},
+    {{"+"}, Op::ADD, 0, 0, 0, 0, Wordkind::PLAIN, Ending::ANY},
     {{"ADD"}, Op::ADD, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"-"}, Op::SUBTRACT, 0, 0, 0, 0, Wordkind::PLAIN},
+    {{"-"}, Op::SUBTRACT, 0, 0, 0, 0, Wordkind::PLAIN, Ending::ANY},
     {{"CENTER", "CENTRE", "SUBTRACT"}, Op::SUBTRACT, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"*"}, Op::MULTIPLY, 0, 0, 0, 0, Wordkind::PLAIN},
+    {{"*"}, Op::MULTIPLY, 0, 0, 0, 0, Wordkind::PLAIN, Ending::ANY},
     {{"MULTIPLY", "TIMES", "\xB9"}, Op::MULTIPLY, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"/"}, Op::DIVIDE, 0, 0, 0, 0, Wordkind::PLAIN},
+    {{"/"}, Op::DIVIDE, 0, 0, 0, 0, Wordkind::PLAIN, Ending::ANY},
     {{"DIVIDE", "\xBA"}, Op::DIVIDE, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"|"}, Op::RESIDUE, 0, 0, 0, 0, Wordkind::PLAIN},
+    {{"|"}, Op::RESIDUE, 0, 0, 0, 0, Wordkind::PLAIN, Ending::ANY},
     {{"MOD", "MODULO", "RESIDUE"}, Op::RESIDUE, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"MIN", "MINIMUM", "SMALLER", "\xDB"}, Op::MINIMUM, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"LARGER", "MAX", "MAXIMUM", "\xDA"}, Op::MAXIMUM, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"**"}, Op::POWER, 0, 0, 0, 0, Wordkind::PLAIN},
+    {{"**"}, Op::POWER, 0, 0, 0, 0, Wordkind::PLAIN, Ending::ANY},
     {{"ROOT"}, Op::RECIPROCAL, 0, 0, 0, Op::POWER, Wordkind::PLAIN},
     {{"POW", "POWER"}, Op::POWER, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"LOG", "LOGARITHM", "\xA9"}, Op::LOGARITHM, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"CIRCULAR", "TRIG", "TRIGONOMETRIC", "\xB1"}, Op::CIRCULAR, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"BINOMIAL"}, Op::BINOMIAL, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"^"}, Op::AND, 0, 0, 0, 0, Wordkind::PLAIN},
+    {{"^"}, Op::AND, 0, 0, 0, 0, Wordkind::PLAIN, Ending::ANY},
     {{"AND", "CONJUNCTION"}, Op::AND, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"v"}, Op::OR, 0, 0, 0, 0, Wordkind::PLAIN},
+    {{"v"}, Op::OR, 0, 0, 0, 0, Wordkind::PLAIN, Ending::ANY},
     {{"DISJUNCTION", "OR", "\xEF"}, Op::OR, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"~^"}, Op::NAND, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"NAND", "\xDE"}, Op::NAND, 0, 0, 0, 0, Wordkind::PLAIN},
@@ -206,11 +220,11 @@ inline constexpr wordrule wordrules[] = {
     {{"NOR", "\xDF"}, Op::NOR, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"!^"}, Op::STRONGAND, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"STRONGAND", "STRONGCONJUNCTION"}, Op::STRONGAND, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"!v"}, Op::STRONGOR, 0, 0, 0, 0, Wordkind::PLAIN},
+    {{"!v"}, Op::STRONGOR, 0, 0, 0, 0, Wordkind::PLAIN, Ending::ANY},
     {{"!\xEF", "STRONGDISJUNCTION", "STRONGOR"}, Op::STRONGOR, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"!~^"}, Op::STRONGNAND, 0, 0, 0, 0, Wordkind::PLAIN},
+    {{"!~^"}, Op::STRONGNAND, 0, 0, 0, 0, Wordkind::PLAIN, Ending::ANY},
     {{"!\xDE", "STRONGNAND"}, Op::STRONGNAND, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"!~v"}, Op::STRONGNOR, 0, 0, 0, 0, Wordkind::PLAIN},
+    {{"!~v"}, Op::STRONGNOR, 0, 0, 0, 0, Wordkind::PLAIN, Ending::ANY},
     {{"!\xDF", "STRONGNOR"}, Op::STRONGNOR, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"==", "IDENTICAL"}, Op::IDENTICAL, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"##", "NOTIDENTICAL", "~=="}, Op::NOTIDENTICAL, 0, 0, 0, 0, Wordkind::PLAIN},
@@ -243,7 +257,8 @@ inline constexpr wordrule wordrules[] = {
     {{"DECODE", "\xC3"}, Op::DECODE, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"MATRIXDIVIDE", "\xCE"}, Op::MATRIXDIVIDE, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"MATCH", "\xAD"}, Op::MATCH, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"EXACT MATCH", "EXACT\t\nMATCH", "EXACTMATCH"}, Op::MATCH, Op::EXACT, 0, 0, 0, Wordkind::PLAIN},
+    {{"EXACT MATCH", "EXACT\t\nMATCH", "EXACTMATCH"}, Op::MATCH, Op::EXACT, 0, 0, 0, Wordkind::PLAIN, Ending::NONWORD,
+     R"rule("EXACT"{BL}"MATCH")rule"},
     {{"FORMATSPECIFIED", "\xE0"}, Op::FORMATSPECIFIED, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"INDEXED", "\xCF"}, Op::INDEXED, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"INDEXEDAXIS", "\xCF[]"}, Op::INDEXEDAXIS, 0, 0, 0, 0, Wordkind::PLAIN},
@@ -280,10 +295,14 @@ inline constexpr wordrule wordrules[] = {
     {{"MASK", "STENCIL"}, Op::MASK, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"EACH"}, Op::EACH, 0, 0, 0, 0, Wordkind::PLAIN},
     {{"CONTEXT", "DICTIONARY"}, Op::CONTEXT, 0, 0, 0, 0, Wordkind::PLAIN},
-    {{"PREVIOUS CONTEXT", "PREVIOUSDICTIONARY"}, Op::CONTEXT, Op::PREVIOUS, 0, 0, 0, Wordkind::PLAIN},
-    {{"BASIC CONTEXT", "GLOBAL\nDICTIONARY"}, Op::CONTEXT, Op::BASIC, 0, 0, 0, Wordkind::PLAIN},
-    {{"NEW CONTEXT", "NEW SMALL DICTIONARY", "NEWSMALLCONTEXT"}, Op::CONTEXT, Op::SMALL, 0, 0, 0, Wordkind::PLAIN},
-    {{"NEW LARGE CONTEXT", "NEWLARGEDICTIONARY"}, Op::CONTEXT, Op::LARGE, 0, 0, 0, Wordkind::PLAIN},
+    {{"PREVIOUS CONTEXT", "PREVIOUSDICTIONARY"}, Op::CONTEXT, Op::PREVIOUS, 0, 0, 0, Wordkind::PLAIN, Ending::NONWORD,
+     R"rule("PREVIOUS"{BL}("CONTEXT"|"DICTIONARY"))rule"},
+    {{"BASIC CONTEXT", "GLOBAL\nDICTIONARY"}, Op::CONTEXT, Op::BASIC, 0, 0, 0, Wordkind::PLAIN, Ending::NONWORD,
+     R"rule(("BASIC"|"GLOBAL"){BL}("CONTEXT"|"DICTIONARY"))rule"},
+    {{"NEW CONTEXT", "NEW SMALL DICTIONARY", "NEWSMALLCONTEXT"}, Op::CONTEXT, Op::SMALL, 0, 0, 0, Wordkind::PLAIN, Ending::NONWORD,
+     R"rule("NEW"{BL}("SMALL"{BL})?("CONTEXT"|"DICTIONARY"))rule"},
+    {{"NEW LARGE CONTEXT", "NEWLARGEDICTIONARY"}, Op::CONTEXT, Op::LARGE, 0, 0, 0, Wordkind::PLAIN, Ending::NONWORD,
+     R"rule("NEW"{BL}"LARGE"{BL}("CONTEXT"|"DICTIONARY"))rule"},
     {{"ASSIGN", "\xC4"}, Op::ASSIGN, 0, 0, 0, 0, Wordkind::ASSIGNING},
     {{"SET"}, Op::SET, 0, 0, 0, 0, Wordkind::ASSIGNING},
     {{"FORGET"}, Op::FORGET, 0, GLOBALCHANGE, 0, 0, Wordkind::PLAIN},
@@ -349,14 +368,6 @@ inline constexpr wordrule wordrules[] = {
     {{"BREAK"}, 0, 0, 0, 0, 0, Wordkind::BREAKWORD},
 };
 // clang-format on
-
-// The line whose first spelling is key; a key that no line has does not compile.
-consteval int wordline(std::string_view key) {
-    for (size_t i = 0; i < std::size(wordrules); i++)
-        if (key == wordrules[i].spellings[0])
-            return static_cast<int>(i);
-    throw "no keyword line with this first spelling";
-}
 
 // ---- words (oper.cpp) ----
 // Whether a name written bare would be read as something else: a word of the

@@ -353,6 +353,71 @@ TEST_F(Coprocessors, CircleFunctionsLeaveTheirJobRunningWhereTheyCannotFail) {
     }
 }
 
+// The main thread, come to collect a job that cannot fail, computes the parts
+// of the slices that no coprocessor has taken: here no coprocessor runs, and
+// each posts that it is done, so that every part is the main thread's. The
+// result is the serial one, and each slice's record counts its own work, as
+// if its coprocessor had done it.
+TEST(Helping, TheMainThreadTakesThePartsLeft) {
+    constexpr int P = 4;
+    constexpr uint32_t N = 3 * P * SLICEPART + 7; // several parts in every slice
+    sem_t cop[P], mainp[P];
+    for (int k = 1; k < P; k++) {
+        sem_init(&cop[k], 0, 0);
+        sem_init(&mainp[k], 0, 0);
+    }
+    point slots[8]{};
+    point *sp = slots;
+    stacktop = &slots[7];
+    point instr{};
+    instr.rank = Rank::OPERATOR;
+    instr.flags = ISOPERATOR;
+    instr.opcode = Op::CIRCULAR;
+    const int savedprocessors = processors;
+    const int64_t savedmin = MIN_PARALLEL;
+    coprocess = cop;
+    mainprocess = mainp;
+    MIN_PARALLEL = 12;
+    std::vector<element> ints;
+    for (uint32_t i = 0; i < N; i++)
+        ints.push_back(integer(i % 1000));
+    auto sine = [&](int count) {
+        processors = count;
+        *++sp = vec(ints);
+        *++sp = scalar(integer(1));
+        circular(&sp, &instr, nullptr, 0);
+    };
+    to_coprocessors = job{};
+    for (int k = 0; k < P; k++) {
+        from_coprocessor[k] = cpustate{};
+        from_coprocessor[k].collected = 1;
+    }
+    sine(1);
+    const std::string serial = describe(sp);
+    dereferencepoint(sp--);
+    sine(P);
+    ASSERT_TRUE(jobout);
+    EXPECT_TRUE(to_coprocessors.helped);
+    for (int k = 1; k < P; k++)
+        sem_post(&mainp[k]);
+    wait_for_coprocessors(nullptr, 0);
+    EXPECT_EQ(describe(sp), serial);
+    for (int k = 1; k < P; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(from_coprocessor[k].typeflags, HASREAL);
+        EXPECT_EQ(from_coprocessor[k].totalflops, UPPER(N, P, k) - LOWER(N, P, k) + 1.0);
+        EXPECT_EQ(from_coprocessor[k].collected, 1);
+    }
+    dereferencepoint(sp--);
+    for (int k = 1; k < P; k++) {
+        sem_destroy(&cop[k]);
+        sem_destroy(&mainp[k]);
+    }
+    processors = savedprocessors;
+    MIN_PARALLEL = savedmin;
+    coprocess = mainprocess = nullptr;
+}
+
 // What a fold of `es` by `op` leaves (the flags, rank and every element's
 // type, form, attributes and value bits) and counts, with `count` processors;
 // whether it handed a job to the coprocessors in `posted`.

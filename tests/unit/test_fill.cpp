@@ -10,6 +10,7 @@
 #include "disass.h"
 #include "exception.h"
 #include "fill.h"
+#include "literals.h"
 #include "opcodes.h"
 #include "structural.h"
 #include "symtab.h"
@@ -566,10 +567,7 @@ TEST_F(FillDriver, FixsignTurnsHighMinusIntoMinus) {
     char text[] = "\xAF"
                   "1e\xAF"
                   "2";
-    char *saved = yytext;
-    yytext = text;
-    fixsign();
-    yytext = saved;
+    fixsign(text);
     EXPECT_STREQ(text, "-1e-2");
 }
 

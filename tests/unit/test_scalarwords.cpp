@@ -1,6 +1,7 @@
 // The list of scalar words and the member records it names agree: each
 // member belongs to its line's word, and a word run by another word's member
-// (POW2 by POWER's) carries that member's kernel and failure types.
+// (POW2 by POWER's) carries that member's kernel and failure types. Each
+// line's type class is its family's: the checks its pattern relies on.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -12,9 +13,13 @@
 namespace {
 
 TEST(ScalarWords, EachLineNamesTheMemberOfItsWord) {
-#define X(op, family, member, ...)                                                                             \
+#define X(num, op, cls, key1, key2, family, member, ...)                                                       \
     {                                                                                                          \
         SCOPED_TRACE(#op);                                                                                     \
+        EXPECT_EQ(num, Op::op);                                                                                \
+        EXPECT_EQ(TypeClass::cls, OSTREL_FAMILY(DYADIC, family, TypeClass::DYADIC)                             \
+                                      OSTREL_FAMILY(MONADIC, family, TypeClass::MONADIC)                       \
+                                          OSTREL_FAMILY(FIXEDBASE, family, TypeClass::MONADIC));               \
         const scalarword &own = scalarwords[member.word];                                                     \
         EXPECT_EQ(own.kernel, scalarwords[Op::op].kernel);                                                        \
         EXPECT_EQ(own.infallible, scalarwords[Op::op].infallible);                                                \
@@ -28,7 +33,7 @@ TEST(ScalarWords, EachLineNamesTheMemberOfItsWord) {
 
 TEST(ScalarWords, TheScalarWordsAndIntervalLeaveAJobRunning) {
     std::set<int> scalar = {Op::INTERVAL};
-#define X(op, ...) scalar.insert(Op::op);
+#define X(num, ...) scalar.insert(num);
     OSTREL_SCALARS(X)
 #undef X
     for (int op = -1; op <= OPCODES; op++)

@@ -1,0 +1,98 @@
+// The held-values registry: what words hold while a nested activation runs,
+// and the changes they have under way, released or undone by a jump to the
+// recovery point.
+#include <cstdio>
+#include <vector>
+
+#include "machine.h"
+#include "withroom.h"
+
+namespace {
+
+struct heldvalue {
+    void *block;  // or null for a point
+    point value;
+    FILE *stream; // a stream to close, when not null
+    char *file;   // the counted name of a temporary file to remove, when not null
+};
+std::vector<heldvalue> held = withroom<heldvalue>();
+
+// Changes words have under way (holdundo).
+struct undoentry {
+    point *(*undo)(void *, point *);
+    void *state;
+};
+std::vector<undoentry> undos = withroom<undoentry>();
+
+size_t hold(const heldvalue &h) {
+    held.push_back(h);
+    keeproom(held);
+    return held.size() - 1;
+}
+
+} // namespace
+
+size_t holdmark() { return held.size(); }
+
+size_t holdblock(void *block) { return hold({block, point{}, nullptr, nullptr}); }
+
+size_t holdpoint(const point &p) { return hold({nullptr, p, nullptr, nullptr}); }
+
+size_t holdfile(FILE *stream, char *temporary) { return hold({nullptr, point{}, stream, temporary}); }
+
+FILE *unholdfile(size_t mark) {
+    FILE *stream = held[mark].stream;
+    held[mark].stream = nullptr;
+    held[mark].file = nullptr;
+    releaseheld(mark);
+    return stream;
+}
+
+// Each value leaves the list before it is released, so that a release that
+// fails can never meet it again.
+void releaseheld(size_t mark) {
+    while (held.size() > mark) {
+        heldvalue h = held.back();
+        held.pop_back();
+        if (h.stream)
+            fclose(h.stream);
+        if (h.file) {
+            remove(h.file);
+            releasefield(h.file);
+        }
+        if (h.block)
+            release(h.block);
+        else
+            dereferenceslot(&h.value);
+    }
+}
+
+size_t holdundo(point *(*undo)(void *, point *), void *state) {
+    undos.push_back({undo, state});
+    keeproom(undos);
+    return undos.size() - 1;
+}
+
+void *unholdundo(size_t mark) {
+    void *state = undos[mark].state;
+    undos.resize(mark);
+    return state;
+}
+
+point unholdpoint() {
+    const point p = held.back().value;
+    held.pop_back();
+    return p;
+}
+
+size_t undomark() { return undos.size(); }
+
+// Innermost first, each on the stack as the one before left it.
+point *undoabandoned(size_t mark, point *top) {
+    while (undos.size() > mark) {
+        const undoentry u = undos.back();
+        undos.pop_back();
+        top = u.undo(u.state, top);
+    }
+    return top;
+}
