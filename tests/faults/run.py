@@ -39,7 +39,9 @@ failure, but for the notes that fewer threads were started.
 With --persistent every allocation from the Nth on fails, as in a heap that
 stays full: then each input from the one that met the first 27 on may print
 a 27 of its own, once, and nothing else but the notices of an abandoned
-input, and the run must still end by itself as it ends without a failure.
+input, or (an input after that one, which needs no storage) what it prints
+without a failure; and the run must still end by itself as it ends without a
+failure.
 """
 import argparse
 import concurrent.futures
@@ -164,8 +166,11 @@ def persistentverdict(normal, got):
     wrong, have, first, at = firstfailure(normal, got)
     if wrong or have is None:
         return wrong
+    want = segments(normal[1])
     rest = [have[first][at + len(NOMEMORY):]] + have[first + 1:]
     for i, printed in enumerate(rest, first):
+        if i > first and i < len(want) and printed == want[i]:
+            continue  # an input that needs no storage (names, addresses, the stack's count) works
         m = LATER.fullmatch(printed)
         if not m or (i == first and m.group(1)):
             return 'input %d printed %r while no storage could be had' % (i, printed[:300])
