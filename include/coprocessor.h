@@ -73,7 +73,10 @@ extern sem_t *mainprocess;
 // from slicenext[k], by its coprocessor and by the main thread alike. What
 // the main thread computes of slice k is counted to slice k at collection, so
 // the record of each slice ends as if its coprocessor had done it all.
-constexpr uint32_t SLICEPART = 8192;
+// Large enough that a part is worked as a slice is: 3 MB, past the run from
+// which CIRCULAR asks for its elements ahead (a part of 8192 took SIN with
+// -c7 from 17 ms to 19).
+constexpr uint32_t SLICEPART = 65536;
 extern std::atomic<uint64_t> slicenext[MAXPROCESSORS];
 // Set on the main thread while it computes a part of a slice: its count.
 inline thread_local double *helpedflops = nullptr;

@@ -4,10 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <csetjmp>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
 #include <sched.h>
 
 #include "coprocessor.h"
@@ -130,25 +128,18 @@ void releaseparked() {
 }
 
 // The parts of slice k that its coprocessor has not taken yet, computed here
-// by its kernel, counted to slice k once the coprocessor is done. The
-// interrupt waits until then: a part left half done would leave the value
-// with types its flags do not tell.
+// by its kernel, counted to slice k once the coprocessor is done. (An
+// interrupt is only noted meanwhile: the run takes it between records.)
 struct helpedpart {
     double flops;
     uint32_t types;
 };
 helpedpart helpslice(int k) {
-    sigset_t interrupts, before;
-    sigemptyset(&interrupts);
-    sigaddset(&interrupts, SIGINT);
-    sigaddset(&interrupts, SIGQUIT);
-    pthread_sigmask(SIG_BLOCK, &interrupts, &before);
     double flops = 0;
     helpedtypes = 0;
     helpedflops = &flops;
     to_coprocessors.kernel(k);
     helpedflops = nullptr;
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return {flops, helpedtypes};
 }
 

@@ -360,7 +360,7 @@ TEST_F(Coprocessors, CircleFunctionsLeaveTheirJobRunningWhereTheyCannotFail) {
 // if its coprocessor had done it.
 TEST(Helping, TheMainThreadTakesThePartsLeft) {
     constexpr int P = 4;
-    constexpr uint32_t N = 3 * P * SLICEPART + 7; // several parts in every slice
+    constexpr uint32_t N = 2 * P * SLICEPART + 7; // two parts or more in every slice
     sem_t cop[P], mainp[P];
     for (int k = 1; k < P; k++) {
         sem_init(&cop[k], 0, 0);
