@@ -2,10 +2,8 @@
 // zero when it compares equal to 0, so -0 is zero and a NaN is not.
 #include <array>
 #include <cmath>
-#include <utility>
 
 #include "circlefunctions.h"
-#include "mathroutines.h"
 
 namespace {
 
@@ -22,48 +20,6 @@ cnumber normalised(cnumber r) {
         return {0.0, std::fabs(r.im)};
     return r;
 }
-
-// ---- reals -----------------------------------------------------------------
-
-double sqrt1mx2(double x, double &) { return std::sqrt(1 - x * x); }
-double sqrtx2p1(double x, double &) { return std::sqrt(x * x + 1); }
-double sqrtx2m1(double x, double &) { return std::sqrt(x * x - 1); }
-double sine(double x, double &flopcount) {
-    flopcount += 1;
-    return trimmed(std::sin(x));
-}
-double cosine(double x, double &flopcount) {
-    flopcount += 1;
-    return trimmed(std::cos(x));
-}
-double tangent(double x, double &) { return std::tan(x); }
-double hsine(double x, double &) { return std::sinh(x); }
-double hcosine(double x, double &) { return std::cosh(x); }
-double htangent(double x, double &) { return std::tanh(x); }
-double arcsine(double x, double &) { return std::asin(x); }
-double arccosine(double x, double &) { return std::acos(x); }
-double arctangent(double x, double &) { return std::atan(x); }
-double harcsine(double x, double &) { return std::asinh(x); }
-double harccosine(double x, double &) { return std::acosh(x); }
-double harctangent(double x, double &) { return std::atanh(x); }
-
-// Indexed by circle number + 7.
-constexpr std::array<realcircle, 15> REALS = {
-    harctangent, harccosine, harcsine, sqrtx2m1, arctangent, arccosine, arcsine, sqrt1mx2,
-    sine,        cosine,     tangent,  sqrtx2p1, hsine,      hcosine,   htangent,
-};
-
-template <realcircle F> void realrun(const double *x, double *out, uint32_t n, double &flopcount) {
-    double counted = 0;
-    for (uint32_t i = 0; i < n; i++)
-        out[i] = F(x[i], counted);
-    flopcount += counted;
-}
-
-template <size_t... C> constexpr std::array<realcirclerun, REALS.size()> realruns(std::index_sequence<C...>) {
-    return {realrun<REALS[C]>...};
-}
-constexpr auto REALRUNS = realruns(std::make_index_sequence<REALS.size()>());
 
 // ---- complex numbers ---------------------------------------------------------
 
@@ -162,8 +118,6 @@ constexpr std::array<complexcircle, 15> COMPLEXES = {
 
 } // namespace
 
-realcircle realcirclefunction(int n) { return REALS[n - MINCIRCLE]; }
-realcirclerun realcirclerunof(int n) { return REALRUNS[n - MINCIRCLE]; }
 complexcircle complexcirclefunction(int n) { return COMPLEXES[n - MINCIRCLE]; }
 
 cnumber cxsquare(cnumber z, double &flopcount) {

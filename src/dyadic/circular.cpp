@@ -3,7 +3,8 @@
 // storage choice, sharing, nesting calls and the finishing flags are the
 // dispatcher's; the elements are walked by loops of CIRCULAR's own, chosen by
 // the operands' shapes and type mix.
-#include <algorithm>
+#include <array>
+#include <utility>
 
 #include "circlefunctions.h"
 #include "dyadic.h"
@@ -130,63 +131,61 @@ void typedposition(pairwork &w, uint32_t i, F single, bool nestedcircles, walkta
     tally.produced |= hasbit(out.element_type);
 }
 
-// A group's numbers are gathered in a burst, and its computing then reads
-// nothing, so that the processor, which fetches ahead only along a steady
-// stream of reads, would meet every burst cold: each gathering asks for the
-// element LOADAHEAD positions on, most of the next group, which comes in
-// while this one is computed. Computed as a number, since that element may
-// lie past the block. Only in a run of more than LOADAHEADFROM positions: a
-// shorter one is in the caches, where asking is an instruction for nothing.
-constexpr int64_t LOADAHEAD = 48;         // a little more than 2 KB
-constexpr uint64_t LOADAHEADFROM = 32768; // 1.5 MB of elements
-void loadahead(const element *e) {
-    const auto at = reinterpret_cast<uintptr_t>(e) + static_cast<uintptr_t>(LOADAHEAD * int64_t{sizeof(element)});
-    __builtin_prefetch(reinterpret_cast<const void *>(at));
-}
+// Where a walk's results go: a fresh block, the argument's own elements, or
+// another operand's block.
+enum class cells { fresh, inplace, reused };
 
 // Integers or reals with one circle number (SIN, COS and the other words):
-// the numbers of up to RUN positions are gathered, the function runs over
-// them at once and the results are stored; a group with a position that does
-// not fit is taken position by position.
-template <int32_t T>
-void realrunwalk(pairwork &w, uint32_t lo, uint32_t hi, int64_t circle, bool nestedcircles, walktally &tally) {
-    constexpr uint32_t RUN = 64;
-    const realcirclerun run = realcirclerunof(static_cast<int>(circle));
+// one pass with the function F inlined, writing only what changes; a position
+// that does not fit (another type, a NAMED element to be replaced) is taken by
+// the whole rule.
+template <int32_t T, realcircle F, cells C>
+void realrunwalk(pairwork &w, uint32_t lo, uint32_t hi, bool nestedcircles, walktally &tally) {
     const element *lefts = w.lefts;
     element *result = w.result;
-    const bool fresh = w.fresh;
-    double numbers[RUN];
-    const bool ahead = hi - lo + 1 > LOADAHEADFROM;
-    for (uint64_t from = lo; from <= hi; from += RUN) {
-        const uint32_t first = static_cast<uint32_t>(from);
-        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(RUN, hi - from + 1));
-        const element *xs = lefts + from;
-        element *outs = result + from;
-        bool fits = true;
-        for (uint32_t k = 0; k < n; k++) {
-            if (ahead)
-                loadahead(xs + k);
-            const element &x = xs[k];
-            fits &= x.element_type == T && (fresh || !(outs[k].attributes & NAMED));
-            numbers[k] = T == ET::INTEGER ? static_cast<double>(x.value.integer) : x.value.real;
-        }
-        if (!fits) {
-            for (uint32_t k = 0; k < n; k++)
-                typedposition<T, false, true>(w, first + k, circlefunction<T>(circle), nestedcircles, tally);
+    // Counted here, not in the tally, so that they stay in registers: a call's
+    // count is a whole number, and as an integer it survives the library's
+    // call there. The tally has them before a position that may fail.
+    int64_t flops = 0;
+    uint32_t produced = 0;
+    for (uint64_t i = lo; i <= hi; i++) {
+        const element &x = lefts[i];
+        element &out = result[i];
+        if (x.element_type != T || (C != cells::fresh && (out.attributes & NAMED))) {
+            tally.flops += static_cast<double>(std::exchange(flops, 0));
+            tally.produced |= produced;
+            typedposition<T, false, true>(w, static_cast<uint32_t>(i), F, nestedcircles, tally);
             continue;
         }
-        run(numbers, numbers, n, tally.flops);
-        for (uint32_t k = 0; k < n; k++) {
-            const element &x = xs[k];
-            element &out = outs[k];
-            if (fresh)
-                preparefresh(out, x);
+        const double v = T == ET::INTEGER ? static_cast<double>(x.value.integer) : x.value.real;
+        if constexpr (C == cells::fresh)
+            preparefresh(out, x);
+        else if constexpr (C == cells::reused)
             out.form = x.form;
+        if constexpr (C != cells::inplace || T != ET::REAL)
             out.element_type = ET::REAL;
-            out.value.real = numbers[k];
-        }
-        tally.produced |= HASREAL;
+        double count = 0;
+        out.value.real = F(v, count);
+        flops += static_cast<int64_t>(count);
+        produced = HASREAL;
     }
+    tally.flops += static_cast<double>(flops);
+    tally.produced |= produced;
+}
+
+// The walks of every real circle function, by circle number - MINCIRCLE.
+using realwalk = void (*)(pairwork &, uint32_t, uint32_t, bool, walktally &);
+template <int32_t T, cells C, size_t... N>
+constexpr std::array<realwalk, sizeof...(N)> realwalks(std::index_sequence<N...>) {
+    return {realrunwalk<T, REALCIRCLES[N], C>...};
+}
+template <int32_t T, cells C>
+constexpr auto REALWALKS = realwalks<T, C>(std::make_index_sequence<REALCIRCLES.size()>());
+template <int32_t T> realwalk realwalkof(const pairwork &w, int64_t circle) {
+    const size_t n = static_cast<size_t>(circle - MINCIRCLE);
+    if (w.fresh)
+        return REALWALKS<T, cells::fresh>[n];
+    return w.result == w.lefts ? REALWALKS<T, cells::inplace>[n] : REALWALKS<T, cells::reused>[n];
 }
 
 // Arguments of one type T (up to quaternions, which own no blocks): the type
@@ -196,7 +195,7 @@ template <int32_t T, bool LS, bool RS> void typedwalk(pairwork &w, uint32_t lo, 
     decltype(circlefunction<T>(0)) single = nullptr;
     if (RS && validcircle(w.rights[0])) {
         if constexpr (RS && !LS && (T == ET::INTEGER || T == ET::REAL))
-            return realrunwalk<T>(w, lo, hi, w.rights[0].value.integer, nestedcircles, tally);
+            return realwalkof<T>(w, w.rights[0].value.integer)(w, lo, hi, nestedcircles, tally);
         single = circlefunction<T>(w.rights[0].value.integer);
     }
     for (uint32_t i = lo; i <= hi; i++)
