@@ -70,30 +70,34 @@ extern sem_t *mainprocess;
 // the main thread keeps only a short first slice of a large one. When it
 // comes to collect the job before the slices are done, it takes parts of
 // them instead of waiting: each slice k is taken SLICEPART elements at a time
-// from slicenext[k], by its coprocessor and by the main thread alike. What
-// the main thread computes of slice k is counted to slice k at collection, so
-// the record of each slice ends as if its coprocessor had done it all.
-// Large enough that a part is worked as a slice is: 3 MB, past the run from
-// which CIRCULAR asks for its elements ahead (a part of 8192 took SIN with
-// -c7 from 17 ms to 19).
-constexpr uint32_t SLICEPART = 65536;
+// from slicenext[k], by its coprocessor and by the main thread alike, which
+// takes one part of each unfinished slice in turn, so that the slices shrink
+// alike and end together. What the main thread computes of slice k is
+// counted to slice k at collection, so the record of each slice ends as if
+// its coprocessor had done it all.
+// Small enough that the slices end within a short part of each other, large
+// enough that taking a part costs nothing beside computing it.
+constexpr uint32_t SLICEPART = 16384;
 extern std::atomic<uint64_t> slicenext[MAXPROCESSORS];
 // Set on the main thread while it computes a part of a slice: its count.
 inline thread_local double *helpedflops = nullptr;
 // Where the running thread counts the floating-point operations of slice k.
 inline double &sliceflops(int k) { return helpedflops ? *helpedflops : from_coprocessor[k].opflops; }
-// Elements from slicenext[k] on, up to hi, a part at a time, until none is left.
-template <class Range> void takeparts(int k, uint32_t hi, Range range) {
-    for (;;) {
-        const uint64_t first = slicenext[k].fetch_add(SLICEPART, std::memory_order_relaxed);
-        if (first > hi)
-            return;
-        range(static_cast<uint32_t>(first), static_cast<uint32_t>(std::min<uint64_t>(hi, first + SLICEPART - 1)));
-    }
+// The next part of slice k, from slicenext[k] on up to hi; false when none was left.
+template <class Range> bool takepart(int k, uint32_t hi, Range range) {
+    const uint64_t first = slicenext[k].fetch_add(SLICEPART, std::memory_order_relaxed);
+    if (first > hi)
+        return false;
+    range(static_cast<uint32_t>(first), static_cast<uint32_t>(std::min<uint64_t>(hi, first + SLICEPART - 1)));
+    return true;
 }
-// The type flags the main thread produced in the parts it took of the slice
-// its kernel ran for.
-extern uint32_t helpedtypes;
+// What a kernel run by the main thread, helping, took of its slice: whether
+// a part was left, and the type flags that part produced.
+struct helpedpart {
+    bool took;
+    uint32_t types;
+};
+extern helpedpart helpedcall;
 
 // Whether work of n elements (the larger operand's count) is shared.
 bool splittest(uint32_t n);

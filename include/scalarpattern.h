@@ -140,7 +140,7 @@ template <class F> void abandonslice(typename F::work &w, uint32_t hi) {
 
 // Coprocessor k's slice of the job, into the work record the family has
 // filled from it; `range` computes elements lo to hi. A helped job's slice is
-// taken in parts; on the main thread, helping, the parts left of it (a
+// taken in parts; on the main thread, helping, the next part left of it (a
 // helped job cannot fail, and holds nothing nested).
 template <class F, class Range> void runslice(typename F::work &w, int k, point *instr, Range range) {
     const job &j = to_coprocessors;
@@ -149,8 +149,8 @@ template <class F, class Range> void runslice(typename F::work &w, int k, point 
     const uint32_t lo = LOWER(n, processors, k), hi = UPPER(n, processors, k);
     auto part = [&](uint32_t first, uint32_t last) { range(w, first, last); };
     if (thisprocessor == 0) {
-        takeparts(k, hi, part);
-        helpedtypes = w.produced;
+        helpedcall.took = takepart(k, hi, part);
+        helpedcall.types = w.produced;
         return;
     }
     if (n && lo < n && lo <= hi) {
@@ -158,7 +158,8 @@ template <class F, class Range> void runslice(typename F::work &w, int k, point 
         w.nestlast = nestinglast;
         try {
             if (j.helped)
-                takeparts(k, hi, part);
+                while (takepart(k, hi, part)) {
+                }
             else
                 range(w, lo, hi);
         } catch (const scalarfailure &) {

@@ -85,7 +85,7 @@ void awaitpost(sem_t *s) {
 }
 
 std::atomic<uint64_t> slicenext[MAXPROCESSORS];
-uint32_t helpedtypes;
+helpedpart helpedcall;
 
 job &newjob(slicekernel kernel, unsigned char kind, point *target, uint32_t elements) {
     job &j = to_coprocessors;
@@ -127,20 +127,35 @@ void releaseparked() {
     parked = nullptr;
 }
 
-// The parts of slice k that its coprocessor has not taken yet, computed here
-// by its kernel, counted to slice k once the coprocessor is done. (An
-// interrupt is only noted meanwhile: the run takes it between records.)
-struct helpedpart {
+// The parts of the slices that their coprocessors have not taken yet,
+// computed here by the job's kernel, one part of each unfinished slice in
+// turn: taken slice by slice, the first slices would be done early and
+// their coprocessors idle while the last ones still ran. What each slice
+// had is counted to it once its coprocessor is done. (An interrupt is only
+// noted meanwhile: the run takes it between records.)
+struct helpedslice {
     double flops;
     uint32_t types;
+    bool done; // nothing was left to take
 };
-helpedpart helpslice(int k) {
-    double flops = 0;
-    helpedtypes = 0;
-    helpedflops = &flops;
-    to_coprocessors.kernel(k);
-    helpedflops = nullptr;
-    return {flops, helpedtypes};
+helpedslice helpedslices[MAXPROCESSORS];
+void helpslices() {
+    for (int k = 1; k < processors; k++)
+        helpedslices[k] = {0, 0, from_coprocessor[k].collected != 0};
+    for (bool left = true; left;) {
+        left = false;
+        for (int k = processors - 1; k >= 1; k--) {
+            helpedslice &h = helpedslices[k];
+            if (h.done)
+                continue;
+            helpedflops = &h.flops;
+            to_coprocessors.kernel(k);
+            helpedflops = nullptr;
+            h.types |= helpedcall.types;
+            h.done = !helpedcall.took;
+            left |= helpedcall.took;
+        }
+    }
 }
 
 // Waits for every slice not yet collected and finishes the job; the slices'
@@ -156,14 +171,16 @@ uint32_t collectslices(heldreport *first, bool intotarget) {
     bool any = false;
     heldreport report{};
     const bool helping = to_coprocessors.kind == JOB_SCALAR && to_coprocessors.helped && thisprocessor == 0;
+    if (helping)
+        helpslices();
     for (int k = processors - 1; k >= 1; k--) {
         cpustate &c = from_coprocessor[k];
         if (c.collected)
             continue;
-        const helpedpart helped = helping ? helpslice(k) : helpedpart{};
         awaitpost(&mainprocess[k]);
         c.collected = 1;
         if (helping) {
+            const helpedslice &helped = helpedslices[k];
             c.typeflags |= helped.types;
             c.totalflops += helped.flops;
             std::atomic_ref<double>(InstructionTiming[to_coprocessors.instr->opcode].fpops).fetch_add(helped.flops);

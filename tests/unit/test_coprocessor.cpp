@@ -353,6 +353,66 @@ TEST_F(Coprocessors, CircleFunctionsLeaveTheirJobRunningWhereTheyCannotFail) {
     }
 }
 
+// The slices the main thread took a part of, helping, in the order it took them.
+std::vector<int> helpedorder;
+void recordingkernel(int k) {
+    const uint32_t hi = UPPER(to_coprocessors.elements, processors, k);
+    helpedcall.took = takepart(k, hi, [&](uint32_t, uint32_t) { helpedorder.push_back(k); });
+    helpedcall.types = helpedcall.took ? HASINTEGER : 0;
+}
+
+// Helping, the main thread takes one part of each unfinished slice in turn,
+// so that the slices end together; a slice already collected, or one with
+// nothing left, is not taken from.
+TEST(Helping, EverySliceLosesAPartInTurn) {
+    constexpr int P = 5;
+    sem_t cop[P], mainp[P];
+    for (int k = 1; k < P; k++) {
+        sem_init(&cop[k], 0, 0);
+        sem_init(&mainp[k], 0, 0);
+    }
+    resetmachine();
+    const int64_t savedmin = MIN_PARALLEL;
+    coprocess = cop;
+    mainprocess = mainp;
+    processors = P;
+    MIN_PARALLEL = 12;
+    const uint32_t n = 3 * (P - 1) * SLICEPART;
+    point instr{};
+    instr.rank = Rank::OPERATOR;
+    instr.opcode = Op::NEGATIVE;
+    job &j = newjob(recordingkernel, JOB_SCALAR, nullptr, n);
+    j.helped = true;
+    postjob(&instr);
+    for (int k = 1; k < P; k++) {
+        slicenext[k] = LOWER(n, P, k);
+        sem_post(&mainp[k]); // every coprocessor is done at once, having taken nothing
+    }
+    slicenext[2] = UPPER(n, P, 2) + 1;        // slice 2's coprocessor took all of it
+    slicenext[3] = UPPER(n, P, 3) - SLICEPART; // slice 3's took all but about one part
+    helpedorder.clear();
+    collectquietly(nullptr);
+    // rounds of slices 4, 3 and 1 while each has parts, then 4 and 1 alone
+    const size_t rest = (UPPER(n, P, 1) - LOWER(n, P, 1)) / SLICEPART + 1;
+    std::vector<int> expected = {4, 3, 1, 4, 3, 1};
+    for (size_t r = 2; r < rest; r++)
+        expected.insert(expected.end(), {4, 1});
+    EXPECT_EQ(helpedorder, expected);
+    for (int k : {1, 3, 4}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(from_coprocessor[k].typeflags, HASINTEGER);
+        EXPECT_EQ(from_coprocessor[k].collected, 1);
+    }
+    EXPECT_EQ(from_coprocessor[2].typeflags, 0u);
+    for (int k = 1; k < P; k++) {
+        sem_destroy(&cop[k]);
+        sem_destroy(&mainp[k]);
+    }
+    resetmachine();
+    MIN_PARALLEL = savedmin;
+    coprocess = mainprocess = nullptr;
+}
+
 // The main thread, come to collect a job that cannot fail, computes the parts
 // of the slices that no coprocessor has taken: here no coprocessor runs, and
 // each posts that it is done, so that every part is the main thread's. The
