@@ -7,7 +7,8 @@
 //
 // Times the loops named (all when none) and prints one "name seconds" line
 // each; a name ending in _threads ran on THREADS threads, the main thread one
-// of them, each over an equal part (a fold's parts are then folded in order).
+// of them, each over an equal part or over parts taken in turn, whichever is
+// faster (a fold's parts are then folded in order).
 // Only the records the named loops need are made, each filled before any
 // loop runs: the integers 1 to N, and those times 1e-7 as reals, which are the
 // interpreter's. A loop that changes its records in place is followed,
@@ -394,10 +395,28 @@ void time(const std::string &name, const std::function<void()> &f) {
         at = timings.insert(timings.end(), timing{name});
     at->best = std::min(at->best, seconds(f));
 }
-// the threads' parts of n elements
-size_t lower(size_t n, int t) { return n * static_cast<size_t>(t) / static_cast<size_t>(threads.threads); }
-void onthreads(size_t n, const std::function<void(size_t, size_t)> &f) {
-    threads.run([&](int t) { f(lower(n, t), lower(n, t + 1)); });
+// The two ways a user splits a loop over threads: an equal part each, or
+// parts of CHUNK elements taken from a shared counter, which keeps every
+// thread busy when one is slowed. A threaded loop is timed both ways, and
+// the faster counts.
+constexpr size_t CHUNK = 16384;
+size_t lower(size_t n, size_t t) { return n * t / static_cast<size_t>(threads.threads); }
+// How many pieces n elements make, and where piece p begins.
+size_t pieces(size_t n, bool chunked) { return chunked ? (n + CHUNK - 1) / CHUNK : threads.threads; }
+size_t piecelower(size_t n, bool chunked, size_t p) { return chunked ? std::min(n, p * CHUNK) : lower(n, p); }
+// f(p, lo, hi) for every piece p, elements lo to hi - 1, on the threads.
+void onthreads(size_t n, bool chunked, const std::function<void(size_t, size_t, size_t)> &f) {
+    const size_t count = pieces(n, chunked);
+    std::atomic<size_t> next{0};
+    threads.run([&](int t) {
+        if (!chunked) {
+            const auto p = static_cast<size_t>(t);
+            f(p, lower(n, p), lower(n, p + 1));
+            return;
+        }
+        for (size_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+            f(p, piecelower(n, true, p), piecelower(n, true, p + 1));
+    });
 }
 } // namespace
 
@@ -446,16 +465,19 @@ int main(int argc, char **argv) {
             if (!wanted(name))
                 continue;
             const bool wide = *suffix != 0;
-            for (int k = 0; k < runs; k++) {
-                time(name, [&] {
-                    if (wide)
-                        onthreads(n, [&](size_t lo, size_t hi) { l.loop(e, lo, hi); });
-                    else
-                        l.loop(e, 0, n);
-                });
-                if (l.back)
-                    l.back(e, 0, n);
-            }
+            for (int k = 0; k < runs; k++)
+                for (bool chunked : {false, true}) {
+                    if (chunked && !wide)
+                        continue;
+                    time(name, [&] {
+                        if (wide)
+                            onthreads(n, chunked, [&](size_t, size_t lo, size_t hi) { l.loop(e, lo, hi); });
+                        else
+                            l.loop(e, 0, n);
+                    });
+                    if (l.back)
+                        l.back(e, 0, n);
+                }
             if (!l.back)
                 refill(l.reals);
         }
@@ -469,17 +491,20 @@ int main(int argc, char **argv) {
                 const element *e = real ? b : a;
                 const foldfunction fold = real ? f.reals : f.integers;
                 const partsfunction inorder = real ? f.realparts : f.integerparts;
-                std::vector<double> parts(static_cast<size_t>(threads.threads));
                 for (int k = 0; k < runs; k++)
-                    time(name, [&] {
-                        if (!*suffix) {
-                            sink = sink + fold(e, 0, n);
-                            return;
-                        }
-                        threads.run(
-                            [&](int t) { parts[static_cast<size_t>(t)] = fold(e, lower(n, t), lower(n, t + 1)); });
-                        sink = sink + inorder(parts);
-                    });
+                    for (bool chunked : {false, true}) {
+                        if (chunked && !*suffix)
+                            continue;
+                        std::vector<double> parts(pieces(n, chunked));
+                        time(name, [&] {
+                            if (!*suffix) {
+                                sink = sink + fold(e, 0, n);
+                                return;
+                            }
+                            onthreads(n, chunked, [&](size_t p, size_t lo, size_t hi) { parts[p] = fold(e, lo, hi); });
+                            sink = sink + inorder(parts);
+                        });
+                    }
             }
     threads.stop();
     for (const timing &x : timings)
