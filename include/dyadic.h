@@ -287,6 +287,15 @@ inline void preparefresh(element &out, const element &source) {
     out.attributes = source.attributes & WITHOUTNAMED;
 }
 
+// The first of two elements when `FIRST`, else the second: chosen at compile
+// time, so that the copy not taken need not live in memory.
+template <bool FIRST> constexpr const element &chosen(const element &first, const element &second) {
+    if constexpr (FIRST)
+        return first;
+    else
+        return second;
+}
+
 // One case of a run (which operand is single, whether the block is fresh), so
 // that the single element and the preparation are settled outside the loop.
 template <class Rules, int32_t L, int32_t R, bool LS, bool RS, bool FRESH>
@@ -298,6 +307,10 @@ uint64_t pairloopcase(pairrun &run, uint32_t lo, uint32_t hi) {
     double flopcount = 0; // counted here, so that it can stay in a register
     pairstate s = run.s;
     s.opflops = &flopcount;
+    if constexpr (RS) // as the case says, so that a rule's test of it is decided here
+        s.rightsingle = true;
+    else if constexpr (!LS)
+        s.rightsingle = false;
     uint32_t produced = 0;
     // copies, since the result may replace either; a single one's once, not
     // once an element (the copies are most of a run's stores)
@@ -309,7 +322,7 @@ uint64_t pairloopcase(pairrun &run, uint32_t lo, uint32_t hi) {
             lcopy = lefts[i];
         if constexpr (!RS)
             rcopy = rights[i];
-        const element &l = LS ? lone : lcopy, &r = RS ? rone : rcopy;
+        const element &l = chosen<LS>(lone, lcopy), &r = chosen<RS>(rone, rcopy);
         if ((!LS && l.element_type != L) || (!RS && r.element_type != R))
             break;
         element &out = result[i];

@@ -3,11 +3,23 @@
 // and the name a named element gives up when its value is computed anew.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "ostrel.h"
 
 constexpr int REPORTED = -1; // a rule's result: it has reported its error itself
+
+// An element's type, form and attributes in one 8-byte store, where a loop
+// would otherwise spend a store on each.
+inline void setheader(element &e, int32_t type, uint16_t form, uint16_t attributes) {
+    static_assert(std::endian::native == std::endian::little && offsetof(element, form) == 4 &&
+                  offsetof(element, attributes) == 6);
+    const uint64_t header = uint64_t{static_cast<uint32_t>(type)} | uint64_t{form} << 32 | uint64_t{attributes} << 48;
+    std::memcpy(&e, &header, sizeof header);
+}
 
 // ---- the components of a number ----------------------------------------------
 // A number as its components, the real part first: 1 (an integer or a real),

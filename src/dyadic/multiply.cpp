@@ -8,9 +8,9 @@
 namespace {
 
 // A real or integer product is a NUMBER with the attribute source's attributes.
-void numberform(element &r, const element &source) {
+void numberform(element &r, uint16_t attributes) {
     r.form = Form::NUMBER;
-    r.attributes = source.attributes & WITHOUTRPREFIX;
+    r.attributes = attributes & WITHOUTRPREFIX;
 }
 
 // Floating-point operations of a hypercomplex product: one per multiplication
@@ -71,16 +71,20 @@ struct multiplyrules {
             // in doubles, never in 64-bit integers: a product past the limit is a real
             double p = static_cast<double>(l.value.integer) * static_cast<double>(rt.value.integer);
             *s.opflops += deliverinteger(r, p);
-            numberform(r, s.rightsingle ? rt : l);
+            numberform(r, s.rightsingle ? rt.attributes : l.attributes);
             return 0;
         } else if constexpr (L <= REAL && R <= REAL) {
             double a, b;
             loadcomponents<L>(l, &a);
             loadcomponents<R>(rt, &b);
-            // zero times anything, infinity and NaN too, is +0
-            r.value.real = a == 0 || b == 0 ? 0.0 : a * b;
-            r.element_type = REAL;
-            numberform(r, s.rightsingle ? rt : l);
+            // Zero times anything, infinity and NaN too, is +0. A product
+            // that is neither 0 nor NaN had no zero factor, so only those
+            // few are looked at again: the common case tests nothing more.
+            double p = a * b;
+            if (!(p < 0 || p > 0)) [[unlikely]]
+                p = a == 0 || b == 0 ? 0.0 : p;
+            setheader(r, REAL, Form::NUMBER, (s.rightsingle ? rt.attributes : l.attributes) & WITHOUTRPREFIX);
+            r.value.real = p;
             *s.opflops += 1;
             return 0;
         } else {

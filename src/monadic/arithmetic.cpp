@@ -167,9 +167,9 @@ int magnitudehyper(element &out, const element &in, monadicstate &s) {
 int exponentialreal(element &out, const element &in, monadicstate &) {
     double c[8];
     loadnumber(in, c);
-    storereal(out, std::exp(c[0]));
-    out.form = Form::NUMBER;
-    out.attributes = in.attributes & WITHOUTNAMED;
+    const double v = std::exp(c[0]);
+    setheader(out, ET::REAL, Form::NUMBER, in.attributes & WITHOUTNAMED);
+    out.value.real = v;
     return 0;
 }
 
