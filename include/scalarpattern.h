@@ -56,20 +56,29 @@ struct slicefailure {};
 // u - 2 less the bits of the operands it lends: copies of nested points that
 // take no references, so that a deep value is not walked once per level. A
 // lent operand never receives the result, and the call gives up nothing of it.
+// INPLACEDOWN instead: the argument is the nested point itself, moved into
+// the slot, and every level below it is held once and cannot fail, so that
+// the work goes in place all the way down (the monadic family's nest).
 constexpr int LENTLEFT = 4, LENTRIGHT = 8; // a monadic argument is lent as LENTLEFT
+constexpr int INPLACEDOWN = 16;
 constexpr int8_t nestingcopyflag(int8_t u, int lent) { return static_cast<int8_t>(u - 2 - lent); }
 
 struct copydemand {
     int8_t u;
     bool nesting;
     int lent;
+    bool inplacedown;
 };
 constexpr copydemand copydemandof(int8_t copyflag) {
     if (copyflag >= 0)
-        return {copyflag, false, 0};
+        return {copyflag, false, 0, false};
     const int8_t u = static_cast<int8_t>((copyflag + 2) & 3);
-    return {u, true, u - (copyflag + 2)};
+    const int bits = u - (copyflag + 2);
+    return {u, true, bits & (LENTLEFT | LENTRIGHT), (bits & INPLACEDOWN) != 0};
 }
+static_assert(copydemandof(nestingcopyflag(0, INPLACEDOWN)).inplacedown &&
+              copydemandof(nestingcopyflag(0, INPLACEDOWN)).lent == 0 &&
+              copydemandof(nestingcopyflag(1, LENTLEFT | LENTRIGHT)).lent == (LENTLEFT | LENTRIGHT));
 
 // ---- nesting storage -------------------------------------------------------------
 // Nesting calls put their points above the argument: on the main thread on
@@ -90,8 +99,10 @@ inline point *kernelnesting() {
 
 // Elements from w.at on, up to hi, by the decided type's own loop. Returns
 // false when it computed them all, else true with w.at at the first element
-// it left (of another type, or one for the element path).
-template <class F, class Loop> bool runloop(typename F::work &w, Loop loop, uint32_t hi) {
+// it left (of another type, or one for the element path). Out of line, so
+// that its run record is no part of the frame that a deep value's nesting
+// calls keep at every level.
+template <class F, class Loop> [[gnu::noinline]] bool runloop(typename F::work &w, Loop loop, uint32_t hi) {
     auto run = F::runof(w);
     const uint64_t next = loop(run, w.at, hi);
     F::merge(w, run);
@@ -280,6 +291,21 @@ template <class F> bool attempt(typename F::call &c, const typename F::args &a, 
     return false;
 }
 
+// Work that may fail in a slice, shared in a safe attempt: true when it was
+// done; false after a failure, with the operands put back. (Out of line: a
+// nesting call never shares, and its frame need not hold this call record.)
+template <class F> [[gnu::noinline]] bool safeattempt(const typename F::args &a) {
+    const auto before = F::save(a);
+    holdreports(true);
+    typename F::call c = F::prepare(a);
+    c.safe = true;
+    const bool done = attempt<F>(c, a, true);
+    holdreports(false);
+    if (!done)
+        F::restore(a, before);
+    return done;
+}
+
 // The whole call. Work that may fail in a slice is shared in a safe attempt:
 // an error in any slice must end the input as it does serially, so after one
 // the operands are put back and the call is made again unshared, which
@@ -290,15 +316,8 @@ template <class F> void wholecall(const typename F::args &a) {
     if (share)
         wait_for_coprocessors(nullptr, 0);
     if (share && !F::cannotfail(a)) {
-        const auto before = F::save(a);
-        holdreports(true);
-        typename F::call c = F::prepare(a);
-        c.safe = true;
-        const bool done = attempt<F>(c, a, true);
-        holdreports(false);
-        if (done)
+        if (safeattempt<F>(a))
             return;
-        F::restore(a, before);
         share = false;
     }
     typename F::call c = F::prepare(a);

@@ -3,6 +3,7 @@
 // values, the finishing flags, counting and the sharing of large work with
 // the coprocessors. The skeleton it shares with the dyadic dispatcher is in
 // scalarpattern.h.
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -40,6 +41,7 @@ struct monadicwork {
     bool pushed = false;   // the nesting slot holds a point owned here
     bool lent = false;     // the nesting slot holds a lent copy, which owns nothing
     bool borrowed = false; // the argument is such a copy
+    bool downinplace = false; // the levels below are worked in place (see nest)
     uint32_t at = 0;       // the element being computed
 };
 
@@ -99,19 +101,45 @@ void settle(const monadicwork &w, const element &in, element &out) {
     }
 }
 
+// The nested point itself, moved into the slot, worked in place and moved
+// back: no block is made or given up at any level. (Should the call fail
+// all the same, the point goes back with what it then holds.)
+void nestinplace(monadicwork &w, point *nested, point *slot) {
+    *slot = *nested;
+    try {
+        monadic(*w.m, slot, w.instr, w.quads, nestingcopyflag(0, INPLACEDOWN), w.seed);
+    } catch (const scalarfailure &) {
+        *nested = *slot;
+        *slot = point{};
+        throw;
+    }
+    *nested = *slot;
+    *slot = point{};
+    w.produced |= STRUCTURED;
+}
+
 // A nested element: the member applied to a copy of its point in the slot
 // above the argument, the result held in a fresh point block. A copy of a
 // value with elements is lent: it takes no references, the call builds its
 // result in a fresh block and leaves the copy's blocks to their holder
 // (taking and dropping the copy's references at every level would walk
-// everything below it: quadratic in the depth).
-void nest(monadicwork &w, element &out, const element &in) {
+// everything below it: quadratic in the depth). Below a value whose levels
+// are all held once and cannot fail, the work goes in place instead.
+// Out of line, and reading its element by index, so that the frames each
+// level of a deep value keeps on the C stack are small.
+[[gnu::noinline]] void nest(monadicwork &w, uint32_t i) {
+    element &out = w.result[i];
+    point *const old = w.source[i].value.subarray; // in place, out is the element itself
+    if (w.fresh)
+        out = element{};
     point *slot = w.nest;
     if (slot > w.nestlast)
         fail(w, 806);
     if (!nestingroom())
         fail(w, REPORTED);
-    *slot = *in.value.subarray;
+    if (w.downinplace)
+        return nestinplace(w, old, slot);
+    *slot = *old;
     // an empty value is given back as it is: its copy must own what it holds
     const bool lend = slot->data_pointer && slot->elements != 0;
     if (lend) {
@@ -131,10 +159,40 @@ void nest(monadicwork &w, element &out, const element &in) {
     *slot = point{};
     w.pushed = w.lent = false;
     if (!w.fresh)
-        releasepointblock(in.value.subarray);
+        releasepointblock(old);
     out.element_type = ET::SUBARRAY;
     out.value.subarray = held;
     w.produced |= STRUCTURED;
+}
+
+// Whether the work below the elements of p may go in place: every nested
+// value within `levels` levels of it, held once (its point and its data),
+// holding only element types the member cannot fail on and nothing that owns
+// a block of its own (an octonion's components, a file). Then nothing below
+// can fail, and no level is left half done.
+bool inplacebelow(const point &p, uint32_t infallible, size_t levels) {
+    const element *e = elems(&p);
+    for (uint32_t i = 0; i < p.elements; i++) {
+        if (e[i].element_type != ET::SUBARRAY)
+            continue;
+        const point *q = e[i].value.subarray;
+        if (levels == 0 || refr(q) != 1 || q->rank < Rank::SCALAR || (q->data_pointer && refr(q->data_pointer) != 1))
+            return false;
+        if (!cannotfail(infallible, q->flags & ~STRUCTURED) || (q->flags & HASOCTONION))
+            return false;
+        if ((q->flags & STRUCTURED) && q->data_pointer && !inplacebelow(*q, infallible, levels - 1))
+            return false;
+    }
+    return true;
+}
+
+// How deep the levels below an argument may go in place: one slot a level
+// above it, and the C stack a level takes (generously: a sanitised build's
+// frames are several times a plain one's).
+size_t nestinglevels(const monadicwork &w) {
+    constexpr size_t PERLEVEL = 8192;
+    const size_t slots = w.nest <= w.nestlast ? static_cast<size_t>(w.nestlast - w.nest) + 1 : 0;
+    return std::min(slots, stacklevels(PERLEVEL));
 }
 
 // The homogeneous path's one decision: the first element's type, its rule
@@ -145,17 +203,16 @@ struct monadicdecision {
     monadicloop loop = nullptr;
 };
 
-void computeone(monadicwork &w, uint32_t i, const monadicdecision &d) {
-    const element in = w.source[i]; // a copy: in place the result replaces it
-    element &out = w.result[i];
-    if (in.element_type == ET::SUBARRAY) {
+// Out of line: the mixed path calls it for each element, and a nested one's
+// call below it then keeps none of this frame.
+[[gnu::noinline]] void computeone(monadicwork &w, uint32_t i, const monadicdecision &d) {
+    if (w.source[i].element_type == ET::SUBARRAY) {
         if (!w.mixed)
             fail(w, 991);
-        if (w.fresh)
-            out = element{};
-        nest(w, out, in);
-        return;
+        return nest(w, i);
     }
+    const element in = w.source[i]; // a copy: in place the result replaces it
+    element &out = w.result[i];
     if (w.fresh)
         detach(out, in);
     const element prepared = out;
@@ -337,7 +394,9 @@ void releaseold(const monadiccall &c, const point &old) {
     from_coprocessor[0].parked = parked;
 }
 
-void finish(monadiccall &c, point *arg) {
+// Out of line, so that its copies are no part of the frame a deep value keeps
+// at every level.
+[[gnu::noinline]] void finish(monadiccall &c, point *arg) {
     const point old = *arg;
     uint32_t produced = c.w.produced;
     produced |= complexed(produced, c.n);
@@ -366,6 +425,8 @@ void family::run(monadiccall &c, const monadicargs &a, bool share) {
     // A safe job must leave the argument as it was; elements that own nothing
     // come out of a fresh block exactly as in place, so only owners are kept aside.
     w.fresh = !(w.u == 0 && refr(arg->data_pointer) == 1) || (c.safe && !(arg->flags & OWNINGPARTS));
+    if (!c.nesting && !share && !w.fresh && (arg->flags & STRUCTURED) && thisprocessor == 0)
+        w.downinplace = inplacebelow(*arg, scalarwords[w.m->word].infallible, nestinglevels(w));
     w.source = elems(arg);
     c.block = w.fresh ? newelements(c.n) : elems(arg);
     if (!c.block)
@@ -451,6 +512,7 @@ monadiccall family::prepare(const monadicargs &a) {
     w.mixed = a.arg->flags & (COMPLEXED | STRUCTURED);
     w.scalar = a.arg->rank == Rank::SCALAR;
     w.borrowed = d.lent != 0;
+    w.downinplace = d.inplacedown;
     w.u = d.u;
     w.s = {a.tolerance, &from_coprocessor[thisprocessor].opflops, a.seed, a.arg, 0};
     w.nest = a.arg + 1;

@@ -258,6 +258,51 @@ TEST_F(Monadic, NestedValues) {
     sp->flags |= STRUCTURED; // so that its release finds the nested element
 }
 
+// Below a value held once at every level, on which the member cannot fail,
+// the nested levels are worked in place: no point or data block changes. A
+// level that another holder shares, or one that may fail, keeps the levels
+// below it as they were: the work there goes to fresh blocks.
+TEST_F(Monadic, NestedLevelsHeldOnceGoInPlace) {
+    auto threelevels = [](const element &deepest) {
+        point inner = vectorof({integer(3), deepest});
+        point middle = vectorof({real(2.5), subarrayof(inner)});
+        return vectorof({integer(1), subarrayof(middle)});
+    };
+    auto blocks = [](const point *p) {
+        std::vector<const void *> b;
+        for (; p; p = p->elements > 1 && elems(p)[1].element_type == ET::SUBARRAY ? elems(p)[1].value.subarray : nullptr)
+            b.insert(b.end(), {p, p->data_pointer});
+        return b;
+    };
+    push(threelevels(integer(4)));
+    const std::vector<const void *> before = blocks(sp);
+    ASSERT_TRUE(call(negative));
+    EXPECT_EQ(blocks(sp), before) << "every level in place";
+    const point *middle = elems(sp)[1].value.subarray, *inner = elems(middle)[1].value.subarray;
+    EXPECT_EQ(elems(sp)[0].value.integer, -1);
+    EXPECT_EQ(elems(middle)[0].value.real, -2.5);
+    EXPECT_EQ(elems(inner)[1].value.integer, -4);
+    EXPECT_EQ(middle->flags & (STRUCTURED | HASTYPES), STRUCTURED | HASREAL);
+
+    point held = *inner; // the deepest level shared: the levels below the first go fresh
+    referencepoint(&held);
+    ASSERT_TRUE(call(negative));
+    EXPECT_EQ(elems(&held)[1].value.integer, -4) << "the other holder's level is unchanged";
+    middle = elems(sp)[1].value.subarray;
+    EXPECT_NE(middle, before[2]);
+    EXPECT_EQ(elems(elems(middle)[1].value.subarray)[1].value.integer, 4);
+    dereferencepoint(&held);
+
+    push(threelevels(ascii('a'))); // the deepest level fails: nothing below the first changes
+    const std::vector<const void *> failing = blocks(sp);
+    EXPECT_FALSE(call(negative));
+    EXPECT_NE(report.find("164"), std::string::npos) << report;
+    EXPECT_EQ(blocks(sp), failing);
+    middle = elems(sp)[1].value.subarray;
+    EXPECT_EQ(elems(middle)[0].value.real, 2.5);
+    EXPECT_EQ(elems(elems(middle)[1].value.subarray)[0].value.integer, 3);
+}
+
 TEST_F(Monadic, NamedScalars) {
     element pi = real(std::numbers::pi);
     pi.attributes = NAMED;
