@@ -53,6 +53,10 @@ struct cpustate {
     unsigned char failed; // the slice ended after an error
     heldreport report;    // the error it ended with, printed only if it decides the input's end
     unsigned char ended;  // the thread has had the end job
+    // What other processors computed of this slice of a helped job, added
+    // to it at collection (written by them with atomic operations)
+    double otherflops;
+    uint32_t othertypes;
 };
 
 constexpr int MAXPROCESSORS = 1024;
@@ -67,37 +71,46 @@ extern sem_t *mainprocess;
 
 // ---- helping with the slices ------------------------------------------------------
 // A job that cannot fail is left running while the interpreter goes on, and
-// the main thread keeps only a short first slice of a large one. When it
-// comes to collect the job before the slices are done, it takes parts of
-// them instead of waiting: each slice k is taken SLICEPART elements at a time
-// from slicenext[k], by its coprocessor and by the main thread alike, which
-// takes one part of each unfinished slice in turn, so that the slices shrink
-// alike and end together. What the main thread computes of slice k is
-// counted to slice k at collection, so the record of each slice ends as if
-// its coprocessor had done it all.
+// the main thread keeps only a short first slice of a large one. Its slices
+// are taken in parts: each slice k SLICEPART elements at a time from
+// slicenext[k]. A coprocessor that has taken all of its own slice, and the
+// main thread when it comes to collect the job, take parts of the other
+// slices, one of each in turn, until none is left anywhere: so the slices
+// end together, also when a core is slow. What a processor computes of
+// another's slice is counted to that slice at collection, so the record of
+// each slice ends as if its coprocessor had done it all.
 // Small enough that the slices end within a short part of each other, large
 // enough that taking a part costs nothing beside computing it.
 constexpr uint32_t SLICEPART = 16384;
-extern std::atomic<uint64_t> slicenext[MAXPROCESSORS];
-// Set on the main thread while it computes a part of a slice: its count.
+// A slice's next part, alone in its cache line: the processors taking parts
+// of different slices do not contend.
+struct alignas(64) slicecounter {
+    std::atomic<uint64_t> next;
+};
+extern slicecounter slicenext[MAXPROCESSORS];
+// Set while the running thread computes a part of another slice: its count.
 inline thread_local double *helpedflops = nullptr;
 // Where the running thread counts the floating-point operations of slice k.
 inline double &sliceflops(int k) { return helpedflops ? *helpedflops : from_coprocessor[k].opflops; }
 // The next part of slice k, from slicenext[k] on up to hi; false when none was left.
 template <class Range> bool takepart(int k, uint32_t hi, Range range) {
-    const uint64_t first = slicenext[k].fetch_add(SLICEPART, std::memory_order_relaxed);
+    const uint64_t first = slicenext[k].next.fetch_add(SLICEPART, std::memory_order_relaxed);
     if (first > hi)
         return false;
     range(static_cast<uint32_t>(first), static_cast<uint32_t>(std::min<uint64_t>(hi, first + SLICEPART - 1)));
     return true;
 }
-// What a kernel run by the main thread, helping, took of its slice: whether
-// a part was left, and the type flags that part produced.
+// What a kernel run to help with another slice took of it: whether a part
+// was left, and the type flags that part produced. `helping` is set while
+// the thread runs a kernel so.
 struct helpedpart {
     bool took;
     uint32_t types;
 };
-extern helpedpart helpedcall;
+inline thread_local helpedpart helpedcall;
+inline thread_local bool helping = false;
+// Processor `self`'s help with the slices of the posted job other than its own.
+void helpslices(int self);
 
 // Whether work of n elements (the larger operand's count) is shared.
 bool splittest(uint32_t n);

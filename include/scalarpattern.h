@@ -151,7 +151,7 @@ template <class F> void abandonslice(typename F::work &w, uint32_t hi) {
 
 // Coprocessor k's slice of the job, into the work record the family has
 // filled from it; `range` computes elements lo to hi. A helped job's slice is
-// taken in parts; on the main thread, helping, the next part left of it (a
+// taken in parts; by a thread helping with it, the next part left of it (a
 // helped job cannot fail, and holds nothing nested).
 template <class F, class Range> void runslice(typename F::work &w, int k, point *instr, Range range) {
     const job &j = to_coprocessors;
@@ -159,7 +159,7 @@ template <class F, class Range> void runslice(typename F::work &w, int k, point 
     const uint32_t n = j.elements;
     const uint32_t lo = LOWER(n, processors, k), hi = UPPER(n, processors, k);
     auto part = [&](uint32_t first, uint32_t last) { range(w, first, last); };
-    if (thisprocessor == 0) {
+    if (helping) {
         helpedcall.took = takepart(k, hi, part);
         helpedcall.types = w.produced;
         return;
@@ -216,7 +216,7 @@ template <class Call> job &scalarjob(Call &c, point *target) {
     j.helped = !c.safe;
     if (j.helped)
         for (int k = 1; k < processors; k++)
-            slicenext[k].store(LOWER(c.n, processors, k), std::memory_order_relaxed); // published by the posts
+            slicenext[k].next.store(LOWER(c.n, processors, k), std::memory_order_relaxed); // published by the posts
     return j;
 }
 

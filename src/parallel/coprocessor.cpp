@@ -84,8 +84,7 @@ void awaitpost(sem_t *s) {
     }
 }
 
-std::atomic<uint64_t> slicenext[MAXPROCESSORS];
-helpedpart helpedcall;
+slicecounter slicenext[MAXPROCESSORS];
 
 job &newjob(slicekernel kernel, unsigned char kind, point *target, uint32_t elements) {
     job &j = to_coprocessors;
@@ -127,36 +126,41 @@ void releaseparked() {
     parked = nullptr;
 }
 
-// The parts of the slices that their coprocessors have not taken yet,
-// computed here by the job's kernel, one part of each unfinished slice in
-// turn: taken slice by slice, the first slices would be done early and
-// their coprocessors idle while the last ones still ran. What each slice
-// had is counted to it once its coprocessor is done. (An interrupt is only
-// noted meanwhile: the run takes it between records.)
-struct helpedslice {
-    double flops;
-    uint32_t types;
-    bool done; // nothing was left to take
-};
-helpedslice helpedslices[MAXPROCESSORS];
-void helpslices() {
-    for (int k = 1; k < processors; k++)
-        helpedslices[k] = {0, 0, from_coprocessor[k].collected != 0};
+} // namespace
+
+// The parts of the other slices that no processor has taken yet, computed
+// here by the job's kernel, one part of each unfinished slice in turn until
+// none is left: taken slice by slice, the first slices would be done early
+// and their coprocessors idle while the last ones still ran. What each slice
+// had is counted to it at collection. (On the main thread an interrupt is
+// only noted meanwhile: the run takes it between records.)
+void helpslices(int self) {
+    const int P = processors;
+    bool done[MAXPROCESSORS] = {};
     for (bool left = true; left;) {
         left = false;
-        for (int k = processors - 1; k >= 1; k--) {
-            helpedslice &h = helpedslices[k];
-            if (h.done)
+        for (int step = 1; step < P; step++) {
+            const int k = (self + P - step) % P; // the main thread goes from the last slice down
+            if (k == 0 || done[k])
                 continue;
-            helpedflops = &h.flops;
+            double counted = 0;
+            helping = true;
+            helpedflops = &counted;
             to_coprocessors.kernel(k);
             helpedflops = nullptr;
-            h.types |= helpedcall.types;
-            h.done = !helpedcall.took;
+            helping = false;
+            cpustate &c = from_coprocessor[k];
+            if (helpedcall.took) {
+                std::atomic_ref<double>(c.otherflops).fetch_add(counted, std::memory_order_relaxed);
+                std::atomic_ref<uint32_t>(c.othertypes).fetch_or(helpedcall.types, std::memory_order_relaxed);
+            }
+            done[k] = !helpedcall.took;
             left |= helpedcall.took;
         }
     }
 }
+
+namespace {
 
 // Waits for every slice not yet collected and finishes the job; the slices'
 // type flags go into the target of a scalar job only `intotarget`. `first`
@@ -170,21 +174,15 @@ uint32_t collectslices(heldreport *first, bool intotarget) {
     uint32_t fl = 0;
     bool any = false;
     heldreport report{};
-    const bool helping = to_coprocessors.kind == JOB_SCALAR && to_coprocessors.helped && thisprocessor == 0;
-    if (helping)
-        helpslices();
+    const bool helped = to_coprocessors.kind == JOB_SCALAR && to_coprocessors.helped && thisprocessor == 0;
+    if (helped)
+        helpslices(0);
     for (int k = processors - 1; k >= 1; k--) {
         cpustate &c = from_coprocessor[k];
         if (c.collected)
             continue;
         awaitpost(&mainprocess[k]);
         c.collected = 1;
-        if (helping) {
-            const helpedslice &helped = helpedslices[k];
-            c.typeflags |= helped.types;
-            c.totalflops += helped.flops;
-            std::atomic_ref<double>(InstructionTiming[to_coprocessors.instr->opcode].fpops).fetch_add(helped.flops);
-        }
         fl |= c.typeflags;
         if (c.failed)
             report = c.report.code ? c.report : heldreport{991, to_coprocessors.instr};
@@ -193,6 +191,16 @@ uint32_t collectslices(heldreport *first, bool intotarget) {
         fflush(stdout);
         any = true;
     }
+    if (helped) // every processor is done: what each computed of the others' slices is theirs now
+        for (int k = 1; k < processors; k++) {
+            cpustate &c = from_coprocessor[k];
+            c.typeflags |= c.othertypes;
+            fl |= c.othertypes;
+            c.totalflops += c.otherflops;
+            std::atomic_ref<double>(InstructionTiming[to_coprocessors.instr->opcode].fpops).fetch_add(c.otherflops);
+            c.otherflops = 0;
+            c.othertypes = 0;
+        }
     jobout = false;
     if (first)
         *first = report;

@@ -50,6 +50,9 @@ void vector_coprocessor(point *, int, int k) {
         me.target = to_coprocessors.target;
         me.busy = 1;
         bool goon = work(k);
+        // its own slice taken, the parts left of the others'
+        if (goon && to_coprocessors.kind == JOB_SCALAR && to_coprocessors.helped)
+            helpslices(k);
         if (heldreport report = takeheldreport(); report.code) {
             me.failed = 1;
             me.report = report;

@@ -385,11 +385,11 @@ TEST(Helping, EverySliceLosesAPartInTurn) {
     j.helped = true;
     postjob(&instr);
     for (int k = 1; k < P; k++) {
-        slicenext[k] = LOWER(n, P, k);
+        slicenext[k].next = LOWER(n, P, k);
         sem_post(&mainp[k]); // every coprocessor is done at once, having taken nothing
     }
-    slicenext[2] = UPPER(n, P, 2) + 1;        // slice 2's coprocessor took all of it
-    slicenext[3] = UPPER(n, P, 3) - SLICEPART; // slice 3's took all but about one part
+    slicenext[2].next = UPPER(n, P, 2) + 1;        // slice 2's coprocessor took all of it
+    slicenext[3].next = UPPER(n, P, 3) - SLICEPART; // slice 3's took all but about one part
     helpedorder.clear();
     collectquietly(nullptr);
     // rounds of slices 4, 3 and 1 while each has parts, then 4 and 1 alone
@@ -411,6 +411,34 @@ TEST(Helping, EverySliceLosesAPartInTurn) {
     resetmachine();
     MIN_PARALLEL = savedmin;
     coprocess = mainprocess = nullptr;
+}
+
+// A coprocessor done with its own slice takes parts of the others in turn,
+// never of its own or of the main thread's; what it computed of each is
+// counted to that slice, for collection to add to its record.
+TEST(Helping, ACoprocessorTakesPartsOfTheOthersSlices) {
+    constexpr int P = 4;
+    resetmachine();
+    const int64_t savedmin = MIN_PARALLEL;
+    processors = P;
+    MIN_PARALLEL = 12;
+    const uint32_t n = 2 * (P - 1) * SLICEPART;
+    job &j = newjob(recordingkernel, JOB_SCALAR, nullptr, n);
+    j.helped = true;
+    for (int k = 1; k < P; k++)
+        slicenext[k].next = LOWER(n, P, k);
+    slicenext[2].next = UPPER(n, P, 2) + 1; // its own slice is done
+    helpedorder.clear();
+    helpslices(2);
+    EXPECT_EQ(helpedorder, (std::vector<int>{1, 3, 1, 3}));
+    for (int k : {1, 3}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(from_coprocessor[k].othertypes, HASINTEGER);
+        EXPECT_GT(slicenext[k].next.load(), UPPER(n, P, k));
+    }
+    EXPECT_EQ(from_coprocessor[2].othertypes, 0u);
+    resetmachine();
+    MIN_PARALLEL = savedmin;
 }
 
 // The main thread, come to collect a job that cannot fail, computes the parts
