@@ -3,6 +3,8 @@
 // numbers are folded here in one pass; every other case goes element pair by
 // element pair through the function itself, so that the results are exactly
 // that function's. GROUP is recognised and refused.
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <csetjmp>
@@ -250,11 +252,14 @@ foldorder orderof(const foldcall &c, uint32_t j, bool left) {
 
 // ---- sharing a run with the coprocessors ---------------------------------------------
 // A run whose fold gives the same result however its steps are grouped, on
-// the elements at hand, is cut into parts, one a processor: each folds its
-// part, and the main thread folds the parts' results in order. The parts
-// write nothing but their own records. When a part meets an element that the
-// shared fold does not admit, the run is folded serially after all, so that
-// every result, count and error is the serial fold's.
+// the elements at hand, is cut into parts of some SLICEPART elements (at
+// least one a processor), which every processor, the main thread with them,
+// takes in turn from a shared counter: so no processor idles while another,
+// on a slow core, still folds a share fixed in advance. Each part is folded
+// into its own record, and the main thread folds the parts' results in
+// order. When a part meets an element that the shared fold does not admit,
+// the run is folded serially after all, so that every result, count and
+// error is the serial fold's.
 
 struct foldpart {
     element acc;  // a ruled part's result
@@ -275,16 +280,27 @@ struct sharedrun {
 
 // The run the coprocessors work on: written only while no job is out.
 sharedrun sharing;
-foldpart parts[MAXPROCESSORS];
+constexpr int MAXPARTS = 1024;
+foldpart parts[MAXPARTS];
+std::atomic<int> nextpart; // the next part to be taken
 
 // Equal parts: the main thread has to wait for the result anyway.
 uint32_t partstart(uint32_t m, int count, int k) {
     return static_cast<uint32_t>(static_cast<uint64_t>(m) * static_cast<uint64_t>(k) / static_cast<uint64_t>(count));
 }
 
-void foldpartof(int k) {
+// The parts of a run of m elements: SLICEPART elements or so, at least one a
+// processor, at most MAXPARTS.
+int partsof(uint32_t m) {
+    const uint64_t bysize = (uint64_t{m} + SLICEPART - 1) / SLICEPART;
+    return static_cast<int>(std::min<uint64_t>(MAXPARTS, std::max<uint64_t>(bysize, static_cast<uint64_t>(processors))));
+}
+
+// Every processor's kernel: the parts not yet taken, one at a time.
+void foldpartsof(int) {
     const sharedrun &s = sharing;
-    s.fold(s, parts[k], partstart(s.m, s.parts, k), partstart(s.m, s.parts, k + 1) - 1);
+    for (int p; (p = nextpart.fetch_add(1, std::memory_order_relaxed)) < s.parts;)
+        s.fold(s, parts[p], partstart(s.m, s.parts, p), partstart(s.m, s.parts, p + 1) - 1);
 }
 
 // Folds the parts; false when the run is not shared or a part did not
@@ -294,11 +310,12 @@ bool shareout(foldcall &c, const sharedrun &s) {
         return false;
     wait_for_coprocessors(nullptr, 0);
     sharing = s;
-    sharing.parts = processors;
-    newjob(foldpartof, JOB_OTHER, nullptr, s.m);
+    sharing.parts = partsof(s.m);
+    nextpart.store(0, std::memory_order_relaxed); // published by the posts
+    newjob(foldpartsof, JOB_OTHER, nullptr, s.m);
     c.shared = true;
     postjob(c.instr);
-    foldpartof(0);
+    foldpartsof(0);
     collectwithouttarget();
     c.shared = false;
     for (int k = 0; k < sharing.parts; k++)
@@ -683,7 +700,7 @@ bool sharedrule(foldcall &c, const dyadicmember &m, foldsteps &run) {
     };
     if (!shareout(c, s))
         return false;
-    static element results[MAXPROCESSORS];
+    static element results[MAXPARTS];
     double calls = 0, flopcount = 0;
     for (int k = 0; k < sharing.parts; k++) {
         results[k] = parts[k].acc;
