@@ -56,29 +56,20 @@ struct slicefailure {};
 // u - 2 less the bits of the operands it lends: copies of nested points that
 // take no references, so that a deep value is not walked once per level. A
 // lent operand never receives the result, and the call gives up nothing of it.
-// INPLACEDOWN instead: the argument is the nested point itself, moved into
-// the slot, and every level below it is held once and cannot fail, so that
-// the work goes in place all the way down (the monadic family's nest).
 constexpr int LENTLEFT = 4, LENTRIGHT = 8; // a monadic argument is lent as LENTLEFT
-constexpr int INPLACEDOWN = 16;
 constexpr int8_t nestingcopyflag(int8_t u, int lent) { return static_cast<int8_t>(u - 2 - lent); }
 
 struct copydemand {
     int8_t u;
     bool nesting;
     int lent;
-    bool inplacedown;
 };
 constexpr copydemand copydemandof(int8_t copyflag) {
     if (copyflag >= 0)
-        return {copyflag, false, 0, false};
+        return {copyflag, false, 0};
     const int8_t u = static_cast<int8_t>((copyflag + 2) & 3);
-    const int bits = u - (copyflag + 2);
-    return {u, true, bits & (LENTLEFT | LENTRIGHT), (bits & INPLACEDOWN) != 0};
+    return {u, true, u - (copyflag + 2)};
 }
-static_assert(copydemandof(nestingcopyflag(0, INPLACEDOWN)).inplacedown &&
-              copydemandof(nestingcopyflag(0, INPLACEDOWN)).lent == 0 &&
-              copydemandof(nestingcopyflag(1, LENTLEFT | LENTRIGHT)).lent == (LENTLEFT | LENTRIGHT));
 
 // ---- nesting storage -------------------------------------------------------------
 // Nesting calls put their points above the argument: on the main thread on

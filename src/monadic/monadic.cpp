@@ -101,13 +101,15 @@ void settle(const monadicwork &w, const element &in, element &out) {
     }
 }
 
+void inplacelevel(const monadicmember &m, point *arg, point *instr, point *quads, int64_t *seed);
+
 // The nested point itself, moved into the slot, worked in place and moved
-// back: no block is made or given up at any level. (Should the call fail
+// back: no block is made or given up at any level. (Should the work fail
 // all the same, the point goes back with what it then holds.)
 void nestinplace(monadicwork &w, point *nested, point *slot) {
     *slot = *nested;
     try {
-        monadic(*w.m, slot, w.instr, w.quads, nestingcopyflag(0, INPLACEDOWN), w.seed);
+        inplacelevel(*w.m, slot, w.instr, w.quads, w.seed);
     } catch (const scalarfailure &) {
         *nested = *slot;
         *slot = point{};
@@ -512,12 +514,43 @@ monadiccall family::prepare(const monadicargs &a) {
     w.mixed = a.arg->flags & (COMPLEXED | STRUCTURED);
     w.scalar = a.arg->rank == Rank::SCALAR;
     w.borrowed = d.lent != 0;
-    w.downinplace = d.inplacedown;
     w.u = d.u;
     w.s = {a.tolerance, &from_coprocessor[thisprocessor].opflops, a.seed, a.arg, 0};
     w.nest = a.arg + 1;
     w.nestlast = nestinglimit();
     return c;
+}
+
+// A level below a value whose levels are all held once and cannot fail (see
+// nest): its elements worked in place, with none of the whole call's records,
+// so that each level keeps little of the C stack. After an error all the
+// same, its flags tell what it now holds.
+void inplacelevel(const monadicmember &m, point *arg, point *instr, point *quads, int64_t *seed) {
+    const double tolerance = m.readstolerance ? ordertolerance(quads) : 0; // in order already: read only
+    if (arg->elements == 0 || !arg->data_pointer)
+        return;
+    monadicwork w{};
+    w.m = &m;
+    w.instr = instr;
+    w.quads = quads;
+    w.arg = arg;
+    w.seed = seed;
+    w.source = w.result = elems(arg);
+    w.mixed = arg->flags & (COMPLEXED | STRUCTURED);
+    w.scalar = arg->rank == Rank::SCALAR;
+    w.downinplace = true;
+    w.s = {tolerance, &from_coprocessor[thisprocessor].opflops, seed, arg, 0};
+    w.nest = arg + 1;
+    w.nestlast = nestinglimit();
+    const uint32_t kept = arg->flags & KEPTFLAGS;
+    try {
+        computerange<family>(w, 0, arg->elements - 1);
+    } catch (const scalarfailure &) {
+        arg->flags |= w.produced & (STRUCTURED | HASTYPES);
+        arg->flags |= complexed(arg->flags, arg->elements);
+        throw;
+    }
+    std::atomic_ref<uint32_t>(arg->flags).store(kept | w.produced | complexed(w.produced, arg->elements));
 }
 
 // The whole call: kept out of line, so that a plain scalar's entry stays short.
