@@ -503,6 +503,10 @@ template <class Rules, int32_t T, int32_t A, class Admit, bool LEFT>
 uint32_t foldwhile(foldacc &acc, const foldsteps &run, uint32_t k, pairstate &s, double &flopcount, bool &stop) {
     foldacc a = acc;
     pairstate state = s;
+    // every step is a pair of single elements, as REDUCE calls them: said
+    // here, so that a rule's choice between its operands is decided at once
+    state.rightsingle = true;
+    state.leftsingle = false;
     double counted = 0;
     const int64_t step = run.step;
     const uint32_t end = run.end;
