@@ -50,6 +50,32 @@ struct monadicwork {
     failscalar(code, &sp, w.instr);
 }
 
+// A work record with the member, its records, the point an error reports
+// and the random state.
+monadicwork memberwork(const monadicmember &m, point *arg, point *instr, point *quads, int64_t *seed) {
+    monadicwork w{};
+    w.m = &m;
+    w.instr = instr;
+    w.quads = quads;
+    w.arg = arg;
+    w.seed = seed;
+    return w;
+}
+
+// The work record of a call on an argument point (not a kernel's slice):
+// besides the member's, the argument's path by its flags, its count and
+// the nesting slots above it.
+monadicwork argumentwork(const monadicmember &m, point *arg, point *instr, point *quads, int64_t *seed,
+                         double tolerance) {
+    monadicwork w = memberwork(m, arg, instr, quads, seed);
+    w.mixed = arg->flags & (COMPLEXED | STRUCTURED);
+    w.scalar = arg->rank == Rank::SCALAR;
+    w.s = {tolerance, &from_coprocessor[thisprocessor].opflops, seed, arg, 0};
+    w.nest = arg + 1;
+    w.nestlast = nestinglimit();
+    return w;
+}
+
 monadicrule lookup(const monadicwork &w, int32_t type) {
     return type >= 0 && type < RULETYPES ? w.m->rules[type] : nullptr;
 }
@@ -506,18 +532,9 @@ monadiccall family::prepare(const monadicargs &a) {
     c.nesting = d.nesting;
     c.n = a.arg->elements;
     monadicwork &w = c.w;
-    w.m = &a.m;
-    w.instr = a.instr;
-    w.quads = a.quads;
-    w.arg = a.arg;
-    w.seed = a.seed;
-    w.mixed = a.arg->flags & (COMPLEXED | STRUCTURED);
-    w.scalar = a.arg->rank == Rank::SCALAR;
+    w = argumentwork(a.m, a.arg, a.instr, a.quads, a.seed, a.tolerance);
     w.borrowed = d.lent != 0;
     w.u = d.u;
-    w.s = {a.tolerance, &from_coprocessor[thisprocessor].opflops, a.seed, a.arg, 0};
-    w.nest = a.arg + 1;
-    w.nestlast = nestinglimit();
     return c;
 }
 
@@ -529,19 +546,9 @@ void inplacelevel(const monadicmember &m, point *arg, point *instr, point *quads
     const double tolerance = m.readstolerance ? ordertolerance(quads) : 0; // in order already: read only
     if (arg->elements == 0 || !arg->data_pointer)
         return;
-    monadicwork w{};
-    w.m = &m;
-    w.instr = instr;
-    w.quads = quads;
-    w.arg = arg;
-    w.seed = seed;
+    monadicwork w = argumentwork(m, arg, instr, quads, seed, tolerance);
     w.source = w.result = elems(arg);
-    w.mixed = arg->flags & (COMPLEXED | STRUCTURED);
-    w.scalar = arg->rank == Rank::SCALAR;
     w.downinplace = true;
-    w.s = {tolerance, &from_coprocessor[thisprocessor].opflops, seed, arg, 0};
-    w.nest = arg + 1;
-    w.nestlast = nestinglimit();
     const uint32_t kept = arg->flags & KEPTFLAGS;
     try {
         computerange<family>(w, 0, arg->elements - 1);
@@ -576,12 +583,7 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
     // until collection, which merges the marks with the slices' types.
     point marked{};
     marked.flags = j.pairflags & ISPROBABLE;
-    monadicwork w{};
-    w.m = &m;
-    w.instr = instr;
-    w.quads = quadblock;
-    w.arg = target;
-    w.seed = seed;
+    monadicwork w = memberwork(m, target, instr, quadblock, seed);
     w.source = j.source;
     w.result = j.result;
     w.fresh = j.copyflag == 1;
