@@ -284,7 +284,7 @@ constexpr int MAXPARTS = 1024;
 foldpart parts[MAXPARTS];
 std::atomic<int> nextpart; // the next part to be taken
 
-// Equal parts: the main thread has to wait for the result anyway.
+// Where part k of `count` equal parts of m elements begins.
 uint32_t partstart(uint32_t m, int count, int k) {
     return static_cast<uint32_t>(static_cast<uint64_t>(m) * static_cast<uint64_t>(k) / static_cast<uint64_t>(count));
 }
