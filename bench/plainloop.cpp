@@ -400,22 +400,22 @@ void time(const std::string &name, const std::function<void()> &f) {
 // thread busy when one is slowed. A threaded loop is timed both ways, and
 // the faster counts.
 constexpr size_t CHUNK = 16384;
-size_t lower(size_t n, size_t t) { return n * t / static_cast<size_t>(threads.threads); }
 // How many pieces n elements make, and where piece p begins.
 size_t pieces(size_t n, bool chunked) { return chunked ? (n + CHUNK - 1) / CHUNK : threads.threads; }
-size_t piecelower(size_t n, bool chunked, size_t p) { return chunked ? std::min(n, p * CHUNK) : lower(n, p); }
-// f(p, lo, hi) for every piece p, elements lo to hi - 1, on the threads.
+size_t piecelower(size_t n, bool chunked, size_t p) {
+    return chunked ? std::min(n, p * CHUNK) : n * p / static_cast<size_t>(threads.threads);
+}
+// f(p, lo, hi) for every piece p, elements lo to hi - 1, on the threads:
+// thread t takes piece t, or the pieces not yet taken.
 void onthreads(size_t n, bool chunked, const std::function<void(size_t, size_t, size_t)> &f) {
     const size_t count = pieces(n, chunked);
     std::atomic<size_t> next{0};
     threads.run([&](int t) {
-        if (!chunked) {
-            const auto p = static_cast<size_t>(t);
-            f(p, lower(n, p), lower(n, p + 1));
-            return;
-        }
+        auto piece = [&](size_t p) { f(p, piecelower(n, chunked, p), piecelower(n, chunked, p + 1)); };
+        if (!chunked)
+            return piece(static_cast<size_t>(t));
         for (size_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < count;)
-            f(p, piecelower(n, true, p), piecelower(n, true, p + 1));
+            piece(p);
     });
 }
 } // namespace

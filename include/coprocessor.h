@@ -88,7 +88,8 @@ struct alignas(64) slicecounter {
     std::atomic<uint64_t> next;
 };
 extern slicecounter slicenext[MAXPROCESSORS];
-// Set while the running thread computes a part of another slice: its count.
+// Set while the running thread computes a part of another slice (it is
+// helping, and its kernel takes one part): that part's count.
 inline thread_local double *helpedflops = nullptr;
 // Where the running thread counts the floating-point operations of slice k.
 inline double &sliceflops(int k) { return helpedflops ? *helpedflops : from_coprocessor[k].opflops; }
@@ -101,14 +102,12 @@ template <class Range> bool takepart(int k, uint32_t hi, Range range) {
     return true;
 }
 // What a kernel run to help with another slice took of it: whether a part
-// was left, and the type flags that part produced. `helping` is set while
-// the thread runs a kernel so.
+// was left, and the type flags that part produced.
 struct helpedpart {
     bool took;
     uint32_t types;
 };
 inline thread_local helpedpart helpedcall;
-inline thread_local bool helping = false;
 // Processor `self`'s help with the slices of the posted job other than its own.
 void helpslices(int self);
 

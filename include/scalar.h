@@ -83,3 +83,16 @@ inline void dropresult(element &e) {
 inline uint32_t complexed(uint32_t flags, uint32_t elements) {
     return elements >= 2 && std::popcount(flags & HASTYPES) > 1 ? COMPLEXED : 0;
 }
+
+// A result's flags: what its point keeps of its old ones, and the bits of what
+// its n elements were given, with COMPLEXED for more than one type.
+inline uint32_t resultflags(uint32_t old, uint32_t produced, uint32_t n) {
+    return (old & KEPTFLAGS) | produced | complexed(produced, n);
+}
+
+// After an error partway through a block worked in place: its holder's flags
+// tell what the block held and what was written into it.
+inline void addwritten(point &holder, uint32_t produced) {
+    holder.flags |= produced & (STRUCTURED | HASTYPES);
+    holder.flags |= complexed(holder.flags, holder.elements);
+}

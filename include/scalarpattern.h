@@ -150,7 +150,7 @@ template <class F, class Range> void runslice(typename F::work &w, int k, point 
     const uint32_t n = j.elements;
     const uint32_t lo = LOWER(n, processors, k), hi = UPPER(n, processors, k);
     auto part = [&](uint32_t first, uint32_t last) { range(w, first, last); };
-    if (helping) {
+    if (helpedflops) { // helping
         helpedcall.took = takepart(k, hi, part);
         helpedcall.types = w.produced;
         return;
@@ -258,13 +258,9 @@ template <class F> void recover(typename F::call &c) {
         return;
     }
     F::rewritten(c);
-    const uint32_t gained = c.w.produced & (STRUCTURED | HASTYPES);
-    for (point *holder : F::holders(c)) {
-        if (holder->data_pointer != c.block)
-            continue;
-        holder->flags |= gained;
-        holder->flags |= complexed(holder->flags, holder->elements);
-    }
+    for (point *holder : F::holders(c))
+        if (holder->data_pointer == c.block)
+            addwritten(*holder, c.w.produced);
 }
 
 // One try of the call; false after an error, with the operands as the

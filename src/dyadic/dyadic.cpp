@@ -311,9 +311,7 @@ void finish(dyadiccall &c, point **sp, cpustate &cpu) {
         res->shape_pointer = R->shape_pointer;
         res->flags = (res->flags & ~ISSCALAR) | ISONEELEMENT | (R->flags & (ISVECTOR | ISARRAY));
     }
-    uint32_t produced = c.w.produced;
-    produced |= complexed(produced, res->elements);
-    res->flags = (res->flags & KEPTFLAGS) | produced | (c.combined & ISPROBABLE);
+    res->flags = resultflags(res->flags, c.w.produced, res->elements) | (c.combined & ISPROBABLE);
     if (c.n)
         res->data_pointer = c.block;
     else if (islent(c, c.resultop))

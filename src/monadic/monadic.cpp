@@ -127,24 +127,7 @@ void settle(const monadicwork &w, const element &in, element &out) {
     }
 }
 
-void inplacelevel(const monadicmember &m, point *arg, point *instr, point *quads, int64_t *seed);
-
-// The nested point itself, moved into the slot, worked in place and moved
-// back: no block is made or given up at any level. (Should the work fail
-// all the same, the point goes back with what it then holds.)
-void nestinplace(monadicwork &w, point *nested, point *slot) {
-    *slot = *nested;
-    try {
-        inplacelevel(*w.m, slot, w.instr, w.quads, w.seed);
-    } catch (const scalarfailure &) {
-        *nested = *slot;
-        *slot = point{};
-        throw;
-    }
-    *nested = *slot;
-    *slot = point{};
-    w.produced |= STRUCTURED;
-}
+void nestinplace(monadicwork &outer, point *nested, point *slot);
 
 // A nested element: the member applied to a copy of its point in the slot
 // above the argument, the result held in a fresh point block. A copy of a
@@ -426,9 +409,7 @@ void releaseold(const monadiccall &c, const point &old) {
 // at every level.
 [[gnu::noinline]] void finish(monadiccall &c, point *arg) {
     const point old = *arg;
-    uint32_t produced = c.w.produced;
-    produced |= complexed(produced, c.n);
-    uint32_t flags = (old.flags & KEPTFLAGS) | produced;
+    const uint32_t flags = resultflags(old.flags, c.w.produced, c.n);
     if (c.w.fresh)
         arg->data_pointer = c.block;
     std::atomic_ref<uint32_t>(arg->flags).store(flags); // BOOLEAN's slices mark it too
@@ -539,25 +520,32 @@ monadiccall family::prepare(const monadicargs &a) {
 }
 
 // A level below a value whose levels are all held once and cannot fail (see
-// nest): its elements worked in place, with none of the whole call's records,
-// so that each level keeps little of the C stack. After an error all the
-// same, its flags tell what it now holds.
-void inplacelevel(const monadicmember &m, point *arg, point *instr, point *quads, int64_t *seed) {
-    const double tolerance = m.readstolerance ? ordertolerance(quads) : 0; // in order already: read only
-    if (arg->elements == 0 || !arg->data_pointer)
-        return;
-    monadicwork w = argumentwork(m, arg, instr, quads, seed, tolerance);
-    w.source = w.result = elems(arg);
-    w.downinplace = true;
-    const uint32_t kept = arg->flags & KEPTFLAGS;
-    try {
-        computerange<family>(w, 0, arg->elements - 1);
-    } catch (const scalarfailure &) {
-        arg->flags |= w.produced & (STRUCTURED | HASTYPES);
-        arg->flags |= complexed(arg->flags, arg->elements);
-        throw;
+// nest): the nested point itself, moved into the slot, its elements worked in
+// place with none of the whole call's records (so that each level keeps
+// little of the C stack), and moved back; no block is made or given up.
+// Should the work fail all the same, the point goes back with flags that
+// tell what it now holds.
+void nestinplace(monadicwork &outer, point *nested, point *slot) {
+    const monadicmember &m = *outer.m;
+    const double tolerance = m.readstolerance ? ordertolerance(outer.quads) : 0; // in order already: read only
+    *slot = *nested;
+    if (slot->elements != 0 && slot->data_pointer) {
+        monadicwork w = argumentwork(m, slot, outer.instr, outer.quads, outer.seed, tolerance);
+        w.source = w.result = elems(slot);
+        w.downinplace = true;
+        try {
+            computerange<family>(w, 0, slot->elements - 1);
+        } catch (const scalarfailure &) {
+            addwritten(*slot, w.produced);
+            *nested = *slot;
+            *slot = point{};
+            throw;
+        }
+        std::atomic_ref<uint32_t>(slot->flags).store(resultflags(slot->flags, w.produced, slot->elements));
     }
-    std::atomic_ref<uint32_t>(arg->flags).store(kept | w.produced | complexed(w.produced, arg->elements));
+    *nested = *slot;
+    *slot = point{};
+    outer.produced |= STRUCTURED;
 }
 
 // The whole call: kept out of line, so that a plain scalar's entry stays short.

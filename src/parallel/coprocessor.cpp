@@ -144,11 +144,9 @@ void helpslices(int self) {
             if (k == 0 || done[k])
                 continue;
             double counted = 0;
-            helping = true;
             helpedflops = &counted;
             to_coprocessors.kernel(k);
             helpedflops = nullptr;
-            helping = false;
             cpustate &c = from_coprocessor[k];
             if (helpedcall.took) {
                 std::atomic_ref<double>(c.otherflops).fetch_add(counted, std::memory_order_relaxed);
