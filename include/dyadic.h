@@ -195,6 +195,13 @@ struct pairwork {
     int pushed = 0;      // points pushed for a nesting call and still owned here
     int lent = 0;        // of those, the lent ones (LENTLEFT, LENTRIGHT), which own nothing
     uint32_t at = 0;     // the element being computed
+    // The nested levels of the left operand below a call whose right one is
+    // single go in place (see nestedinplace): the single element as a
+    // nesting call's scalar copy holds it, and whether this level's one
+    // result is built aside, as such a call builds it in that copy's block.
+    bool downinplace = false;
+    const element *single = nullptr;
+    bool aside = false;
 };
 
 // ---- services for a member's own element loops --------------------------------

@@ -434,6 +434,8 @@ void referencestruct(point *p);
 // of e (no NAMED value); the block takes references on what an octonion or
 // file element holds.
 point scalarholding(element *block, const element &e, uint32_t flags);
+// The element as such a copy holds it: no NAMED value, no name of one.
+element unnamedcopy(const element &e);
 // A point for one element of a value: the nested point it holds, referenced,
 // or a scalar flagged with the element's own type over a copy of it.
 point elementpoint(const element &e);

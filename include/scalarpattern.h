@@ -26,6 +26,7 @@
 //   abandoning(a)        what the main thread does before it abandons the input
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <cstdint>
@@ -84,6 +85,40 @@ inline thread_local point kernelslots[KERNELNESTSLOTS];
 inline point *kernelnesting() {
     nestinglast = &kernelslots[KERNELNESTSLOTS - 1];
     return kernelslots;
+}
+
+// ---- nested levels worked in place --------------------------------------------------
+// Below a value held once, a call may work its nested levels where they are
+// instead of on lent copies into fresh blocks, when nothing below can fail:
+// then no level is left half done, and no block is made or given up.
+
+// Whether the work below the elements of p may go in place: every nested
+// value within `levels` levels of it held once (its point and its data), of
+// rank 0 or more, with data for its elements, and admitted by `admits` by its
+// flags (element types the work cannot fail on, nothing that owns a block of
+// its own). Every level whose elements the work takes one by one (STRUCTURED
+// or COMPLEXED) is looked into, since a nested element it holds goes in place too.
+template <class Admits> bool inplacebelow(const point &p, size_t levels, const Admits &admits) {
+    const element *e = elems(&p);
+    for (uint32_t i = 0; i < p.elements; i++) {
+        if (e[i].element_type != ET::SUBARRAY)
+            continue;
+        const point *q = e[i].value.subarray;
+        if (levels == 0 || refr(q) != 1 || q->rank < Rank::SCALAR || (q->elements && !q->data_pointer) ||
+            (q->data_pointer && refr(q->data_pointer) != 1) || !admits(*q))
+            return false;
+        if ((q->flags & (STRUCTURED | COMPLEXED)) && q->data_pointer && !inplacebelow(*q, levels - 1, admits))
+            return false;
+    }
+    return true;
+}
+
+// How many levels below a call's operands may go in place: as many as the
+// nesting slots from `nest` to `last` hold, at `slots` a level, and as the C
+// stack holds, at `perlevel` bytes a level.
+inline size_t inplacelevels(const point *nest, const point *last, size_t slots, size_t perlevel) {
+    const size_t free = nest <= last + 1 ? static_cast<size_t>(last + 1 - nest) : 0;
+    return std::min(free / slots, stacklevels(perlevel));
 }
 
 // ---- a range of elements ---------------------------------------------------------

@@ -536,15 +536,21 @@ void referencestructa(point *counted) {
 
 // ---- elements as points and back ---------------------------------------------
 
+element unnamedcopy(const element &e) {
+    element copy = e;
+    copy.attributes &= ~NAMED;
+    // an octonion's and a file's name slot is theirs, a quaternion's its real part
+    if ((e.attributes & NAMED) && e.element_type != ET::OCTONION && e.element_type != ET::FILE &&
+        e.element_type != ET::QUATERNION)
+        copy.name = nullptr;
+    return copy;
+}
+
 point scalarholding(element *block, const element &e, uint32_t flags) {
     // The copy is no NAMED value; the block takes its own references on what
     // an octonion or file element holds.
-    block[0] = e;
-    block[0].attributes &= ~NAMED;
-    bool parts = e.element_type == ET::OCTONION || e.element_type == ET::FILE;
-    if ((e.attributes & NAMED) && !parts && e.element_type != ET::QUATERNION)
-        block[0].name = nullptr;
-    if (parts)
+    block[0] = unnamedcopy(e);
+    if (e.element_type == ET::OCTONION || e.element_type == ET::FILE)
         referencedataelems(block, 1);
     point slot = summation;
     slot.flags = flags;

@@ -64,7 +64,11 @@ struct pairdecision {
     pairloop loop = nullptr;
 };
 
-void computeone(pairwork &w, uint32_t i, const pairdecision &d) {
+void nestedinplace(pairwork &w, uint32_t i);
+
+// Out of line: the mixed path calls it for each element, and a nested one's
+// work in place below it then keeps none of this frame.
+[[gnu::noinline]] void computepair(pairwork &w, uint32_t i, const pairdecision &d) {
     const element l = leftof(w, i), r = rightof(w, i); // copies: the result may replace either
     element &out = w.result[i];
     element old = out;
@@ -95,6 +99,12 @@ void computeone(pairwork &w, uint32_t i, const pairdecision &d) {
             w.produced |= hasbit(out.element_type);
     }
     releasereplaced(w, old, out);
+}
+
+void computeone(pairwork &w, uint32_t i, const pairdecision &d) {
+    if (w.downinplace && leftof(w, i).element_type == ET::SUBARRAY)
+        return nestedinplace(w, i);
+    computepair(w, i, d);
 }
 
 // The homogeneous path's one decision, from the run's first elements.
@@ -129,6 +139,7 @@ struct dyadiccall {
     element *kept = nullptr;
     bool keptparts = false, keptwhole = false;
     int lent = 0; // operands lent by a nesting caller (LENTLEFT, LENTRIGHT)
+    bool nesting = false;
     pairwork w;
 };
 
@@ -247,6 +258,29 @@ void setupwork(dyadiccall &c, point **sp) {
     w.holders = c.rcv == receiver::both ? 2 : 1;
     point *holder = c.rcv == receiver::right ? R : L;
     w.scalarholder = !w.fresh && holder->rank == Rank::SCALAR;
+}
+
+// Whether the nested levels of the left operand go in place: a call of the
+// main thread that shares nothing, whose right operand is single and holds a
+// number up to a quaternion or a character, and whose results go into an
+// operand's block; the left operand's block and every level below held once,
+// with flags that tell types the member cannot fail on beside that number,
+// and no more levels than the nesting slots and the C stack hold (a nesting
+// call takes two slots a level).
+bool nestsinplace(const dyadiccall &c) {
+    const dyadicmember &m = *c.w.m;
+    const point *L = c.L;
+    if (c.nesting || c.safe || thisprocessor != 0 || !c.rightsingle || m.walk || !(L->flags & STRUCTURED) ||
+        !holdsonce(L) || (c.rcv != receiver::left && c.rcv != receiver::right))
+        return false;
+    const int32_t t = elems(c.R)[0].element_type;
+    if (t < ET::ASCII || t > ET::QUATERNION)
+        return false;
+    auto admits = [&m, single = hasbit(t), infallible = scalarwords[m.word].infallible](const point &q) {
+        return !(q.flags & (m.refused | HASOCTONION)) && cannotfail(infallible, (q.flags & ~STRUCTURED) | single) &&
+               (!(q.flags & SINGLE) || q.elements <= 1);
+    };
+    return admits(*L) && inplacebelow(*L, inplacelevels(c.w.nest, c.w.nestlast, 2, 8192), admits);
 }
 
 // The stored copies of the operands that the result does not take over.
@@ -411,6 +445,7 @@ struct family {
         c.R = *a.sp;
         c.L = *a.sp - 1;
         c.lent = d.lent;
+        c.nesting = d.nesting;
         c.w.m = &a.m;
         c.w.instr = a.instr;
         c.w.quads = a.quads;
@@ -438,6 +473,12 @@ void family::run(dyadiccall &c, const dyadicargs &a, bool share) {
     }
     softstoragescope handled; // until the result is finished, failures are given up here
     setupwork(c, sp);
+    element single; // while the levels below go in place
+    if (!share && nestsinplace(c)) {
+        single = unnamedcopy(c.w.rights[0]);
+        c.w.single = &single;
+        c.w.downinplace = true;
+    }
     if (c.safe && !c.w.fresh)
         keepblock(c, c.combined & OWNINGPARTS);
     uint32_t lo = 0;
@@ -454,6 +495,13 @@ void family::run(dyadiccall &c, const dyadicargs &a, bool share) {
         post(c);
     }
     pairrange(c.w, lo, c.mainhi);
+    if (c.w.downinplace && c.rcv == receiver::right) {
+        // the left operand's one element, given up with its block, no longer
+        // holds the nested value the result now holds
+        element &moved = elems(c.L)[0];
+        moved = element{};
+        moved.element_type = ET::INTEGER;
+    }
     collectsafe(c);
     if (c.posted && c.n && !(c.parked = static_cast<point *>(newblock(2 * sizeof(point)))))
         pairfailure(c.w, REPORTED);
@@ -517,7 +565,8 @@ void releasereplaced(const pairwork &w, element &old, const element &now) {
     for (int h = 0; h < w.holders; h++) {
         switch (old.element_type) {
         case ET::SUBARRAY:
-            releasepointblock(old.value.subarray);
+            if (!(now.element_type == ET::SUBARRAY && now.value.subarray == old.value.subarray))
+                releasepointblock(old.value.subarray); // (a level worked in place stays)
             break;
         case ET::OCTONION: {
             bool same = now.element_type == ET::OCTONION && now.value.octonion == old.value.octonion;
@@ -562,6 +611,100 @@ void nestedpair(pairwork &w, element &out, const element &l, const element &r) {
     out.value.subarray = held;
     w.produced |= STRUCTURED;
 }
+
+namespace {
+
+// The work record of a level worked in place: what a nesting call on a lent
+// copy of the level and a scalar copy of the single element would have, its
+// results going where that call's would go (the copy's block, here `aside`,
+// for a single level of a call that may reuse blocks; else a fresh block,
+// here the level's own).
+pairwork levelwork(const pairwork &outer, point *level, element *aside) {
+    pairwork w{};
+    w.m = outer.m;
+    w.instr = outer.instr;
+    w.quads = outer.quads;
+    w.sp = outer.sp;
+    w.lefts = elems(level);
+    w.rights = w.single = outer.single;
+    w.rightsingle = true;
+    w.mixed = level->flags & (COMPLEXED | STRUCTURED);
+    w.pairflags = level->flags | ISSCALAR | (outer.pairflags & TYPEBITS) | (level->rank == Rank::SCALAR ? SAMERANK : 0);
+    w.leftflags = level->flags;
+    w.aside = outer.u == 0 && (level->flags & SINGLE);
+    w.u = w.aside ? 0 : 1;
+    w.fresh = !w.aside;
+    w.result = w.aside ? aside : elems(level);
+    w.holders = 1;
+    w.scalarholder = w.aside;
+    w.s = {outer.s.tolerance, &from_coprocessor[0].opflops, false};
+    w.s.rightsingle = true;
+    w.s.mixed = w.mixed;
+    w.s.truthonly01 = outer.m->arithmetic;
+    w.s.order = w.mixed ? RIGHTFIRST : HOMOGENEOUS;
+    w.nest = outer.nest + 2;
+    w.nestlast = outer.nestlast;
+    w.downinplace = true;
+    return w;
+}
+
+// A nested level worked in place (see nestedinplace), with the counts and
+// the flags a nesting call gives its result. Should the work fail all the
+// same, the level keeps flags that tell what it now holds.
+void worklevel(const pairwork &outer, point *level) {
+    cpustate &cpu = from_coprocessor[0];
+    cpu.opflops = outer.m->nestingcountsone ? 1 : 0; // as a nesting call starts its count
+    const uint32_t n = level->elements;
+    uint32_t produced = 0;
+    if (n != 0) {
+        element aside = *outer.single;
+        pairwork w = levelwork(outer, level, &aside);
+        element &first = elems(level)[0];
+        // the name a scalar's point owns goes with the element it names, as
+        // the lent level goes with its block
+        void *name = level->rank == Rank::SCALAR && namedslot(&first) ? first.name : nullptr;
+        try {
+            computerange<family>(w, 0, n - 1);
+        } catch (const scalarfailure &) {
+            addwritten(*level, w.produced);
+            throw;
+        }
+        if (w.aside)
+            first = aside;
+        release(name);
+        produced = w.produced;
+    }
+    level->flags = resultflags(level->flags, produced, n);
+    cpu.totalflops += cpu.opflops;
+    flopos = cpu.opflops;
+    operations += n;
+}
+
+// A nested left element below a value whose levels are all held once and
+// cannot fail: the nested point is worked where it is, as a nesting call
+// works a lent copy of it, and stays the result element's. Out of line, and
+// reading its element by index, so that the frames each level of a deep
+// value keeps on the C stack are small. (The replaced element owns nothing
+// the result does not keep.)
+[[gnu::noinline]] void nestedinplace(pairwork &w, uint32_t i) {
+    if (!w.mixed)
+        pairfailure(w, 991);
+    const element r = rightof(w, i);
+    element &out = w.result[i];
+    point *const level = w.lefts[i].value.subarray;
+    preparereceiving(w, out, r);
+    if (w.nest + 1 > w.nestlast)
+        pairfailure(w, 806);
+    if (!nestingroom())
+        pairfailure(w, REPORTED);
+    worklevel(w, level);
+    out.element_type = ET::SUBARRAY;
+    out.name = nullptr;
+    out.value.subarray = level;
+    w.produced |= STRUCTURED;
+}
+
+} // namespace
 
 void dyadic(const dyadicmember &m, point **sp, point *instr, point *quadblock, int8_t copyflag) {
     double tolerance = m.readstolerance ? readtolerance(quadblock) : 0;

@@ -176,35 +176,10 @@ void nestinplace(monadicwork &outer, point *nested, point *slot);
     w.produced |= STRUCTURED;
 }
 
-// Whether the work below the elements of p may go in place: every nested
-// value within `levels` levels of it, held once (its point and its data),
-// holding only element types the member cannot fail on and nothing that owns
-// a block of its own (an octonion's components, a file). Then nothing below
-// can fail, and no level is left half done.
-bool inplacebelow(const point &p, uint32_t infallible, size_t levels) {
-    const element *e = elems(&p);
-    for (uint32_t i = 0; i < p.elements; i++) {
-        if (e[i].element_type != ET::SUBARRAY)
-            continue;
-        const point *q = e[i].value.subarray;
-        if (levels == 0 || refr(q) != 1 || q->rank < Rank::SCALAR || (q->data_pointer && refr(q->data_pointer) != 1))
-            return false;
-        if (!cannotfail(infallible, q->flags & ~STRUCTURED) || (q->flags & HASOCTONION))
-            return false;
-        if ((q->flags & STRUCTURED) && q->data_pointer && !inplacebelow(*q, infallible, levels - 1))
-            return false;
-    }
-    return true;
-}
-
 // How deep the levels below an argument may go in place: one slot a level
 // above it, and the C stack a level takes (generously: a sanitised build's
 // frames are several times a plain one's).
-size_t nestinglevels(const monadicwork &w) {
-    constexpr size_t PERLEVEL = 8192;
-    const size_t slots = w.nest <= w.nestlast ? static_cast<size_t>(w.nestlast - w.nest) + 1 : 0;
-    return std::min(slots, stacklevels(PERLEVEL));
-}
+size_t nestinglevels(const monadicwork &w) { return inplacelevels(w.nest, w.nestlast, 1, 8192); }
 
 // The homogeneous path's one decision: the first element's type, its rule
 // and its loop (a scalar's element goes by itself: its point owns a NAMED name).
@@ -434,8 +409,12 @@ void family::run(monadiccall &c, const monadicargs &a, bool share) {
     // A safe job must leave the argument as it was; elements that own nothing
     // come out of a fresh block exactly as in place, so only owners are kept aside.
     w.fresh = !(w.u == 0 && refr(arg->data_pointer) == 1) || (c.safe && !(arg->flags & OWNINGPARTS));
-    if (!c.nesting && !share && !w.fresh && (arg->flags & STRUCTURED) && thisprocessor == 0)
-        w.downinplace = inplacebelow(*arg, scalarwords[w.m->word].infallible, nestinglevels(w));
+    if (!c.nesting && !share && !w.fresh && (arg->flags & STRUCTURED) && thisprocessor == 0) {
+        auto admits = [infallible = scalarwords[w.m->word].infallible](const point &q) {
+            return ::cannotfail(infallible, q.flags & ~STRUCTURED) && !(q.flags & HASOCTONION);
+        };
+        w.downinplace = inplacebelow(*arg, nestinglevels(w), admits);
+    }
     w.source = elems(arg);
     c.block = w.fresh ? newelements(c.n) : elems(arg);
     if (!c.block)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dyadicstack.h"
+#include "opcodes.h"
 
 namespace {
 
@@ -625,6 +626,144 @@ TEST_F(Dyadic, EmptyOperandPassesTheArrayThrough) {
     const point *second = at(sp, 1).value.subarray;
     EXPECT_EQ(second->elements, 0u);
     EXPECT_EQ(second->rank, 1);
+}
+
+// Below a left operand held once at every level, with a single right operand
+// on which no member can fail, the nested levels are worked in place: every
+// point and data block stays, and the value, its flags and the counts are
+// those of nesting calls on lent copies (the work when any level is shared).
+TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
+    using builder = std::function<point()>;
+    auto enclosed = [](point p) { return vectorof({subarrayof(p)}); };
+    auto scalarholding = [](const element &e, uint32_t flags) {
+        point p = scalar(e);
+        p.flags |= flags;
+        return p;
+    };
+    auto named = [](element e) {
+        e.attributes |= NAMED;
+        e.name = stringdup("#X");
+        return e;
+    };
+    const std::vector<std::pair<const char *, builder>> trees = {
+        {"enclosed four times", [&] { return enclosed(enclosed(enclosed(enclosed(ints({1, 2}))))); }},
+        {"levels of several elements",
+         [&] {
+             point middle = vectorof({real(3), subarrayof(ints({4, 5}))});
+             return vectorof({subarrayof(ints({1, 2})), subarrayof(middle), integer(6)});
+         }},
+        {"a single level holding a number",
+         [&] { return vectorof({subarrayof(ints({5})), subarrayof(ints({1, 2}))}); }},
+        {"an empty level", [&] { return enclosed(vectorof({subarrayof(ints({1, 2})), subarrayof(ints({}))})); }},
+        {"integers and reals", [&] { return enclosed(vectorof({integer(1), real(2.5)})); }},
+        {"scalars holding a value and a named number",
+         [&] { return enclosed(scalarholding(subarrayof(scalarholding(named(real(4)), 0)), STRUCTURED)); }},
+        {"complex numbers", [&] { return enclosed(vectorof({cmplx(1, 2, Form::POLAR, DEGREES), real(1)})); }},
+    };
+    element boolean = integer(1);
+    boolean.form = Form::BOOLEAN;
+    boolean.attributes = HIDDEN;
+    const std::vector<std::pair<const char *, element>> singles = {
+        {"an integer", integer(2)},
+        {"a hidden truth value", boolean},
+        {"a named real", withform(real(0.5), Form::NUMBER, NAMED)}, // named as it is pushed
+        {"a complex", cmplx(0.5, -1, Form::CARTESIAN, RPREFIX)},
+        {"a quaternion", quat(1, 0, 2, 0)},
+    };
+    // the blocks of every level below p, depth first
+    std::function<void(const point *, std::vector<const void *> &)> blocks = [&](const point *p, auto &b) {
+        for (uint32_t i = 0; p->data_pointer && i < p->elements; i++)
+            if (const point *q = at(p, i).value.subarray; at(p, i).element_type == ET::SUBARRAY) {
+                b.insert(b.end(), {q, q->data_pointer});
+                blocks(q, b);
+            }
+    };
+    // two values alike in every field but the addresses of their blocks
+    std::function<void(const point &, const point &)> same = [&](const point &a, const point &b) {
+        EXPECT_EQ(a.rank, b.rank);
+        EXPECT_EQ(a.flags, b.flags);
+        EXPECT_EQ(a.depth, b.depth);
+        EXPECT_EQ(a.first, b.first);
+        EXPECT_EQ(a.last, b.last);
+        ASSERT_EQ(a.elements, b.elements);
+        for (uint32_t i = 0; a.data_pointer && i < a.elements; i++) {
+            const element &x = at(&a, i), &y = at(&b, i);
+            SCOPED_TRACE(i);
+            if (x.element_type == ET::SUBARRAY && y.element_type == ET::SUBARRAY) {
+                EXPECT_EQ(x.form, y.form);
+                EXPECT_EQ(x.attributes, y.attributes);
+                same(*x.value.subarray, *y.value.subarray);
+            } else {
+                EXPECT_EQ(memcmp(&x, &y, sizeof x), 0) << "types " << x.element_type << ", " << y.element_type;
+            }
+        }
+    };
+    struct counts {
+        double operations, flopos, total, op;
+    };
+    auto counted = [] {
+        return counts{operations, flopos, from_coprocessor[0].totalflops, from_coprocessor[0].opflops};
+    };
+    for (int op = Op::ADD; op <= Op::NOTEQUIVALENT; op++) {
+        const dyadicfunction f = dyadicwordof(op);
+        if (!f || op == Op::CIRCULAR)
+            continue;
+        for (const auto &[tree, make] : trees)
+            for (const auto &[what, single] : singles)
+                for (bool rightheld : {false, true}) { // the single one's block held by a record too
+                    SCOPED_TRACE(std::string(Instructions[op]) + ", " + tree + ", " + what +
+                                 (rightheld ? ", held" : ""));
+                    point results[2];
+                    counts got[2];
+                    std::string reports[2];
+                    for (int shared = 0; shared < 2; shared++) {
+                        push(make());
+                        element holder = at(sp, 0); // a second holder: the levels below go to nesting calls
+                        if (shared)
+                            referencedataelems(&holder, 1);
+                        std::vector<const void *> before;
+                        blocks(sp, before);
+                        push(scalar(single));
+                        if (single.attributes & NAMED)
+                            elems(sp)[0].name = stringdup("#X"); // the scalar's own
+                        point kept = *sp;
+                        if (rightheld)
+                            referencepoint(&kept);
+                        resetmachine();
+                        const bool done = call(f);
+                        got[shared] = counted();
+                        reports[shared] = report;
+                        if (rightheld)
+                            dereferencepoint(&kept);
+                        if (shared)
+                            dereferencedataelems(&holder, 1);
+                        if (!done) { // refused alike: no work went in place
+                            while (sp > slots)
+                                dereferencepoint(sp--);
+                            results[shared] = point{};
+                            continue;
+                        }
+                        std::vector<const void *> after;
+                        blocks(sp, after);
+                        if (shared || op == Op::ADD) {
+                            EXPECT_EQ(after == before, !shared) << "in place";
+                        }
+                        results[shared] = *sp--;
+                    }
+                    EXPECT_EQ(reports[0], reports[1]);
+                    if (!results[0].data_pointer || !results[1].data_pointer) {
+                        EXPECT_EQ(results[0].data_pointer, results[1].data_pointer);
+                        continue;
+                    }
+                    same(results[0], results[1]);
+                    EXPECT_EQ(got[0].operations, got[1].operations);
+                    EXPECT_EQ(got[0].flopos, got[1].flopos);
+                    EXPECT_EQ(got[0].total, got[1].total);
+                    EXPECT_EQ(got[0].op, got[1].op);
+                    dereferencepoint(&results[0]);
+                    dereferencepoint(&results[1]);
+                }
+    }
 }
 
 // ---- errors ----------------------------------------------------------------------
