@@ -92,20 +92,27 @@ inline point *kernelnesting() {
 // instead of on lent copies into fresh blocks, when nothing below can fail:
 // then no level is left half done, and no block is made or given up.
 
+// A nested point that may be worked where it is: held once (its point and
+// its data), of rank 0 or more, with data for its elements.
+inline bool alone(const point &q) {
+    return refr(&q) == 1 && q.rank >= Rank::SCALAR && (q.elements == 0 || q.data_pointer) &&
+           (!q.data_pointer || refr(q.data_pointer) == 1);
+}
+
 // Whether the work below the elements of p may go in place: every nested
-// value within `levels` levels of it held once (its point and its data), of
-// rank 0 or more, with data for its elements, and admitted by `admits` by its
+// value within `levels` levels of it alone and admitted by `admits` by its
 // flags (element types the work cannot fail on, nothing that owns a block of
 // its own). Every level whose elements the work takes one by one (STRUCTURED
-// or COMPLEXED) is looked into, since a nested element it holds goes in place too.
+// or COMPLEXED) is looked into, as a nested element there goes in place too;
+// one met in place all the same (a homogeneous level's flags do not tell it)
+// is refused there as impossible, as the old way refuses it.
 template <class Admits> bool inplacebelow(const point &p, size_t levels, const Admits &admits) {
     const element *e = elems(&p);
     for (uint32_t i = 0; i < p.elements; i++) {
         if (e[i].element_type != ET::SUBARRAY)
             continue;
         const point *q = e[i].value.subarray;
-        if (levels == 0 || refr(q) != 1 || q->rank < Rank::SCALAR || (q->elements && !q->data_pointer) ||
-            (q->data_pointer && refr(q->data_pointer) != 1) || !admits(*q))
+        if (levels == 0 || !alone(*q) || !admits(*q))
             return false;
         if ((q->flags & (STRUCTURED | COMPLEXED)) && q->data_pointer && !inplacebelow(*q, levels - 1, admits))
             return false;

@@ -260,6 +260,16 @@ void setupwork(dyadiccall &c, point **sp) {
     w.scalarholder = !w.fresh && holder->rank == Rank::SCALAR;
 }
 
+// Whether a nested level may be worked in place beside a single element of
+// type t, by its flags: nothing the member refuses, types it cannot fail on
+// beside t, no octonion (a fresh component block may fail), and one element
+// at most where its flags say single.
+bool admitted(const dyadicmember &m, int32_t t, const point &q) {
+    return !(q.flags & (m.refused | HASOCTONION)) &&
+           cannotfail(scalarwords[m.word].infallible, (q.flags & ~STRUCTURED) | hasbit(t)) &&
+           (!(q.flags & SINGLE) || q.elements <= 1);
+}
+
 // Whether the nested levels of the left operand go in place: a call of the
 // main thread that shares nothing, whose right operand is single and holds a
 // number up to a quaternion or a character, and whose results go into an
@@ -276,10 +286,7 @@ bool nestsinplace(const dyadiccall &c) {
     const int32_t t = elems(c.R)[0].element_type;
     if (t < ET::ASCII || t > ET::QUATERNION)
         return false;
-    auto admits = [&m, single = hasbit(t), infallible = scalarwords[m.word].infallible](const point &q) {
-        return !(q.flags & (m.refused | HASOCTONION)) && cannotfail(infallible, (q.flags & ~STRUCTURED) | single) &&
-               (!(q.flags & SINGLE) || q.elements <= 1);
-    };
+    auto admits = [&m, t](const point &q) { return admitted(m, t, q); };
     return admits(*L) && inplacebelow(*L, inplacelevels(c.w.nest, c.w.nestlast, 2, 8192), admits);
 }
 
@@ -687,11 +694,11 @@ void worklevel(const pairwork &outer, point *level) {
 // value keeps on the C stack are small. (The replaced element owns nothing
 // the result does not keep.)
 [[gnu::noinline]] void nestedinplace(pairwork &w, uint32_t i) {
-    if (!w.mixed)
+    point *const level = w.lefts[i].value.subarray;
+    if (!w.mixed || !alone(*level) || !admitted(*w.m, w.single->element_type, *level))
         pairfailure(w, 991);
     const element r = rightof(w, i);
     element &out = w.result[i];
-    point *const level = w.lefts[i].value.subarray;
     preparereceiving(w, out, r);
     if (w.nest + 1 > w.nestlast)
         pairfailure(w, 806);

@@ -129,6 +129,12 @@ void settle(const monadicwork &w, const element &in, element &out) {
 
 void nestinplace(monadicwork &outer, point *nested, point *slot);
 
+// Whether a nested level may be worked in place by its flags: types the
+// member cannot fail on, no octonion (a fresh component block may fail).
+bool admitted(const monadicwork &w, const point &q) {
+    return cannotfail(scalarwords[w.m->word].infallible, q.flags & ~STRUCTURED) && !(q.flags & HASOCTONION);
+}
+
 // A nested element: the member applied to a copy of its point in the slot
 // above the argument, the result held in a fresh point block. A copy of a
 // value with elements is lent: it takes no references, the call builds its
@@ -148,8 +154,11 @@ void nestinplace(monadicwork &outer, point *nested, point *slot);
         fail(w, 806);
     if (!nestingroom())
         fail(w, REPORTED);
-    if (w.downinplace)
+    if (w.downinplace) {
+        if (!alone(*old) || !admitted(w, *old))
+            fail(w, 991);
         return nestinplace(w, old, slot);
+    }
     *slot = *old;
     // an empty value is given back as it is: its copy must own what it holds
     const bool lend = slot->data_pointer && slot->elements != 0;
@@ -409,12 +418,8 @@ void family::run(monadiccall &c, const monadicargs &a, bool share) {
     // A safe job must leave the argument as it was; elements that own nothing
     // come out of a fresh block exactly as in place, so only owners are kept aside.
     w.fresh = !(w.u == 0 && refr(arg->data_pointer) == 1) || (c.safe && !(arg->flags & OWNINGPARTS));
-    if (!c.nesting && !share && !w.fresh && (arg->flags & STRUCTURED) && thisprocessor == 0) {
-        auto admits = [infallible = scalarwords[w.m->word].infallible](const point &q) {
-            return ::cannotfail(infallible, q.flags & ~STRUCTURED) && !(q.flags & HASOCTONION);
-        };
-        w.downinplace = inplacebelow(*arg, nestinglevels(w), admits);
-    }
+    if (!c.nesting && !share && !w.fresh && (arg->flags & STRUCTURED) && thisprocessor == 0)
+        w.downinplace = inplacebelow(*arg, nestinglevels(w), [&w](const point &q) { return admitted(w, q); });
     w.source = elems(arg);
     c.block = w.fresh ? newelements(c.n) : elems(arg);
     if (!c.block)

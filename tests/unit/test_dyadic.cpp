@@ -766,6 +766,40 @@ TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
     }
 }
 
+// A level whose flags tell its nested element only as COMPLEXED is looked
+// into too: a shared value there keeps the old way, and keeps its elements.
+TEST_F(Dyadic, LevelsBelowAComplexedLevelAreLookedInto) {
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared" : "held once");
+        point middle = vectorof({integer(1), subarrayof(ints({2, 3}))});
+        middle.flags = (middle.flags & ~STRUCTURED) | COMPLEXED;
+        push(vectorof({subarrayof(middle)}));
+        const point *const inner = at(at(sp, 0).value.subarray, 1).value.subarray;
+        element other = at(at(sp, 0).value.subarray, 1);
+        if (shared)
+            referencedataelems(&other, 1);
+        push(scalar(integer(10)));
+        reference(sp->data_pointer); // held by a record too: the left block receives
+        point kept = *sp;
+        ASSERT_TRUE(call(add)) << report;
+        dereferencepoint(&kept);
+        point *level = at(sp, 0).value.subarray;
+        const point *result = at(level, 1).value.subarray;
+        EXPECT_EQ(at(result, 0).value.integer, 12);
+        EXPECT_EQ(at(result, 1).value.integer, 13);
+        EXPECT_EQ(result == inner, !shared) << "in place when held once";
+        if (shared) {
+            EXPECT_EQ(at(other.value.subarray, 0).value.integer, 2) << "the other holder's value is unchanged";
+            dereferencedataelems(&other, 1);
+            // the level given up by the old way did not give up what its
+            // flags do not tell: its reference goes here
+            dereferencedataelems(&other, 1);
+        }
+        level->flags |= STRUCTURED; // so that dropping it gives up the nested point
+        dereferencepoint(sp--);
+    }
+}
+
 // ---- errors ----------------------------------------------------------------------
 
 TEST_F(Dyadic, ErrorInANestingCallLeavesEveryOperandOwned) {

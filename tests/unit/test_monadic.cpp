@@ -303,6 +303,35 @@ TEST_F(Monadic, NestedLevelsHeldOnceGoInPlace) {
     EXPECT_EQ(elems(elems(middle)[1].value.subarray)[0].value.integer, 3);
 }
 
+// A level whose flags tell its nested element only as COMPLEXED is looked
+// into too: a shared value there keeps the old way, and keeps its elements.
+TEST_F(Monadic, LevelsBelowAComplexedLevelAreLookedInto) {
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared" : "held once");
+        point middle = vectorof({integer(1), subarrayof(vectorof({integer(2), integer(3)}))});
+        middle.flags = (middle.flags & ~STRUCTURED) | COMPLEXED;
+        push(vectorof({subarrayof(middle)}));
+        const point *const inner = elems(elems(sp)[0].value.subarray)[1].value.subarray;
+        element other = elems(elems(sp)[0].value.subarray)[1];
+        if (shared)
+            referencedataelems(&other, 1);
+        ASSERT_TRUE(call(negative)) << report;
+        point *level = elems(sp)[0].value.subarray;
+        const point *result = elems(level)[1].value.subarray;
+        EXPECT_EQ(elems(result)[1].value.integer, -3);
+        EXPECT_EQ(result == inner, !shared) << "in place when held once";
+        if (shared) {
+            EXPECT_EQ(elems(other.value.subarray)[1].value.integer, 3) << "the other holder's value is unchanged";
+            dereferencedataelems(&other, 1);
+            // the level given up by the old way did not give up what its
+            // flags do not tell: its reference goes here
+            dereferencedataelems(&other, 1);
+        }
+        level->flags |= STRUCTURED; // so that dropping it gives up the nested point
+        dereferencepoint(sp--);
+    }
+}
+
 TEST_F(Monadic, NamedScalars) {
     element pi = real(std::numbers::pi);
     pi.attributes = NAMED;
