@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -478,7 +479,10 @@ inline bool foldstep(foldacc &acc, const element &x, pairstate &s, double &flopc
 // The step with a running integer that is a truth value told apart by a
 // branch, which the processor predicts: the rule then has the number as a
 // constant, and a step whose result is a truth value too (a comparison, a
-// logic word) does not wait for the step before it.
+// logic word) does not wait for the step before it. So is a running real of
+// rules whose results are truth degrees (Rules::degrees), told by its bits.
+template <class Rules> constexpr bool givesdegrees = requires { requires Rules::degrees; };
+
 template <class Rules, int32_t T, int32_t A, bool LEFT>
 inline bool truthstep(foldacc &acc, const element &x, pairstate &s, double &flopcount) {
     if constexpr (A == ET::INTEGER) {
@@ -488,6 +492,15 @@ inline bool truthstep(foldacc &acc, const element &x, pairstate &s, double &flop
         }
         if (acc.integer == 1) {
             acc.integer = 1;
+            return foldstep<Rules, T, A, LEFT>(acc, x, s, flopcount);
+        }
+    } else if constexpr (givesdegrees<Rules>) {
+        if (std::bit_cast<uint64_t>(acc.real) == 0) { // (not -0)
+            acc.real = 0;
+            return foldstep<Rules, T, A, LEFT>(acc, x, s, flopcount);
+        }
+        if (acc.real == 1) {
+            acc.real = 1;
             return foldstep<Rules, T, A, LEFT>(acc, x, s, flopcount);
         }
     }

@@ -99,6 +99,8 @@ int numbers(element &r, const element &l, const element &rt, pairstate &s) {
 }
 
 template <class W> struct rules {
+    static constexpr bool degrees = true; // a fold's running real is mostly 0 or 1
+
     template <int32_t L, int32_t R>
     static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         if (W::template own<L, R>(r, l, rt, s))

@@ -209,6 +209,8 @@ TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
         // truth values that change from step to step, against integers and reals
         {integer(0), integer(1), integer(1), integer(0), integer(1), integer(0), integer(0)},
         {real(0.5), real(-0.2), real(0.9), real(1), real(0.1), real(0), real(0.7)},
+        // zeros of both signs, which a running truth value told apart must keep
+        {real(-0.0), real(0), real(-0.0), real(0), real(-0.0)},
     };
     const uint16_t ops[] = {Op::MAXIMUM, Op::MINIMUM,   Op::LESS,      Op::NOTGREATER, Op::GREATER,  Op::NOTLESS,    Op::EQUIVALENT,
                             Op::NOTEQUIVALENT, Op::IDENTICAL, Op::NOTIDENTICAL, Op::AND, Op::OR, Op::STRONGAND, Op::STRONGOR,
@@ -242,8 +244,9 @@ TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
             EXPECT_EQ(got.element_type, want.element_type);
             const std::vector<double> g = componentsof(got), w = componentsof(want);
             ASSERT_EQ(g.size(), w.size());
-            for (size_t c = 0; c < g.size(); c++) // a NaN matching a NaN
-                EXPECT_TRUE(g[c] == w[c] || (g[c] != g[c] && w[c] != w[c])) << g[c] << " against " << w[c];
+            for (size_t c = 0; c < g.size(); c++) // a NaN matching a NaN, a zero its sign
+                EXPECT_TRUE((g[c] == w[c] && std::signbit(g[c]) == std::signbit(w[c])) || (g[c] != g[c] && w[c] != w[c]))
+                    << g[c] << " against " << w[c];
             EXPECT_EQ(got.form, want.form);
             EXPECT_EQ(got.attributes, want.attributes);
             EXPECT_EQ(from_coprocessor[0].totalflops, wantflops);
