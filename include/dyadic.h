@@ -196,11 +196,13 @@ struct pairwork {
     int pushed = 0;      // points pushed for a nesting call and still owned here
     int lent = 0;        // of those, the lent ones (LENTLEFT, LENTRIGHT), which own nothing
     uint32_t at = 0;     // the element being computed
-    // The nested levels of the left operand below a call whose right one is
-    // single go in place (see nestedinplace): the single element as a
-    // nesting call's scalar copy holds it, and whether this level's one
-    // result is built aside, as such a call builds it in that copy's block.
+    // The nested levels of one operand below a call whose other one is
+    // single go in place (see nestedinplace): whether the nested one is the
+    // right one, the single element as a nesting call's scalar copy holds
+    // it, and whether this level's one result is built aside, as such a
+    // call builds it in that copy's block.
     bool downinplace = false;
+    bool nestedright = false;
     const element *single = nullptr;
     bool aside = false;
 };

@@ -101,8 +101,11 @@ void nestedinplace(pairwork &w, uint32_t i);
     releasereplaced(w, old, out);
 }
 
+// The element of the operand whose levels go in place.
+const element &nestedof(const pairwork &w, uint32_t i) { return w.nestedright ? rightof(w, i) : leftof(w, i); }
+
 void computeone(pairwork &w, uint32_t i, const pairdecision &d) {
-    if (w.downinplace && leftof(w, i).element_type == ET::SUBARRAY)
+    if (w.downinplace && nestedof(w, i).element_type == ET::SUBARRAY)
         return nestedinplace(w, i);
     computepair(w, i, d);
 }
@@ -209,13 +212,15 @@ void choosestorage(dyadiccall &c) {
     }
 }
 
-uint8_t pairorder(const dyadiccall &c, bool mixed) {
-    if (!mixed)
-        return HOMOGENEOUS | (c.twoarrays ? TWOARRAYS | RIGHTFIRST : c.leftsingle ? RIGHTFIRST : 0);
-    if (!c.twoarrays)
-        return c.rightsingle ? RIGHTFIRST : 0;
+// How the pairs of a run are reached (pairstate::order), by its case and the
+// operands' flags.
+uint8_t pairorder(const pairwork &w, uint32_t leftflags, uint32_t rightflags) {
+    if (!w.mixed)
+        return HOMOGENEOUS | (w.twoarrays ? TWOARRAYS | RIGHTFIRST : w.leftsingle ? RIGHTFIRST : 0);
+    if (!w.twoarrays)
+        return w.rightsingle ? RIGHTFIRST : 0;
     constexpr uint32_t MIXED = COMPLEXED | STRUCTURED;
-    return TWOARRAYS | ((c.L->flags & MIXED) && !(c.R->flags & MIXED) ? RIGHTFIRST : 0);
+    return TWOARRAYS | ((leftflags & MIXED) && !(rightflags & MIXED) ? RIGHTFIRST : 0);
 }
 
 void setupwork(dyadiccall &c, point **sp) {
@@ -233,7 +238,7 @@ void setupwork(dyadiccall &c, point **sp) {
     w.s.leftsingle = c.leftsingle;
     w.s.rightsingle = c.rightsingle;
     w.s.mixed = w.mixed;
-    w.s.order = pairorder(c, w.mixed);
+    w.s.order = pairorder(w, L->flags, R->flags);
     w.nest = *sp + 1;
     w.nestlast = nestinglimit();
     switch (c.rcv) {
@@ -263,31 +268,46 @@ void setupwork(dyadiccall &c, point **sp) {
 // Whether a nested level may be worked in place beside a single element of
 // type t, by its flags: nothing the member refuses, types it cannot fail on
 // beside t, no octonion (a fresh component block may fail), and one element
-// at most where its flags say single.
+// where its flags say single.
 bool admitted(const dyadicmember &m, int32_t t, const point &q) {
     return !(q.flags & (m.refused | HASOCTONION)) &&
            cannotfail(scalarwords[m.word].infallible, (q.flags & ~STRUCTURED) | hasbit(t)) &&
-           (!(q.flags & SINGLE) || q.elements <= 1);
+           (!(q.flags & SINGLE) || q.elements == 1);
 }
 
-// Whether the nested levels of the left operand go in place: a call of the
-// main thread that shares nothing, whose right operand is single and holds a
-// number up to a quaternion or a character, and whose results go into an
-// operand's block; the left operand's block and every level below held once,
-// with flags that tell types the member cannot fail on beside that number,
-// and no more levels than the nesting slots and the C stack hold (a nesting
-// call takes two slots a level).
-bool nestsinplace(const dyadiccall &c) {
+// A single operand whose element owns no block (no octonion, file or nested value).
+bool plainsingle(const point *p) {
+    const int32_t t = elems(p)[0].element_type;
+    return (p->flags & SINGLE) && t >= ET::ASCII && t <= ET::QUATERNION;
+}
+
+// The operand whose nested levels go in place, or null: in a call of the
+// main thread that shares nothing, one operand single and plain, the other
+// one's results going into its own block (or, when it is the left one, into
+// the single one's), that operand's block and every level below held once,
+// with flags that tell types the member cannot fail on beside the single
+// element, and no more levels than the nesting slots and the C stack hold (a
+// nesting call takes two slots a level).
+point *nestsinplace(const dyadiccall &c) {
     const dyadicmember &m = *c.w.m;
-    const point *L = c.L;
-    if (c.nesting || c.safe || thisprocessor != 0 || !c.rightsingle || m.walk || !(L->flags & STRUCTURED) ||
-        !holdsonce(L) || (c.rcv != receiver::left && c.rcv != receiver::right))
-        return false;
-    const int32_t t = elems(c.R)[0].element_type;
-    if (t < ET::ASCII || t > ET::QUATERNION)
-        return false;
-    auto admits = [&m, t](const point &q) { return admitted(m, t, q); };
-    return admits(*L) && inplacebelow(*L, inplacelevels(c.w.nest, c.w.nestlast, 2, 8192), admits);
+    if (c.nesting || c.safe || thisprocessor != 0 || c.twoarrays || m.walk)
+        return nullptr;
+    point *nested, *single;
+    if (c.rightsingle && plainsingle(c.R) && (c.rcv == receiver::left || c.rcv == receiver::right)) {
+        nested = c.L;
+        single = c.R;
+    } else if (plainsingle(c.L) && c.rcv == receiver::right) {
+        nested = c.R;
+        single = c.L;
+    } else {
+        return nullptr;
+    }
+    if (!(nested->flags & STRUCTURED) || !holdsonce(nested))
+        return nullptr;
+    auto admits = [&m, t = elems(single)[0].element_type](const point &q) { return admitted(m, t, q); };
+    if (!admits(*nested) || !inplacebelow(*nested, inplacelevels(c.w.nest, c.w.nestlast, 2, 8192), admits))
+        return nullptr;
+    return nested;
 }
 
 // The stored copies of the operands that the result does not take over.
@@ -481,8 +501,9 @@ void family::run(dyadiccall &c, const dyadicargs &a, bool share) {
     softstoragescope handled; // until the result is finished, failures are given up here
     setupwork(c, sp);
     element single; // while the levels below go in place
-    if (!share && nestsinplace(c)) {
-        single = unnamedcopy(c.w.rights[0]);
+    if (const point *nested = share ? nullptr : nestsinplace(c)) {
+        c.w.nestedright = nested == c.R;
+        single = unnamedcopy(elems(c.w.nestedright ? c.L : c.R)[0]);
         c.w.single = &single;
         c.w.downinplace = true;
     }
@@ -502,7 +523,7 @@ void family::run(dyadiccall &c, const dyadicargs &a, bool share) {
         post(c);
     }
     pairrange(c.w, lo, c.mainhi);
-    if (c.w.downinplace && c.rcv == receiver::right) {
+    if (c.w.downinplace && !c.w.nestedright && c.rcv == receiver::right) {
         // the left operand's one element, given up with its block, no longer
         // holds the nested value the result now holds
         element &moved = elems(c.L)[0];
@@ -625,34 +646,61 @@ namespace {
 // copy of the level and a scalar copy of the single element would have, its
 // results going where that call's would go (the copy's block, here `aside`,
 // for a single level of a call that may reuse blocks; else a fresh block,
-// here the level's own).
+// here the level's own). On the right, a single level is that call's single
+// operand (the copy beside it is single too); elsewhere the copy is.
 pairwork levelwork(const pairwork &outer, point *level, element *aside) {
     pairwork w{};
     w.m = outer.m;
     w.instr = outer.instr;
     w.quads = outer.quads;
     w.sp = outer.sp;
-    w.lefts = elems(level);
-    w.rights = w.single = outer.single;
-    w.rightsingle = true;
+    w.single = outer.single;
+    w.nestedright = outer.nestedright;
+    w.lefts = w.nestedright ? w.single : elems(level);
+    w.rights = w.nestedright ? elems(level) : w.single;
+    const bool single = level->flags & SINGLE;
+    w.rightsingle = !w.nestedright || single;
+    w.leftsingle = !w.rightsingle;
+    const uint32_t copyflags = ISSCALAR | (outer.pairflags & TYPEBITS);
+    w.pairflags = level->flags | copyflags | (level->rank == Rank::SCALAR ? SAMERANK : 0);
+    w.leftflags = w.nestedright ? copyflags : level->flags;
     w.mixed = level->flags & (COMPLEXED | STRUCTURED);
-    w.pairflags = level->flags | ISSCALAR | (outer.pairflags & TYPEBITS) | (level->rank == Rank::SCALAR ? SAMERANK : 0);
-    w.leftflags = level->flags;
-    w.aside = outer.u == 0 && (level->flags & SINGLE);
+    w.aside = outer.u == 0 && single;
     w.u = w.aside ? 0 : 1;
     w.fresh = !w.aside;
     w.result = w.aside ? aside : elems(level);
     w.holders = 1;
     w.scalarholder = w.aside;
     w.s = {outer.s.tolerance, &from_coprocessor[0].opflops, false};
-    w.s.rightsingle = true;
+    w.s.leftsingle = w.leftsingle;
+    w.s.rightsingle = w.rightsingle;
     w.s.mixed = w.mixed;
     w.s.truthonly01 = outer.m->arithmetic;
-    w.s.order = w.mixed ? RIGHTFIRST : HOMOGENEOUS;
+    w.s.order = pairorder(w, 0, 0); // (one operand single: the flags do not count)
     w.nest = outer.nest + 2;
     w.nestlast = outer.nestlast;
     w.downinplace = true;
     return w;
+}
+
+// A single level of the right operand, as a nesting call leaves its result:
+// the point of the left operand's scalar copy over the level's data, in the
+// level's shape when it is one element of an array. A scalar's shape slot
+// goes, as it goes with the level it replaces.
+void asleftcopy(point &level, uint32_t copyflags, uint32_t produced) {
+    point result = summation;
+    result.flags = copyflags;
+    if (level.flags & ISONEELEMENT) {
+        result.rank = level.rank;
+        result.depth = std::max<int16_t>(level.depth, 1);
+        result.shape_pointer = level.shape_pointer;
+        result.flags = (result.flags & ~ISSCALAR) | ISONEELEMENT | (level.flags & (ISVECTOR | ISARRAY));
+    } else {
+        releasefield(level.shape_pointer);
+    }
+    result.flags = resultflags(result.flags, produced, result.elements) | (level.flags & ISPROBABLE);
+    result.data_pointer = level.data_pointer;
+    level = result;
 }
 
 // A nested level worked in place (see nestedinplace), with the counts and
@@ -681,25 +729,28 @@ void worklevel(const pairwork &outer, point *level) {
         release(name);
         produced = w.produced;
     }
-    level->flags = resultflags(level->flags, produced, n);
+    if (outer.nestedright && (level->flags & SINGLE))
+        asleftcopy(*level, ISSCALAR | (outer.pairflags & TYPEBITS), produced);
+    else
+        level->flags = resultflags(level->flags, produced, n);
     cpu.totalflops += cpu.opflops;
     flopos = cpu.opflops;
     operations += n;
 }
 
-// A nested left element below a value whose levels are all held once and
-// cannot fail: the nested point is worked where it is, as a nesting call
-// works a lent copy of it, and stays the result element's. Out of line, and
-// reading its element by index, so that the frames each level of a deep
-// value keeps on the C stack are small. (The replaced element owns nothing
-// the result does not keep.)
+// A nested element below a value whose levels are all held once and cannot
+// fail: the nested point is worked where it is, as a nesting call works a
+// lent copy of it, and stays the result element's. Out of line, and reading
+// its element by index, so that the frames each level of a deep value keeps
+// on the C stack are small. (The replaced element owns nothing the result
+// does not keep.)
 [[gnu::noinline]] void nestedinplace(pairwork &w, uint32_t i) {
-    point *const level = w.lefts[i].value.subarray;
+    point *const level = nestedof(w, i).value.subarray;
     if (!w.mixed || !alone(*level) || !admitted(*w.m, w.single->element_type, *level))
         pairfailure(w, 991);
-    const element r = rightof(w, i);
+    const element source = w.leftsingle ? leftof(w, i) : rightof(w, i); // as computepair prepares
     element &out = w.result[i];
-    preparereceiving(w, out, r);
+    preparereceiving(w, out, source);
     if (w.nest + 1 > w.nestlast)
         pairfailure(w, 806);
     if (!nestingroom())

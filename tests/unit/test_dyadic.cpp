@@ -628,10 +628,10 @@ TEST_F(Dyadic, EmptyOperandPassesTheArrayThrough) {
     EXPECT_EQ(second->rank, 1);
 }
 
-// Below a left operand held once at every level, with a single right operand
-// on which no member can fail, the nested levels are worked in place: every
-// point and data block stays, and the value, its flags and the counts are
-// those of nesting calls on lent copies (the work when any level is shared).
+// Below an operand held once at every level, beside a single one on which no
+// member can fail (on either side), the nested levels are worked in place:
+// every point and data block stays, and the value, its flags and the counts
+// are those of nesting calls on lent copies (the work when any level is shared).
 TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
     using builder = std::function<point()>;
     auto enclosed = [](point p) { return vectorof({subarrayof(p)}); };
@@ -645,8 +645,20 @@ TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
         e.name = stringdup("#X");
         return e;
     };
+    // as ENCLOSE and the scalars holding nested values make them: nested
+    // levels are told apart in their flags, and their depths counted
+    auto told = [](point p, int16_t depth) {
+        p.flags |= ISSTRUCTURE;
+        p.depth = depth;
+        return p;
+    };
     const std::vector<std::pair<const char *, builder>> trees = {
         {"enclosed four times", [&] { return enclosed(enclosed(enclosed(enclosed(ints({1, 2}))))); }},
+        {"enclosed as ENCLOSE encloses",
+         [&] {
+             point inner = told(scalarholding(subarrayof(told(enclosed(ints({1, 2})), 2)), STRUCTURED), 3);
+             return told(enclosed(told(enclosed(inner), 4)), 5);
+         }},
         {"levels of several elements",
          [&] {
              point middle = vectorof({real(3), subarrayof(ints({4, 5}))});
@@ -683,8 +695,13 @@ TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
         EXPECT_EQ(a.rank, b.rank);
         EXPECT_EQ(a.flags, b.flags);
         EXPECT_EQ(a.depth, b.depth);
+        EXPECT_EQ(a.modifier, b.modifier);
         EXPECT_EQ(a.first, b.first);
         EXPECT_EQ(a.last, b.last);
+        EXPECT_EQ(memcmp(a.spare, b.spare, sizeof a.spare), 0);
+        ASSERT_EQ(a.shape_pointer == nullptr, b.shape_pointer == nullptr);
+        for (int32_t k = 0; a.shape_pointer && k < a.rank; k++)
+            EXPECT_EQ(a.shape_pointer[k].value.integer, b.shape_pointer[k].value.integer);
         ASSERT_EQ(a.elements, b.elements);
         for (uint32_t i = 0; a.data_pointer && i < a.elements; i++) {
             const element &x = at(&a, i), &y = at(&b, i);
@@ -710,30 +727,34 @@ TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
             continue;
         for (const auto &[tree, make] : trees)
             for (const auto &[what, single] : singles)
-                for (bool rightheld : {false, true}) { // the single one's block held by a record too
+                for (int variant = 0; variant < 4; variant++) {
+                    // the nested operand on the left or the right; the single
+                    // one's block held by a record too, or not
+                    const bool nestedright = variant & 1, held = variant & 2;
                     SCOPED_TRACE(std::string(Instructions[op]) + ", " + tree + ", " + what +
-                                 (rightheld ? ", held" : ""));
+                                 (nestedright ? ", on the right" : "") + (held ? ", held" : ""));
                     point results[2];
                     counts got[2];
                     std::string reports[2];
                     for (int shared = 0; shared < 2; shared++) {
-                        push(make());
-                        element holder = at(sp, 0); // a second holder: the levels below go to nesting calls
+                        point nested = make(), alone = scalar(single);
+                        if (single.attributes & NAMED)
+                            elems(&alone)[0].name = stringdup("#X"); // the scalar's own
+                        element holder = elems(&nested)[0]; // a second holder: the levels below go to nesting calls
                         if (shared)
                             referencedataelems(&holder, 1);
                         std::vector<const void *> before;
-                        blocks(sp, before);
-                        push(scalar(single));
-                        if (single.attributes & NAMED)
-                            elems(sp)[0].name = stringdup("#X"); // the scalar's own
-                        point kept = *sp;
-                        if (rightheld)
+                        blocks(&nested, before);
+                        push(nestedright ? alone : nested);
+                        push(nestedright ? nested : alone);
+                        point kept = alone;
+                        if (held)
                             referencepoint(&kept);
                         resetmachine();
                         const bool done = call(f);
                         got[shared] = counted();
                         reports[shared] = report;
-                        if (rightheld)
+                        if (held)
                             dereferencepoint(&kept);
                         if (shared)
                             dereferencedataelems(&holder, 1);
