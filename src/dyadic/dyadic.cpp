@@ -36,6 +36,9 @@ pairrule lookup(const pairwork &w, int32_t lt, int32_t rt) {
 // The error of a pair without a rule.
 int refused(const pairwork &w, int32_t lt, int32_t rt) { return w.m->refusal ? w.m->refusal(lt, rt, w.s) : 162; }
 
+// The flags of a nesting call's scalar copy of an element.
+uint32_t scalarcopyflags(const pairwork &w) { return ISSCALAR | (w.pairflags & TYPEBITS); }
+
 // One operand of a nesting call: the nested point, lent (an empty one,
 // which the call may give back as it is, referenced), or a scalar holding a
 // copy of the element.
@@ -53,7 +56,7 @@ void contribute(pairwork &w, point &slot, const element &e, int lentbit) {
     element *block = newelements(1);
     if (!block)
         pairfailure(w, REPORTED);
-    slot = scalarholding(block, e, ISSCALAR | (w.pairflags & TYPEBITS));
+    slot = scalarholding(block, e, scalarcopyflags(w));
 }
 
 // The homogeneous path's one decision: the types of the run's first
@@ -661,7 +664,7 @@ pairwork levelwork(const pairwork &outer, point *level, element *aside) {
     const bool single = level->flags & SINGLE;
     w.rightsingle = !w.nestedright || single;
     w.leftsingle = !w.rightsingle;
-    const uint32_t copyflags = ISSCALAR | (outer.pairflags & TYPEBITS);
+    const uint32_t copyflags = scalarcopyflags(outer);
     w.pairflags = level->flags | copyflags | (level->rank == Rank::SCALAR ? SAMERANK : 0);
     w.leftflags = w.nestedright ? copyflags : level->flags;
     w.mixed = level->flags & (COMPLEXED | STRUCTURED);
@@ -730,7 +733,7 @@ void worklevel(const pairwork &outer, point *level) {
         produced = w.produced;
     }
     if (outer.nestedright && (level->flags & SINGLE))
-        asleftcopy(*level, ISSCALAR | (outer.pairflags & TYPEBITS), produced);
+        asleftcopy(*level, scalarcopyflags(outer), produced);
     else
         level->flags = resultflags(level->flags, produced, n);
     cpu.totalflops += cpu.opflops;

@@ -737,17 +737,17 @@ TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
                     counts got[2];
                     std::string reports[2];
                     for (int shared = 0; shared < 2; shared++) {
-                        point nested = make(), alone = scalar(single);
+                        point nested = make(), lone = scalar(single);
                         if (single.attributes & NAMED)
-                            elems(&alone)[0].name = stringdup("#X"); // the scalar's own
+                            elems(&lone)[0].name = stringdup("#X"); // the scalar's own
                         element holder = elems(&nested)[0]; // a second holder: the levels below go to nesting calls
                         if (shared)
                             referencedataelems(&holder, 1);
                         std::vector<const void *> before;
                         blocks(&nested, before);
-                        push(nestedright ? alone : nested);
-                        push(nestedright ? nested : alone);
-                        point kept = alone;
+                        push(nestedright ? lone : nested);
+                        push(nestedright ? nested : lone);
+                        point kept = lone;
                         if (held)
                             referencepoint(&kept);
                         resetmachine();
