@@ -35,16 +35,24 @@ run: configure
 	cmake --build $(BUILD) --target ostrel -j $(JOBS)
 	./$(BUILD)/ostrel
 
+# One phase of the suite in build folder $(1), ctest's options $(2); then the
+# largest peaks of memory its tests had (tests/bounded.py writes memory.log).
+define phase
+	rm -f $(1)/memory.log
+	cd $(1) && ctest --output-on-failure -j $(JOBS) $(2)
+	@echo "The largest peaks of memory in $(1) (MB, the bound, the test):"; sort -rn $(1)/memory.log | head -n 3
+endef
+
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(call phase,$(BUILD))
 	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_TEST_JOBS=$(JOBS) >/dev/null
 	cmake --build $(SANBUILD) -j $(JOBS)
-	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS)
+	$(call phase,$(SANBUILD))
 	cmake -S . -B $(TSANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TSAN=ON -DOSTREL_TEST_JOBS=$(JOBS) >/dev/null
 	cmake --build $(TSANBUILD) -j $(JOBS)
-	cd $(TSANBUILD) && ctest --output-on-failure -j $(JOBS)
+	$(call phase,$(TSANBUILD))
 	$(MAKE) --no-print-directory fuzzbuild
-	cd $(FUZZBUILD) && ctest --output-on-failure -R '^fuzz\.'
+	$(call phase,$(FUZZBUILD),-R '^fuzz\.')
 
 fuzzbuild: deps
 	cmake -S . -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ=ON >/dev/null

@@ -371,10 +371,11 @@ def main():
             failures += stopped(binary, d, [], b'T JUMP .\n', (0.2,))
             failures += stopped(binary, d, [], b'T JUMP .\n', (0.2, 0.2 + 0.001 * run))
         failures += stopped(binary, d, ['-c3'], b'T JUMP .\n', (0.2, 0.2))
-        failures += stopped(binary, d, [], b'100000000 100000000 DEAL .\n', (0.3,))
+        # a deal of seconds, whose storage stays small however late the interrupt comes
+        failures += stopped(binary, d, [], b'3000000 3000000 DEAL .\n', (0.3,))
         # while it is listed, which leaves it on the stack; the listing has begun when its first
         # numbers are read, and cannot end before the megabytes after them are
-        failures += stopped(binary, d, [], b'5000000 INTERVAL .\n', (0,), b'DISCARD ', after=b' 1 2 3 4 5 ')
+        failures += stopped(binary, d, [], b'1000000 INTERVAL .\n', (0,), b'DISCARD ', after=b' 1 2 3 4 5 ')
         # waits on a pipe nobody writes to, or reads from
         os.mkfifo(os.path.join(d, 'p'))
         for opts in ([], ['-c3']):

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Deep values on a small C stack, which a case cannot set up.
 
-usage: tests/smallstacks.py BINARY
+usage: tests/smallstacks.py BINARY [DEPTH ...]
 
 With hard stack limits of 8 MB and of 1 MB, every word that walks the levels
-of a value nested up to 32767 deep (as deep as the depth field holds) either
-does its work or refuses with "27 - out of main storage." and abandons the
-input: no crash, the value is kept and the next input runs. A value a hundred
-levels deep is walked by every word without a refusal. A shared array of
-nested values gives the same output with coprocessors as serially, whether
-the slices or the serial run find the nesting too deep.
+of a value nested DEPTH deep (by default 100, 2600, 21000 and 32767, as deep
+as the depth field holds) either does its work or refuses with "27 - out of
+main storage." and abandons the input: no crash, the value is kept and the
+next input runs. A value a hundred levels deep is walked by every word
+without a refusal. A shared array of nested values gives the same output
+with coprocessors as serially, whether the slices or the serial run find the
+nesting too deep.
 """
 import os
 import re
@@ -90,10 +91,11 @@ def shared(binary, d, kb):
 
 def main():
     binary = os.path.abspath(sys.argv[1])
+    depths = [int(a) for a in sys.argv[2:]] or [100, 2600, 21000, 32767]
     failures = []
     with tempfile.TemporaryDirectory() as d:
         for kb in (8192, 1024):
-            for depth in (100, 2600, 21000, 32767):
+            for depth in depths:
                 f, refused = words(binary, d, kb, depth)
                 failures += f
                 if depth == 100 and refused:
