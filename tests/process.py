@@ -18,7 +18,9 @@ usage: tests/process.py BINARY
   made given up, the values earlier inputs left kept, and the next input runs;
   also when a second one follows close behind, or one comes just before or
   after an input runs. It ends as well a wait on a pipe that nobody writes to
-  (TEXTREAD, LOAD, EDIT's reading back) or reads from (SAVE).
+  (TEXTREAD, LOAD, EDIT's reading back) or reads from (SAVE). A long word
+  ends first, and its result is what is given up; an interrupted LOOP leaves
+  its running value below it. At the step prompt an interrupt does nothing.
 - Pipes and reads that fail: READ, LOAD and TEXTREAD of a pipe give what they
   give of a file; standard input that cannot be read (a directory) ends the
   run with 105 and a status that is not 0; EDIT and TEXTEDIT of what the
@@ -170,6 +172,21 @@ class session:
                 return
             time.sleep(0.001)
 
+    def waiting(self):
+        """Waits until the run sleeps, as it does in a read of its standard input
+        and nowhere else while it shows a prompt (seen asleep twice, 5 ms apart):
+        an interrupt then comes while the run ignores it, not as it gets there."""
+        end = time.monotonic() + HANG
+        asleep = 0
+        while asleep < 2 and self.p.poll() is None and time.monotonic() < end:
+            try:
+                with open('/proc/%d/stat' % self.p.pid) as f:
+                    state = f.read().rsplit(')', 1)[1].split()[0]
+            except OSError:
+                return
+            asleep = asleep + 1 if state == 'S' else 0
+            time.sleep(0.005)
+
     def interrupt(self):
         if self.p.poll() is None:
             self.p.send_signal(signal.SIGINT)
@@ -251,6 +268,37 @@ def stopped(binary, d, opts, program, pokes, tidy=b'', env=None, after=None):
         ('one notice', out.count(NOTICE) == 1),
         ('next input', b'\n\n 3\n' in out),
         ('kept stays', dumped.lstrip().startswith(b"'kept'\n"))])
+
+
+def givenup(binary, d, opts, program, below):
+    """Ctrl-C during a long word or a LOOP: the value on top when the interrupt is
+    taken is given up for the empty vector, and what the input put below it stays
+    (`below` tells those values from the dump's lines), above 'kept'."""
+    s = session(binary, d, opts)
+    s.send(b"'kept' .\n", b'kept')
+    s.send(program, NOTICE, pokes=(0.05,), again=True)
+    lines = [l.strip() for l in s.send(b"'' DUMPSTACK .\n", b'\n.\n').split(b'\n') if l.strip()]
+    stack = lines[:lines.index(b'.')] if b'.' in lines else lines  # a value a line, up to the dump's end
+    return interrupted('%r, %s, the values left' % (program, ' '.join(opts) or 'serial'), s, lambda out: [
+        ('one notice', out.count(NOTICE) == 1),
+        ('kept, what the input left, the empty vector',
+         stack[:1] == [b"'kept'"] and stack[-1:] == [b'#NIL'] and below(stack[1:-1]))])
+
+
+def stepinterrupted(binary, d):
+    """Ctrl-C at the step prompt does nothing: the stepped function runs on when
+    the next lines come, and its result is printed."""
+    s = session(binary, d, [])
+    s.send(b'MONADIC STEP 10 ADD ; @f SET .\n', b'\n-\n')
+    s.send(b'5 f EXECUTE .\n', b'Inspect [1]: ')
+    s.waiting()
+    s.interrupt()
+    s.send(b'\n\n\n', b'\n\n 15')
+    s.send(b'1 2 ADD .\n', b'\n\n 3')
+    return interrupted('at the step prompt', s, lambda out: [
+        ('no notice', NOTICE not in out),
+        ('the function ran on', b'\n\n 15\n' in out),
+        ('next input', b'\n\n 3\n' in out)])
 
 
 def around(binary, d, opts):
@@ -373,6 +421,14 @@ def main():
         failures += stopped(binary, d, ['-c3'], b'T JUMP .\n', (0.2, 0.2))
         # a deal of seconds, whose storage stays small however late the interrupt comes
         failures += stopped(binary, d, [], b'3000000 3000000 DEAL .\n', (0.3,))
+        # long words, then a SLEEP that an interrupt coming late lands in: either way the
+        # value on top is given up, and there is nothing below it
+        failures += givenup(binary, d, [], b'1000000 INTERVAL 1.5 BINOMIAL SUM DISCARD 3600 SLEEP .\n',
+                            lambda left: left == [])
+        # each turn of the LOOP takes long, the running value on top only between two
+        failures += givenup(binary, d, [], b'0 1000 DYADIC ADD 1000000 INTERVAL 1.5 BINOMIAL SUM DISCARD ; LOOP .\n',
+                            lambda left: len(left) == 1 and left[0].isdigit())
+        failures += stepinterrupted(binary, d)
         # while it is listed, which leaves it on the stack; the listing has begun when its first
         # numbers are read, and cannot end before the megabytes after them are
         failures += stopped(binary, d, [], b'1000000 INTERVAL .\n', (0,), b'DISCARD ', after=b' 1 2 3 4 5 ')
