@@ -26,6 +26,10 @@ usage: tests/process.py BINARY
   run with 105 and a status that is not 0; EDIT and TEXTEDIT of what the
   editor left as a directory report 105, the value staying, and nothing of
   it is left behind.
+- Units far past their bound of records (2,000,000 records, a line of 20,000
+  numbers, a function body, an EXECUTEd text, a unit INPUT reads): each is
+  refused with one 807 that tells how many records it had, and the next
+  input runs.
 
 Every wait is for an event (an output, the run's end, its input read), with a
 limit that only a run that hangs reaches: a loaded machine makes the test
@@ -384,6 +388,27 @@ def unreadable(binary, d):
     return failures
 
 
+# Units past the bound, each followed by one that runs: the unit, and the
+# number of records its 807 tells.
+LONGUNITS = [(b'1 ' * 2_000_000 + b'.\n', 2_000_000),
+             (b' '.join(b'%d' % i for i in range(20_000)) + b' .\n', 20_000),
+             (b': ' + b'1 ADD ' * 1_000 + b'; .\n', 2_002),  # the FUNCTION point and FUNCTIONEND as well
+             (b"'" + b'1 ' * 5_000 + b"' EXECUTE .\n", 5_000),
+             (b'CLEAR INPUT .\n' + b'2 ' * 3_000 + b'\n', 3_000)]
+
+
+def longunits(binary, d):
+    """One 807 a unit, with its count of records, however long the unit."""
+    failures = []
+    for unit, records in LONGUNITS:
+        p = subprocess.run([binary, '-q'], input=unit + b'2 3 ADD .\n', capture_output=True, cwd=d, timeout=HANG)
+        said = b"\n807 - programme storage full.\na unit of %d records\n\n" % records
+        if p.returncode != 0 or p.stderr != said or b'\n\n 5\n' not in p.stdout:
+            failures.append('a unit of %d records: status %r, stdout %r, stderr %r'
+                            % (records, p.returncode, p.stdout[-200:], p.stderr[:300]))
+    return failures
+
+
 def main():
 
     binary = os.path.abspath(sys.argv[1])
@@ -446,6 +471,7 @@ def main():
         os.remove(names)
         failures += pipes(binary, d)
         failures += unreadable(binary, d)
+        failures += longunits(binary, d)
         if not sanitized(binary):
             failures += outofmemory(binary, d)
 

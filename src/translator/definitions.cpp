@@ -76,6 +76,7 @@ point entryrecord(int32_t rank, uint32_t flags, uint16_t modifier, entry *e, sym
 }
 
 void opendefinition(const char *text, int16_t arguments, int16_t locals) {
+    countrecord(); // the FUNCTION point, had it room or not
     if (pcsp >= LEVELS || pc >= pctop) {
         storagefull();
         return;
@@ -149,6 +150,7 @@ void closedefinition(const char *text) {
     end.name = name;
     end.opcode = Op::FUNCTIONEND;
     end.link = scope;
+    countrecord();
     reference(scope);
     pc[0] = end;
     // Leave the definition's own table; the FUNCTIONEND record keeps its scope record.
@@ -182,7 +184,7 @@ void pushreference(unsigned char ref) {
     if (varsp < VARREFS)
         varstack[varsp++] = ref;
     else
-        exception(808, nullptr, nullptr);
+        referencesfull();
 }
 
 void sigilname(char sigil, const char *name, bool address) {

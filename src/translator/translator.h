@@ -50,11 +50,17 @@ extern char *yytext; // the text matched by the running rule
 extern int yyleng;
 
 // 807: a record or a level that has no room. The translation goes on to the
-// end of the unit, which is then refused whole: nothing of it runs.
+// end of the unit, which is then refused whole: nothing of it runs, and 807
+// is reported once, with the number of records the unit had.
 void storagefull();
-// Stores a record at pc and advances it; at pctop reports 807, stores nothing
-// and returns false (the caller then still owns what the record holds).
+// A record of the unit, stored or not, for that number.
+void countrecord();
+// Counts a record, stores it at pc and advances pc; at pctop stores nothing,
+// notes 807 and returns false (the caller then still owns what the record
+// holds).
 bool storerecord(const point &record);
+// 808: a pending name reference that has no room; reported once a unit.
+void referencesfull();
 // Writes the END record at pc and returns its position.
 point *endunit();
 // BREAK: the unit is abandoned where it stands; what follows is the next unit.

@@ -325,12 +325,8 @@ TEST_F(FillLimits, TheAreaHolds1023RecordsAndTheEndAndALongerUnitIsRefusedWhole)
     Unit next(&rest); // what follows its end is the next unit
     ASSERT_EQ(next.count, 2);
     EXPECT_EQ(elems(&next[0])->value.integer, 4);
-    std::string text = err.text();
-    size_t n = 0;
-    for (size_t at = text.find("807 - programme storage full."); at != std::string::npos;
-         at = text.find("807 - programme storage full.", at + 1))
-        n++;
-    EXPECT_EQ(n, 3u);
+    // once for the unit, however many records had no room
+    EXPECT_EQ(err.text(), "\n807 - programme storage full.\na unit of 1026 records\n\n");
 }
 
 TEST_F(FillLimits, A255LevelLiteralOpensAndAUnitWithADeeperOneIsRefused) {

@@ -406,36 +406,42 @@ TEST_F(Words, MarksOfWordsLandOnTheFunction) {
     EXPECT_EQ(outer[1].flags, ISFUNCTION | ISPROBABLE);
 }
 
-// A record that has no room is reported, and the unit is refused whole.
+// A record that has no room refuses the unit whole, reported once with the
+// number of records the unit had, however many of them had no room.
 TEST_F(Words, StorageBounds) {
+    const auto full = [](int records) { return "\n807 - programme storage full.\na unit of " + std::to_string(records) + " records\n\n"; };
     std::string text;
     for (int i = 0; i < 1024; i++)
         text += "1 ";
     EXPECT_EQ(translate(text + "."), 0);
-    EXPECT_EQ(messages, "\n807 - programme storage full.\n\n");
+    EXPECT_EQ(messages, full(1024));
     EXPECT_EQ(area[0].flags, 0u);
+    EXPECT_EQ(translate(text + text + "."), 0);
+    EXPECT_EQ(messages, full(2048));
 
     std::string body = ": ";
     for (int i = 0; i < 1023; i++)
         body += "2 ";
     EXPECT_EQ(translate(body + "; ."), 0);
-    EXPECT_EQ(messages, "\n807 - programme storage full.\n\n");
+    EXPECT_EQ(messages, full(1025)); // the FUNCTION point and FUNCTIONEND are records too
     EXPECT_EQ(area[0].flags, 0u);
     std::string fits = ": ";
     for (int i = 0; i < 1022; i++)
         fits += "2 ";
     EXPECT_EQ(translate(fits + "; ."), 2);
+    EXPECT_EQ(messages, "");
     EXPECT_EQ(area[0].elements, 1024u);
     auto *b = static_cast<point *>(area[0].data_pointer);
     EXPECT_EQ(b[1023].opcode, Op::FUNCTIONEND);
     EXPECT_EQ(b[1024].flags, 0u);
 
     // No room for the FUNCTION point: the header opens nothing.
-    std::string full;
+    std::string area1023;
     for (int i = 0; i < 1023; i++)
-        full += "1 ";
-    EXPECT_EQ(translate(full + ": 3 ; ."), 0);
-    EXPECT_EQ(count(messages, "807 - programme storage full."), 2);
+        area1023 += "1 ";
+    EXPECT_EQ(translate(area1023 + ": 3 ; ."), 0);
+    EXPECT_EQ(count(messages, "807 - programme storage full."), 1);
+    EXPECT_EQ(count(messages, "a unit of 1025 records"), 1);
     EXPECT_EQ(count(messages, "No FUNCTION pending"), 1);
 }
 
@@ -546,13 +552,13 @@ TEST_F(Words, LocalsCountLocalsAndArguments) {
     EXPECT_NE(messages.find(m151 + "\n\nInstruction:\n"), std::string::npos) << messages;
 }
 
-TEST_F(Words, PendingReferencesAreBounded) {
+TEST_F(Words, PendingReferencesAreBoundedAndReportedOnceAUnit) {
     std::string text = ": ";
-    for (int i = 0; i < 513; i++)
+    for (int i = 0; i < 600; i++)
         text += "_x ";
     translate(text + "; .");
     EXPECT_EQ(count(messages, "808 - too many variables in a programme."), 1);
-    EXPECT_EQ(area[0].elements, 515u);
+    EXPECT_EQ(area[0].elements, 602u);
     EXPECT_EQ(varsp, 512);
 }
 
