@@ -84,7 +84,7 @@ bench: build
 # in turn in the same inputs, every coprocessor thread in turn in those of
 # tests/faults/parallel.txt, the same allocations with every allocation
 # failing from the Nth on, and the saved-state sweeps of tests/savedfiles.py
-# (every byte changed, every read failed).
+# (every byte changed, every read failed, 200 signal storms).
 FAULTS_ALL ?= 300
 FAULTS_SAMPLE ?= 150
 faults: deps
@@ -98,7 +98,7 @@ faults: deps
 		--fail thread --jobs $(JOBS) --report $(SANBUILD)/faults-threads
 	python3 tests/faults/run.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so --cases tests/faults/cases.txt \
 		--persistent --all-up-to $(FAULTS_ALL) --sample $(FAULTS_SAMPLE) --jobs $(JOBS) --report $(SANBUILD)/faults-persistent
-	python3 tests/savedfiles.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so changes reads full
+	python3 tests/savedfiles.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so changes reads signals full
 
 # The saved-state round trip at its large sizes (a 1,000,000-element array,
 # full stacks): too slow for the sanitizer builds of `make test`.

@@ -63,6 +63,13 @@ void exceptionnaming(int code, const char *text);
 // and reports and jumps at once only for a fault the instruction that ran raised.
 void signalexception(int sig, siginfo_t *info, void *context);
 void ignoresignal(int sig);
+// The signals that end the run by their default action, as they always did;
+// their handler first removes the temporary files that exist, so that no
+// half-written file is left beside the one it was to replace.
+constexpr int ENDINGSIGNALS[] = {SIGTERM, SIGHUP, SIGPIPE};
+// Installs that handler for each of them that the run was not started with
+// ignored (nohup): one ignored stays so.
+void endingsignals();
 // The signal noted and not yet taken, or 0.
 extern std::atomic<int> pendingsignal;
 inline bool signalpending() { return pendingsignal.load(std::memory_order_relaxed) != 0; }

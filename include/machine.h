@@ -80,10 +80,11 @@ void jumpingfrom(point *top);
 size_t holdblock(void *block);
 size_t holdpoint(const point &p);
 // A stream a word uses itself, closed when released, and a temporary file
-// (its counted name, or null), removed when released so that no path leaves
-// it behind. `unholdfile` gives up the hold: the caller has the stream and
-// the name back.
-size_t holdfile(FILE *stream, char *temporary = nullptr);
+// (or null), dropped when released so that no path leaves it behind.
+// `unholdfile` gives up the hold: the caller has the stream and the
+// temporary file back.
+struct temporaryfile;
+size_t holdfile(FILE *stream, temporaryfile *temporary = nullptr);
 FILE *unholdfile(size_t mark);
 // A change a word has under way, to be undone should a jump abandon it:
 // `undo` runs on `state` once the abandoned activations' points are gone,

@@ -210,6 +210,7 @@ void startup() {
     processorrecords();
     // A write past the file-size limit fails and is reported; it does not end the run.
     signal(SIGXFSZ, SIG_IGN);
+    endingsignals();
     raiselimit(RLIMIT_DATA, maxdatamem);
     raiselimit(RLIMIT_STACK, maxstackmem);
     stackstart();

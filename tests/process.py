@@ -26,6 +26,8 @@ usage: tests/process.py BINARY
   run with 105 and a status that is not 0; EDIT and TEXTEDIT of what the
   editor left as a directory report 105, the value staying, and nothing of
   it is left behind.
+- A signal that ends the run (SIGTERM, SIGHUP) while the editor runs ends it
+  by that signal, and EDIT's temporary file goes with it.
 - Units far past their bound of records (2,000,000 records, a line of 20,000
   numbers, a function body, an EXECUTEd text, a unit INPUT reads): each is
   refused with one 807 that tells how many records it had, and the next
@@ -388,6 +390,40 @@ def unreadable(binary, d):
     return failures
 
 
+# An editor that waits until its file is removed (or 10 s have passed).
+WAITING = '''#!/bin/sh
+echo "$1" >> "%s"
+for i in $(seq 200); do [ -e "$1" ] || exit 0; sleep 0.05; done
+'''
+
+
+def endedediting(binary, d):
+    """A signal that ends the run while the editor runs removes EDIT's file."""
+    failures = []
+    names = os.path.join(d, 'names')
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        p = subprocess.Popen([binary, '-q'], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, cwd=d, env=editor(d, WAITING % names))
+        p.stdin.write(b"'the text' EDIT .\n")
+        p.stdin.flush()
+        end = time.monotonic() + HANG
+        while not (os.path.exists(names) and open(names).read().endswith('\n')) and time.monotonic() < end:
+            time.sleep(0.01)
+        p.send_signal(sig)
+        p.stdin.close()
+        status = p.wait(timeout=HANG)
+        edited = open(names).read().split() if os.path.exists(names) else []
+        left = [n for n in edited if os.path.exists(n)]
+        if status != -sig or not edited or left:
+            failures.append('%s while editing: status %r, edited %s, left behind %s'
+                            % (signal.Signals(sig).name, status, edited, left))
+        for n in left:
+            os.remove(n)
+        if os.path.exists(names):
+            os.remove(names)
+    return failures
+
+
 # Units past the bound, each followed by one that runs: the unit, and the
 # number of records its 807 tells.
 LONGUNITS = [(b'1 ' * 2_000_000 + b'.\n', 2_000_000),
@@ -472,6 +508,7 @@ def main():
         failures += pipes(binary, d)
         failures += unreadable(binary, d)
         failures += longunits(binary, d)
+        failures += endedediting(binary, d)
         if not sanitized(binary):
             failures += outofmemory(binary, d)
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Files that fail as they are written, and saved states cut short.
 
-usage: tests/savedfiles.py BINARY INJECTOR [writes] [cuts] [changes] [reads] [full] [JOBS]
+usage: tests/savedfiles.py BINARY INJECTOR [writes] [cuts] [changes] [reads] [signals] [full] [JOBS]
 
-Each part named runs (all of them when none is); `full` changes every byte;
-JOBS runs at once (default the processors it may use).
+Each part named runs (all of them when none is); `full` changes every byte
+and sends 200 signal storms; JOBS runs at once (default the processors it
+may use).
 
 - Every word that writes a file, with the disk full at each write in turn
   (the injector fails the Nth stdio write with ENOSPC) and with a file-size
@@ -23,15 +24,23 @@ JOBS runs at once (default the processors it may use).
   EIO) during LOAD, READ and TEXTREAD of a saved state larger than one read:
   105, the state as it was, and the next input runs; on standard input: 105,
   exit status 1, and nothing of the input being read runs.
+- A storm of signals that end the run (SIGTERM, SIGHUP, SIGPIPE, one to
+  three of them close together) at a random moment of a run that SAVEs,
+  WRITEs and TEXTWRITEs a large value over and over: the run ends by one
+  of them (or had ended), and the file is left whole, as it was or as
+  one of the words writes it, with no other file beside it (30 storms; 200
+  with `full`).
 """
 import concurrent.futures
 import os
 import random
 import re
 import resource
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 from limits import HANG
 
@@ -260,6 +269,65 @@ def readfailures(binary, injector):
     return failures
 
 
+# The words that replace 'f', each writing a value of 200,000 elements.
+STORMED = [b"'f' SAVE .", b"big 'f' WRITE DISCARD .", b"big 'f' TEXTWRITE DISCARD ."]
+STORMSTART = b"CLEAR 200000 INTERVAL @big SET 'storm' @y SET .\n"
+STORMS = [signal.SIGTERM, signal.SIGHUP, signal.SIGPIPE]
+
+
+def stormed(binary, d, text):
+    """A run of text with standard input a file, as a Popen."""
+    given = tempfile.TemporaryFile()
+    given.write(text)
+    given.seek(0)
+    env = dict(os.environ, ASAN_OPTIONS='verify_asan_link_order=0')
+    p = subprocess.Popen([binary, '-q'], stdin=given, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=d, env=env)
+    given.close()
+    return p
+
+
+def signals(binary, count):
+    """The failures of `count` signal storms during writes that replace a file."""
+    whole = {OLD}
+    with tempfile.TemporaryDirectory() as d:  # what each word leaves, and how long the runs take
+        for word in STORMED:
+            if run(binary, d, STORMSTART + word + b'\n')[0] != 0:
+                return ['%s did not run' % word.decode()]
+            whole.add(open(os.path.join(d, 'f'), 'rb').read())
+        program = STORMSTART + b'\n'.join(STORMED) * 12 + b'\n'
+        began = time.monotonic()
+        p = stormed(binary, d, program)
+        p.communicate(timeout=HANG)
+        span = time.monotonic() - began
+    chosen = random.Random(46)
+    storms = [(chosen.uniform(0, 0.9 * span), [STORMS[(k + i) % 3] for i in range(1 + chosen.randrange(3))])
+              for k in range(count)]
+
+    def storm(plan):
+        delay, sent = plan
+        with tempfile.TemporaryDirectory() as d:
+            with open(os.path.join(d, 'f'), 'wb') as f:
+                f.write(OLD)
+            p = stormed(binary, d, program)
+            time.sleep(delay)
+            for sig in sent:
+                if p.poll() is None:
+                    p.send_signal(sig)
+                time.sleep(0.001)
+            _, err = p.communicate(timeout=HANG)
+            wrong = []
+            if p.returncode not in [0] + [-s for s in sent] or (p.returncode == 0 and err):
+                wrong.append('status %r, %r' % (p.returncode, err[-300:]))
+            left = sorted(os.listdir(d))
+            if left != ['f']:
+                wrong.append('left behind: %s' % left)
+            elif open(os.path.join(d, 'f'), 'rb').read() not in whole:
+                wrong.append('the file is not whole')
+            return '%s after %.3f s: %s' % ('+'.join(signal.Signals(s).name for s in sent), delay,
+                                            '; '.join(wrong)) if wrong else None
+    return [f for f in pool.map(storm, storms) if f]
+
+
 # The runs of the binary, several at once.
 pool = None
 
@@ -269,7 +337,7 @@ def main():
     binary, injector = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     jobs = [int(a) for a in sys.argv[3:] if a.isdigit()]
     named = set(a for a in sys.argv[3:] if not a.isdigit())
-    parts = named - {'full'} or {'writes', 'cuts', 'changes', 'reads'}
+    parts = named - {'full'} or {'writes', 'cuts', 'changes', 'reads', 'signals'}
     full = 'full' in named
     pool = concurrent.futures.ThreadPoolExecutor(jobs[0] if jobs else len(os.sched_getaffinity(0)))
     failures = []
@@ -281,6 +349,8 @@ def main():
         failures += changes(binary, full)
     if 'reads' in parts:
         failures += readfailures(binary, injector)
+    if 'signals' in parts:
+        failures += signals(binary, 200 if full else 30)
     for f in failures[:40]:
         print(f)
     return 1 if failures else 0

@@ -9,6 +9,7 @@
 
 #include "disass.h"
 #include "exception.h"
+#include "files.h"
 #include "globals.h"
 
 sigjmp_buf error_jump;
@@ -517,6 +518,30 @@ void takesignal() {
 }
 
 void ignoresignal(int) {}
+
+namespace {
+
+void endingsignal(int sig) {
+    removetemporaries();
+    setdisposition(sig, SIG_DFL);
+    raise(sig); // delivered as the handler returns: the run ends as by the signal itself
+}
+
+} // namespace
+
+void endingsignals() {
+    for (int sig : ENDINGSIGNALS) {
+        struct sigaction now{};
+        if (sigaction(sig, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction ending{};
+        ending.sa_handler = endingsignal;
+        sigemptyset(&ending.sa_mask);
+        for (int other : ENDINGSIGNALS)
+            sigaddset(&ending.sa_mask, other);
+        sigaction(sig, &ending, nullptr);
+    }
+}
 
 // The signal settings while input is read and translated, and while it runs.
 void readingsignals() {

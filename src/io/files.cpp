@@ -1,12 +1,13 @@
-// Files: the words that read, run, write and save files, the file values of
-// OPEN with CLOSE and REWIND, and the check that keeps file names inside the
-// current directory.
+// Files: the words that read, run, write and save files, and the file values
+// of OPEN with CLOSE and REWIND.
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <utility>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "disass.h"
 #include "exception.h"
@@ -61,10 +62,7 @@ int nameof(const point *p, const namecodes &codes, filename &name) {
     name.mark = loose(name.text);
     for (uint32_t i = 0; i < n; i++)
         name.text[i] = e[i].value.ascii;
-    if (!constraindirectories || checkpath(name.text))
-        return 0;
-    forget(name);
-    return 720;
+    return 0;
 }
 
 void forget(filename &name) {
@@ -77,13 +75,18 @@ void forget(filename &name) {
 
 bool emptyname(const point *p) { return p->flags & ISEMPTY; }
 
+// The code a word reports for a name it could not open: the access check's,
+// or its own.
+int openfailure(int code, const namecodes &codes) { return code == ACCESSREFUSED ? code : codes.open; }
+
 // Opens the file a point names (and hands the counted name over when asked);
 // returns the code of what is wrong, or 0.
 int opennamed(const point *p, const namecodes &codes, const char *mode, FILE *&f, char **name = nullptr) {
     filename text;
     int code = nameof(p, codes, text);
-    if (!code && !(f = openstream(text.text, mode)))
-        code = codes.open;
+    if (!code)
+        if (int failed = openbyname(text.text, mode, f))
+            code = openfailure(failed, codes);
     if (f && name) {
         reference(text.text);
         *name = text.text;
@@ -156,10 +159,10 @@ template <class Write> outcome replacefile(activation &a, point *instr, const re
         return outcome::next;
     }
     replacement r;
-    const bool opened = openreplacement(r, name.text, how.marked);
+    const int failed = openreplacement(r, name.text, how.marked);
     forget(name);
-    if (!opened)
-        return refused(a, instr, how, how.codes.open);
+    if (failed)
+        return refused(a, instr, how, openfailure(failed, how.codes));
     discard(a);
     write(r.stream);
     return closereplacement(r) ? outcome::next : writefailed(a, instr);
@@ -298,26 +301,6 @@ void endload(activation &a, size_t hold, bool whole) {
 
 // ---- file routines -----------------------------------------------------------
 
-int checkpath(const char *name) {
-    if (name[0] == '/')
-        return 0;
-    long depth = 0;
-    for (const char *c = name; *c;) {
-        const char *end = strchr(c, '/');
-        size_t n = end ? static_cast<size_t>(end - c) : strlen(c);
-        if (n == 2 && c[0] == '.' && c[1] == '.')
-            depth--;
-        else if (n > 0 && !(n == 1 && c[0] == '.'))
-            depth++;
-        if (depth < 0)
-            return 0;
-        c += n;
-        if (*c == '/')
-            c++;
-    }
-    return 1;
-}
-
 FILE *openstream(const char *name, const char *mode) {
     FILE *f = nullptr;
     waitonfile([&] {
@@ -327,6 +310,53 @@ FILE *openstream(const char *name, const char *mode) {
     if (!f && errno == ENOMEM)
         nostorage();
     return f;
+}
+
+namespace {
+
+// The open(2) flags of the modes of fopen that the words use on the files a
+// program names.
+struct openmode {
+    const char *mode;
+    int flags;
+};
+constexpr openmode OPENMODES[] = {
+    {"r", O_RDONLY},
+    {"a", O_WRONLY | O_CREAT | O_APPEND},
+    {"r+b", O_RDWR},
+};
+
+int flagsof(const char *mode) {
+    for (const openmode &m : OPENMODES)
+        if (!strcmp(m.mode, mode))
+            return m.flags;
+    return O_RDONLY;
+}
+
+} // namespace
+
+int openbyname(const char *name, const char *mode, FILE *&f) {
+    f = nullptr;
+    char *path;
+    if (int code = placeof(name, false, path))
+        return code;
+    const size_t mark = loose(path);
+    int fd = -1;
+    waitonfile([&] {
+        fd = openpath(path, flagsof(mode));
+        return fd >= 0 || errno != EINTR;
+    });
+    stored(mark);
+    releasefield(path);
+    f = fd >= 0 ? fdopen(fd, mode) : nullptr;
+    if (!f && fd >= 0) {
+        const int failure = errno;
+        close(fd);
+        errno = failure;
+    }
+    if (!f && errno == ENOMEM)
+        nostorage();
+    return f ? 0 : -1;
 }
 
 FILE *openfile(point *instr, point **sp, const char *mode, char **name) {
@@ -546,10 +576,9 @@ outcome openword(activation &a, point *instr) {
         if (e->value.file.stream)
             fclose(e->value.file.stream);
         e->value.file.stream = nullptr;
-        e->value.file.stream = openstream(e->name, "r+b");
-        if (!e->value.file.stream) {
-            return refuse(a, 712, instr);
-        }
+        // the name is checked again: it may lead elsewhere now
+        if (int failed = openbyname(e->name, "r+b", e->value.file.stream))
+            return refuse(a, openfailure(failed, OPENCODES), instr);
         return outcome::next;
     }
     // The value's storage is had before the file is opened: an open file is

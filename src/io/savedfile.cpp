@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "exception.h"
 #include "files.h"
+#include "globals.h"
 #include "machine.h"
 #include "ostrel.h"
 #include "savedfile.h"
@@ -128,21 +130,6 @@ bool closewritten(FILE *stream, bool sync, long start = -1) {
     return fclose(stream) == 0 && ok;
 }
 
-// The name a replacement takes: that of the file a link leads to.
-char *targetof(const char *name) {
-    struct stat st;
-    if (lstat(name, &st) != 0 || !S_ISLNK(st.st_mode))
-        return stringdup(name);
-    char *resolved = realpath(name, nullptr);
-    if (!resolved) // a dangling link is written through, as fopen would
-        return stringdup(name);
-    const size_t mark = loose(resolved, free);
-    char *target = stringdup(resolved);
-    stored(mark);
-    free(resolved);
-    return target;
-}
-
 // The mode the replacement gets: the old file's, or a new file's.
 mode_t modefor(const struct stat &old, bool exists) {
     if (exists)
@@ -153,65 +140,79 @@ mode_t modefor(const struct stat &old, bool exists) {
 }
 
 // The rename itself lasts: best effort, and with no storage to be had.
-void syncdirectory(const char *target) {
-    char directory[PATH_MAX] = ".";
+void syncdirectory(int directory, const char *target) {
+    char name[PATH_MAX] = ".";
     if (const char *slash = strrchr(target, '/')) {
         const size_t n = slash == target ? 1 : static_cast<size_t>(slash - target);
-        if (n >= sizeof directory)
+        if (n >= sizeof name)
             return;
-        memcpy(directory, target, n);
-        directory[n] = 0;
+        memcpy(name, target, n);
+        name[n] = 0;
     }
-    const int fd = open(directory, O_RDONLY | O_DIRECTORY);
+    const int fd = openat(directory, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         close(fd);
     }
 }
 
-// A temporary file beside the target, with the mode the target will keep.
-FILE *opentemporary(replacement &r, const struct stat &old, bool exists) {
-    r.temporary = stringcat(r.target, ".XXXXXX");
-    const int fd = mkstemp(r.temporary);
-    FILE *stream = fd >= 0 && fchmod(fd, modefor(old, exists)) == 0 ? fdopen(fd, "w") : nullptr;
-    if (!stream) {
-        const int failure = errno;
-        if (fd >= 0) {
-            close(fd);
-            remove(r.temporary);
-        }
-        releasefield(r.temporary);
-        errno = failure;
+// The open itself, in the directory of `t`: in place for a file that is no
+// plain file, else the temporary file, with the mode the target will keep.
+int openin(temporaryfile *t, const char *leaf) {
+    struct stat old;
+    const int follow = constraindirectories ? AT_SYMLINK_NOFOLLOW : 0;
+    const bool exists = fstatat(t->directory, leaf, &old, follow) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        int fd = -1;
+        waitonfile([&] {
+            fd = openat(t->directory, leaf, O_WRONLY | O_CREAT | O_TRUNC | namedflags(), 0666);
+            return fd >= 0 || errno != EINTR;
+        });
+        return fd;
     }
-    return stream;
+    const int fd = maketemporary(t, 0600);
+    if (fd >= 0 && fchmod(fd, modefor(old, exists)) != 0) {
+        const int failure = errno;
+        close(fd);
+        errno = failure;
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
 
-bool openreplacement(replacement &r, const char *name, bool marked) {
+int openreplacement(replacement &r, const char *name, bool marked) {
     r = replacement{};
-    r.target = targetof(name);
+    if (int code = placeof(name, true, r.target))
+        return code;
     r.hold = holdblock(r.target);
-    struct stat old;
-    const bool exists = stat(r.target, &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) { // no plain file: written in place, and no mark to fill in
-        r.stream = openstream(r.target, "w");
-    } else {
-        r.stream = opentemporary(r, old, exists);
-        r.marked = marked;
-    }
-    if (!r.stream) {
-        const int failure = errno;
+    const char *leaf = leafof(r.target);
+    temporaryfile *t = newtemporary(leaf);
+    const size_t mark = loose(t, droptemporary);
+    const int fd = opendirectory(r.target, t->directory) ? openin(t, leaf) : -1;
+    FILE *stream = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    const int failure = errno;
+    if (!stream && fd >= 0)
+        close(fd);
+    stored(mark);
+    if (stream && t->made)
+        r.temporary = t;
+    else
+        droptemporary(t); // written in place, or not at all: no directory is needed
+    if (!stream) {
         releaseheld(r.hold);
         if (failure == ENOMEM)
             nostorage();
         errno = failure;
-        return false;
+        return -1;
     }
+    r.stream = stream;
+    r.marked = marked && r.temporary; // no mark to fill in on a file written in place
     holdfile(r.stream, r.temporary);
     if (r.marked)
         writemark(r.stream, 0, 0); // a failed write is seen at the close
-    return true;
+    return 0;
 }
 
 bool closereplacement(replacement &r) {
@@ -226,13 +227,13 @@ bool closereplacement(replacement &r) {
     }
     ok = closewritten(stream, r.temporary != nullptr) && ok;
     if (r.temporary) {
-        ok = ok && rename(r.temporary, r.target) == 0;
+        const char *leaf = leafof(r.target);
+        ok = ok && settletemporary(r.temporary, leaf);
         if (ok)
-            syncdirectory(r.target);
-        else
-            remove(r.temporary);
+            syncdirectory(r.temporary->directory, leaf);
+        droptemporary(r.temporary); // removes it unless it took the name
+        r.temporary = nullptr;
     }
-    releasefield(r.temporary);
     releaseheld(r.hold);
     r.target = nullptr;
     return ok;

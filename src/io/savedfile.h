@@ -8,21 +8,24 @@
 // A file that replaces the one of its name: the words write to a temporary
 // file beside it, which takes the name only when every write, the flush and
 // the sync succeeded; until then the old file stays as it was. A name that
-// is a link replaces the file it leads to; one that names no plain file (a
-// device, a pipe) is written in place. The stream and the temporary file are
+// is a link replaces the file it leads to, and one that leads to no file yet
+// makes that file (the link stays); one that names no plain file (a device,
+// a pipe) is written in place. Without -u the name, and where it leads, must
+// lie inside the working directory. The stream and the temporary file are
 // held, so that an input abandoned meanwhile removes the temporary file.
 struct replacement {
     FILE *stream;
-    char *target;    // counted: the name the file takes
-    char *temporary; // counted, or null when written in place
+    char *target;             // counted: where the file goes (placeof)
+    temporaryfile *temporary; // or null when written in place
     size_t hold;
     bool marked;
 };
 
 // Opens the replacement for `name`; `marked` begins it with the mark of a
-// saved state. False when no file could be opened (errno tells why); storage
-// that cannot be had is a 27.
-bool openreplacement(replacement &r, const char *name, bool marked);
+// saved state. 0 when opened; ACCESSREFUSED for a name that may not be used;
+// -1 when no file could be opened (errno tells why). Storage that cannot be
+// had is a 27.
+int openreplacement(replacement &r, const char *name, bool marked);
 // Ends the writing: true when the file took the name. Otherwise the
 // temporary file is removed and the old file left as it was.
 bool closereplacement(replacement &r);

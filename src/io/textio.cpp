@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "arraywords.h"
@@ -174,13 +175,21 @@ void runeditor(const char *file) {
         fprintf(stderr, "\nWarning: the editor could not be run.\n");
 }
 
-// A fresh file name for the editor, the file made empty; false when none.
-bool editfile(char *name) {
-    int fd = mkstemp(name);
-    if (fd < 0)
-        return false;
+// A fresh file for the editor, made empty, and held: the user's text goes on
+// every path. Null when none could be made.
+temporaryfile *editfile(size_t &hold) {
+    temporaryfile *t = newtemporary("/tmp/ostrel-edit");
+    const size_t mark = loose(t, droptemporary);
+    t->directory = AT_FDCWD;
+    const int fd = maketemporary(t, 0600);
+    stored(mark);
+    if (fd < 0) {
+        droptemporary(t);
+        return nullptr;
+    }
     close(fd);
-    return true;
+    hold = holdfile(nullptr, t);
+    return t;
 }
 
 } // namespace
@@ -306,12 +315,11 @@ outcome disassembleword(activation &a, point *instr) {
 }
 
 outcome editword(activation &a, point *instr) {
-    char *name = stringdup("/tmp/ostrel-edit-XXXXXX");
-    if (!editfile(name)) {
-        releasefield(name);
+    size_t temporary;
+    const temporaryfile *edited = editfile(temporary);
+    if (!edited)
         return refuse(a, 711, instr);
-    }
-    const size_t temporary = holdfile(nullptr, name); // the user's text goes on every path
+    const char *name = edited->name;
     FILE *f = openstream(name, "w");
     if (!f) {
         releaseheld(temporary);

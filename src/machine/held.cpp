@@ -4,16 +4,17 @@
 #include <cstdio>
 #include <vector>
 
+#include "files.h"
 #include "machine.h"
 #include "withroom.h"
 
 namespace {
 
 struct heldvalue {
-    void *block;  // or null for a point
+    void *block; // or null for a point
     point value;
-    FILE *stream; // a stream to close, when not null
-    char *file;   // the counted name of a temporary file to remove, when not null
+    FILE *stream;             // a stream to close, when not null
+    temporaryfile *temporary; // a temporary file to drop, when not null
 };
 std::vector<heldvalue> held = withroom<heldvalue>();
 
@@ -38,12 +39,12 @@ size_t holdblock(void *block) { return hold({block, point{}, nullptr, nullptr});
 
 size_t holdpoint(const point &p) { return hold({nullptr, p, nullptr, nullptr}); }
 
-size_t holdfile(FILE *stream, char *temporary) { return hold({nullptr, point{}, stream, temporary}); }
+size_t holdfile(FILE *stream, temporaryfile *temporary) { return hold({nullptr, point{}, stream, temporary}); }
 
 FILE *unholdfile(size_t mark) {
     FILE *stream = held[mark].stream;
     held[mark].stream = nullptr;
-    held[mark].file = nullptr;
+    held[mark].temporary = nullptr;
     releaseheld(mark);
     return stream;
 }
@@ -56,10 +57,8 @@ void releaseheld(size_t mark) {
         held.pop_back();
         if (h.stream)
             fclose(h.stream);
-        if (h.file) {
-            remove(h.file);
-            releasefield(h.file);
-        }
+        if (h.temporary)
+            droptemporary(h.temporary);
         if (h.block)
             release(h.block);
         else

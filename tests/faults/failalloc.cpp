@@ -7,7 +7,7 @@
 // <marked> <writes> <reads> <threads>" to the file that FAILALLOC_LOG names,
 // so that a driver knows how many calls there were, whether the chosen one
 // came, and how many had been counted when the program first opened a file
-// named "failalloc-mark" (-1: never). With FAILALLOC_PERSIST set, every call
+// named "failalloc-mark" (fopen or openat; -1: never). With FAILALLOC_PERSIST set, every call
 // from the chosen one on fails, as a heap that stays full would.
 //
 // With FAILWRITE_AT set, it fails the Nth call of fputc, fputs, fprintf and
@@ -47,6 +47,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +62,7 @@ using mmapfn = void *(*)(void *, size_t, int, int, int, off_t);
 using mremapfn = void *(*)(void *, size_t, size_t, int, ...);
 using uflowfn = int (*)(FILE *);
 using fopenfn = FILE *(*)(const char *, const char *);
+using openatfn = int (*)(int, const char *, int, ...);
 using startfn = void *(*)(void *);
 using fputcfn = int (*)(int, FILE *);
 using fputsfn = int (*)(const char *, FILE *);
@@ -78,6 +80,7 @@ mmapfn nextmmap;
 mremapfn nextmremap;
 uflowfn nextuflow, nextgetc, nextgetcunlocked, nextfgetc;
 fopenfn nextfopen;
+openatfn nextopenat;
 createfn nextcreate;
 fputcfn nextfputc;
 fputsfn nextfputs;
@@ -123,6 +126,7 @@ void resolve() {
     nextgetcunlocked = reinterpret_cast<uflowfn>(dlsym(RTLD_NEXT, "getc_unlocked"));
     nextfgetc = reinterpret_cast<uflowfn>(dlsym(RTLD_NEXT, "fgetc"));
     nextfopen = reinterpret_cast<fopenfn>(dlsym(RTLD_NEXT, "fopen"));
+    nextopenat = reinterpret_cast<openatfn>(dlsym(RTLD_NEXT, "openat"));
     nextcreate = reinterpret_cast<createfn>(dlsym(RTLD_NEXT, "pthread_create"));
     nextfputc = reinterpret_cast<fputcfn>(dlsym(RTLD_NEXT, "fputc"));
     nextfputs = reinterpret_cast<fputsfn>(dlsym(RTLD_NEXT, "fputs"));
@@ -305,12 +309,29 @@ size_t fread(void *data, size_t size, size_t count, FILE *stream) {
     return refuseread(stream) ? 0 : nextfread(data, size, count, stream);
 }
 
-FILE *fopen(const char *name, const char *mode) {
-    resolve();
+// The program opens the mark by its name (fopen) or in its directory (openat).
+void notemark(const char *name) {
     const char *base = strrchr(name, '/');
     if (!strcmp(base ? base + 1 : name, "failalloc-mark") && marked < 0)
         marked = counted.load();
+}
+
+FILE *fopen(const char *name, const char *mode) {
+    resolve();
+    notemark(name);
     return nextfopen(name, mode);
+}
+
+int openat(int directory, const char *name, int flags, ...) {
+    resolve();
+    notemark(name);
+    va_list rest;
+    va_start(rest, flags);
+    const auto mode = static_cast<mode_t>(flags & (O_CREAT | O_TMPFILE) ? va_arg(rest, int) : 0);
+    va_end(rest);
+    if (!nextopenat) // called while the next functions are still being found
+        return static_cast<int>(syscall(SYS_openat, directory, name, flags, mode));
+    return nextopenat(directory, name, flags, mode);
 }
 
 int fputc(int c, FILE *stream) {
