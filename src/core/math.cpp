@@ -42,16 +42,23 @@ int64_t PRNGS(int64_t *state) {
     return next;
 }
 
+// The state 0 (a multiple of the modulus) is one the generator never leaves,
+// drawing 2147483647 for ever: a base or a processor's state that would be
+// 0 is that of the seed 0 instead, so every draw lies strictly between 0 and
+// 2147483647. The state is kept below the modulus, which changes no draw.
 int64_t *SEED_PRNGS(int k, int64_t *state, int64_t seed) {
-    int64_t base;
+    constexpr int64_t SEEDZERO = 123456789;
+    int64_t base = SEEDZERO;
     if (seed > 0)
         base = seed % MODULUS;
     else if (seed < 0)
         base = static_cast<int64_t>(time(nullptr)) % MODULUS;
-    else
-        base = 123456789;
-    uint32_t offset = static_cast<uint32_t>(static_cast<int64_t>(k) * 22925);
-    *state = base + static_cast<int64_t>(offset);
+    if (base == 0)
+        base = SEEDZERO;
+    const auto offset = static_cast<int64_t>(static_cast<uint32_t>(static_cast<int64_t>(k) * 22925));
+    *state = (base + offset) % MODULUS;
+    if (*state == 0)
+        *state = (SEEDZERO + offset) % MODULUS;
     return state;
 }
 

@@ -252,15 +252,11 @@ outcome dealword(activation &a, point *instr) {
     const size_t mark = loose(data);
     dealt drawn(total);
     loose(drawn.slots);
-    int64_t previous = 0;
     for (uint32_t i = 0; i < total; i++) {
         safepoint(); // a large deal takes seconds; what it drew so far is loose
         int64_t v;
         do {
             int64_t draw = PRNGS(&prngs_seed);
-            if (draw == previous) // a generator stuck on its fixed point would draw forever
-                draw = PRNGS(SEED_PRNGS(0, &prngs_seed, -1));
-            previous = draw;
             auto r64 = static_cast<double>(static_cast<uint64_t>(draw));
             v = origin + static_cast<int64_t>(std::trunc(r64 * static_cast<double>(range) / divisor));
         } while (!drawn.add(static_cast<uint64_t>(v - origin) + 1));

@@ -34,10 +34,6 @@ TEST(Random, Seeding) {
     SEED_PRNGS(1, &s, 0);
     EXPECT_EQ(s, 123479714);
     EXPECT_EQ(PRNGS(&s), 1222154069);
-    SEED_PRNGS(0, &s, 2147483647LL * 3);
-    EXPECT_EQ(s, 0);
-    EXPECT_EQ(PRNGS(&s), 2147483647);
-    EXPECT_EQ(PRNGS(&s), 2147483647);
     SEED_PRNGS(2, &s, 5);
     EXPECT_EQ(s, 5 + 2 * 22925);
     SEED_PRNGS(0, &s, -1); // from the clock
@@ -49,6 +45,41 @@ TEST(Random, Seeding) {
     double u = PRNGS(&t) * PRNGSCALE;
     EXPECT_GT(u, 0);
     EXPECT_LT(u, 1);
+}
+
+// A seed that would leave a processor in the state 0 (a multiple of the
+// modulus once its offset is added) would draw 2147483647 for ever: every
+// processor starts from a state it leaves, and draws within range.
+TEST(Random, DegenerateSeeds) {
+    constexpr int64_t M = 2147483647;
+    for (int k = 0; k < 9; k++) {
+        const int64_t offset = 22925LL * k;
+        for (int64_t seed : {M, 2 * M, 3 * M, M - offset, 2 * M - offset, int64_t{4294967295}}) {
+            SCOPED_TRACE(testing::Message() << "processor " << k << ", seed " << seed);
+            int64_t s = 0;
+            SEED_PRNGS(k, &s, seed);
+            EXPECT_GT(s, 0);
+            EXPECT_LT(s, M);
+            int64_t first = PRNGS(&s), changed = 0;
+            for (int i = 0; i < 100; i++) {
+                int64_t d = PRNGS(&s);
+                EXPECT_GT(d, 0);
+                EXPECT_LT(d, M);
+                changed += d != first;
+            }
+            EXPECT_GT(changed, 90);
+        }
+    }
+    // a multiple of the modulus seeds as 0 does, on the main thread
+    int64_t a = 0, b = 0;
+    SEED_PRNGS(0, &a, 2147483647);
+    SEED_PRNGS(0, &b, 0);
+    EXPECT_EQ(a, b);
+    // a state above the modulus is kept below it: the draws are those it gave
+    SEED_PRNGS(3, &a, M - 1);
+    int64_t unreduced = M - 1 + 3 * 22925;
+    EXPECT_EQ(a, unreduced - M);
+    EXPECT_EQ(PRNGS(&a), PRNGS(&unreduced));
 }
 
 TEST(Hypercomplex, ComplexConversions) {
