@@ -277,6 +277,9 @@ inline blockheader *header(const void *payload) {
 // thread, while reports are held, and while the recovery itself runs, it
 // returns null instead.
 void *nostorage();
+// How many times storage could not be had on the calling thread: a routine
+// that handles its own failures tells by it whether one was a 27.
+unsigned storagefailures();
 // The C stack is storage too. The main thread marks where its stack begins
 // at start-up, once its limit is raised; another thread at its first question.
 void stackstart();
@@ -303,6 +306,9 @@ void moved(void *from, void *to);
 size_t loosemark();
 void stored(size_t mark);
 void droploose(size_t mark);
+// Once an input has been abandoned for storage that could not be had: what
+// the process holds but does not use goes back to the system.
+void givebackstorage();
 // A fresh counted block of `size` payload bytes, zeroed, count 1. On failure
 // as nostorage.
 void *newblock(size_t size);

@@ -79,6 +79,26 @@ inline void dropresult(element &e) {
         releasefield(e.value.octonion);
 }
 
+// The elements a call rewrote in a block it reused, up to the one that failed,
+// when storage ran out: an octonion among them gives its component block up
+// (most were made by the call, and what it made must come back for the next
+// input) and holds integer 0, as an abandoned slice's elements do. Returns
+// the HAS bits of what the elements now hold, from those the call produced.
+inline uint32_t giveupoctonions(element *block, uint32_t count, uint32_t produced) {
+    bool given = false;
+    for (uint32_t i = 0; i < count; i++) {
+        element &e = block[i];
+        if (e.element_type != ET::OCTONION)
+            continue;
+        releasefield(e.value.octonion);
+        e = element{};
+        e.element_type = ET::INTEGER;
+        e.form = Form::NUMBER;
+        given = true;
+    }
+    return given ? (produced & ~HASOCTONION) | HASINTEGER : produced;
+}
+
 // COMPLEXED for a value of two elements or more whose HAS bits name more than one type.
 inline uint32_t complexed(uint32_t flags, uint32_t elements) {
     return elements >= 2 && std::popcount(flags & HASTYPES) > 1 ? COMPLEXED : 0;

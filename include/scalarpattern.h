@@ -278,8 +278,9 @@ template <class Call> void collectsafe(Call &c) {
 
 // After an error: every operand still owns what it holds. A kept block is
 // put back; a fresh one goes, with what this thread wrote in it; a reused one
-// may be partly rewritten, so its holders' flags tell what it now holds.
-template <class F> void recover(typename F::call &c) {
+// may be partly rewritten, so its holders' flags tell what it now holds; when
+// storage ran out, the octonion blocks written into it go (giveupoctonions).
+template <class F> void recover(typename F::call &c, bool nostorage) {
     F::clearnesting(c.w);
     if (!c.block)
         return;
@@ -299,6 +300,8 @@ template <class F> void recover(typename F::call &c) {
         c.block = nullptr;
         return;
     }
+    if (nostorage)
+        c.w.produced = giveupoctonions(c.block, std::min(c.w.at, c.mainhi + 1), c.w.produced);
     F::rewritten(c);
     for (point *holder : F::holders(c))
         if (holder->data_pointer == c.block)
@@ -308,6 +311,7 @@ template <class F> void recover(typename F::call &c) {
 // One try of the call; false after an error, with the operands as the
 // family leaves them after one.
 template <class F> bool attempt(typename F::call &c, const typename F::args &a, bool share) {
+    const unsigned failures = storagefailures();
     try {
         F::run(c, a, share);
         return true;
@@ -316,7 +320,7 @@ template <class F> bool attempt(typename F::call &c, const typename F::args &a, 
     }
     if (c.posted) // the slices write the result block: collect them before it goes
         c.w.produced |= collectwithouttarget();
-    recover<F>(c);
+    recover<F>(c, storagefailures() != failures);
     return false;
 }
 

@@ -12,7 +12,9 @@ usage: tests/process.py BINARY
 - Out of memory (an address-space limit), a half-made value is given up and
   the run ends at end of input, serially and with coprocessors alike (not
   under a sanitizer, whose shadow memory needs the address space); a string
-  literal that does not fit is given up once, its rest only read.
+  literal that does not fit is given up once, its rest only read; octonions
+  made in place or copied until storage fails are given back, and the next
+  input runs under the same limit.
 - An interrupt (Ctrl-C) stops a long run (SLEEP, an endless JUMP, DEAL, a
   listing), serially and with coprocessors: the notice once, a value the input
   made given up, the values earlier inputs left kept, and the next input runs;
@@ -120,6 +122,33 @@ def outofmemory(binary, d):
         if runs[0][0] != printed or runs[0][1].count(b'27 - ') != 1:
             failures.append('out of memory: the next input did not run alone, or 27 not said once: %r'
                             % ((runs[0][0][:300], runs[0][1][:300], runs[0][2]),))
+    return failures
+
+
+# Octonions worked where they are, or copied, each with a component block of
+# its own, until storage fails: what the abandoned word made is given back,
+# so that the next input runs under the same limit, with coprocessors too;
+# serially, a value that needs nearly all of the address space fits again.
+OCTONIONS = [b'5000000 INTERVAL 1i2j3k4l5m6n7o8 ADD SHAPE .\n', b'5000000 INTERVAL 1i2j3k4l5m6n7o8 MULTIPLY SHAPE .\n',
+             b'1i2j3k4l5m6n7o8 8000000 RESHAPE SHAPE .\n', b'1i2j3k4l5m6n7o8 2 RESHAPE 6000000 RESHAPE SHAPE .\n']
+OCTONIONSAFTER = [([], b"CLEAR 'after' .\nCLEAR 9000000 INTERVAL SHAPE .\n", b'\n\nafter\n\n 9000000'),
+                  (['-c3'], b"CLEAR 'after' .\n", b'\n\nafter'), (['-c7', '-th2'], b"CLEAR 'after' .\n", b'\n\nafter')]
+
+
+def octonionsfail(binary, d):
+    failures = []
+    for program in OCTONIONS:
+        for opts, after, printed in OCTONIONSAFTER:
+            try:
+                p = subprocess.run([binary, '-q'] + opts, input=program + after, capture_output=True, cwd=d,
+                                   preexec_fn=limited, timeout=HANG)
+            except subprocess.TimeoutExpired:
+                return ['octonions out of memory, %s: the run did not end' % ' '.join(opts)]
+            out = re.sub(rb'\n--- Spent: [0-9:.]+ ---\n\n', b'', p.stdout)
+            if out != b'\nException processing:...\n-- - Discarding the bad TOS value...\n' + printed or \
+                    p.stderr.count(b'27 - ') != 1:
+                failures.append('octonions out of memory, %s: %r gives back nothing: %r %r'
+                                % (' '.join(opts), program, out[:300], p.stderr[:300]))
     return failures
 
 
@@ -511,6 +540,7 @@ def main():
         failures += endedediting(binary, d)
         if not sanitized(binary):
             failures += outofmemory(binary, d)
+            failures += octonionsfail(binary, d)
 
     for f in failures:
         print(f)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <malloc.h>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
@@ -13,7 +14,14 @@
 #include "globals.h"
 #include "ostrel.h"
 
+namespace {
+thread_local unsigned failures;
+}
+
+unsigned storagefailures() { return failures; }
+
 void *nostorage() {
+    failures++;
     if (!reportsheld() && !recovering && !softstorage)
         exceptionjump(27);
     exception(27, nullptr, nullptr);
@@ -123,6 +131,20 @@ bool islarge(size_t size) { return size >= LARGEBLOCK; }
 
 size_t mappinglength(size_t size) { return (size + MAPPINGHEAD + HUGEPAGE - 1) / HUGEPAGE * HUGEPAGE; }
 
+// The mappings kept for reuse go (true when there were any): address space
+// they hold may be wanted in other sizes.
+bool dropkeptmappings() {
+    std::lock_guard<std::mutex> lock(mappingslock);
+    bool dropped = false;
+    for (auto &m : kept)
+        if (m.base) {
+            munmap(m.base, m.length);
+            m = mapping{};
+            dropped = true;
+        }
+    return dropped;
+}
+
 // A kept mapping big enough and not wastefully big, or a fresh one (zero-filled).
 void *takemapping(size_t length, bool &fresh) {
     {
@@ -136,6 +158,8 @@ void *takemapping(size_t length, bool &fresh) {
             }
     }
     void *base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED && dropkeptmappings()) // kept ones of other sizes are no reason for a 27
+        base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED)
         return nullptr;
     madvise(base, length, MADV_HUGEPAGE);
@@ -173,6 +197,8 @@ void *makeblock(size_t size, bool zeroed) {
         return nostorage();
     blockheader *h = islarge(size) ? newlarge(size, zeroed)
                                    : static_cast<blockheader *>(calloc(1, sizeof(blockheader) + size));
+    if (!h && !islarge(size) && dropkeptmappings())
+        h = static_cast<blockheader *>(calloc(1, sizeof(blockheader) + size));
     if (!h)
         return nostorage();
     h->refcount = 1;
@@ -180,6 +206,13 @@ void *makeblock(size_t size, bool zeroed) {
     return h + 1;
 }
 } // namespace
+
+// After storage ran out, what the heap holds free goes too: what an abandoned
+// word gave back lies there in pieces too small for anything else.
+void givebackstorage() {
+    dropkeptmappings();
+    malloc_trim(0);
+}
 
 void *newblock(size_t size) { return makeblock(size, true); }
 

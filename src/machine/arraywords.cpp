@@ -131,7 +131,9 @@ point scalarfrom(const element &e) {
     point p = summation;
     p.elements = 1;
     element *data = newelements(1);
+    const size_t mark = loose(data); // an octonion's copy may find no storage
     takeelement(data, e, false);
+    stored(mark);
     if ((data->attributes & NAMED) && data->element_type >= ET::ASCII && data->element_type <= ET::COMPLEX)
         reference(data->name);
     p.data_pointer = data;

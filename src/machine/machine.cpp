@@ -649,6 +649,7 @@ point *toplevel(const activation &entry) {
     const size_t holding = holdmark();
     const size_t undoing = undomark();
     const size_t unstored = loosemark();
+    const unsigned failures = storagefailures();
     const int base = steplevel;
     sigjmp_buf previous;
     memcpy(previous, error_jump, sizeof previous);
@@ -664,6 +665,8 @@ point *toplevel(const activation &entry) {
         if (!endprocess && !PrintOut)
             printf("\nException processing:...");
         result = errorexit(top);
+        if (storagefailures() != failures) // what the abandoned words gave back goes back further
+            givebackstorage();
         recovering = false;
     } else {
         if (timing || performance)

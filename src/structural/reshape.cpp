@@ -33,17 +33,20 @@ void giveup(void *block, uint32_t count, int32_t rank, uint32_t flags) {
     dereferencepoint(&held);
 }
 
+// The first `count` elements, repeated in order, fill a fresh block of `room`;
+// should storage for one fail (an octonion's copy has a component block of its
+// own), the block goes with every copy in it.
 element *copies(const element *from, uint32_t count, uint32_t room) {
     element *to = newelements(room);
     const size_t mark = loose(to, dropcells);
-    for (uint32_t i = 0; i < count; i++)
-        takeelement(&to[i], from[i], false);
+    for (uint32_t i = 0; i < room; i++)
+        takeelement(&to[i], from[i % count], false);
     stored(mark);
     return to;
 }
 
-// The first `count` of the target's elements in a fresh block of `room`,
-// the target's hold on its shared block given up (as of rank `rank`).
+// The first `count` of the target's elements, repeated to `room`, in a fresh
+// block, the target's hold on its shared block given up (as of rank `rank`).
 element *copied(point *target, uint32_t count, uint32_t room, int32_t rank) {
     element *fresh = copies(elems(target), count, room);
     giveup(target->data_pointer, target->elements, rank, target->flags);
@@ -198,27 +201,50 @@ void ownblock(point *target) {
     target->data_pointer = data;
 }
 
+// The copies refill adds to a block held once beyond the elements it had:
+// should storage for one of them fail, they go, and the target holds what it
+// had, so that the abandoned word gives back what it made.
+struct refilling {
+    point *target;
+    uint32_t had;
+};
+refilling refilled;
+
+void dropadded(void *r) {
+    const refilling &f = *static_cast<const refilling *>(r);
+    point *t = f.target;
+    if (t->elements > f.had)
+        dereferencedataelems(elems(t) + f.had, t->elements - f.had);
+    t->elements = f.had;
+}
+
 // The target's elements, repeated or cut to the product of the new extents.
-// The target names its block and counts the elements it holds at every
+// A shared block is copied whole before the target gives it up; a block held
+// once grows in place, the target counting the elements it holds at every
 // step, so that storage failing part way leaves it whole.
 void refill(point *target, uint32_t product, int32_t oldrank, bool alone) {
     const uint32_t n = target->elements;
-    auto *data = elems(target);
     if (!alone) {
-        data = copied(target, std::min(n, product), product, oldrank);
-    } else {
-        if (product <= n) {
-            if (oldrank != 0 && (target->flags & OWNINGPARTS))
-                dereferencedataelems(&data[product], n - product);
-            target->elements = product;
-        }
-        data = static_cast<element *>(Reallocate(data, product * sizeof(element)));
+        target->data_pointer = copied(target, std::min(n, product), product, oldrank);
+        return;
     }
+    auto *data = elems(target);
+    if (product <= n) {
+        if (oldrank != 0 && (target->flags & OWNINGPARTS))
+            dereferencedataelems(&data[product], n - product);
+        target->elements = product;
+    }
+    data = static_cast<element *>(Reallocate(data, product * sizeof(element)));
     target->data_pointer = data;
+    if (product <= n)
+        return;
+    refilled = {target, n};
+    const size_t mark = loose(&refilled, dropadded);
     for (uint32_t i = n; i < product; i++) {
         takeelement(&data[i], data[i % n], false);
         target->elements = i + 1;
     }
+    stored(mark);
 }
 
 } // namespace
