@@ -19,13 +19,18 @@ void initinstrlens();
 // (depth 0, every extent 0, characters or nothing), which no literal holds.
 enum class emptykind { chars, integers, shaped, nil, rest };
 emptykind emptykindof(const point &p);
-// Whether the element's text in source form reads back as the very element:
-// not so for every number tagged exactly POLAR, whose magnitude and angles,
-// turned back into components, may come out a unit in the last place off.
-bool readsback(const element &e);
-// A complex, quaternion or octonion element in source form as its cartesian
-// components (" 1i1", "r" first for RPREFIX), whatever its form.
-void cartesiantext(FILE *s, const element &e);
+// Whether a number tagged exactly POLAR reads back as itself from its text
+// in source form, its magnitude and angles: turned back into components,
+// they may come out a unit in the last place off.
+bool polarreadsback(const element &e);
+// An element in source form as it stands in a vector literal; characters as
+// the string literal that holds them.
+void sourceelement(FILE *s, const element &e);
+void sourcestring(FILE *s, const element *e, uint32_t n);
+// What writing the value in source form makes of its elements in place
+// (integral reals become integers, hypercomplex numbers without imaginary
+// parts smaller ones): done first, so that what is written is judged on it.
+void normaliseforsource(const point &p);
 // Whether a vector literal reads the character back as itself, between quotes.
 bool quotable(const element &e);
 // Rewrites a whole real strictly inside the integer range as an integer element;

@@ -20,6 +20,7 @@ the same text, with nothing on standard error. `quick` (the suite) draws a few s
 import collections
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -317,9 +318,139 @@ def check(binary, seed, values, names, scoped, extra='', built=40, atnames=30):
     return not failures
 
 
+# ---- every kind of value, written by each writer, reads back as itself --------
+
+# Scalars of every element type, form and tag, as literals and words make
+# them: numbers at the integer bounds and beyond, signed zeros, infinities and
+# NaNs of both signs, tags by BINARY, NUMBER, LOGICAL, BOOLEAN, POLAR,
+# CARTESIAN and DEG, the r and d prefixes, forms a word computes (a root's,
+# a comparison's, a complemented truth value's), characters plain, binary and
+# tagged, and values set by a word marked ?Y or ?N.
+ATOMS = ['0', '-7', '2147483647', '-2147483647', 'T', 'F', '#SIN', '5 BINARY', '5 BINARY NEGATIVE', '5 BINARY NOT',
+         '0#10000000000000000000000000000000', '0#10000000000000000000000000000000 NUMBER',
+         '0#11111111111111111111111111111111', '0#11111111111111111111111111111111 NOT', '1 2 LESS', '3 4 EQUAL',
+         '0.5 LOGICAL FLOOR', '1 LOGICAL', '4 SQRT', '1i0 1 ADD',
+         '0.1', '-2.5', '-0.0', '0.0', 'Inf', '-Inf', 'NaN', '0 0 DIVIDE', '2147483648', '-2147483648',
+         '2147483647.0', '9007199254740992', '9223372036854775808', '1e300', '5e-324', '100000.0', '0.75 LOGICAL',
+         '0.75 BINARY', '-0.0 BINARY', '2.5 BINARY', '3 SQRT', '#PI', '-#pi', '1 3 DIVIDE', '0.25 BOOLEAN',
+         "'a'", "''''", "'`'", '0#1100001', '10 ENASCII', '0 ENASCII', '255 ENASCII', "'a' T MULTIPLY",
+         '1i2', '#1i2', 'r1i2', '1i-0', '-0i-0', 'NaNi1', 'Infi-Inf', '1i0', '2p1', 'd2p90', 'dr2p1', 'r2p0',
+         '1i2 POLAR', '#1i2 POLAR', '#1i2 CARTESIAN', '1i2 DEG', '#3i4 POLAR DEG', '-4 SQRT', '0.25i0.5 NOT',
+         '1i2j3k4', '#1i2j3k4 POLAR', 'r1i2j3k4 DEG', '2p0.5q0.25r1', '2i0j0', '1i-0j0kNaN',
+         '1i2j3k4l5m6n7o8', '#1i2j3k4l5m6n7o8 CARTESIAN', '#1i2j3k4l5m6n7o8 POLAR', 'r1i2j3k4l5m6n7o-0',
+         '2p0.5t0.25', 'd1p0.5s0.25', '1i2j3k4l5m6n7o8 DEG',
+         '1 CHECK 7 ?Y', "1 CHECK 'yes' ?Y", '0 CHECK 2.5 ?N', '1 CHECK 1i2 POLAR ?Y']
+
+# What tells one kind of value from another: each is applied to the value
+# and to what was read back, and the two results must match exactly (an error
+# on both counts as a match); so must the values, and their listings.
+KINDS = ['ISBOOLEAN', 'ISLOGICAL', 'ISBINARY', 'ISNUMBER', 'ISCARTESIAN', 'ISPOLAR', 'DEPTH', 'RANK', 'SHAPE',
+         'RECIPROCAL', 'NUMBER']
+
+
+def collected(*parts):
+    return 'MARK %s COLLECT' % ' '.join(parts)
+
+
+# Left out until the flags describe the contents (issue 45's first item):
+# COLLECT gives a level the element types of the levels below it, so a
+# character held two levels down makes the level above it print as
+# characters do, where its rebuilt copy, whose flags are its own, does not.
+# Below the top of a collected value, the atoms are all but characters.
+CHARACTERS = {"'a'", "''''", "'`'", '0#1100001', '10 ENASCII', '0 ENASCII', '255 ENASCII', "'a' T MULTIPLY",
+              "1 CHECK 'yes' ?Y"}
+BELOW = [x for x in ATOMS if x not in CHARACTERS]
+
+
+def kindvalues(r, extra):
+    """The table: every atom alone and twice in a vector, neighbours mixed, in
+    matrices, nested and deep, enclosed, beside empty values of every shape;
+    `extra` random combinations more."""
+    a, b = ATOMS, BELOW
+    n, m = len(a), len(b)
+    table = list(a) + [collected(x, x) for x in a]
+    table += [collected(a[i], a[(i + 1) % n]) for i in range(n)] + [collected(a[i], a[(i + 29) % n]) for i in range(n)]
+    table += [collected(a[i], a[(i + 1) % n], a[(i + 2) % n], a[(i + 3) % n]) + ' (2 2) RESHAPE'
+              for i in range(0, n, 5)]
+    table += [collected(collected(b[i % m], b[(i + 3) % m]), a[(i + 11) % n]) for i in range(0, n, 3)]
+    table += [collected(collected(collected(b[i % m], b[(i + 5) % m]), b[(i + 2) % m]), a[(i + 7) % n])
+              for i in range(0, n, 4)]
+    table += [collected(a[i], a[(i + 13) % n]) + ' ENCLOSE' for i in range(0, n, 6)]
+    table += EMPTIES + [collected(e, a[i % n]) for i, e in enumerate(EMPTIES)]
+
+    def part(depth):
+        if depth > 3 or r.random() < 0.5:
+            return r.choice(b if depth > 1 else a)
+        return collected(*[part(depth + 1) for _ in range(r.randint(1, 4))])
+    table += [part(0) for _ in range(extra)]
+    return table
+
+
+# Each writer: the units that write the value named x and name what is read
+# back y; SAVE and REMEMBER write in one run and load in the next.
+WRITERS = {
+    'DISASSEMBLE': 'x DISASSEMBLE EXECUTE @y SET .',
+    'WRITE': "x 'w' WRITE DISCARD . CLEAR 'w' READ @y SET .",
+    'DUMPSTACK': "CLEAR x 'd' DUMPSTACK . CLEAR 'd' READ @y SET .",
+}
+
+
+def compared(i):
+    """Units that compare y with x: each prints a marker, then T or F."""
+    units = ["'@@%d:value' . x y EXACT MATCH ." % i]
+    for k in KINDS:
+        units.append("#NIL @a SET #NIL @b SET . x %s @a SET . y %s @b SET . '@@%d:%s' . a b EXACT MATCH ."
+                     % (k, k, i, k))
+    units.append("'@@%d:listing' . x TEXTFORM y TEXTFORM EXACT MATCH ." % i)
+    return '\n'.join(units) + '\n'
+
+
+MARKED = re.compile(rb'\n\n@@(\d+):(\w+)\n\n ([TF])(?=\n)')
+
+
+def verdicts(out, table, writer):
+    """The comparisons that failed, or gave no verdict at all."""
+    seen = {}
+    for m in MARKED.finditer(out):
+        seen[(int(m.group(1)), m.group(2).decode())] = m.group(3) == b'T'
+    failures = []
+    for i, v in enumerate(table):
+        wrong = [what for what in ['value'] + KINDS + ['listing'] if not seen.get((i, what), False)]
+        if wrong:
+            failures.append('%s: %r reads back otherwise: %s' % (writer, v, ', '.join(wrong)))
+    return failures
+
+
+def kinds(binary, extra=0, seed=7):
+    table = kindvalues(random.Random(seed), extra)
+    failures = []
+    # every write of a file is synced: in memory where the system has a place for it
+    with tempfile.TemporaryDirectory(dir='/dev/shm' if os.path.isdir('/dev/shm') else None) as d:
+        for writer, units in WRITERS.items():
+            text = ''.join('CLEAR %s @x SET .\n%s\n' % (v, units) + compared(i) for i, v in enumerate(table))
+            out, _ = run(binary, text, d)
+            failures += verdicts(out, table, writer)
+        # saved in one run, loaded in a fresh one, compared with the value rebuilt there as the write leaves it
+        for writer, name in (('SAVE', 's'), ('REMEMBER', 'r')):
+            text = ''.join('CLEAR %s @kept%d SET .\n' % (v, i) for i, v in enumerate(table))
+            run(binary, text + "'%s' %s .\n" % (name, writer), d)
+            text = "'%s' LOAD .\n" % name
+            text += ''.join('CLEAR %s @x SET x DISASSEMBLE DISCARD kept%d @y SET .\n' % (v, i) + compared(i)
+                            for i, v in enumerate(table))
+            out, _ = run(binary, text, d)
+            failures += verdicts(out, table, writer)
+    for f in failures[:40]:
+        print(f)
+    if len(failures) > 40:
+        print('... %d more' % (len(failures) - 40))
+    return not failures
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     mode = sys.argv[2] if len(sys.argv) > 2 else 'quick'
+    if mode == 'kinds':
+        return 0 if kinds(binary) else 1
     ok = True
     for seed in range(8):
         ok &= check(binary, seed, 60, 40, 20)
@@ -329,6 +460,7 @@ def main():
     # names that only AT makes fill whole units (each unit holds fewer of them)
     ok &= check(binary, 104, 10, 10, 10, atnames=1500)
     if mode == 'big':
+        ok &= kinds(binary, extra=3000, seed=11)
         # 100,000 values: a full stack and the rest as names.
         ok &= check(binary, 103, 16000, 84000, 250)
         ok &= check(binary, 101, 3000, 97000, 250, extra='1000000 INTERVAL 0.5 ADD .\n')

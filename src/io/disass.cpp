@@ -43,6 +43,14 @@ void number(FILE *s, double x, bool source) {
 
 bool integral(double x, double bound) { return !std::isnan(x) && std::fabs(x) <= bound && x == std::trunc(x); }
 
+// A real in source form: a whole number within the integer range is written
+// with a fraction, which the translator reads back as a real, not an integer.
+void realnumber(FILE *s, double x, bool source) {
+    number(s, x, source);
+    if (source && integral(x, MAXINT))
+        fputs(".0", s);
+}
+
 bool inintegerrange(double x) { return !std::isnan(x) && std::fabs(x) <= MAXINT; }
 
 void setinteger(element &e, double x) {
@@ -430,7 +438,7 @@ void writeelement(elementwriter &w, const element &e) {
     case ET::INTEGER: integer(w, e); break;
     case ET::REAL:
         fputc(' ', w.s);
-        number(w.s, e.value.real, w.source);
+        realnumber(w.s, e.value.real, w.source);
         break;
     case ET::COMPLEX:
     case ET::QUATERNION:
@@ -671,7 +679,29 @@ void emptyliteral(FILE *s, const point &p, int indent, bool invector) {
 
 } // namespace
 
-bool readsback(const element &e) {
+void sourceelement(FILE *s, const element &e) {
+    elementwriter w{s, true, 0, false};
+    writeelement(w, e);
+}
+
+void sourcestring(FILE *s, const element *e, uint32_t n) { sourcetext(s, e, n, false); }
+
+void normaliseforsource(const point &p) {
+    if (p.rank < 0 || !p.data_pointer)
+        return;
+    element *e = elems(&p);
+    if (p.rank == 0 && (p.flags & HASREAL) && !(e[0].attributes & (NAMED | HIDDEN)) &&
+        e[0].element_type == ET::REAL && integral(e[0].value.real, MAXINT))
+        setinteger(e[0], e[0].value.real);
+    if (!(p.flags & (COMPLEXED | STRUCTURED)))
+        return;
+    for (uint32_t k = 0; k < p.elements; k++) {
+        normalisereal(&e[k]);
+        shrinkhypercomplex(e[k]);
+    }
+}
+
+bool polarreadsback(const element &e) {
     if (e.form != Form::POLAR || e.element_type < ET::COMPLEX || e.element_type > ET::OCTONION)
         return true;
     double &flopcount = from_coprocessor[thisprocessor].opflops; // a check of the text, not a word's work
@@ -685,13 +715,6 @@ bool readsback(const element &e) {
         if (p.c[k] != c[k] && !(std::isnan(p.c[k]) && std::isnan(c[k])))
             return false;
     return true;
-}
-
-void cartesiantext(FILE *s, const element &e) {
-    element parts = e;
-    parts.form = Form::CARTESIAN;
-    parts.attributes &= ~DEGREES;
-    hypercomplex(s, parts, true, true);
 }
 
 emptykind emptykindof(const point &p) {

@@ -1,16 +1,20 @@
 // Source form of the values that no literal holds as they are: nested deeper
 // than a literal may open levels, holding a function or another record, a
 // nested scalar or a nested empty value of depth 0, a character vector of one
-// character that cannot stand between quotes, a scalar holding a nested value, or enclosed by ATOM. Such a
-// value is written as program text that rebuilds it from literals and the
-// built-in words ENCLOSE, ATOM, FIRST, RAVEL, CATENATE, COLLECT, COMPRESS and
-// RESHAPE, so that a saved value loads back as it was.
+// character that cannot stand between quotes, a scalar holding a nested value,
+// enclosed by ATOM, or holding an element whose form or tags no literal gives
+// (retag.h). Such a value is written as program text that rebuilds it from
+// literals and built-in words (ENCLOSE, ATOM, FIRST, RAVEL, CATENATE,
+// COLLECT, COMPRESS, RESHAPE, and the words of retag.h), so that a saved
+// value loads back as it was.
 #include "rebuild.h"
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "disass.h"
+#include "retag.h"
 #include "fill.h"
 #include "translator.h"
 
@@ -22,9 +26,6 @@ struct literalform {
     int32_t height;
     bool exact;
 };
-
-// Below a literal at the top, its elements may open this many levels.
-constexpr int32_t ELEMENTLEVELS = LITERALLEVELS;
 
 // The records of the rebuilding text between the unit ends it puts in: what a
 // unit holds less its END record and the saved values or names that may share
@@ -66,8 +67,6 @@ bool enclosedform(const point &p) {
            nested(elems(&p)[0]);
 }
 
-bool fitstop(literalform f) { return f.exact && f.height <= ELEMENTLEVELS + 1; }
-
 // The forms found so far, kept apart from any one call: a jump out of the
 // writing (storage that cannot be had) leaves them where the next call
 // clears them, not lost. Ordered, so that an entry needs one allocation, had
@@ -82,33 +81,77 @@ struct rebuilder {
 
 literalform formof(rebuilder &b, const point &p);
 
-// Whether an element can stand in a vector literal beside others.
-bool inrun(rebuilder &b, const element &e) {
+// Whether a literal holds the element as it is, at any level (so many as a
+// literal may open below its top).
+bool holds(rebuilder &b, const element &e) {
     if (!nested(e))
-        return readsback(e);
+        return plain(e, false);
     const point &sub = *e.value.subarray;
     if (readasplain(sub))
         return false;
     literalform f = formof(b, sub);
-    return f.exact && f.height <= ELEMENTLEVELS;
+    return f.exact && f.height <= LITERALLEVELS;
+}
+
+// Whether an element can stand in a vector literal beside others: a nested
+// one only when it holds no nested values, whose depth a literal reckons on
+// its own (literaldepths).
+bool inrun(rebuilder &b, const element &e) {
+    return holds(b, e) && (!nested(e) || formof(b, *e.value.subarray).height <= 1);
 }
 
 literalform arrayform(rebuilder &b, const point &p) {
     literalform f{1, true};
     const element *e = elems(&p);
+    const bool string = characters(p);
     for (uint32_t k = 0; k < p.elements; k++) {
+        if (e[k].element_type == ET::FILE) // written as its name, a string a level down
+            f.height = std::max(f.height, 2);
         if (!nested(e[k])) {
-            f.exact = f.exact && readsback(e[k]);
+            f.exact = f.exact && plain(e[k], string);
             continue;
         }
         literalform g = formof(b, *e[k].value.subarray);
         f.height = std::max(f.height, g.height + 1);
-        f.exact = f.exact && inrun(b, e[k]);
+        f.exact = f.exact && holds(b, e[k]);
     }
     if (enclosedform(p))
         f.exact = f.exact && p.depth == 0 && e[0].value.subarray->rank == 1;
     return f;
 }
+
+// The depths a vector literal gives its levels, as the translator reckons
+// them: a level that holds nested values takes one more than the most levels
+// opened so far in the whole literal when the last of them closes, and any
+// other keeps its own, 1 (0 for a string of one character, which is a
+// scalar); the backquoted form is of depth 0, and the vector it opens raises
+// no count. Whether they are the value's own at every level: then the
+// literal reads back with them, and otherwise it must not be written as one
+// literal. (A named value is written by its name, a file by its name, which
+// reads back as characters: either is taken as it is.)
+bool agrees(const point &q, int32_t level, int32_t &most) {
+    bool holder = false;
+    const element *e = q.data_pointer && q.rank >= 0 ? elems(&q) : nullptr;
+    for (uint32_t k = 0; e && k < q.elements; k++) {
+        if (!nested(e[k]))
+            continue;
+        most = std::max(most, level + 1);
+        if (!(e[k].attributes & NAMED) && !agrees(*e[k].value.subarray, level + 1, most))
+            return false;
+        holder = true;
+    }
+    return q.depth == (holder ? most + 1 : q.rank == 0 ? 0 : 1);
+}
+
+bool literaldepths(const point &p) {
+    int32_t most = 0;
+    if (enclosedform(p))
+        return p.depth == 0 && agrees(*elems(&p)[0].value.subarray, 1, most);
+    return p.rank < 1 || agrees(p, 0, most);
+}
+
+// Whether the value is written as one literal.
+bool literalholds(rebuilder &b, const point &p) { return formof(b, p).exact && literaldepths(p); }
 
 // Every nested value is judged once: a value is written level by level.
 literalform formof(rebuilder &b, const point &p) {
@@ -118,9 +161,10 @@ literalform formof(rebuilder &b, const point &p) {
         const emptykind k = emptykindof(p);
         return {p.rank > 0 ? 1 : 0, (p.flags & ISEMPTY) && k != emptykind::nil && k != emptykind::rest};
     }
+    normaliseforsource(p);
     if (p.rank == 0) {
         if (!nested(elems(&p)[0])) // a string opens a level
-            return {charstring(p) ? 1 : 0, readsback(elems(&p)[0])};
+            return {charstring(p) ? 1 : 0, plain(elems(&p)[0], charstring(p))};
         // a scalar holding a nested value: a literal would read it as a vector
         return {formof(b, *elems(&p)[0].value.subarray).height + 1, false};
     }
@@ -132,12 +176,23 @@ literalform formof(rebuilder &b, const point &p) {
     return b.forms[&p] = arrayform(b, p);
 }
 
-// One record more; a unit end where the unit would grow too long.
-void counted(rebuilder &b) {
-    if (++b.records < UNITRECORDS)
-        return;
+void unitend(rebuilder &b) {
     fputs("\n.\n", b.s);
     b.records = 0;
+}
+
+// One record more; a unit end where the unit would grow too long.
+void counted(rebuilder &b) {
+    if (++b.records >= UNITRECORDS)
+        unitend(b);
+}
+
+// Records that must run in one unit: the words that give an element its
+// form take it from operands that their unit's records still hold, so that
+// the result goes to a block of its own.
+void together(rebuilder &b, int records) {
+    if (b.records + records >= UNITRECORDS)
+        unitend(b);
 }
 
 // A built-in word, whatever the saved names mean.
@@ -156,12 +211,14 @@ void literal(rebuilder &b, point *p) {
     counted(b);
 }
 
-// Elements from..to-1 as one vector literal, written element by element as
-// the elements of a nested value are.
+// Elements from..to-1 as one literal: a vector, or the string of characters
+// alone.
 void run(rebuilder &b, const point &p, uint32_t from, uint32_t to) {
     point part{};
     part.rank = 1;
-    part.flags = ISVECTOR | STRUCTURED | (p.flags & (HASTYPES | HASFILE | COMPLEXED));
+    // the value's own flags, by which its elements were normalised (a run of
+    // characters alone is written as a string)
+    part.flags = ISVECTOR | (p.flags & (HASTYPES | HASFILE | COMPLEXED | STRUCTURED));
     part.depth = 1;
     part.elements = to - from;
     part.last = static_cast<int32_t>(part.elements) - 1;
@@ -192,31 +249,46 @@ void collect(rebuilder &b, const point &p, uint32_t from, uint32_t to) {
 
 void value(rebuilder &b, const point &p);
 
-// A number tagged POLAR whose magnitude and angles would not read back as
-// its very components is written as those components, tagged again.
-void polartags(rebuilder &b, const element &e) {
-    word(b, "POLAR");
-    if (e.attributes & DEGREES)
-        word(b, "DEG");
+void retagwords(rebuilder &b, const retagging &r) {
+    for (int k = 0; k < r.count; k++)
+        text(b, r.words[k]);
 }
 
-void polarnumber(rebuilder &b, const element &e) {
-    cartesiantext(b.s, e);
+// An element that no literal holds as it is: the literal of its value, then
+// the words that give it its form and tags.
+void retagged(rebuilder &b, const element &e) {
+    const retagging r = retaggingof(e);
+    together(b, 1 + r.count);
+    if (r.base.element_type == ET::ASCII)
+        sourcestring(b.s, &r.base, 1);
+    else
+        sourceelement(b.s, r.base);
     counted(b);
-    polartags(b, e);
+    retagwords(b, r);
 }
 
-// Such numbers from..to-1, shown alike, as one vector.
-void polarrun(rebuilder &b, const point &p, uint32_t from, uint32_t to) {
-    fputs(" (", b.s);
+// Such elements from..to-1, rebuilt alike, as one vector (characters as one
+// string), to which the words apply element by element.
+void retaggedrun(rebuilder &b, const point &p, uint32_t from, uint32_t to) {
+    const element *e = elems(&p);
+    const retagging r = retaggingof(e[from]);
+    std::vector<element> bases;
     for (uint32_t k = from; k < to; k++)
-        cartesiantext(b.s, elems(&p)[k]);
-    fputs(" )", b.s);
+        bases.push_back(retaggingof(e[k]).base);
+    together(b, 1 + r.count);
+    if (r.base.element_type == ET::ASCII) {
+        sourcestring(b.s, bases.data(), to - from);
+    } else {
+        fputs(" (", b.s);
+        for (const element &base : bases)
+            sourceelement(b.s, base);
+        fputs(" )", b.s);
+    }
     counted(b);
-    polartags(b, elems(&p)[from]);
+    retagwords(b, r);
 }
 
-bool rebuiltnumber(const element &e) { return !nested(e) && !readsback(e); }
+bool retaggedelement(const element &e) { return !nested(e) && !plain(e, false); }
 
 // A nested value as the one element of a vector (ATOM for a scalar, which
 // ENCLOSE leaves as it is).
@@ -234,6 +306,8 @@ void elementvector(rebuilder &b, const point &p) {
     uint32_t first = 0;
     while (first < n && inrun(b, e[first]))
         first++;
+    if (first == n) // no piece but its depth is amiss (which no text holds): the nearest literal
+        run(b, p, 0, n);
     for (uint32_t k = first; k < n;) {
         uint32_t end = k + 1;
         if (inrun(b, e[k])) {
@@ -245,10 +319,10 @@ void elementvector(rebuilder &b, const point &p) {
                 end++;
             collect(b, p, k, end);
         } else if (!nested(e[k])) {
-            const uint16_t shown = e[k].attributes & DEGREES;
-            while (end < n && rebuiltnumber(e[end]) && (e[end].attributes & DEGREES) == shown)
+            const retagging kind = retaggingof(e[k]);
+            while (end < n && retaggedelement(e[end]) && alike(retaggingof(e[end]), kind))
                 end++;
-            polarrun(b, p, k, end);
+            retaggedrun(b, p, k, end);
         } else {
             enclosed(b, *e[k].value.subarray);
         }
@@ -309,7 +383,7 @@ void value(rebuilder &b, const point &p) {
             literal(b, const_cast<point *>(&p));
         return;
     }
-    if (p.rank < 0 || fitstop(formof(b, p))) {
+    if (p.rank < 0 || literalholds(b, p)) {
         literal(b, const_cast<point *>(&p));
         return;
     }
@@ -323,7 +397,7 @@ void value(rebuilder &b, const point &p) {
         return;
     }
     if (p.rank == 0 && !nested(elems(&p)[0])) {
-        polarnumber(b, elems(&p)[0]);
+        retagged(b, elems(&p)[0]);
         return;
     }
     if (p.rank == 0) { // a scalar holding a nested value: FIRST of a vector holding it
@@ -354,7 +428,7 @@ void value(rebuilder &b, const point &p) {
 bool rebuildvalue(FILE *stream, const point &p) {
     foundforms.clear();
     rebuilder b{stream, foundforms, 0};
-    if (empty(p) ? emptykindof(p) != emptykind::rest : fitstop(formof(b, p)))
+    if (empty(p) ? emptykindof(p) != emptykind::rest : literalholds(b, p))
         return false;
     value(b, p);
     // the text ends its last unit, so that what follows has a whole unit

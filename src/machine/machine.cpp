@@ -517,11 +517,14 @@ outcome act(activation &a, point *rec) {
     gate g = conditional(a, rec);
     if (g != gate::run)
         return g == gate::error ? outcome::error : outcome::next;
+    // A mark ?Y or ?N tells when the record runs: what it pushes is a value
+    // like any other, without the mark.
     if (rec->rank >= Rank::SCALAR) { // a constant: never an address, which owns nothing
         if (!room(a, rec))
             return outcome::error;
         *++a.sp = *rec;
         referencepoint(a.sp);
+        a.sp->flags &= ~(CONDITIONAL | YES);
         return outcome::next;
     }
     switch (rec->rank) {
@@ -530,7 +533,10 @@ outcome act(activation &a, point *rec) {
     case Rank::LOCALADDRESS:
         return pushlocaladdress(a, rec);
     case Rank::ADDRESS:
-        return bind(a, rec, true) && pushcopy(a, rec, rec) ? outcome::next : outcome::error;
+        if (!bind(a, rec, true) || !pushcopy(a, rec, rec))
+            return outcome::error;
+        a.sp->flags &= ~(CONDITIONAL | YES);
+        return outcome::next;
     case Rank::VARIABLE:
         return pushvariable(a, rec);
     case Rank::LABEL:

@@ -239,14 +239,17 @@ TEST_F(Printer, ScalarsOfEveryElementType) {
         {"whole real", [] { return scalar(R(3.0)); }, " 3", " 3"},
         {"large real", [] { return scalar(R(1e20)); }, " 1e+20", " 1e+20"},
         {"NaN", [] { return scalar(R(std::nan(""))); }, " nan", " NaN"},
-        {"logical real", [] { return scalar(R(0.25, Form::LOGICAL)); }, " 0.25", " 0.25"},
+        // a literal is a NUMBER: other forms are given by words (retag.h)
+        {"logical real", [] { return scalar(R(0.25, Form::LOGICAL)); }, " 0.25", " 0.25 ::LOGICAL\n.\n"},
         {"true", [] { return scalar(I(1, Form::BOOLEAN)); }, " T", " T"},
         {"false", [] { return scalar(I(0, Form::BOOLEAN)); }, " F", " F"},
-        {"logical integer", [] { return scalar(I(1, Form::LOGICAL)); }, " 1", " 1"},
+        {"logical integer", [] { return scalar(I(1, Form::LOGICAL)); }, " 1",
+         " 1 0#11111111111111111111111111111111 0.5 ::LOGICAL ::FLOOR ::MAXIMUM ::MINIMUM\n.\n"},
         {"binary integer", [] { return scalar(I(5, Form::BINARY)); }, " 5",
          " 0#00000000000000000000000000000101"},
-        {"binary integer keeps 32 bits", [] { return scalar(I(-1, Form::BINARY)); }, " -1",
+        {"binary integer of 32 bits", [] { return scalar(I(4294967295, Form::BINARY)); }, " 4294967295",
          " 0#11111111111111111111111111111111"},
+        {"negative binary integer", [] { return scalar(I(-1, Form::BINARY)); }, " -1", " -1 ::BINARY\n.\n"},
         {"character", [] { return scalar(A('a')); }, "a", " 'a'"},
         {"quote", [] { return scalar(A('\'')); }, "'", " ''''"},
         {"binary character", [] { return scalar(A(5, Form::BINARY)); }, "\x05", " '`0#00000101`'"},
@@ -295,14 +298,18 @@ TEST_F(Printer, Polar) {
          " 3p1.5707963267948966q0r0s0"},
         {"octonion in degrees with r", [=] { return scalar(O({0, 3, 0, 0, 0, 0, 0, 0}, P, DEGREES | RPREFIX)); },
          " rd3p90", " dr3p90q0r0s0"},
-        {"polar is not NUMBER", [=] { return scalar(C(3, 4, P | Form::NUMBER)); }, " 3i4", " 3i4"},
+        // what POLAR leaves of a NUMBER it converted takes its form from a donor
+        {"polar is not NUMBER", [=] { return scalar(C(3, 4, P | Form::NUMBER)); }, " 3i4",
+         " 3i4 -0i-0 Inf #1i0 ::POLAR ::MAXIMUM ::MINIMUM ::SWAP ::ADD\n.\n"},
         // 1.4142135623730951p0.78539816339744828 reads back as 1.0000000000000002i1
         {"a unit off", [=] { return scalar(C(1, 1, P)); }, " 1.414213562p0.7853981634", " 1i1 ::POLAR\n.\n"},
         {"a unit off, degrees and r", [=] { return scalar(C(1, 1, P, DEGREES | RPREFIX)); }, " rd1.414213562p45",
          " r1i1 ::POLAR ::DEG\n.\n"},
         {"a unit off in a vector", [=] { return vec({I(1), C(1, 1, P), C(1, 2, P), C(2, 0, P)}); },
          " 1 1.414213562p0.7853981634 2.236067977p1.107148718 2",
-         " ( 1i1 1i2 ) ::POLAR ( 1 ) ::SWAP ::CATENATE ( 2 ) ::CATENATE\n.\n"},
+         // the last one is left an integer 2 tagged POLAR
+         " ( 1i1 1i2 ) ::POLAR ( 1 ) ::SWAP ::CATENATE ( 2 ) 0#11111111111111111111111111111111 1p0 ::MAXIMUM "
+         "::MINIMUM ::CATENATE\n.\n"},
     });
 }
 
@@ -316,7 +323,7 @@ TEST_F(Printer, RanksAndRowBreaks) {
         {"rank 4", [] { return iota({1, 2, 1, 2}); }, " 1\n 2\n\n\n 3\n 4",
          " ( 1 2 3 4 ) [ 1 2 1 2 ]"},
         {"boolean vector", [] { return vec({I(1, Form::BOOLEAN), I(0, Form::BOOLEAN)}); }, " T F", " ( T F )"},
-        {"real vector", [] { return vec({R(3.0), R(0.5)}); }, " 3 0.5", " ( 3 0.5 )"},
+        {"real vector", [] { return vec({R(3.0), R(0.5)}); }, " 3 0.5", " ( 3.0 0.5 )"},
     });
 }
 
@@ -335,8 +342,9 @@ TEST_F(Printer, CharacterValues) {
         {"quote among numbers", [] { return vec({I(1), A('\'')}); }, " 1 '", " ( 1 ''' )"},
         {"unicode vector", [] { return vec({U(0x41), U(0x3A9)}); }, " 413A9", " ( '41' '3A9' )"},
         // Binary digits in a vector read back as an integer: the character is quoted.
+        // in a vector, binary digits are an integer: the character is catenated from a string
         {"binary character among numbers", [] { return vec({I(1), A(3, Form::BINARY)}); }, " 1 \x03",
-         " ( 1 '\x03' )"},
+         " '`0#00000011`' ( 1 ) ::SWAP ::CATENATE\n.\n"},
     });
     point abc = chars("abc");
     EXPECT_EQ(print(abc, 1, 0), " abc");
@@ -353,8 +361,9 @@ TEST_F(Printer, Nesting) {
          " ( 'ab' 'c' 1 )"},
         {"nested matrix", [] { return vec({I(1), sub(iota({2, 2}))}); }, " 1  ( 1 2\n 3 4 ) [ 2 2 ] ",
          " ( 1 ( 1 2 3 4 ) [ 2 2 ] )"},
+        // a literal would give the level in the middle a depth of 3: it is enclosed and catenated
         {"two levels", [] { return vec({sub(vec({sub(iota({2})), I(3)})), I(4)}); },
-         "  (  ( 1 2 )  3 )  4", " ( ( ( 1 2 ) 3 ) 4 )"},
+         "  (  ( 1 2 )  3 )  4", " ( ( 1 2 ) 3 ) ::ENCLOSE ( 4 ) ::CATENATE\n.\n"},
         {"matrix of nested values", [] { return value({2, 2}, {sub(iota({2})), I(1), I(2), sub(chars("xy"))}); },
          "  ( 1 2 )  1\n 2 'xy'", " ( ( 1 2 ) 1 2 'xy' ) [ 2 2 ]"},
         {"named nested value", [] { return vec({named(sub(iota({2})), "#X"), I(1)}); }, " #X 1", " ( #X 1 )"},

@@ -89,6 +89,7 @@ void bindinteger(entry *e, int64_t v) {
     p->elements = 1;
     p->data_pointer = newelements(1);
     elems(p)->element_type = ET::INTEGER;
+    elems(p)->form = Form::NUMBER; // as a literal makes it
     elems(p)->value.integer = v;
 }
 
