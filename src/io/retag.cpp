@@ -61,27 +61,37 @@ void infinite(words w, formclass c, bool rprefix) {
     w << " ::MAXIMUM";
 }
 
-// An integer, a real or a character takes the form of the donor beside it.
-// MINIMUM, whose results keep BOOLEAN only on 0 and 1, is given the truth
-// value itself; a character keeps its value when multiplied by 1.
+// An integer or a real takes the form of the donor beside it. MINIMUM, whose
+// results keep BOOLEAN only on 0 and 1, is given the truth value itself for
+// a real from 0 to 1; to another value (PITIMES of T makes one) no word gives
+// BOOLEAN, and it stays a NUMBER.
 void integerform(words w, formclass c) {
+    if (c == formclass::boolean)
+        return;
     largest(w, c);
     w << " ::MINIMUM";
 }
 
-void realform(words w, formclass c) {
-    if (c == formclass::boolean)
-        w << " T";
-    else
-        infinite(w, c, false);
+void realform(words w, formclass c, double x) {
+    if (c == formclass::boolean) {
+        if (x >= 0 && x <= 1)
+            w << " T" << " ::MINIMUM";
+        return;
+    }
+    infinite(w, c, false);
     w << " ::MINIMUM";
 }
 
 // A complex number is added to a complex -0 of the class on its left, whose
-// form and tags the sum takes; a quaternion or an octonion is multiplied by
-// a real 1 of the class, whose form and tags the product keeps.
+// form and tags the sum takes (no such -0 is BOOLEAN: the number stays a
+// NUMBER); a quaternion or an octonion is multiplied by a real 1 of the
+// class, whose form and tags the product keeps.
 void hypercomplexform(words w, int32_t type, formclass c, bool rprefix) {
     if (type == ET::COMPLEX) {
+        if (c == formclass::boolean) {
+            w << " ::NUMBER";
+            return;
+        }
         w << " -0i-0";
         infinite(w, c, rprefix);
         w << " ::MINIMUM" << " ::SWAP" << " ::ADD";
@@ -132,7 +142,7 @@ void realwords(retagging &r, formclass c, double x) {
     else if (c == formclass::logical && x >= 0 && x <= 1)
         w << " ::LOGICAL";
     else
-        realform(w, c);
+        realform(w, c, x);
 }
 
 void hypercomplexwords(retagging &r, formclass c, uint16_t attributes) {
