@@ -7,6 +7,9 @@
 # at the start of the cases with coprocessors, every allocation from one on,
 # and every byte of a saved state changed three ways and every read of a
 # LOAD, READ and TEXTREAD.
+# `make roundtrip` saves and loads random states at large sizes, and sends
+# thousands of values of every type, form and tag through each writer and
+# back (`make test` runs a fixed set of each).
 # `make fuzz` fuzzes for FUZZ_SECONDS; crashing inputs are kept in
 # tests/fuzz/crashes, inputs that ran out of time or memory in
 # $(FUZZBUILD)/fuzz/slow (an endless LOOP is the program's own doing).
@@ -101,7 +104,8 @@ faults: deps
 	python3 tests/savedfiles.py $(SANBUILD)/ostrel $(SANBUILD)/libfailalloc.so changes reads signals full
 
 # The saved-state round trip at its large sizes (a 1,000,000-element array,
-# full stacks): too slow for the sanitizer builds of `make test`.
+# full stacks), and the writers' round trip over thousands of random values
+# more: too slow for the sanitizer builds of `make test`.
 roundtrip: build
 	tests/roundtrip.py $(BUILD)/ostrel big
 

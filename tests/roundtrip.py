@@ -2,7 +2,7 @@
 """Saved state round trip: random values and names saved in one run and loaded
 in a fresh one give back the same stack text and the same names.
 
-usage: tests/roundtrip.py BINARY [quick|big]
+usage: tests/roundtrip.py BINARY [quick|kinds|big]
 
 Every element type, form and attribute the translator can write is drawn,
 nested a few levels, with strings holding quotes, backquotes, control
@@ -16,6 +16,14 @@ context's names too; run 2 LOADs the files, and what it writes again must be
 the same text, with nothing on standard error. `quick` (the suite) draws a few small states and one of
 10,000 values; `big` (make roundtrip: slow under the sanitizers) adds states of
 100,000 values, a 1,000,000-element array and more.
+
+`kinds` (the suite, beside `quick`): what each writer writes reads back as the
+value the write left (printing turns whole reals and the like into smaller
+types in place): SAVE and REMEMBER in one run and LOAD in a fresh one, WRITE,
+DUMPSTACK and DISASSEMBLE read back in the same run. Over a table of values
+of every element type, form and tag (kindvalues), each read-back value is
+compared with the value by EXACT MATCH, by each word of KINDS on both and by
+their listings. `big` sends thousands of random values more through it.
 """
 import collections
 import os

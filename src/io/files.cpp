@@ -453,8 +453,18 @@ void dropunit(activation &a, point *area, symtab *caller, int64_t pushes) {
 
 } // namespace
 
+// A saved state holds values, addresses and bindings, none of them run on a
+// condition: the marks ?Y and ?N that earlier versions wrote after a value
+// set through a marked word are dropped, so that such a file loads.
+void unmarkvalues(point *area) {
+    for (point *r = area; r->flags != 0; r++)
+        if (r->rank >= Rank::SCALAR)
+            r->flags &= ~(CONDITIONAL | YES);
+}
+
 bool runtext(activation &a, const char *text, bool whole) {
     const char *cursor = text;
+    const bool saved = savedstate(text, strlen(text));
     for (;;) {
         const long errors = errorsreported;
         point *area = translationarea(a.level);
@@ -463,6 +473,8 @@ bool runtext(activation &a, const char *text, bool whole) {
         int64_t records = programunit(area, a.scope, a.quads, nullptr, &cursor, 0);
         if (records != 0)
             a.scope = unitscope();
+        if (records != 0 && saved)
+            unmarkvalues(area);
         if (whole && errorsreported != errors) { // its translation failed: not run
             if (records != 0)
                 dropunit(a, area, caller, pushes);

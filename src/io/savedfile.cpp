@@ -259,6 +259,10 @@ bool savedbroken(const char *text, size_t length) {
            check.value != crc32(0, rest + CHECKLINE.size(), left - CHECKLINE.size());
 }
 
+bool savedstate(const char *text, size_t length) {
+    return length >= LENGTHLINE.size() && readline(text, length, LENGTHLINE).differences == 0;
+}
+
 long appendstart(FILE *stream) { return fseek(stream, 0, SEEK_END) == 0 ? ftell(stream) : -1; }
 
 bool closeappend(FILE *stream, long start) { return closewritten(stream, false, start); }

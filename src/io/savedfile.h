@@ -38,6 +38,9 @@ bool closereplacement(replacement &r);
 // the older form (its length alone) whose length agrees.
 bool savedbroken(const char *text, size_t length);
 
+// Whether the text begins with the mark of a saved state.
+bool savedstate(const char *text, size_t length);
+
 // APPEND and TEXTAPPEND: where the file ended before, so that a failed
 // append leaves it as it was.
 long appendstart(FILE *stream);
