@@ -11,11 +11,10 @@
 
 #include <algorithm>
 #include <map>
-#include <vector>
 
 #include "disass.h"
-#include "retag.h"
 #include "fill.h"
+#include "retag.h"
 #include "translator.h"
 
 namespace {
@@ -272,16 +271,20 @@ void retagged(rebuilder &b, const element &e) {
 void retaggedrun(rebuilder &b, const point &p, uint32_t from, uint32_t to) {
     const element *e = elems(&p);
     const retagging r = retaggingof(e[from]);
-    std::vector<element> bases;
-    for (uint32_t k = from; k < to; k++)
-        bases.push_back(retaggingof(e[k]).base);
     together(b, 1 + r.count);
-    if (r.base.element_type == ET::ASCII) {
-        sourcestring(b.s, bases.data(), to - from);
+    if (r.base.element_type == ET::ASCII) { // a string reads its characters together
+        element *bases = newelements(to - from);
+        const size_t mark = loose(bases);
+        for (uint32_t k = from; k < to; k++)
+            bases[k - from] = retaggingof(e[k]).base;
+        sourcestring(b.s, bases, to - from);
+        stored(mark);
+        void *held = bases;
+        release(held);
     } else {
         fputs(" (", b.s);
-        for (const element &base : bases)
-            sourceelement(b.s, base);
+        for (uint32_t k = from; k < to; k++)
+            sourceelement(b.s, retaggingof(e[k]).base);
         fputs(" )", b.s);
     }
     counted(b);
