@@ -266,32 +266,43 @@ void retagged(rebuilder &b, const element &e) {
     retagwords(b, r);
 }
 
-// Such elements from..to-1, rebuilt alike, as one vector (characters as one
-// string), to which the words apply element by element.
-void retaggedrun(rebuilder &b, const point &p, uint32_t from, uint32_t to) {
+bool retaggedelement(const element &e) { return !nested(e) && !plain(e, false); }
+
+// The elements from `from` on that are rebuilt alike, as one vector
+// (characters as one string), to which the words apply element by element;
+// returns the end of the run.
+uint32_t retaggedrun(rebuilder &b, const point &p, uint32_t from) {
     const element *e = elems(&p);
+    const uint32_t n = p.elements;
     const retagging r = retaggingof(e[from]);
     together(b, 1 + r.count);
+    uint32_t end = from + 1;
     if (r.base.element_type == ET::ASCII) { // a string reads its characters together
-        element *bases = newelements(to - from);
+        while (end < n && retaggedelement(e[end]) && alike(retaggingof(e[end]), r))
+            end++;
+        element *bases = newelements(end - from);
         const size_t mark = loose(bases);
-        for (uint32_t k = from; k < to; k++)
+        for (uint32_t k = from; k < end; k++)
             bases[k - from] = retaggingof(e[k]).base;
-        sourcestring(b.s, bases, to - from);
+        sourcestring(b.s, bases, end - from);
         stored(mark);
         void *held = bases;
         release(held);
     } else {
         fputs(" (", b.s);
-        for (uint32_t k = from; k < to; k++)
-            sourceelement(b.s, retaggingof(e[k]).base);
+        sourceelement(b.s, r.base);
+        for (; end < n && retaggedelement(e[end]); end++) {
+            const retagging next = retaggingof(e[end]);
+            if (!alike(next, r))
+                break;
+            sourceelement(b.s, next.base);
+        }
         fputs(" )", b.s);
     }
     counted(b);
     retagwords(b, r);
+    return end;
 }
-
-bool retaggedelement(const element &e) { return !nested(e) && !plain(e, false); }
 
 // A nested value as the one element of a vector (ATOM for a scalar, which
 // ENCLOSE leaves as it is).
@@ -322,10 +333,7 @@ void elementvector(rebuilder &b, const point &p) {
                 end++;
             collect(b, p, k, end);
         } else if (!nested(e[k])) {
-            const retagging kind = retaggingof(e[k]);
-            while (end < n && retaggedelement(e[end]) && alike(retaggingof(e[end]), kind))
-                end++;
-            retaggedrun(b, p, k, end);
+            end = retaggedrun(b, p, k);
         } else {
             enclosed(b, *e[k].value.subarray);
         }

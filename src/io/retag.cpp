@@ -208,7 +208,8 @@ bool plain(const element &e, bool instring) {
 }
 
 retagging retaggingof(const element &e) {
-    retagging r{};
+    retagging r; // (its words are read up to its count)
+    r.count = 0;
     r.base = e;
     r.base.attributes = 0;
     const formclass c = classof(e.form);
@@ -250,7 +251,7 @@ bool alike(const retagging &a, const retagging &b) {
         a.base.attributes != b.base.attributes || a.count != b.count)
         return false;
     for (int k = 0; k < a.count; k++)
-        if (strcmp(a.words[k], b.words[k]) != 0)
+        if (a.words[k] != b.words[k] && strcmp(a.words[k], b.words[k]) != 0) // (the same texts, as a rule)
             return false;
     return true;
 }
