@@ -3,48 +3,14 @@
 // (scalarlist.h), which begin with the same columns. The rows' columns:
 //   number   the opcode and its index in each table: a number may be left out, never given twice
 //   name     Op::name, and the word's name in messages and listings
-//   class    its TypeClass: the checks the machine makes before the word runs
+//   class    its type class (typeclasses.h): the checks the machine makes before the word runs
 //   address  the two characters from which address keys are built
 //   handler  what runs it (wordtable.h): its routine, taking the activation and the record;
 //            NOTHING, it does nothing once its checks have passed; NOTPROVIDED, it reports 993
 #pragma once
 
 #include "scalarlist.h"
-
-// The type classes of the list: what the machine checks before a word runs.
-// "Collect" waits for the shared work still out; "need n" refuses a word that
-// finds fewer than n values on its stack (800); "not OPERATOR" refuses a MARK
-// or any other OPERATOR point as an operand (200). Classes with the same
-// checks hold words of different kinds; a few classes hold no word.
-namespace TypeClass {
-constexpr int FREE = 0;              // no checks: counts of the stack, contexts, the scope words
-constexpr int COLLECTED = 1;         // collect when processors > 1: words that move or drop values
-constexpr int TRACING = 2;           // no checks: TRACE, RUN
-constexpr int STEPPING = 3;          // no checks: STEP
-constexpr int SOURCE = 4;            // no checks: words that make a value from nothing
-constexpr int COLLECTEDALIKE = 5;    // as COLLECTED (no word)
-constexpr int BARE = 6;              // no checks: NIHIL, WAIT, RETURN and the like
-constexpr int WIPING = 7;            // as COLLECTED: WIPE
-constexpr int MONADIC = 10;          // need 1, not OPERATOR: the monadic scalar words
-constexpr int MONADICSHARED = 11;    // collect when the top would be shared, then as MONADIC (no word)
-constexpr int ONE = 12;              // need 1
-constexpr int COLLECTEDONE = 13;     // collect when processors > 1, then need 1
-constexpr int CONTROLONE = 14;       // need 1: control words
-constexpr int NAMEONE = 15;          // as COLLECTEDONE: name and stack words
-constexpr int DYADIC = 18;           // need 2, not OPERATOR, an empty operand dropped: the dyadic scalar words
-constexpr int DYADICSHARED = 19;     // the collect of SHAREDTWO, then as DYADIC (no word)
-constexpr int TWO = 20;              // need 2
-constexpr int SHAREDTWO = 21;        // collect when the larger of the two top values would be shared, need 2
-constexpr int CONTROLTWO = 22;       // need 2: control words
-constexpr int ASSIGNING = 23;        // as SHAREDTWO: ASSIGN, SET, POKE
-constexpr int SHARED = 25;           // the collect of SHAREDTWO alone (no word)
-constexpr int THREE = 28;            // need 3
-constexpr int SHAREDTHREE = 29;      // collect as SHAREDTWO over the three top values, need 3 (no word)
-constexpr int CONTROLTHREE = 30;     // need 3: MASK, DEEP
-constexpr int SHAREDTHREEALIKE = 31; // as SHAREDTHREE (no word)
-constexpr int OPTIMISING = 35;       // no checks: OPTIMISED
-constexpr int MODIFIER = 36;         // no checks: WRAP, REFLECT, EXACT, IF_YES and the other modifiers
-} // namespace TypeClass
+#include "typeclasses.h"
 
 #define OSTREL_MACHINEWORDS(X) \
     X(  0, NIHIL,               BARE,         'i', 'n',   NOTPROVIDED) \

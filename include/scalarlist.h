@@ -6,7 +6,7 @@
 // The scalar words. Their columns:
 //   number      its opcode, as in the opcode list (opcodes.h): one no other row has
 //   opcode      Op::opcode, and its name in messages and listings
-//   class       its TypeClass: the checks the machine makes before the word runs
+//   class       its type class (typeclasses.h): the checks the machine makes before the word runs
 //   address     the two characters from which address keys are built
 //   family      MONADIC, DYADIC, or FIXEDBASE: run by the dyadic member named, with a constant operand
 //   member      its record of element rules (monadicmember or dyadicmember)

@@ -25,6 +25,7 @@
 #include "structural.h"
 #include "symtab.h"
 #include "trace.h"
+#include "typeclasses.h"
 #include "withroom.h"
 #include "wordtable.h"
 
@@ -331,20 +332,6 @@ outcome unusable(const char *text) {
 
 // ---- type-class checks -------------------------------------------------------
 
-bool operatorpoint(const point *p) { return p->rank == Rank::OPERATOR; }
-
-// Collects outstanding slices when the largest of the top n points is big
-// enough to have been shared.
-void collectfor(activation &a, int n) {
-    if (stackdepth(a) < n)
-        return;
-    uint32_t largest = 0;
-    for (int i = 0; i < n; i++)
-        largest = a.sp[-i].elements > largest ? a.sp[-i].elements : largest;
-    if (splittest(largest))
-        wait_for_coprocessors(a.sp, 0);
-}
-
 gate need(activation &a, point *instr, long n) {
     if (stackdepth(a) >= n)
         return gate::run;
@@ -354,19 +341,17 @@ gate need(activation &a, point *instr, long n) {
 
 gate notoperator(activation &a, point *instr, int n) {
     for (int i = 0; i < n; i++)
-        if (operatorpoint(a.sp - i)) {
+        if (a.sp[-i].rank == Rank::OPERATOR) {
             exception(200, &a.sp, instr);
             return gate::error;
         }
     return gate::run;
 }
 
-// The dyadic scalar words: an empty operand passes the other one through. A
+// An empty operand of a dyadic scalar word passes the other one through. A
 // word's hidden operand never does: beside an empty argument it goes, and the
 // argument is the result.
-gate dyadicchecks(activation &a, point *instr) {
-    if (need(a, instr, 2) == gate::error || notoperator(a, instr, 2) == gate::error)
-        return gate::error;
+gate dropempty(activation &a) {
     if (!((a.sp->flags | a.sp[-1].flags) & ISEMPTY))
         return gate::run;
     collect(); // either operand may be a job's target, which the slices still read
@@ -377,52 +362,15 @@ gate dyadicchecks(activation &a, point *instr) {
     return gate::skip;
 }
 
-gate typeclass(activation &a, point *instr, int op) {
-    switch (Types[op]) {
-    case TypeClass::COLLECTED:
-    case TypeClass::COLLECTEDALIKE:
-    case TypeClass::WIPING:
-        collect();
+// The checks of the word's type class (typeclasses.h), in their order.
+gate classchecks(activation &a, point *instr, const typeclass &c) {
+    if (need(a, instr, c.need) == gate::error)
+        return gate::error;
+    if (c.checks == operands::ANY)
         return gate::run;
-    case TypeClass::MONADICSHARED:
-        collectfor(a, 1);
-        [[fallthrough]];
-    case TypeClass::MONADIC:
-        if (need(a, instr, 1) == gate::error)
-            return gate::error;
-        return notoperator(a, instr, 1);
-    case TypeClass::ONE:
-    case TypeClass::CONTROLONE:
-        return need(a, instr, 1);
-    case TypeClass::COLLECTEDONE:
-    case TypeClass::NAMEONE:
-        collect();
-        return need(a, instr, 1);
-    case TypeClass::DYADICSHARED:
-        collectfor(a, 2);
-        [[fallthrough]];
-    case TypeClass::DYADIC:
-        return dyadicchecks(a, instr);
-    case TypeClass::TWO:
-    case TypeClass::CONTROLTWO:
-        return need(a, instr, 2);
-    case TypeClass::SHAREDTWO:
-    case TypeClass::ASSIGNING:
-        collectfor(a, 2);
-        return need(a, instr, 2);
-    case TypeClass::SHARED:
-        collectfor(a, 2);
-        return gate::run;
-    case TypeClass::THREE:
-    case TypeClass::CONTROLTHREE:
-        return need(a, instr, 3);
-    case TypeClass::SHAREDTHREE:
-    case TypeClass::SHAREDTHREEALIKE:
-        collectfor(a, 3);
-        return need(a, instr, 3);
-    default:
-        return gate::run;
-    }
+    if (notoperator(a, instr, c.need) == gate::error)
+        return gate::error;
+    return c.checks == operands::PAIR ? dropempty(a) : gate::run;
 }
 
 // ---- OPERATOR records ----------------------------------------------------------
@@ -451,7 +399,7 @@ outcome checkedrun(activation &a, point *instr, int op) {
     const dyadicmember *m = dyadicmemberof(op);
     // two plain scalars pass every check of the family's class: their pair at once
     if (!m || stackdepth(a) < 2 || !dyadicscalars(*m, &a.sp, a.quads)) {
-        gate g = typeclass(a, instr, op);
+        gate g = classchecks(a, instr, typeclasses[Types[op]]);
         if (g == gate::error)
             o = outcome::error;
         else if (g == gate::skip)
