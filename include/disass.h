@@ -11,7 +11,6 @@ void dump(FILE *stream, const char *title, point *p);
 // unit read back stays within the records a unit may hold.
 constexpr int SAVEDPERUNIT = 257;
 void dumpstack(FILE *stream, point *first, point *last);
-void initinstrlens();
 // The kinds of empty value by how source form writes them: a literal that
 // reads back as the value ('' for characters and () for integers, of depth 1;
 // an untyped one of depth 1 in its shape, "( 0 ) [ 0 3 ]"; #NIL, of depth

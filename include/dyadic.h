@@ -17,7 +17,7 @@
 #include "globals.h"
 #include "ostrel.h"
 #include "scalar.h"
-#include "scalarwords.h"
+#include "wordtable.h"
 
 // What an element rule may consult besides its two elements.
 struct pairstate {
@@ -135,9 +135,8 @@ struct dyadicmember {
     bool reducescharacters = false;          // REDUCE admits character values
 };
 
-// The members of the family by opcode (their records are declared with the list).
-extern const std::array<const dyadicmember *, OPCODES> dyadicmembers; // by opcode, null for other words
-inline const dyadicmember *dyadicmemberof(int op) { return op >= 0 && op < OPCODES ? dyadicmembers[op] : nullptr; }
+// The member of a dyadic scalar word, by opcode; null for other words.
+inline const dyadicmember *dyadicmemberof(int op) { return op >= 0 && op < OPCODES ? wordtable[op].dyadic : nullptr; }
 
 // Two scalars of plain numbers (the body of a scalar loop): the pair's own
 // step, none of the whole call's records. False, with nothing changed, for

@@ -12,10 +12,13 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 
+#include "coprocessor.h"
+#include "globals.h"
 #include "ostrel.h"
 #include "scalar.h"
-#include "scalarwords.h"
+#include "wordtable.h"
 
 // What an element rule may consult besides its element.
 struct monadicstate {
@@ -117,6 +120,28 @@ template <const monadictable &Rules> constexpr monadicmember memberof(monadicmem
     m.rules = Rules;
     m.loops = loopsof<Rules>();
     return m;
+}
+
+// A monadic scalar word as the machine runs it: the member's whole-array
+// function on the top point. FLOOR, CEILING and TRUNCATE leave integers as
+// they are (not those nested in a value: their own elements may be reals);
+// PROBABLY, ROLL and RANDOM make a value that depends on the random
+// generator; the words that draw are handed the main thread's state.
+template <const monadicmember &m, auto whole> outcome monadicword(activation &a, point *instr) {
+    point *arg = a.sp;
+    if (m.keepsintegers) {
+        if (processors > 1) // slices still to come may add types to the flags tested
+            wait_for_coprocessors(nullptr, 0);
+        if ((arg->flags & (HASINTEGER | COMPLEXED | STRUCTURED)) == HASINTEGER)
+            return outcome::next;
+    }
+    if (m.marksprobable)
+        arg->flags |= ISPROBABLE;
+    if constexpr (std::is_invocable_v<decltype(whole), point *, point *, point *, int8_t, int64_t *>)
+        whole(arg, instr, a.quads, 0, &prngs_seed);
+    else
+        whole(arg, instr, a.quads, 0);
+    return outcome::next;
 }
 
 // The whole-array function of every member (called as the member is).

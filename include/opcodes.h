@@ -1,7 +1,8 @@
-// The opcode list: every opcode table is generated from it. It is the rows of
-// the machine's own words below and the lines of the list of scalar words
-// (scalarlist.h), which begin with the same columns. The rows' columns:
-//   number   the opcode and its index in each table: a number may be left out, never given twice
+// The opcode list: the word table (wordtable.h), the record of every opcode,
+// is made from it. It is the rows of the machine's own words below and the
+// lines of the list of scalar words (scalarlist.h), which begin with the same
+// columns. The rows' columns:
+//   number   the opcode and its index in the word table: a number may be left out, never given twice
 //   name     Op::name, and the word's name in messages and listings
 //   class    its type class (typeclasses.h): the checks the machine makes before the word runs
 //   address  the two characters from which address keys are built
@@ -242,12 +243,3 @@ constexpr int OPCODES = [] {
 #undef X
     return top + 1;
 }();
-
-// 32-byte opcode names, indexed by opcode; a number no row has is nameless.
-extern const char (&Instructions)[OPCODES][32];
-// Type class of every opcode (how many points it takes, what is checked first).
-extern const int (&Types)[OPCODES];
-// The two-letter codes from which address keys are built.
-extern const char (&Addressnames)[OPCODES][2];
-// Name length plus one (0 for a number no row has), filled at start-up.
-extern int Instructionlengths[OPCODES];

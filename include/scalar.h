@@ -39,9 +39,6 @@ struct dyadicmember;
 OSTREL_SCALARS(X)
 #undef X
 
-// The whole-array function of a dyadic scalar word by opcode, or null.
-dyadicfunction dyadicwordof(int op);
-
 // ---- shared by the monadic and the dyadic pattern ----------------------------
 
 constexpr int RULETYPES = 12; // element types 0 .. 11, by which rule tables are indexed

@@ -36,7 +36,7 @@
 #include "globals.h"
 #include "ostrel.h"
 #include "scalar.h"
-#include "scalarwords.h"
+#include "wordtable.h"
 
 // Thrown after an error has been reported; the outermost call on the main
 // thread turns it into the jump to the recovery point, a slice kernel ends its slice.
@@ -242,7 +242,7 @@ template <class Call> void keepblock(Call &c, bool parts) {
 // fills in its own fields (copyflag, pairmode, pairflags, source, source2,
 // kept ...) and posts it by postscalar.
 template <class Call> job &scalarjob(Call &c, point *target) {
-    job &j = newjob(scalarwords[c.w.m->word].kernel, JOB_SCALAR, target, c.n);
+    job &j = newjob(wordtable[c.w.m->word].kernel, JOB_SCALAR, target, c.n);
     j.result = c.block;
     j.quads = c.w.quads;
     j.tolerance = c.w.s.tolerance;

@@ -1,20 +1,43 @@
-// The word table: the routine that runs each opcode once its type-class
-// checks have passed, generated from the handler column of the machine's own
-// words and the lines of the list of scalar words.
+// The word table: one record per opcode, made from the opcode list
+// (opcodes.h and scalarlist.h): the word's name, type class and address
+// code, what runs it, and what the scalar families look up by opcode.
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "machine.h"
 #include "opcodes.h"
 
-// Every word of the machine's own takes the activation and its record.
+struct dyadicmember;
+
+// Every word the machine runs takes the activation and its record.
 using wordhandler = outcome (*)(activation &a, point *instr);
+
+struct opcodeinfo {
+    wordhandler run;     // what runs it once its class's checks have passed
+    uint8_t typeclass;   // its checks (typeclasses.h)
+    bool leavesjob;      // a shared job may stay out while it runs: the scalar words and INTERVAL
+    char address[2];     // the two characters from which address keys are built
+    // a scalar word's: the HAS bits of the element types it cannot fail on,
+    // so that shared work on them runs on while the interpreter goes on
+    uint32_t infallible;
+    void (*kernel)(int k);          // a scalar word's: the slice kernel of its jobs
+    const dyadicmember *dyadic;     // the member that runs a dyadic scalar word
+    uint8_t namelength;             // the name's length plus one, 0 for a number no row has
+    char name[32];                  // its name in messages and listings
+};
+
+// By opcode; a number no row has is nameless, of class FREE and not provided.
+extern const std::array<opcodeinfo, OPCODES> wordtable;
+
+// What runs the rows that name no routine of their own.
+outcome nothingword(activation &a, point *instr); // NOTHING: the stack stays, no message
+outcome notprovided(activation &a, point *instr); // NOTPROVIDED: reports 993
+outcome dyadicword(activation &a, point *instr);  // a dyadic scalar word: its member (dyadic.cpp)
 
 // The marks of the handler column. A mark is told from a routine's name by
 // pasting: OSTREL_MARK_<column> is a macro for a mark, a plain name for a routine.
-outcome nothingword(activation &a, point *instr); // NOTHING: the stack stays, no message
-outcome notprovided(activation &a, point *instr); // NOTPROVIDED: reports 993
 // (probe, what it stands for, nothing to declare)
 #define OSTREL_MARK_NOTHING ~, &nothingword,
 #define OSTREL_MARK_NOTPROVIDED ~, &notprovided,
@@ -30,7 +53,3 @@ outcome notprovided(activation &a, point *instr); // NOTPROVIDED: reports 993
 #define X(num, name, cls, a, b, h) OSTREL_DECLARE(h)
 OSTREL_MACHINEWORDS(X)
 #undef X
-
-// By opcode: every number of the table has its routine (a number no row has
-// is not provided).
-extern const std::array<wordhandler, OPCODES> wordhandlers;

@@ -224,7 +224,6 @@ void startup() {
     summation = point{};
     summation.flags = ISSCALAR;
     summation.elements = 1;
-    initinstrlens();
     for (int op = 1; op < OPCODES; op++)
         InstructionTiming[op] = opstat{};
     A_Problem = 0;

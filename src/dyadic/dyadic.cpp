@@ -274,7 +274,7 @@ void setupwork(dyadiccall &c, point **sp) {
 // where its flags say single.
 bool admitted(const dyadicmember &m, int32_t t, const point &q) {
     return !(q.flags & (m.refused | HASOCTONION)) &&
-           cannotfail(scalarwords[m.word].infallible, (q.flags & ~STRUCTURED) | hasbit(t)) &&
+           cannotfail(wordtable[m.word].infallible, (q.flags & ~STRUCTURED) | hasbit(t)) &&
            (!(q.flags & SINGLE) || q.elements == 1);
 }
 
@@ -458,7 +458,7 @@ struct family {
     static uint32_t count(const dyadicargs &a) { return std::max(a.sp[0][-1].elements, a.sp[0][0].elements); }
     static bool cannotfail(const dyadicargs &a) {
         const point &l = a.sp[0][-1], &r = a.sp[0][0];
-        return ::cannotfail(scalarwords[a.m.word].infallible, l.flags | r.flags) &&
+        return ::cannotfail(wordtable[a.m.word].infallible, l.flags | r.flags) &&
                (!a.m.infallibleon || a.m.infallibleon(l, r));
     }
     // (the counts need no saving: a call starts them afresh)
@@ -774,23 +774,10 @@ void dyadic(const dyadicmember &m, point **sp, point *instr, point *quadblock, i
     wholedyadic(m, sp, instr, quadblock, copyflag, tolerance);
 }
 
-constinit const std::array<const dyadicmember *, OPCODES> dyadicmembers = [] {
-    std::array<const dyadicmember *, OPCODES> t{};
-#define X(num, op, cls, key1, key2, family, member, ...) OSTREL_FAMILY(DYADIC, family, t[num] = &member;)
-    OSTREL_SCALARS(X)
-#undef X
-    return t;
-}();
-
-dyadicfunction dyadicwordof(int op) {
-    static constexpr std::array<dyadicfunction, OPCODES> wholes = [] {
-        std::array<dyadicfunction, OPCODES> t{};
-#define X(num, op, cls, key1, key2, family, member, whole, ...) OSTREL_FAMILY(DYADIC, family, t[num] = whole;)
-        OSTREL_SCALARS(X)
-#undef X
-        return t;
-    }();
-    return op >= 0 && op < OPCODES ? wholes[op] : nullptr;
+// A dyadic scalar word's record: its member on the two top points.
+outcome dyadicword(activation &a, point *instr) {
+    dyadic(*wordtable[instr->opcode].dyadic, &a.sp, instr, a.quads, 0);
+    return outcome::next;
 }
 
 // The whole-array functions and slice kernels of the list's dyadic words.

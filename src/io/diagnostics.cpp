@@ -15,7 +15,7 @@
 #include "disass.h"
 #include "exception.h"
 #include "globals.h"
-#include "opcodes.h"
+#include "wordtable.h"
 
 #ifndef OSTREL_COMPILE_COMMAND
 #define OSTREL_COMPILE_COMMAND "c++ -std=c++20 -Wall -Wextra (" __VERSION__ ")"
@@ -143,8 +143,8 @@ void opcodelines(FILE *out, int k, double T) {
     double sdev = std::sqrt(s.sumsq / s.ops - avg * avg);
     bool floats = flops && s.fpops != 0;
 
-    fprintf(out, "%s:\t", Instructions[k]);
-    if (strlen(Instructions[k]) < 7)
+    fprintf(out, "%s:\t", wordtable[k].name);
+    if (strlen(wordtable[k].name) < 7)
         fputs("\t", out);
     countladder(out, s.ops / s.time, {{"%7.3lf Gop/S", "%7.3lf  Mop/S", "%7.3lf   Kop/S", "%7.3lf    op/S"}});
     fputs("\t", out);
@@ -305,7 +305,7 @@ void writetime(int rank, int opcode) {
     } else {
         printf("\n\n%s:  ", Ranks[rank + 10]);
         if (rank == Rank::OPERATOR && opcode >= 0 && opcode < OPCODES)
-            printf("%s", Instructions[opcode]);
+            printf("%s", wordtable[opcode].name);
     }
     prevtime = tval = now();
 }

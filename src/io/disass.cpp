@@ -14,6 +14,7 @@
 #include "rebuild.h"
 #include "symtab.h"
 #include "values.h"
+#include "wordtable.h"
 #include "words.h"
 
 namespace {
@@ -25,7 +26,7 @@ void blanks(FILE *s, int levels) {
 
 const char *text(const char *s) { return s ? s : ""; }
 
-const char *opname(unsigned op) { return op < OPCODES ? Instructions[op] : ""; }
+const char *opname(unsigned op) { return op < OPCODES ? wordtable[op].name : ""; }
 
 // The bits of v, most significant first.
 void bits(FILE *s, uint64_t v, int count) {
@@ -804,9 +805,4 @@ void dumpstack(FILE *stream, point *first, point *last) {
         }
     }
     fputs(".\n", stream);
-}
-
-void initinstrlens() {
-    for (int op = 0; op < OPCODES; op++)
-        Instructionlengths[op] = Instructions[op][0] ? static_cast<int>(strlen(Instructions[op])) + 1 : 0;
 }

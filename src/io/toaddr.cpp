@@ -8,7 +8,7 @@
 #include "disass.h"
 #include "globals.h"
 #include "mathroutines.h"
-#include "opcodes.h"
+#include "wordtable.h"
 #include "toaddr.h"
 
 namespace {
@@ -63,7 +63,7 @@ void putinteger(Key &k, int64_t v) {
 // pair of the unnamed opcodes.
 void putcode(Key &k, uint32_t opcode) {
     static const char none[2] = {0, 0};
-    put(k, opcode < OPCODES ? Addressnames[opcode] : none, 2);
+    put(k, opcode < OPCODES ? wordtable[opcode].address : none, 2);
 }
 
 bool integral(double x) { return std::isfinite(x) && std::fabs(x) < MAXINT && x == std::trunc(x); }

@@ -19,9 +19,6 @@
 #include "globals.h"
 #include "machine.h"
 #include "machinewords.h"
-#include "monadic.h"
-#include "scalar.h"
-#include "scalarwords.h"
 #include "structural.h"
 #include "symtab.h"
 #include "trace.h"
@@ -332,22 +329,6 @@ outcome unusable(const char *text) {
 
 // ---- type-class checks -------------------------------------------------------
 
-gate need(activation &a, point *instr, long n) {
-    if (stackdepth(a) >= n)
-        return gate::run;
-    exception(800, &a.sp, instr);
-    return gate::error;
-}
-
-gate notoperator(activation &a, point *instr, int n) {
-    for (int i = 0; i < n; i++)
-        if (a.sp[-i].rank == Rank::OPERATOR) {
-            exception(200, &a.sp, instr);
-            return gate::error;
-        }
-    return gate::run;
-}
-
 // An empty operand of a dyadic scalar word passes the other one through. A
 // word's hidden operand never does: beside an empty argument it goes, and the
 // argument is the result.
@@ -362,14 +343,19 @@ gate dropempty(activation &a) {
     return gate::skip;
 }
 
-// The checks of the word's type class (typeclasses.h), in their order.
+// The checks of the word's type class (typeclasses.h), in their order: the
+// values it needs, then what they may be (checked on one or two values).
 gate classchecks(activation &a, point *instr, const typeclass &c) {
-    if (need(a, instr, c.need) == gate::error)
+    if (stackdepth(a) < c.need) {
+        exception(800, &a.sp, instr);
         return gate::error;
+    }
     if (c.checks == operands::ANY)
         return gate::run;
-    if (notoperator(a, instr, c.need) == gate::error)
+    if (a.sp->rank == Rank::OPERATOR || (c.need == 2 && a.sp[-1].rank == Rank::OPERATOR)) {
+        exception(200, &a.sp, instr);
         return gate::error;
+    }
     return c.checks == operands::PAIR ? dropempty(a) : gate::run;
 }
 
@@ -391,23 +377,21 @@ bool untimed(const point *instr, int op) {
     return (op == Op::NOOP && instr->data_pointer) || op == Op::TRACE || op == Op::STEP || op == Op::RUN;
 }
 
+// Every word's one path: the collect its kind asks for, its class's checks,
+// then what its record runs. Two plain scalars pass every check of a dyadic
+// word's class, and its member takes their pair at once.
 outcome checkedrun(activation &a, point *instr, int op) {
+    const opcodeinfo &w = wordtable[op];
     from_coprocessor[0].opflops = 0;
-    if (jobout && !leavesjobrunning(op)) // the word's kind matters only while a job is out
+    if (jobout && !w.leavesjob) // the word's kind matters only while a job is out
         collect();
     outcome o = outcome::next;
-    const dyadicmember *m = dyadicmemberof(op);
-    // two plain scalars pass every check of the family's class: their pair at once
-    if (!m || stackdepth(a) < 2 || !dyadicscalars(*m, &a.sp, a.quads)) {
-        gate g = classchecks(a, instr, typeclasses[Types[op]]);
+    if (!w.dyadic || stackdepth(a) < 2 || !dyadicscalars(*w.dyadic, &a.sp, a.quads)) {
+        gate g = classchecks(a, instr, typeclasses[w.typeclass]);
         if (g == gate::error)
             o = outcome::error;
-        else if (g == gate::skip)
-            ;
-        else if (m) // straight to the family's dispatcher
-            dyadic(*m, &a.sp, instr, a.quads, 0);
-        else
-            o = wordhandlers[op](a, instr);
+        else if (g == gate::run)
+            o = w.run(a, instr);
     }
     if (opstime && !untimed(instr, op))
         timerecord(a, op);

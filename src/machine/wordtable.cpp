@@ -1,10 +1,8 @@
-// The word table, and the words the run loop provides itself: the routine of
-// every opcode, generated from the opcode list, with thin wrappers for the
-// routines that take the stack rather than the activation.
+// The word table: the record of every opcode, made from the opcode list at
+// compile time, and the words the run loop provides itself.
 #include <type_traits>
 
 #include "coprocessor.h"
-#include "dyadic.h"
 #include "exception.h"
 #include "globals.h"
 #include "machinewords.h"
@@ -72,49 +70,65 @@ outcome reducelastaxisword(activation &a, point *instr) { return onstack<reducel
 
 namespace {
 
-// A monadic scalar word on the top point. FLOOR, CEILING and TRUNCATE leave
-// integers as they are (not those nested in a value: their own elements may
-// be reals); PROBABLY, ROLL and RANDOM make a value that depends on the
-// random generator; the words that draw are handed the main thread's state.
-template <class F> outcome monadicword(const monadicmember &m, F whole, activation &a, point *instr) {
-    point *arg = a.sp;
-    if (m.keepsintegers) {
-        if (processors > 1) // slices still to come may add types to the flags tested
-            wait_for_coprocessors(nullptr, 0);
-        if ((arg->flags & (HASINTEGER | COMPLEXED | STRUCTURED)) == HASINTEGER)
-            return outcome::next;
+// A slice kernel of either family, called with the fields of the job.
+template <auto Kernel> void slicekernelof(int k) {
+    const job &j = to_coprocessors;
+    using K = decltype(Kernel);
+    if constexpr (std::is_invocable_v<K, point **, point *, point *, int>) {
+        point *target = j.target;
+        Kernel(&target, j.instr, j.quads, k);
+    } else if constexpr (std::is_invocable_v<K, point *, point *, point *, int, int64_t *>) {
+        Kernel(j.target, j.instr, j.quads, k, &thread_seed);
+    } else {
+        Kernel(j.target, j.instr, j.quads, k);
     }
-    if (m.marksprobable)
-        arg->flags |= ISPROBABLE;
-    if constexpr (std::is_invocable_v<F, point *, point *, point *, int8_t, int64_t *>)
-        whole(arg, instr, a.quads, 0, &prngs_seed);
-    else
-        whole(arg, instr, a.quads, 0);
-    return outcome::next;
 }
 
-// Each row's routine at its number; a scalar word's row gets its family's
-// call of the member its line names.
-constexpr std::array<wordhandler, OPCODES> buildhandlers() {
-    std::array<wordhandler, OPCODES> t{};
-    for (wordhandler &h : t)
-        h = &notprovided; // a number no row has
-#define X(num, name, cls, a, b, h) t[num] = OSTREL_HANDLER(h);
+// A row's name, class and address code; it fails the build when its number
+// is another row's already (a throw is no constant expression).
+constexpr void describe(std::array<opcodeinfo, OPCODES> &t, std::array<bool, OPCODES> &numbered, int num,
+                        const char *name, uint8_t cls, char a, char b) {
+    if (numbered[num])
+        throw "opcode: its number is another row's already";
+    numbered[num] = true;
+    opcodeinfo &w = t[num];
+    w.typeclass = cls;
+    w.address[0] = a;
+    w.address[1] = b;
+    unsigned k = 0;
+    for (; name[k]; k++)
+        w.name[k] = name[k];
+    w.namelength = static_cast<uint8_t>(k + 1);
+}
+
+constexpr std::array<opcodeinfo, OPCODES> buildtable() {
+    std::array<opcodeinfo, OPCODES> t{};
+    std::array<bool, OPCODES> numbered{};
+    for (opcodeinfo &w : t)
+        w.run = &notprovided; // a number no row has
+#define X(num, name, cls, a, b, ...)                                                                                 \
+    static_assert(num >= 0 && num <= UINT16_MAX, "opcode " #name ": its number must fit a record's opcode field"); \
+    static_assert(sizeof(#name) <= 32, "opcode " #name ": a name has at most 31 characters");                     \
+    describe(t, numbered, num, #name, TypeClass::cls, a, b);
+    OSTREL_OPCODES(X)
+#undef X
+#define X(num, name, cls, a, b, h) t[num].run = OSTREL_HANDLER(h);
     OSTREL_MACHINEWORDS(X)
 #undef X
-#define X(num, op, cls, key1, key2, family, member, whole, ...)                                                \
-    OSTREL_FAMILY(MONADIC, family,                                                                             \
-                  t[num] = [](activation &a, point *instr) { return monadicword(member, whole, a, instr); };)   \
-    OSTREL_FAMILY(FIXEDBASE, family, t[num] = &whole;)                                                         \
-    OSTREL_FAMILY(DYADIC, family, t[num] = [](activation &a, point *instr) {                                  \
-        dyadic(member, &a.sp, instr, a.quads, 0);                                                              \
-        return outcome::next;                                                                                  \
-    };)
+#define X(num, op, cls, key1, key2, family, m, whole, k, draws, cannotfail)                                      \
+    t[num].leavesjob = true;                                                                                   \
+    t[num].kernel = &slicekernelof<k>;                                                                         \
+    t[num].infallible = cannotfail;                                                                            \
+    OSTREL_FAMILY(MONADIC, family, t[num].run = &monadicword<m, whole>;)                                       \
+    OSTREL_FAMILY(FIXEDBASE, family, t[num].run = &whole;)                                                     \
+    OSTREL_FAMILY(DYADIC, family, t[num].run = &dyadicword; t[num].dyadic = &m;)
     OSTREL_SCALARS(X)
 #undef X
+    t[Op::INTERVAL].leavesjob = true; // it posts jobs of its own, which later words may leave running
     return t;
 }
 
 } // namespace
 
-constinit const std::array<wordhandler, OPCODES> wordhandlers = buildhandlers();
+// A row whose number is another's stops the build here. Give it a number of its own.
+constinit const std::array<opcodeinfo, OPCODES> wordtable = buildtable();

@@ -132,7 +132,7 @@ void nestinplace(monadicwork &outer, point *nested, point *slot);
 // Whether a nested level may be worked in place by its flags: types the
 // member cannot fail on, no octonion (a fresh component block may fail).
 bool admitted(const monadicwork &w, const point &q) {
-    return cannotfail(scalarwords[w.m->word].infallible, q.flags & ~STRUCTURED) && !(q.flags & HASOCTONION);
+    return cannotfail(wordtable[w.m->word].infallible, q.flags & ~STRUCTURED) && !(q.flags & HASOCTONION);
 }
 
 // A nested element: the member applied to a copy of its point in the slot
@@ -294,7 +294,7 @@ struct family {
     static void rewritten(monadiccall &) {} // one holder: the argument
 
     static uint32_t count(const monadicargs &a) { return a.arg->elements; }
-    static bool cannotfail(const monadicargs &a) { return ::cannotfail(scalarwords[a.m.word].infallible, a.arg->flags); }
+    static bool cannotfail(const monadicargs &a) { return ::cannotfail(wordtable[a.m.word].infallible, a.arg->flags); }
     struct saved {
         uint32_t flags;
         double flops;

@@ -536,7 +536,7 @@ uint32_t takerun(foldcall &c, uint32_t j, point *s) {
     return flags;
 }
 
-void foldrun(foldcall &c, dyadicfunction f, fold direction, uint32_t j) {
+void foldrun(foldcall &c, const dyadicmember &m, fold direction, uint32_t j) {
     point *acc = c.p + 1;
     point *sp;
     if (direction == fold::left) {
@@ -544,7 +544,7 @@ void foldrun(foldcall &c, dyadicfunction f, fold direction, uint32_t j) {
         for (uint32_t i = 1; i < c.m; i++) {
             acc[1] = elementpoint(c.source[at(c, j, i)]);
             sp = acc + 1;
-            f(&sp, c.instr, c.quads, 0);
+            dyadic(m, &sp, c.instr, c.quads, 0);
             acc[1] = point{}; // what the call left there belongs to its result
             mainflops() = 0;
         }
@@ -555,7 +555,7 @@ void foldrun(foldcall &c, dyadicfunction f, fold direction, uint32_t j) {
             acc[1] = *acc;
             *acc = e;
             sp = acc + 1;
-            f(&sp, c.instr, c.quads, 0);
+            dyadic(m, &sp, c.instr, c.quads, 0);
             acc[1] = point{};
             mainflops() = 0;
         }
@@ -578,11 +578,11 @@ void pairwiseflags(foldcall &c, const reduction &how, uint32_t produced) {
 
 // The runs one after the other (a right fold from the last).
 void foldruns(foldcall &c, const reduction &how) {
-    const dyadicfunction f = dyadicwordof(how.op);
+    const dyadicmember &m = *dyadicmemberof(how.op);
     uint32_t produced = 0;
     for (uint32_t k = 0; k < c.r; k++) {
         const uint32_t j = how.direction == fold::left ? k : c.r - 1 - k;
-        foldrun(c, f, how.direction, j);
+        foldrun(c, m, how.direction, j);
         produced |= takerun(c, j, c.p + 1);
     }
     pairwiseflags(c, how, produced);

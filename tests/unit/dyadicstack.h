@@ -11,6 +11,7 @@
 
 #include "capture.h"
 #include "coprocessor.h"
+#include "dyadic.h"
 #include "elements.h"
 #include "exception.h"
 #include "globals.h"
@@ -89,10 +90,17 @@ class DyadicStack : public ::testing::Test {
     // Runs f on the two top points; returns false when it jumped to the
     // recovery point (after an error report, kept in `report`).
     bool call(dyadicfunction f, int8_t copyflag = 0) {
+        return calling([&] { f(&sp, nullptr, quadblock, copyflag); });
+    }
+    // The member's function, as the machine runs a word.
+    bool call(const dyadicmember &m, int8_t copyflag = 0) {
+        return calling([&] { dyadic(m, &sp, nullptr, quadblock, copyflag); });
+    }
+    template <class F> bool calling(F run) {
         Capture err(stderr);
         bool returned = false;
         if (sigsetjmp(error_jump, 1) == 0) {
-            f(&sp, nullptr, quadblock, copyflag);
+            run();
             returned = true;
         }
         report = err.text();

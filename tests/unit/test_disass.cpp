@@ -666,12 +666,4 @@ TEST_F(Printer, DumpAndDumpstack) {
     EXPECT_EQ(written([&](FILE *s) { dumpstack(s, slots + 1, slots); }), ".\n");
 }
 
-TEST_F(Printer, InstructionLengths) {
-    initinstrlens();
-    EXPECT_EQ(Instructionlengths[Op::NIHIL], 6);
-    EXPECT_EQ(Instructionlengths[Op::ADD], 4);
-    EXPECT_EQ(Instructionlengths[Op::REDUCENWISELASTAXIS], 20);
-    EXPECT_EQ(Instructionlengths[Op::SLIL], 5);
-}
-
 } // namespace

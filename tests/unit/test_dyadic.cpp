@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dyadicstack.h"
-#include "opcodes.h"
+#include "wordtable.h"
 
 namespace {
 
@@ -722,8 +722,8 @@ TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
         return counts{operations, flopos, from_coprocessor[0].totalflops, from_coprocessor[0].opflops};
     };
     for (int op = Op::ADD; op <= Op::NOTEQUIVALENT; op++) {
-        const dyadicfunction f = dyadicwordof(op);
-        if (!f || op == Op::CIRCULAR)
+        const dyadicmember *m = dyadicmemberof(op);
+        if (!m || op == Op::CIRCULAR)
             continue;
         for (const auto &[tree, make] : trees)
             for (const auto &[what, single] : singles)
@@ -731,7 +731,7 @@ TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
                     // the nested operand on the left or the right; the single
                     // one's block held by a record too, or not
                     const bool nestedright = variant & 1, held = variant & 2;
-                    SCOPED_TRACE(std::string(Instructions[op]) + ", " + tree + ", " + what +
+                    SCOPED_TRACE(std::string(wordtable[op].name) + ", " + tree + ", " + what +
                                  (nestedright ? ", on the right" : "") + (held ? ", held" : ""));
                     point results[2];
                     counts got[2];
@@ -751,7 +751,7 @@ TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
                         if (held)
                             referencepoint(&kept);
                         resetmachine();
-                        const bool done = call(f);
+                        const bool done = call(*m);
                         got[shared] = counted();
                         reports[shared] = report;
                         if (held)

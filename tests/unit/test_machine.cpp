@@ -12,7 +12,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "machine.h"
-#include "opcodes.h"
+#include "wordtable.h"
 #include "symtab.h"
 
 namespace {
@@ -56,7 +56,7 @@ point word(int op, uint32_t extra = 0) {
     point p{};
     p.rank = Rank::OPERATOR;
     p.flags = ISOPERATOR | extra;
-    p.name = stringdup(Instructions[op]);
+    p.name = stringdup(wordtable[op].name);
     p.opcode = static_cast<uint16_t>(op);
     return p;
 }

@@ -15,7 +15,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "machinereset.h"
-#include "opcodes.h"
+#include "wordtable.h"
 #include "structural.h"
 
 namespace {
@@ -77,7 +77,7 @@ protected:
         Capture err(stderr);
         if (sigsetjmp(error_jump, 1) != 0)
             return false;
-        dyadicwordof(op)(&sp, &instr, nullptr, 0);
+        dyadic(*dyadicmemberof(op), &sp, &instr, nullptr, 0);
         return true;
     }
 };
@@ -168,7 +168,7 @@ TEST_F(Reduce, TheLastAxisTakesStridedRuns) {
 // folds, unless the member refuses (79); no other word does.
 TEST_F(Reduce, TheWordsThatFoldAreThoseWithADyadicMember) {
     for (int op = 0; op < OPCODES; op++) {
-        SCOPED_TRACE(std::string(Instructions[op]) + " " + std::to_string(op));
+        SCOPED_TRACE(std::string(wordtable[op].name) + " " + std::to_string(op));
         const dyadicmember *m = dyadicmemberof(op);
         const bool refused = !m || m->reduces == reducefold::refused;
         *++sp = array({integer(6), integer(3)}, {2});
@@ -219,7 +219,7 @@ TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
         const bool left = op == Op::GREATER || op == Op::AND || op == Op::OR || op == Op::STRONGAND || op == Op::STRONGOR ||
                           op == Op::STRONGNAND || op == Op::STRONGNOR;
         for (size_t k = 0; k < runs.size(); k++) {
-            SCOPED_TRACE(std::string(Instructions[op]) + ", run " + std::to_string(k));
+            SCOPED_TRACE(std::string(wordtable[op].name) + ", run " + std::to_string(k));
             const std::vector<element> &es = runs[k];
             // by hand: the function on two scalars, pair after pair
             from_coprocessor[0].totalflops = 0;
@@ -286,7 +286,7 @@ TEST_F(Reduce, InlineHypercomplexFoldsEqualTheWords) {
     };
     for (uint16_t op : {Op::MULTIPLY, Op::DIVIDE})
         for (size_t k = 0; k < runs.size(); k++) {
-            SCOPED_TRACE(std::string(Instructions[op]) + ", run " + std::to_string(k));
+            SCOPED_TRACE(std::string(wordtable[op].name) + ", run " + std::to_string(k));
             const std::vector<std::vector<double>> &run = runs[k];
             const size_t n = run.size();
             // by hand: the word on two scalars, from the right

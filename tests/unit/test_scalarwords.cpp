@@ -8,7 +8,7 @@
 
 #include "dyadic.h"
 #include "monadic.h"
-#include "scalarwords.h"
+#include "wordtable.h"
 
 namespace {
 
@@ -20,9 +20,9 @@ TEST(ScalarWords, EachLineNamesTheMemberOfItsWord) {
         EXPECT_EQ(TypeClass::cls, OSTREL_FAMILY(DYADIC, family, TypeClass::DYADIC)                             \
                                       OSTREL_FAMILY(MONADIC, family, TypeClass::MONADIC)                       \
                                           OSTREL_FAMILY(FIXEDBASE, family, TypeClass::MONADIC));               \
-        const scalarword &own = scalarwords[member.word];                                                     \
-        EXPECT_EQ(own.kernel, scalarwords[Op::op].kernel);                                                        \
-        EXPECT_EQ(own.infallible, scalarwords[Op::op].infallible);                                                \
+        const opcodeinfo &own = wordtable[member.word];                                                       \
+        EXPECT_EQ(own.kernel, wordtable[Op::op].kernel);                                                          \
+        EXPECT_EQ(own.infallible, wordtable[Op::op].infallible);                                                  \
         OSTREL_FAMILY(MONADIC, family, EXPECT_EQ(member.word, Op::op);)                                            \
         OSTREL_FAMILY(DYADIC, family, EXPECT_EQ(member.word, Op::op); EXPECT_EQ(dyadicmemberof(Op::op), &member);)     \
         OSTREL_FAMILY(FIXEDBASE, family, EXPECT_NE(member.word, Op::op); EXPECT_EQ(dyadicmemberof(Op::op), nullptr);) \
@@ -36,8 +36,8 @@ TEST(ScalarWords, TheScalarWordsAndIntervalLeaveAJobRunning) {
 #define X(num, ...) scalar.insert(num);
     OSTREL_SCALARS(X)
 #undef X
-    for (int op = -1; op <= OPCODES; op++)
-        EXPECT_EQ(leavesjobrunning(op), scalar.count(op) == 1) << op;
+    for (int op = 0; op < OPCODES; op++)
+        EXPECT_EQ(wordtable[op].leavesjob, scalar.count(op) == 1) << op;
 }
 
 } // namespace

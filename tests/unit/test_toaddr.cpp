@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "globals.h"
-#include "opcodes.h"
+#include "wordtable.h"
 #include "toaddr.h"
 
 namespace {
@@ -372,7 +372,7 @@ TEST(ToAddrKeys, OperatorRecords) {
         {Op::NOOP, 0, ""},
     };
     for (auto &c : cases)
-        EXPECT_EQ(key(operatorrecord(c.opcode, c.modifier)), c.text) << Instructions[c.opcode];
+        EXPECT_EQ(key(operatorrecord(c.opcode, c.modifier)), c.text) << wordtable[c.opcode].name;
 
     // A conditional word after another word: that word's modifier, its opcode, then the IF code.
     point cond = operatorrecord(Op::IF_YES, Op::LESS);

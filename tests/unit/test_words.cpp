@@ -13,6 +13,7 @@
 #include "globals.h"
 #include "symtab.h"
 #include "translator.h"
+#include "wordtable.h"
 #include "words.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::string hex(uint64_t v) {
     return b;
 }
 
-std::string opname(uint16_t op) { return op < OPCODES && Instructions[op][0] ? Instructions[op] : std::to_string(op); }
+std::string opname(uint16_t op) { return op < OPCODES && wordtable[op].name[0] ? wordtable[op].name : std::to_string(op); }
 
 std::string describe(const point &r);
 
