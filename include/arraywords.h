@@ -58,13 +58,6 @@ int exactmatch(const point *left, const point *right);
 
 // ---- the one-argument array words -------------------------------------------
 // ENLIST, RAVEL, ENCLOSE (ATOM), DISCLOSE, FIRST, REST, MIRROR, REVERSE and
-// TRANSPOSE, each on an array: `onearrayword` (the opcode list's handler)
-// refuses any other value and runs the word of the instruction's opcode.
-outcome enlistword(activation &a, point *instr);
-outcome ravelword(activation &a, point *instr);
-outcome encloseword(activation &a, point *instr); // ENCLOSE, ATOM and SCALAR
-outcome discloseword(activation &a, point *instr);
-outcome firstword(activation &a, point *instr);
-outcome restword(activation &a, point *instr);
-outcome reverseword(activation &a, point *instr); // MIRROR and REVERSE
-outcome transposeword(activation &a, point *instr);
+// TRANSPOSE work on arrays only: a record on top (a mark, a function, an
+// address, a label) is refused (994) and left as it was. True when it was.
+bool refusedrecord(activation &a, point *instr);

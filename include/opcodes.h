@@ -63,17 +63,17 @@
     X( 83, ENCAPSULATE,         COLLECTEDONE, 'd', 'A',   encapsulateword) \
     X( 84, DEASCII,             COLLECTEDONE, 'd', 'c',   deasciiword) \
     X( 85, DECAPSULATE,         COLLECTEDONE, '`', ',',   decapsulateword) \
-    X( 86, RAVEL,               ONE,          ',', 'a',   onearrayword) \
+    X( 86, RAVEL,               ONE,          ',', 'a',   ravelword) \
     X( 87, RAVELAXIS,           COLLECTEDONE, 't', 'b',   NOTHING) \
     X( 88, TABLE,               ONE,          'e', 'n',   NOTHING) \
-    X( 89, ENCLOSE,             ONE,          'e', 'm',   onearrayword) \
+    X( 89, ENCLOSE,             ONE,          'e', 'm',   encloseword) \
     X( 90, ENCLOSEAXIS,         COLLECTEDONE, 'd', 'i',   NOTHING) \
-    X( 91, DISCLOSE,            COLLECTEDONE, 'd', 'j',   onearrayword) \
+    X( 91, DISCLOSE,            COLLECTEDONE, 'd', 'j',   discloseword) \
     X( 92, DISCLOSEAXIS,        COLLECTEDONE, '`', '1',   NOTHING) \
-    X( 93, FIRST,               COLLECTEDONE, '`', 'r',   onearrayword) \
-    X( 94, REST,                COLLECTEDONE, '`', 'i',   onearrayword) \
+    X( 93, FIRST,               COLLECTEDONE, '`', 'r',   firstword) \
+    X( 94, REST,                COLLECTEDONE, '`', 'i',   restword) \
     X( 95, INTERVAL,            ONE,          '`', 'e',   intervalword) \
-    X( 96, ENLIST,              COLLECTEDONE, 'g', 'r',   onearrayword) \
+    X( 96, ENLIST,              COLLECTEDONE, 'g', 'r',   enlistword) \
     X( 97, GROUP,               TWO,          'g', 'u',   groupword) \
     X( 98, GRADEUP,             COLLECTEDONE, 'g', 'd',   NOTHING) \
     X( 99, GRADEDOWN,           COLLECTEDONE, 'm', 'i',   NOTHING) \
@@ -81,11 +81,11 @@
     X(101, FORMAT,              ONE,          'a', 's',   NOTHING) \
     X(102, ASSEMBLE,            COLLECTEDONE, 'd', 'a',   assembleword) \
     X(103, DISASSEMBLE,         COLLECTEDONE, 'm', 'r',   disassembleword) \
-    X(104, MIRROR,              COLLECTEDONE, 'r', 'v',   onearrayword) \
-    X(105, REVERSE,             COLLECTEDONE, 'r', 'w',   onearrayword) \
+    X(104, MIRROR,              COLLECTEDONE, 'r', 'v',   reverseword) \
+    X(105, REVERSE,             COLLECTEDONE, 'r', 'w',   reverseword) \
     X(106, REVERSEAXIS,         COLLECTEDONE, 'r', 'x',   NOTHING) \
     X(107, REVERSELASTAXIS,     COLLECTEDONE, 't', 'p',   NOTHING) \
-    X(108, TRANSPOSE,           COLLECTEDONE, 's', 'p',   onearrayword) \
+    X(108, TRANSPOSE,           COLLECTEDONE, 's', 'p',   transposeword) \
     X(109, SHAPE,               ONE,          'r', 'k',   shapeword) \
     X(110, RANK,                ONE,          'd', 't',   rankword) \
     X(111, DEPTH,               COLLECTEDONE, 's', 'l',   depthword) \

@@ -190,39 +190,23 @@ int64_t lastextent(const point *p) { return p->rank > 0 ? p->shape_pointer[p->ra
 
 } // namespace
 
-// The one-argument array words work on arrays only: a record (a mark, a
-// function, an address, a label) is refused and left as it was; TRANSPOSE
-// tells an address apart (159).
-outcome onearrayword(activation &a, point *instr) {
-    if (a.sp->rank < 0 && !(instr->opcode == Op::TRANSPOSE && (a.sp->flags & ISADDRESS)))
-        return refuse(a, 994, instr);
-    switch (instr->opcode) {
-    case Op::ENLIST:
-        return enlistword(a, instr);
-    case Op::RAVEL:
-        return ravelword(a, instr);
-    case Op::ENCLOSE:
-        return encloseword(a, instr);
-    case Op::DISCLOSE:
-        return discloseword(a, instr);
-    case Op::FIRST:
-        return firstword(a, instr);
-    case Op::REST:
-        return restword(a, instr);
-    case Op::MIRROR:
-    case Op::REVERSE:
-        return reverseword(a, instr);
-    default:
-        return transposeword(a, instr);
-    }
+bool refusedrecord(activation &a, point *instr) {
+    if (a.sp->rank >= 0)
+        return false;
+    refuse(a, 994, instr);
+    return true;
 }
 
-outcome ravelword(activation &a, point *) {
+outcome ravelword(activation &a, point *instr) {
+    if (refusedrecord(a, instr))
+        return outcome::error;
     ravelinplace(a.sp);
     return outcome::next;
 }
 
 outcome encloseword(activation &a, point *instr) {
+    if (refusedrecord(a, instr))
+        return outcome::error;
     bool atom = instr->modifier == Op::NUMBER;
     if (!atom && a.sp->rank == 0)
         return outcome::next;
@@ -247,6 +231,8 @@ outcome encloseword(activation &a, point *instr) {
 }
 
 outcome discloseword(activation &a, point *instr) {
+    if (refusedrecord(a, instr))
+        return outcome::error;
     point *p = a.sp;
     if (!(p->flags & STRUCTURED))
         return outcome::next;
@@ -258,6 +244,8 @@ outcome discloseword(activation &a, point *instr) {
 }
 
 outcome firstword(activation &a, point *instr) {
+    if (refusedrecord(a, instr))
+        return outcome::error;
     point *p = a.sp;
     if (p->rank <= 0)
         return outcome::next;
@@ -296,6 +284,8 @@ outcome firstword(activation &a, point *instr) {
 }
 
 outcome restword(activation &a, point *instr) {
+    if (refusedrecord(a, instr))
+        return outcome::error;
     point *p = a.sp;
     bool reducing = instr->modifier == Op::REDUCE;
     int64_t m = lastextent(p);
@@ -333,7 +323,9 @@ outcome restword(activation &a, point *instr) {
     return outcome::next;
 }
 
-outcome reverseword(activation &a, point *) {
+outcome reverseword(activation &a, point *instr) {
+    if (refusedrecord(a, instr))
+        return outcome::error;
     point *p = a.sp;
     uint32_t n = count(p);
     if (n <= 1)
@@ -350,6 +342,8 @@ outcome reverseword(activation &a, point *) {
 }
 
 outcome transposeword(activation &a, point *instr) {
+    if (!(a.sp->flags & ISADDRESS) && refusedrecord(a, instr)) // an address is told apart below
+        return outcome::error;
     point *p = a.sp;
     if (!p->data_pointer)
         return outcome::next;
@@ -387,6 +381,9 @@ outcome transposeword(activation &a, point *instr) {
     operations += n;
     return outcome::next;
 }
+
+// POSITION is recognised and refused.
+outcome positionword(activation &a, point *instr) { return refuse(a, 994, instr); }
 
 outcome shapeword(activation &a, point *) {
     point *p = a.sp;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "arraywords.h"
+#include "coprocessor.h"
 #include "exception.h"
 #include "fill.h"
 #include "globals.h"
@@ -465,4 +466,23 @@ outcome yieldtoword(activation &a, point *instr) {
         return refuse(a, 950, instr);
     }
     return callfunction(a, instr);
+}
+
+outcome returnword(activation &, point *) { return outcome::leave; } // RETURN and FUNCTIONEND
+
+outcome noopword(activation &, point *instr) {
+    if (instr->data_pointer)
+        operators--; // a comment is not counted
+    else
+        operations += 1;
+    return outcome::next;
+}
+
+outcome endprocessword(activation &a, point *instr) {
+    if (a.level > 0)
+        return outcome::end;
+    if (steplevel == 0) // typed at the step prompt it ends only the inspection
+        endcoprocessors();
+    exception(999, &a.sp, instr); // ends the run through the recovery point
+    return outcome::end;
 }

@@ -625,6 +625,10 @@ outcome refuse(activation &a, int code, point *instr) {
     return outcome::error;
 }
 
+outcome nothingword(activation &, point *) { return outcome::next; }
+
+outcome notprovided(activation &a, point *instr) { return refuse(a, 993, instr); }
+
 void dereferenceslot(point *p) {
     if (!localaddress(p))
         dereferencepoint(p);

@@ -1,72 +1,13 @@
 // The word table: the record of every opcode, made from the opcode list at
-// compile time, and the words the run loop provides itself.
+// compile time.
 #include <type_traits>
 
 #include "coprocessor.h"
-#include "exception.h"
-#include "globals.h"
+#include "dyadic.h"
 #include "machinewords.h"
 #include "monadic.h"
 #include "scalar.h"
-#include "structural.h"
-#include "trace.h"
 #include "wordtable.h"
-
-outcome nothingword(activation &, point *) { return outcome::next; }
-
-outcome notprovided(activation &a, point *instr) { return refuse(a, 993, instr); }
-
-outcome positionword(activation &a, point *instr) { return refuse(a, 994, instr); }
-
-outcome returnword(activation &, point *) { return outcome::leave; } // RETURN and FUNCTIONEND
-
-outcome reshapeword(activation &a, point *instr) {
-    if (reshape(a.sp - 1, a.sp, instr))
-        return outcome::error;
-    *a.sp = point{}; // reshape has released what the extents owned
-    a.sp--;
-    operations += a.sp->elements;
-    return outcome::next;
-}
-
-outcome noopword(activation &, point *instr) {
-    if (instr->data_pointer)
-        operators--; // a comment is not counted
-    else
-        operations += 1;
-    return outcome::next;
-}
-
-outcome endprocessword(activation &a, point *instr) {
-    if (a.level > 0)
-        return outcome::end;
-    if (steplevel == 0) // typed at the step prompt it ends only the inspection
-        endcoprocessors();
-    exception(999, &a.sp, instr); // ends the run through the recovery point
-    return outcome::end;
-}
-
-outcome groupword(activation &a, point *instr) {
-    group(&a.sp, instr); // refused: it does not return
-}
-
-namespace {
-
-// A routine on the stack (it reports its own errors and goes on) as a word.
-template <void (*routine)(point **, point *, point *)> outcome onstack(activation &a, point *instr) {
-    routine(&a.sp, instr, a.quads);
-    return outcome::next;
-}
-
-} // namespace
-
-outcome intervalword(activation &a, point *instr) { return onstack<interval>(a, instr); }
-outcome enasciiword(activation &a, point *instr) { return onstack<enascii>(a, instr); }
-outcome deasciiword(activation &a, point *instr) { return onstack<deascii>(a, instr); }
-outcome encapsulateword(activation &a, point *instr) { return onstack<encapsulate>(a, instr); }
-outcome decapsulateword(activation &a, point *instr) { return onstack<decapsulate>(a, instr); }
-outcome reduceword(activation &a, point *instr) { return onstack<reduce>(a, instr); }
-outcome reducelastaxisword(activation &a, point *instr) { return onstack<reducelastaxis>(a, instr); }
 
 namespace {
 

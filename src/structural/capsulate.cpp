@@ -17,6 +17,7 @@
 #include "dyadic.h"
 #include "exception.h"
 #include "globals.h"
+#include "machine.h"
 #include "monadic.h"
 #include "structural.h"
 
@@ -461,3 +462,23 @@ void deascii(point **sp, point *instr, point *) { run<deasciiwork>(sp, instr, 0)
 void encapsulate(point **sp, point *instr, point *) { run<encapsulatework>(sp, instr, 0); }
 
 void decapsulate(point **sp, point *instr, point *) { run<decapsulatework>(sp, instr, 0); }
+
+outcome enasciiword(activation &a, point *instr) {
+    enascii(&a.sp, instr, a.quads);
+    return outcome::next;
+}
+
+outcome deasciiword(activation &a, point *instr) {
+    deascii(&a.sp, instr, a.quads);
+    return outcome::next;
+}
+
+outcome encapsulateword(activation &a, point *instr) {
+    encapsulate(&a.sp, instr, a.quads);
+    return outcome::next;
+}
+
+outcome decapsulateword(activation &a, point *instr) {
+    decapsulate(&a.sp, instr, a.quads);
+    return outcome::next;
+}

@@ -78,6 +78,8 @@ void ravelinplace(point *p) {
 }
 
 outcome enlistword(activation &a, point *instr) {
+    if (refusedrecord(a, instr))
+        return outcome::error;
     point *p = a.sp;
     if (!(p->flags & STRUCTURED)) {
         ravelinplace(p);

@@ -577,6 +577,11 @@ void interval(point **sp, point *instr, point *quadblock) {
     operations += p->elements;
 }
 
+outcome intervalword(activation &a, point *instr) {
+    interval(&a.sp, instr, a.quads);
+    return outcome::next;
+}
+
 void vec_interval(int k) {
     const job &j = to_coprocessors;
     cpustate &cpu = from_coprocessor[k];

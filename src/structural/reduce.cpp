@@ -15,6 +15,7 @@
 #include "dyadic.h"
 #include "exception.h"
 #include "globals.h"
+#include "machine.h"
 #include "mathroutines.h"
 #include "opcodes.h"
 #include "products.h"
@@ -895,3 +896,17 @@ void reduce(point **sp, point *instr, point *quadblock) { reduceon(sp, instr, qu
 void reducelastaxis(point **sp, point *instr, point *quadblock) { reduceon(sp, instr, quadblock, true); }
 
 void group(point **sp, point *instr) { abandoninput(994, sp, instr); }
+
+outcome reduceword(activation &a, point *instr) {
+    reduce(&a.sp, instr, a.quads);
+    return outcome::next;
+}
+
+outcome reducelastaxisword(activation &a, point *instr) {
+    reducelastaxis(&a.sp, instr, a.quads);
+    return outcome::next;
+}
+
+outcome groupword(activation &a, point *instr) {
+    group(&a.sp, instr); // refused: it does not return
+}

@@ -7,6 +7,7 @@
 #include "arraywords.h"
 #include "exception.h"
 #include "globals.h"
+#include "machine.h"
 #include "ostrel.h"
 #include "structural.h"
 
@@ -330,4 +331,13 @@ int reshape(point *target, point *shape, point *instr) {
     target->first = 0;
     target->last = static_cast<int32_t>(product) - 1;
     return 0;
+}
+
+outcome reshapeword(activation &a, point *instr) {
+    if (reshape(a.sp - 1, a.sp, instr))
+        return outcome::error;
+    *a.sp = point{}; // reshape has released what the extents owned
+    a.sp--;
+    operations += a.sp->elements;
+    return outcome::next;
 }
