@@ -41,6 +41,8 @@ outcome dyadicword(activation &a, point *instr);  // a dyadic scalar word: its m
 // (probe, what it stands for, nothing to declare)
 #define OSTREL_MARK_NOTHING ~, &nothingword,
 #define OSTREL_MARK_NOTPROVIDED ~, &notprovided,
+#define OSTREL_MARK_SPELLEDCIRCULAR ~, &notprovided,
+#define OSTREL_MARK_SPELLEDPOWER ~, &notprovided,
 #define OSTREL_PICK(...) OSTREL_PICK_(__VA_ARGS__, ~, ~)
 #define OSTREL_PICK_(probe, value, declared, ...) declared
 #define OSTREL_PICKVALUE(...) OSTREL_PICKVALUE_(__VA_ARGS__, ~, ~)

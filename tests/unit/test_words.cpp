@@ -11,6 +11,7 @@
 #include "exception.h"
 #include "fill.h"
 #include "globals.h"
+#include "opcodes.h"
 #include "symtab.h"
 #include "translator.h"
 #include "wordtable.h"
@@ -197,6 +198,43 @@ TEST_F(Words, EveryKeywordSpellingTranslatesAsItsLine) {
             EXPECT_EQ(messages, "");
         }
     }
+}
+
+// A row of the opcode list marked as spelled through CIRCULAR or POWER is a
+// word whose spellings make a hidden operand and that word's record: a line
+// of that kind spells its name, and no line emits its own opcode. A word of
+// such a line whose name is an opcode's is marked so.
+TEST_F(Words, WordsSpelledThroughAnotherOpcodeAreMarkedSo) {
+    struct row {
+        int op;
+        std::string name, handler;
+    };
+    std::vector<row> rows;
+#define X(num, word, cls, a, b, h) rows.push_back({num, #word, #h});
+    OSTREL_MACHINEWORDS(X)
+#undef X
+    auto markof = [](const wordrule &w) {
+        return w.kind == Wordkind::CIRCLE                                ? "SPELLEDCIRCULAR"
+               : w.kind == Wordkind::SQUARE || w.kind == Wordkind::ROOTS ? "SPELLEDPOWER"
+                                                                         : "";
+    };
+    int marked = 0;
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const bool spelled = r.handler.starts_with("SPELLED");
+        std::string asked; // the mark that the line spelling its name asks for
+        for (const wordrule &w : wordrules) {
+            if (spelled) {
+                EXPECT_TRUE(w.opcode != r.op && w.second != r.op) << "a keyword line emits its opcode";
+            }
+            for (const char *s : w.spellings)
+                if (s && s == r.name)
+                    asked = markof(w);
+        }
+        EXPECT_EQ(spelled ? r.handler : "", asked);
+        marked += spelled;
+    }
+    EXPECT_EQ(marked, 16); // the twelve circle words of CIRCULAR, and SQUARE, CUBE, SQRT, CBRT
 }
 
 // A few lines of the list, checked against the list rather than the table.
