@@ -1,7 +1,10 @@
 // The opcode list: the word table (wordtable.h), the record of every opcode,
-// is made from it. It is the rows of the machine's own words below and the
-// lines of the list of scalar words (scalarlist.h), which begin with the same
-// columns. The rows' columns:
+// is made from it, and the build writes its names into the headers that most
+// units read instead (opcodenames.h, the opcodes by name, and
+// opcoderoutines.h, the routines it names: src/core/opcodenames.cpp). It is
+// the rows of the machine's own words below and the lines of the list of
+// scalar words (scalarlist.h), which begin with the same columns. The rows'
+// columns:
 //   number   the opcode and its index in the word table: a number may be left out, never given twice
 //   name     Op::name, and the word's name in messages and listings
 //   class    its type class (typeclasses.h): the checks the machine makes before the word runs
@@ -226,23 +229,3 @@
 // Every opcode, in the columns the two lists share: X(number, name, class, a, b, ...).
 #define OSTREL_OPCODES(X) OSTREL_MACHINEWORDS(X) OSTREL_SCALARS(X)
 
-#include <cstdint>
-
-// The opcodes, by name: Op::ADD. Their own namespace keeps them apart from
-// the forms and ranks of the same names (Form::BOOLEAN, Rank::OPERATOR).
-namespace Op {
-enum opcode : uint16_t {
-#define X(num, name, cls, a, b, ...) name = num,
-    OSTREL_OPCODES(X)
-#undef X
-};
-} // namespace Op
-
-// One past the highest number of the list: a row may leave a gap below it.
-constexpr int OPCODES = [] {
-    int top = -1;
-#define X(num, name, cls, a, b, ...) top = num > top ? num : top;
-    OSTREL_OPCODES(X)
-#undef X
-    return top + 1;
-}();

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "opcoderoutines.h"
 #include "ostrel.h"
-#include "scalarlist.h"
 #include "values.h"
 
 // Dyadic: the left operand is the second point from the top, the right the top;
@@ -18,9 +18,11 @@ struct monadicmember;
 struct dyadicmember;
 
 // The functions and member records of the list of scalar words (scalarlist.h),
-// with the signatures of their family: a word that draws takes the caller's
-// random state. Slice kernels compute coprocessor k's slice of the job in
-// to_coprocessors; a dyadic one is handed its target's address.
+// declared from its names (opcoderoutines.h), with the signatures of their
+// family: a word that draws takes the caller's random state. Slice kernels
+// compute coprocessor k's slice of the job in to_coprocessors; a dyadic one
+// is handed its target's address. The words of fixed base have none of their
+// own: their routines are machine words'.
 #define OSTREL_DECLARE_MONADIC_NODRAW(member, whole, kernel) \
     extern const monadicmember member; \
     void whole(point *arg, point *instr, point *quadblock, int8_t copyflag); \
@@ -29,14 +31,14 @@ struct dyadicmember;
     extern const monadicmember member; \
     void whole(point *arg, point *instr, point *quadblock, int8_t copyflag, int64_t *seed); \
     void kernel(point *target, point *instr, point *quadblock, int k, int64_t *seed);
-#define OSTREL_DECLARE_DYADIC_NODRAW(member, whole, kernel) \
+#define X(draws, member, whole, kernel) OSTREL_DECLARE_MONADIC_##draws(member, whole, kernel)
+OSTREL_LISTEDMONADIC(X)
+#undef X
+#define X(draws, member, whole, kernel) \
     extern const dyadicmember member; \
     void whole(point **sp, point *instr, point *quadblock, int8_t copyflag); \
     void kernel(point **target, point *instr, point *quadblock, int k);
-#define OSTREL_DECLARE_FIXEDBASE_NODRAW(member, whole, kernel) // the handler is a machine word's
-#define X(num, op, cls, key1, key2, family, member, whole, kernel, draws, infallible) \
-    OSTREL_DECLARE_##family##_##draws(member, whole, kernel)
-OSTREL_SCALARS(X)
+OSTREL_LISTEDDYADIC(X)
 #undef X
 
 // ---- shared by the monadic and the dyadic pattern ----------------------------

@@ -1,13 +1,15 @@
 // The word table: one record per opcode, made from the opcode list
 // (opcodes.h and scalarlist.h): the word's name, type class and address
-// code, what runs it, and what the scalar families look up by opcode.
+// code, what runs it, and what the scalar families look up by opcode. It
+// needs none of the list but its names (opcodenames.h, opcoderoutines.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "machine.h"
-#include "opcodes.h"
+#include "opcodenames.h"
+#include "opcoderoutines.h"
 
 struct dyadicmember;
 
@@ -36,22 +38,7 @@ outcome nothingword(activation &a, point *instr); // NOTHING: the stack stays, n
 outcome notprovided(activation &a, point *instr); // NOTPROVIDED: reports 993
 outcome dyadicword(activation &a, point *instr);  // a dyadic scalar word: its member (dyadic.cpp)
 
-// The marks of the handler column. A mark is told from a routine's name by
-// pasting: OSTREL_MARK_<column> is a macro for a mark, a plain name for a routine.
-// (probe, what it stands for, nothing to declare)
-#define OSTREL_MARK_NOTHING ~, &nothingword,
-#define OSTREL_MARK_NOTPROVIDED ~, &notprovided,
-#define OSTREL_MARK_SPELLEDCIRCULAR ~, &notprovided,
-#define OSTREL_MARK_SPELLEDPOWER ~, &notprovided,
-#define OSTREL_PICK(...) OSTREL_PICK_(__VA_ARGS__, ~, ~)
-#define OSTREL_PICK_(probe, value, declared, ...) declared
-#define OSTREL_PICKVALUE(...) OSTREL_PICKVALUE_(__VA_ARGS__, ~, ~)
-#define OSTREL_PICKVALUE_(probe, value, ...) value
-// A column's routine (its address), or what its mark stands for.
-#define OSTREL_HANDLER(h) OSTREL_PICKVALUE(OSTREL_MARK_##h, &h)
-// A column's routine declared; nothing for a mark.
-#define OSTREL_DECLARE(h) OSTREL_PICK(OSTREL_MARK_##h, ~, outcome h(activation &, point *);)
-
-#define X(num, name, cls, a, b, h) OSTREL_DECLARE(h)
-OSTREL_MACHINEWORDS(X)
+// The routines that the handler column names, declared from it.
+#define X(h) outcome h(activation &, point *);
+OSTREL_LISTEDROUTINES(X)
 #undef X

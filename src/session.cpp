@@ -20,7 +20,7 @@
 #include "globals.h"
 #include "machine.h"
 #include "mathroutines.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "session.h"
 #include "symtab.h"
 

@@ -4,7 +4,7 @@
 #include <sys/time.h>
 
 #include "coprocessor.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 
 const char *const Ranks[12] = {"END",      "LOCAL VARIABLE", "LOCAL ADDRESS", "ADDRESS", "OPERATOR", "FUNCTION",
                                "VARIABLE", "LABEL",          "UNUSED",        "INVALID", "SCALAR",   "ARRAY"};

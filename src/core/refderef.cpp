@@ -29,7 +29,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "ostrel.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "symtab.h"
 
 namespace {

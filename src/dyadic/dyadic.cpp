@@ -14,7 +14,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "machine.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "scalar.h"
 #include "scalarpattern.h"
 
@@ -781,12 +781,12 @@ outcome dyadicword(activation &a, point *instr) {
 }
 
 // The whole-array functions and slice kernels of the list's dyadic words.
-#define X(num, op, cls, key1, key2, family, member, whole, kernel, ...)                                       \
-    OSTREL_FAMILY(DYADIC, family,                                                                              \
-                  void whole(point **sp, point *instr, point *quadblock, int8_t copyflag) {                       \
-                      dyadic(member, sp, instr, quadblock, copyflag);                                              \
-                  } void kernel(point **target, point *instr, point *quadblock, int k) {                           \
-                      dyadickernel(member, target, instr, quadblock, k);                                           \
-                  })
-OSTREL_SCALARS(X)
+#define X(draws, member, whole, kernel)                                                                       \
+    void whole(point **sp, point *instr, point *quadblock, int8_t copyflag) {                                   \
+        dyadic(member, sp, instr, quadblock, copyflag);                                                          \
+    }                                                                                                          \
+    void kernel(point **target, point *instr, point *quadblock, int k) {                                        \
+        dyadickernel(member, target, instr, quadblock, k);                                                       \
+    }
+OSTREL_LISTEDDYADIC(X)
 #undef X

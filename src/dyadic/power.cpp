@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "mathroutines.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "powerlog.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "files.h"
 #include "globals.h"
 #include "machinewords.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "symtab.h"
 
 FILE *commandinput = stdin;

@@ -19,7 +19,7 @@
 #include "globals.h"
 #include "machinewords.h"
 #include "mathroutines.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "symtab.h"
 #include "toaddr.h"
 #include "trace.h"

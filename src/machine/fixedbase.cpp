@@ -4,7 +4,7 @@
 
 #include "arraywords.h"
 #include "machinewords.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "scalar.h"
 
 namespace {

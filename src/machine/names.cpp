@@ -5,7 +5,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "machinewords.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "symtab.h"
 #include "toaddr.h"
 

@@ -6,7 +6,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "machinewords.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "fill.h"
 #include "globals.h"
 #include "machinewords.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "symtab.h"
 #include "trace.h"
 

@@ -6,10 +6,23 @@
 #include "dyadic.h"
 #include "machinewords.h"
 #include "monadic.h"
+#include "opcodes.h"
 #include "scalar.h"
 #include "wordtable.h"
 
 namespace {
+
+// The marks of the handler column. A mark is told from a routine's name by
+// pasting: OSTREL_MARK_<column> is a macro for a mark, a plain name for a routine.
+// (probe, what it stands for)
+#define OSTREL_MARK_NOTHING ~, &nothingword
+#define OSTREL_MARK_NOTPROVIDED ~, &notprovided
+#define OSTREL_MARK_SPELLEDCIRCULAR ~, &notprovided
+#define OSTREL_MARK_SPELLEDPOWER ~, &notprovided
+#define OSTREL_PICKVALUE(...) OSTREL_PICKVALUE_(__VA_ARGS__, ~)
+#define OSTREL_PICKVALUE_(probe, value, ...) value
+// A column's routine (its address), or what its mark stands for.
+#define OSTREL_HANDLER(h) OSTREL_PICKVALUE(OSTREL_MARK_##h, &h)
 
 // A slice kernel of either family, called with the fields of the job.
 template <auto Kernel> void slicekernelof(int k) {

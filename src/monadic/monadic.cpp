@@ -16,7 +16,6 @@
 #include "exception.h"
 #include "globals.h"
 #include "monadic.h"
-#include "opcodes.h"
 #include "scalar.h"
 #include "scalarpattern.h"
 
@@ -579,7 +578,6 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
     void kernel(point *target, point *instr, point *quadblock, int k, int64_t *seed) {                             \
         monadickernel(member, target, instr, quadblock, k, seed);                                                  \
     }
-#define X(num, op, cls, key1, key2, family, member, whole, kernel, draws, infallible)                          \
-    OSTREL_FAMILY(MONADIC, family, OSTREL_MONADIC_##draws(member, whole, kernel))
-OSTREL_SCALARS(X)
+#define X(draws, member, whole, kernel) OSTREL_MONADIC_##draws(member, whole, kernel)
+OSTREL_LISTEDMONADIC(X)
 #undef X

@@ -11,7 +11,7 @@
 #include "coprocessor.h"
 #include "exception.h"
 #include "globals.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "scalar.h"
 
 bool splittest(uint32_t n) {

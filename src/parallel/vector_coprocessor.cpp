@@ -8,7 +8,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "mathroutines.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 
 // Each thread's own random state.
 thread_local int64_t thread_seed;

@@ -8,7 +8,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "machinewords.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "scalar.h"
 #include "structural.h"
 

@@ -7,7 +7,7 @@
 #include "coprocessor.h"
 #include "globals.h"
 #include "machinewords.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "globals.h"
 #include "machine.h"
 #include "mathroutines.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "products.h"
 #include "scalar.h"
 #include "structural.h"

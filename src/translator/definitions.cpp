@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "exception.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "symtab.h"
 #include "translator.h"
 #include "words.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "exception.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "symtab.h"
 #include "translator.h"
 #include "words.h"

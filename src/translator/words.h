@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "ostrel.h"
 
 struct symtab;

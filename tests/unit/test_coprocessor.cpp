@@ -18,7 +18,7 @@
 #include "exception.h"
 #include "globals.h"
 #include "machinereset.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "scalar.h"
 #include "structural.h"
 

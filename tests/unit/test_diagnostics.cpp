@@ -10,7 +10,7 @@
 #include "coprocessor.h"
 #include "diagnostics.h"
 #include "globals.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 
 namespace {
 std::string between(const std::string &text, const std::string &from, const std::string &to) {

@@ -12,7 +12,7 @@
 #include "capture.h"
 #include "disass.h"
 #include "exception.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 
 namespace {
 

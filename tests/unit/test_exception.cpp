@@ -12,7 +12,7 @@
 #include "disass.h"
 #include "exception.h"
 #include "globals.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "exception.h"
 #include "fill.h"
 #include "literals.h"
-#include "opcodes.h"
+#include "opcodenames.h"
 #include "structural.h"
 #include "symtab.h"
 #include "translator.h"

@@ -8,6 +8,7 @@
 
 #include "dyadic.h"
 #include "monadic.h"
+#include "opcodes.h"
 #include "wordtable.h"
 
 namespace {
