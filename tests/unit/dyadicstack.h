@@ -36,13 +36,6 @@ inline point operand(const std::vector<element> &es) {
     return p;
 }
 
-// The element with this form and these attributes.
-inline element withform(element e, uint16_t form, uint16_t attributes = 0) {
-    e.form = form;
-    e.attributes = attributes;
-    return e;
-}
-
 // Same type and components, a NaN matching a NaN.
 inline ::testing::AssertionResult sameelement(const element &got, const element &want) {
     if (got.element_type != want.element_type)

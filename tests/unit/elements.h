@@ -1,7 +1,6 @@
 // Elements and scalar points built by hand, as the unit tests need them.
 #pragma once
 
-#include <initializer_list>
 #include <vector>
 
 #include "ostrel.h"
@@ -59,7 +58,7 @@ inline element quat(double w, double x, double y, double z) {
 }
 
 // An octonion with a fresh component block (the components not given are 0).
-inline element octo(std::initializer_list<double> c) {
+inline element octo(const std::vector<double> &c) {
     element e{};
     e.element_type = ET::OCTONION;
     e.form = Form::NUMBER;
@@ -67,6 +66,20 @@ inline element octo(std::initializer_list<double> c) {
     int k = 0;
     for (double v : c)
         e.value.octonion[k++] = v;
+    return e;
+}
+
+// The element with this form and these attributes.
+inline element withform(element e, uint16_t form, uint16_t attributes = 0) {
+    e.form = form;
+    e.attributes = attributes;
+    return e;
+}
+
+// The element as a named constant holds it: NAMED, with a counted copy of the name.
+inline element named(element e, const char *name) {
+    e.attributes |= NAMED;
+    e.name = stringdup(name);
     return e;
 }
 

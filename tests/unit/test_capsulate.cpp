@@ -25,12 +25,6 @@ point heldcopy(const point &p) {
     return copy;
 }
 
-element named(element e, const char *name) {
-    e.attributes |= NAMED;
-    e.name = stringdup(name);
-    return e;
-}
-
 point structured(const std::vector<element> &es) {
     point p = vectorof(es);
     p.flags |= ISSTRUCTURE;

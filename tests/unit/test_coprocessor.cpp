@@ -7,13 +7,13 @@
 #include <csetjmp>
 #include <cstring>
 #include <functional>
-#include <pthread.h>
 #include <sched.h>
 #include <string>
 #include <vector>
 
 #include "capture.h"
 #include "coprocessor.h"
+#include "coprocessorthreads.h"
 #include "elements.h"
 #include "exception.h"
 #include "globals.h"
@@ -141,13 +141,11 @@ std::string describe(const point *p) {
 class Coprocessors : public ::testing::Test {
   protected:
     static constexpr int P = 12;
-    pthread_t threads[P];
-    uint32_t tids[P];
-    sem_t cop[P], mainp[P];
+    coprocessorthreads<P> threads;
     point slots[64]{};
     point *sp = slots;
     point instr{};
-    int savedprocessors = processors, savedstarted = started;
+    int savedprocessors = processors;
     int64_t savedmin = MIN_PARALLEL;
 
     void SetUp() override {
@@ -157,31 +155,16 @@ class Coprocessors : public ::testing::Test {
         summation.elements = 1;
         instr.rank = Rank::OPERATOR;
         instr.flags = ISOPERATOR;
-        coprocess = cop;
-        mainprocess = mainp;
         resetmachine();
-        processors = started = P;
-        for (int k = 1; k < P; k++) {
-            sem_init(&cop[k], 0, 0);
-            sem_init(&mainp[k], 0, 0);
-            tids[k] = k;
-            pthread_create(&threads[k], nullptr, vector_coprocessor_thread, &tids[k]);
-        }
+        threads.start();
     }
     void TearDown() override {
         while (sp > slots)
             dereferencepoint(sp--);
         processors = 3; // the end job reaches the threads PARALLEL left idle too
-        endcoprocessors();
-        for (int k = 1; k < P; k++) {
-            pthread_join(threads[k], nullptr);
-            sem_destroy(&cop[k]);
-            sem_destroy(&mainp[k]);
-        }
+        threads.end();
         processors = savedprocessors;
-        started = savedstarted;
         MIN_PARALLEL = savedmin;
-        coprocess = mainprocess = nullptr;
     }
 
     // Runs f on fresh operands with `count` processors and returns the
@@ -366,15 +349,9 @@ void recordingkernel(int k) {
 // nothing left, is not taken from.
 TEST(Helping, EverySliceLosesAPartInTurn) {
     constexpr int P = 5;
-    sem_t cop[P], mainp[P];
-    for (int k = 1; k < P; k++) {
-        sem_init(&cop[k], 0, 0);
-        sem_init(&mainp[k], 0, 0);
-    }
+    coprocessorsemaphores<P> semaphores;
     resetmachine();
     const int64_t savedmin = MIN_PARALLEL;
-    coprocess = cop;
-    mainprocess = mainp;
     processors = P;
     MIN_PARALLEL = 12;
     const uint32_t n = 3 * (P - 1) * SLICEPART;
@@ -386,7 +363,7 @@ TEST(Helping, EverySliceLosesAPartInTurn) {
     postjob(&instr);
     for (int k = 1; k < P; k++) {
         slicenext[k].next = LOWER(n, P, k);
-        sem_post(&mainp[k]); // every coprocessor is done at once, having taken nothing
+        sem_post(&mainprocess[k]); // every coprocessor is done at once, having taken nothing
     }
     slicenext[2].next = UPPER(n, P, 2) + 1;        // slice 2's coprocessor took all of it
     slicenext[3].next = UPPER(n, P, 3) - SLICEPART; // slice 3's took all but about one part
@@ -404,13 +381,8 @@ TEST(Helping, EverySliceLosesAPartInTurn) {
         EXPECT_EQ(from_coprocessor[k].collected, 1);
     }
     EXPECT_EQ(from_coprocessor[2].typeflags, 0u);
-    for (int k = 1; k < P; k++) {
-        sem_destroy(&cop[k]);
-        sem_destroy(&mainp[k]);
-    }
     resetmachine();
     MIN_PARALLEL = savedmin;
-    coprocess = mainprocess = nullptr;
 }
 
 // A coprocessor done with its own slice takes parts of the others in turn,
@@ -449,11 +421,7 @@ TEST(Helping, ACoprocessorTakesPartsOfTheOthersSlices) {
 TEST(Helping, TheMainThreadTakesThePartsLeft) {
     constexpr int P = 4;
     constexpr uint32_t N = 2 * P * SLICEPART + 7; // two parts or more in every slice
-    sem_t cop[P], mainp[P];
-    for (int k = 1; k < P; k++) {
-        sem_init(&cop[k], 0, 0);
-        sem_init(&mainp[k], 0, 0);
-    }
+    coprocessorsemaphores<P> semaphores;
     point slots[8]{};
     point *sp = slots;
     stacktop = &slots[7];
@@ -463,8 +431,6 @@ TEST(Helping, TheMainThreadTakesThePartsLeft) {
     instr.opcode = Op::CIRCULAR;
     const int savedprocessors = processors;
     const int64_t savedmin = MIN_PARALLEL;
-    coprocess = cop;
-    mainprocess = mainp;
     MIN_PARALLEL = 12;
     std::vector<element> ints;
     for (uint32_t i = 0; i < N; i++)
@@ -487,7 +453,7 @@ TEST(Helping, TheMainThreadTakesThePartsLeft) {
     ASSERT_TRUE(jobout);
     EXPECT_TRUE(to_coprocessors.helped);
     for (int k = 1; k < P; k++)
-        sem_post(&mainp[k]);
+        sem_post(&mainprocess[k]);
     wait_for_coprocessors(nullptr, 0);
     EXPECT_EQ(describe(sp), serial);
     for (int k = 1; k < P; k++) {
@@ -497,13 +463,8 @@ TEST(Helping, TheMainThreadTakesThePartsLeft) {
         EXPECT_EQ(from_coprocessor[k].collected, 1);
     }
     dereferencepoint(sp--);
-    for (int k = 1; k < P; k++) {
-        sem_destroy(&cop[k]);
-        sem_destroy(&mainp[k]);
-    }
     processors = savedprocessors;
     MIN_PARALLEL = savedmin;
-    coprocess = mainprocess = nullptr;
 }
 
 // What a fold of `es` by `op` leaves (the flags, rank and every element's

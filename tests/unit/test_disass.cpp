@@ -11,6 +11,7 @@
 
 #include "capture.h"
 #include "disass.h"
+#include "elements.h"
 #include "exception.h"
 #include "opcodenames.h"
 
@@ -26,63 +27,33 @@ template <class T> T *own(T *block) {
 
 char *str(const char *s) { return own(stringdup(s)); }
 
+// An element of a type the shared builders leave out (elements.h).
 element el(int32_t type, uint16_t form = Form::NUMBER, uint16_t attributes = 0) {
     element e{};
     e.element_type = type;
-    e.form = form;
-    e.attributes = attributes;
-    return e;
+    return withform(e, form, attributes);
 }
 
-element I(int64_t v, uint16_t form = Form::NUMBER) {
-    element e = el(ET::INTEGER, form);
-    e.value.integer = v;
-    return e;
-}
-
-element R(double v, uint16_t form = Form::NUMBER) {
-    element e = el(ET::REAL, form);
-    e.value.real = v;
-    return e;
-}
-
-element A(char c, uint16_t form = 0) {
-    element e = el(ET::ASCII, form);
-    e.value.ascii = c;
-    return e;
-}
-
-element U(uint16_t code) {
-    element e = el(ET::UNICODE, 0);
-    e.value.unicode = code;
-    return e;
-}
-
+// The shared builders in short, with the forms the printer tells apart.
+element I(int64_t v, uint16_t form = Form::NUMBER) { return withform(integer(v), form); }
+element R(double v, uint16_t form = Form::NUMBER) { return withform(real(v), form); }
+element A(char c, uint16_t form = 0) { return ascii(c, form); }
+element U(uint16_t code) { return unicode(code); }
 element C(double re, double im, uint16_t form = Form::CARTESIAN, uint16_t attributes = 0) {
-    element e = el(ET::COMPLEX, form, attributes);
-    e.value.complex_[0] = re;
-    e.value.complex_[1] = im;
-    return e;
+    return cmplx(re, im, form, attributes);
 }
-
 element Q(std::array<double, 4> c, uint16_t form = Form::CARTESIAN, uint16_t attributes = 0) {
-    element e = el(ET::QUATERNION, form, attributes);
-    e.real = c[0];
-    for (int k = 0; k < 3; k++)
-        e.value.quaternion[k] = c[k + 1];
-    return e;
+    return withform(quat(c[0], c[1], c[2], c[3]), form, attributes);
 }
-
 element O(std::array<double, 8> c, uint16_t form = Form::CARTESIAN, uint16_t attributes = 0) {
-    element e = el(ET::OCTONION, form, attributes);
-    e.value.octonion = static_cast<double *>(own(newblock(8 * sizeof(double))));
-    memcpy(e.value.octonion, c.data(), sizeof c);
+    element e = withform(octo({}), form, attributes);
+    memcpy(own(e.value.octonion), c.data(), sizeof c);
     return e;
 }
-
-element named(element e, const char *name) {
-    e.attributes |= NAMED;
-    e.name = str(name);
+// A named element whose name the test owns.
+element N(element e, const char *name) {
+    e = named(e, name);
+    own(e.name);
     return e;
 }
 
@@ -129,7 +100,8 @@ point value(std::vector<int64_t> shape, std::vector<element> es) {
     return p;
 }
 
-point scalar(element e) { return value({}, {e}); }
+// A scalar or a vector of the elements, as the translator would make it.
+point one(element e) { return value({}, {e}); }
 point vec(std::vector<element> es) { return value({static_cast<int64_t>(es.size())}, es); }
 
 point chars(const char *s, std::vector<int64_t> shape = {}) {
@@ -234,76 +206,76 @@ void checkgolden(const std::vector<Golden> &cases) {
 
 TEST_F(Printer, ScalarsOfEveryElementType) {
     checkgolden({
-        {"integer", [] { return scalar(I(-42)); }, " -42", " -42"},
-        {"real", [] { return scalar(R(0.1)); }, " 0.1", " 0.10000000000000001"},
-        {"whole real", [] { return scalar(R(3.0)); }, " 3", " 3"},
-        {"large real", [] { return scalar(R(1e20)); }, " 1e+20", " 1e+20"},
-        {"NaN", [] { return scalar(R(std::nan(""))); }, " nan", " NaN"},
+        {"integer", [] { return one(I(-42)); }, " -42", " -42"},
+        {"real", [] { return one(R(0.1)); }, " 0.1", " 0.10000000000000001"},
+        {"whole real", [] { return one(R(3.0)); }, " 3", " 3"},
+        {"large real", [] { return one(R(1e20)); }, " 1e+20", " 1e+20"},
+        {"NaN", [] { return one(R(std::nan(""))); }, " nan", " NaN"},
         // a literal is a NUMBER: other forms are given by words (retag.h)
-        {"logical real", [] { return scalar(R(0.25, Form::LOGICAL)); }, " 0.25", " 0.25 ::LOGICAL\n.\n"},
-        {"true", [] { return scalar(I(1, Form::BOOLEAN)); }, " T", " T"},
-        {"false", [] { return scalar(I(0, Form::BOOLEAN)); }, " F", " F"},
-        {"logical integer", [] { return scalar(I(1, Form::LOGICAL)); }, " 1",
+        {"logical real", [] { return one(R(0.25, Form::LOGICAL)); }, " 0.25", " 0.25 ::LOGICAL\n.\n"},
+        {"true", [] { return one(I(1, Form::BOOLEAN)); }, " T", " T"},
+        {"false", [] { return one(I(0, Form::BOOLEAN)); }, " F", " F"},
+        {"logical integer", [] { return one(I(1, Form::LOGICAL)); }, " 1",
          " 1 0#11111111111111111111111111111111 0.5 ::LOGICAL ::FLOOR ::MAXIMUM ::MINIMUM\n.\n"},
-        {"binary integer", [] { return scalar(I(5, Form::BINARY)); }, " 5",
+        {"binary integer", [] { return one(I(5, Form::BINARY)); }, " 5",
          " 0#00000000000000000000000000000101"},
-        {"binary integer of 32 bits", [] { return scalar(I(4294967295, Form::BINARY)); }, " 4294967295",
+        {"binary integer of 32 bits", [] { return one(I(4294967295, Form::BINARY)); }, " 4294967295",
          " 0#11111111111111111111111111111111"},
-        {"negative binary integer", [] { return scalar(I(-1, Form::BINARY)); }, " -1", " -1 ::BINARY\n.\n"},
-        {"character", [] { return scalar(A('a')); }, "a", " 'a'"},
-        {"quote", [] { return scalar(A('\'')); }, "'", " ''''"},
-        {"binary character", [] { return scalar(A(5, Form::BINARY)); }, "\x05", " '`0#00000101`'"},
-        {"unicode", [] { return scalar(U(0x263A)); }, " 263A", " '263A'"},
-        {"named real", [] { return scalar(named(R(3.141592653589793), "#PI")); }, " #PI", " #PI"},
-        {"named integer", [] { return scalar(named(I(1, Form::CIRCLE), "#SIN")); }, " #SIN", " #SIN"},
-        {"continuation", [] { return scalar(el(ET::CONTINUATION)); }, " ???", " ???"},
+        {"negative binary integer", [] { return one(I(-1, Form::BINARY)); }, " -1", " -1 ::BINARY\n.\n"},
+        {"character", [] { return one(A('a')); }, "a", " 'a'"},
+        {"quote", [] { return one(A('\'')); }, "'", " ''''"},
+        {"binary character", [] { return one(A(5, Form::BINARY)); }, "\x05", " '`0#00000101`'"},
+        {"unicode", [] { return one(U(0x263A)); }, " 263A", " '263A'"},
+        {"named real", [] { return one(N(R(3.141592653589793), "#PI")); }, " #PI", " #PI"},
+        {"named integer", [] { return one(N(I(1, Form::CIRCLE), "#SIN")); }, " #SIN", " #SIN"},
+        {"continuation", [] { return one(el(ET::CONTINUATION)); }, " ???", " ???"},
     });
 }
 
 TEST_F(Printer, Hypercomplex) {
     checkgolden({
-        {"complex", [] { return scalar(C(3, 4)); }, " 3i4", " 3i4"},
-        {"complex of form NUMBER", [] { return scalar(C(3, 4, Form::NUMBER)); }, " 3i4", " #3i4"},
-        {"complex without imaginary part", [] { return scalar(C(2, 0)); }, " 2", " 2i0"},
-        {"r prefix", [] { return scalar(C(1, 2, Form::CARTESIAN, RPREFIX)); }, " r1i2", " r1i2"},
-        {"fractions", [] { return scalar(C(0.1, -0.5, Form::NUMBER)); }, " 0.1i-0.5",
+        {"complex", [] { return one(C(3, 4)); }, " 3i4", " 3i4"},
+        {"complex of form NUMBER", [] { return one(C(3, 4, Form::NUMBER)); }, " 3i4", " #3i4"},
+        {"complex without imaginary part", [] { return one(C(2, 0)); }, " 2", " 2i0"},
+        {"r prefix", [] { return one(C(1, 2, Form::CARTESIAN, RPREFIX)); }, " r1i2", " r1i2"},
+        {"fractions", [] { return one(C(0.1, -0.5, Form::NUMBER)); }, " 0.1i-0.5",
          " #0.10000000000000001i-0.5"},
-        {"quaternion, inner zero kept", [] { return scalar(Q({1, 0, 2, 0})); }, " 1i0j2", " 1i0j2"},
-        {"quaternion, all parts", [] { return scalar(Q({1, 2, 3, 4}, Form::NUMBER)); }, " 1i2j3k4",
+        {"quaternion, inner zero kept", [] { return one(Q({1, 0, 2, 0})); }, " 1i0j2", " 1i0j2"},
+        {"quaternion, all parts", [] { return one(Q({1, 2, 3, 4}, Form::NUMBER)); }, " 1i2j3k4",
          " #1i2j3k4"},
-        {"quaternion, real only", [] { return scalar(Q({7, 0, 0, 0})); }, " 7", " 7i0j0"},
-        {"octonion", [] { return scalar(O({1, 0, 0, 0, 2, 0, 0, 0})); }, " 1i0j0k0l2", " 1i0j0k0l2"},
-        {"octonion, all parts", [] { return scalar(O({1, 2, 3, 4, 5, 6, 7, 8}, Form::NUMBER, RPREFIX)); },
+        {"quaternion, real only", [] { return one(Q({7, 0, 0, 0})); }, " 7", " 7i0j0"},
+        {"octonion", [] { return one(O({1, 0, 0, 0, 2, 0, 0, 0})); }, " 1i0j0k0l2", " 1i0j0k0l2"},
+        {"octonion, all parts", [] { return one(O({1, 2, 3, 4, 5, 6, 7, 8}, Form::NUMBER, RPREFIX)); },
          " r1i2j3k4l5m6n7o8", " #r1i2j3k4l5m6n7o8"},
-        {"octonion, trailing NaN", [] { return scalar(O({1, 0, 0, 0, 0, 0, 0, std::nan("")})); },
+        {"octonion, trailing NaN", [] { return one(O({1, 0, 0, 0, 0, 0, 0, std::nan("")})); },
          " 1i0j0k0l0m0n0onan", " 1i0j0k0l0m0n0oNaN"},
-        {"named complex", [] { return vec({named(C(0, 1), "#I"), I(1)}); }, " #I 1", " ( #I 1 )"},
+        {"named complex", [] { return vec({N(C(0, 1), "#I"), I(1)}); }, " #I 1", " ( #I 1 )"},
     });
 }
 
 TEST_F(Printer, Polar) {
     const uint16_t P = Form::POLAR;
     checkgolden({
-        {"angle 0", [=] { return scalar(C(2, 0, P)); }, " 2", " 2p0"},
-        {"angle pi/2", [=] { return scalar(C(0, 2, P)); }, " 2p1.570796327", " 2p1.5707963267948966"},
-        {"degrees", [=] { return scalar(C(0, 2, P, DEGREES)); }, " d2p90", " d2p90"},
-        {"degrees without angle", [=] { return scalar(C(2, 0, P, DEGREES)); }, " 2", " d2p0"},
+        {"angle 0", [=] { return one(C(2, 0, P)); }, " 2", " 2p0"},
+        {"angle pi/2", [=] { return one(C(0, 2, P)); }, " 2p1.570796327", " 2p1.5707963267948966"},
+        {"degrees", [=] { return one(C(0, 2, P, DEGREES)); }, " d2p90", " d2p90"},
+        {"degrees without angle", [=] { return one(C(2, 0, P, DEGREES)); }, " 2", " d2p0"},
         // The listing keeps r before d; the source puts d first so that it reads back.
-        {"degrees and r", [=] { return scalar(C(0, 2, P, DEGREES | RPREFIX)); }, " rd2p90", " dr2p90"},
-        {"r alone", [=] { return scalar(C(-2, 0, P, RPREFIX)); }, " r2p3.141592654", " r2p3.1415926535897931"},
-        {"quaternion", [=] { return scalar(Q({0, 0, 5, 0}, P)); }, " 5p0q1.570796327",
+        {"degrees and r", [=] { return one(C(0, 2, P, DEGREES | RPREFIX)); }, " rd2p90", " dr2p90"},
+        {"r alone", [=] { return one(C(-2, 0, P, RPREFIX)); }, " r2p3.141592654", " r2p3.1415926535897931"},
+        {"quaternion", [=] { return one(Q({0, 0, 5, 0}, P)); }, " 5p0q1.570796327",
          " 5p0q1.5707963267948966"},
-        {"quaternion in degrees", [=] { return scalar(Q({0, 0, 5, 0}, P, DEGREES)); }, " d5p0q90", " d5p0q90"},
-        {"octonion", [=] { return scalar(O({0, 3, 0, 0, 0, 0, 0, 0}, P)); }, " 3p1.570796327",
+        {"quaternion in degrees", [=] { return one(Q({0, 0, 5, 0}, P, DEGREES)); }, " d5p0q90", " d5p0q90"},
+        {"octonion", [=] { return one(O({0, 3, 0, 0, 0, 0, 0, 0}, P)); }, " 3p1.570796327",
          " 3p1.5707963267948966q0r0s0"},
-        {"octonion in degrees with r", [=] { return scalar(O({0, 3, 0, 0, 0, 0, 0, 0}, P, DEGREES | RPREFIX)); },
+        {"octonion in degrees with r", [=] { return one(O({0, 3, 0, 0, 0, 0, 0, 0}, P, DEGREES | RPREFIX)); },
          " rd3p90", " dr3p90q0r0s0"},
         // what POLAR leaves of a NUMBER it converted takes its form from a donor
-        {"polar is not NUMBER", [=] { return scalar(C(3, 4, P | Form::NUMBER)); }, " 3i4",
+        {"polar is not NUMBER", [=] { return one(C(3, 4, P | Form::NUMBER)); }, " 3i4",
          " 3i4 -0i-0 Inf #1i0 ::POLAR ::MAXIMUM ::MINIMUM ::SWAP ::ADD\n.\n"},
         // 1.4142135623730951p0.78539816339744828 reads back as 1.0000000000000002i1
-        {"a unit off", [=] { return scalar(C(1, 1, P)); }, " 1.414213562p0.7853981634", " 1i1 ::POLAR\n.\n"},
-        {"a unit off, degrees and r", [=] { return scalar(C(1, 1, P, DEGREES | RPREFIX)); }, " rd1.414213562p45",
+        {"a unit off", [=] { return one(C(1, 1, P)); }, " 1.414213562p0.7853981634", " 1i1 ::POLAR\n.\n"},
+        {"a unit off, degrees and r", [=] { return one(C(1, 1, P, DEGREES | RPREFIX)); }, " rd1.414213562p45",
          " r1i1 ::POLAR ::DEG\n.\n"},
         {"a unit off in a vector", [=] { return vec({I(1), C(1, 1, P), C(1, 2, P), C(2, 0, P)}); },
          " 1 1.414213562p0.7853981634 2.236067977p1.107148718 2",
@@ -366,7 +338,7 @@ TEST_F(Printer, Nesting) {
          "  (  ( 1 2 )  3 )  4", " ( ( 1 2 ) 3 ) ::ENCLOSE ( 4 ) ::CATENATE\n.\n"},
         {"matrix of nested values", [] { return value({2, 2}, {sub(iota({2})), I(1), I(2), sub(chars("xy"))}); },
          "  ( 1 2 )  1\n 2 'xy'", " ( ( 1 2 ) 1 2 'xy' ) [ 2 2 ]"},
-        {"named nested value", [] { return vec({named(sub(iota({2})), "#X"), I(1)}); }, " #X 1", " ( #X 1 )"},
+        {"named nested value", [] { return vec({N(sub(iota({2})), "#X"), I(1)}); }, " #X 1", " ( #X 1 )"},
         {"enclosed scalar", [] { return enclosed(iota({3})); }, " `(  1 2 3  )`", " `( 1 2 3 )`"},
         {"enclosed string", [] { return enclosed(chars("ab")); }, " `( 'ab' )`", " `( 'a' 'b' )`"},
         // a vector holds no #NIL, of depth 0, which is rebuilt; an untyped
@@ -427,12 +399,12 @@ TEST_F(Printer, EmptyValuesAndMissingData) {
 TEST_F(Printer, HiddenNamedAndFiles) {
     element circle = I(1, Form::CIRCLE);
     circle.attributes = HIDDEN;
-    EXPECT_EQ(print(scalar(circle), 0, 0, "P"), "P");
-    EXPECT_EQ(print(scalar(circle), 0, 1), "");
+    EXPECT_EQ(print(one(circle), 0, 0, "P"), "P");
+    EXPECT_EQ(print(one(circle), 0, 1), "");
 
     element file = el(ET::FILE, Form::BINARY, NAMED);
     file.name = str("data.txt");
-    point f = scalar(file);
+    point f = one(file);
     EXPECT_EQ(f.flags, ISSCALAR | HASFILE);
     EXPECT_EQ(print(f, 0, 0), " data.txt");
     EXPECT_EQ(print(f, 0, 1), " 'data.txt'"); // read back as the name, not as a word
@@ -441,7 +413,7 @@ TEST_F(Printer, HiddenNamedAndFiles) {
 }
 
 TEST_F(Printer, ConditionalMarks) {
-    point yes = scalar(I(5));
+    point yes = one(I(5));
     yes.flags |= CONDITIONAL | YES;
     EXPECT_EQ(print(yes, 0, 0), " 5");
     EXPECT_EQ(print(yes, 0, 1), " 5 IF_YES");
@@ -459,15 +431,15 @@ TEST_F(Printer, ConditionalMarks) {
 
 TEST_F(Printer, NormalisesInPlace) {
     // A whole real scalar becomes an integer, up to the bound itself.
-    point three = scalar(R(3.0));
+    point three = one(R(3.0));
     print(three, 0, 0);
     EXPECT_EQ(elems(&three)[0].element_type, ET::INTEGER);
     EXPECT_EQ(elems(&three)[0].value.integer, 3);
     EXPECT_EQ(three.flags, ISSCALAR | HASREAL);
-    point bound = scalar(R(2147483647.0));
+    point bound = one(R(2147483647.0));
     print(bound, 0, 1);
     EXPECT_EQ(elems(&bound)[0].element_type, ET::INTEGER);
-    point beyond = scalar(R(2147483648.0));
+    point beyond = one(R(2147483648.0));
     EXPECT_EQ(print(beyond, 0, 1), " 2147483648");
     EXPECT_EQ(elems(&beyond)[0].element_type, ET::REAL);
 
@@ -635,7 +607,7 @@ TEST_F(Printer, Functions) {
         const char *text;
     };
     std::vector<Case> cases = {
-        {"niladic", function("NILADIC", 0, 0, {scalar(R(0.1))}), "\n NILADIC\n    0.10000000000000001 ;\n"},
+        {"niladic", function("NILADIC", 0, 0, {one(R(0.1))}), "\n NILADIC\n    0.10000000000000001 ;\n"},
         {"monadic", function("MONADIC", 1, 0, {op(Op::NEGATIVE, "NEGATIVE")}), "\n MONADIC\n    NEGATIVE ;\n"},
         {"triadic", function("TRIADIC", 3, 0, {}), "\n TRIADIC\n    ;\n"},
         {"args", function("ARGS 5 VARS 2 FUNCTION", 5, 2, {}), "\n VARS 2 ARGS 5\n    ;\n"},

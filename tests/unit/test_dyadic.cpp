@@ -640,11 +640,6 @@ TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
         p.flags |= flags;
         return p;
     };
-    auto named = [](element e) {
-        e.attributes |= NAMED;
-        e.name = stringdup("#X");
-        return e;
-    };
     // as ENCLOSE and the scalars holding nested values make them: nested
     // levels are told apart in their flags, and their depths counted
     auto told = [](point p, int16_t depth) {
@@ -669,7 +664,7 @@ TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
         {"an empty level", [&] { return enclosed(vectorof({subarrayof(ints({1, 2})), subarrayof(ints({}))})); }},
         {"integers and reals", [&] { return enclosed(vectorof({integer(1), real(2.5)})); }},
         {"scalars holding a value and a named number",
-         [&] { return enclosed(scalarholding(subarrayof(scalarholding(named(real(4)), 0)), STRUCTURED)); }},
+         [&] { return enclosed(scalarholding(subarrayof(scalarholding(named(real(4), "#X"), 0)), STRUCTURED)); }},
         {"complex numbers", [&] { return enclosed(vectorof({cmplx(1, 2, Form::POLAR, DEGREES), real(1)})); }},
     };
     element boolean = integer(1);

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
-#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "capture.h"
 #include "coprocessor.h"
+#include "coprocessorthreads.h"
 #include "elements.h"
 #include "exception.h"
 #include "globals.h"
@@ -518,28 +518,11 @@ constexpr int P = 4;
 // filled by calling the slice fill for k = 1 .. P-1 directly.
 class IntervalSlices : public Interval {
   protected:
-    sem_t cop[P], mainp[P];
+    coprocessorsemaphores<P> semaphores;
 
-    void SetUp() override {
-        Interval::SetUp();
-        for (int k = 1; k < P; k++) {
-            sem_init(&cop[k], 0, 0);
-            sem_init(&mainp[k], 0, 0);
-        }
-        coprocess = cop;
-        mainprocess = mainp;
-    }
-    void TearDown() override {
-        Interval::TearDown();
-        for (int k = 1; k < P; k++) {
-            sem_destroy(&cop[k]);
-            sem_destroy(&mainp[k]);
-        }
-        coprocess = mainprocess = nullptr;
-    }
     int posts(int k) {
         int v = 0;
-        sem_getvalue(&cop[k], &v);
+        sem_getvalue(&coprocess[k], &v);
         return v;
     }
 };
@@ -556,9 +539,9 @@ TEST_F(IntervalSlices, SlicesFillWhatTheSerialRunFills) {
             // returns: the slices run beside it
             std::thread slices([this] {
                 for (int c = 1; c < P; c++) {
-                    sem_wait(&cop[c]);
+                    sem_wait(&coprocess[c]);
                     vec_interval(c);
-                    sem_post(&mainp[c]);
+                    sem_post(&mainprocess[c]);
                 }
             });
             point *shared = of(k.argument);
@@ -591,11 +574,11 @@ TEST_F(IntervalSlices, SlicesFillWhatTheSerialRunFills) {
         for (int c = 1; c < P; c++) {
             EXPECT_EQ(posts(c), 1);
             EXPECT_EQ(from_coprocessor[c].collected, 0);
-            sem_wait(&cop[c]);
+            sem_wait(&coprocess[c]);
             vec_interval(c);
             EXPECT_EQ(from_coprocessor[c].typeflags, hasbit(static_cast<int32_t>(k.kind)));
             EXPECT_EQ(from_coprocessor[c].failed, 0);
-            sem_post(&mainp[c]);
+            sem_post(&mainprocess[c]);
         }
         double sliceflops = 0;
         for (int c = 1; c < P; c++)
@@ -639,7 +622,7 @@ TEST_F(IntervalSlices, AnArgumentStillBeingWrittenIsCollectedFirst) {
     newjob(nullptr, JOB_OTHER, sp).instr = &instr;
     from_coprocessor[1].collected = 0;
     jobout = true; // as posting leaves it
-    sem_post(&mainp[1]);
+    sem_post(&mainprocess[1]);
     ASSERT_TRUE(call());
     EXPECT_EQ(from_coprocessor[1].collected, 1);
     EXPECT_EQ(valuesof(sp), (std::vector<std::vector<double>>{{1}, {2}, {3}}));
@@ -648,32 +631,14 @@ TEST_F(IntervalSlices, AnArgumentStillBeingWrittenIsCollectedFirst) {
 // The coprocessor threads themselves fill the slices posted by INTERVAL.
 class IntervalThreads : public Interval {
   protected:
-    pthread_t threads[P];
-    uint32_t tids[P];
-    sem_t cop[P], mainp[P];
-    int savedstarted = started;
+    coprocessorthreads<P> threads;
 
     void SetUp() override {
         Interval::SetUp();
-        coprocess = cop;
-        mainprocess = mainp;
-        processors = started = P;
-        for (int k = 1; k < P; k++) {
-            sem_init(&cop[k], 0, 0);
-            sem_init(&mainp[k], 0, 0);
-            tids[k] = k;
-            pthread_create(&threads[k], nullptr, vector_coprocessor_thread, &tids[k]);
-        }
+        threads.start();
     }
     void TearDown() override {
-        endcoprocessors();
-        for (int k = 1; k < P; k++) {
-            pthread_join(threads[k], nullptr);
-            sem_destroy(&cop[k]);
-            sem_destroy(&mainp[k]);
-        }
-        started = savedstarted;
-        coprocess = mainprocess = nullptr;
+        threads.end();
         Interval::TearDown();
     }
 };

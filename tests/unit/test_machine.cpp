@@ -9,6 +9,7 @@
 
 #include "capture.h"
 #include "coprocessor.h"
+#include "coprocessorthreads.h"
 #include "exception.h"
 #include "globals.h"
 #include "machine.h"
@@ -248,6 +249,48 @@ TEST_F(Machine, TypeClassChecks) {
             if (sp->rank != Rank::OPERATOR)
                 dereferenceslot(sp);
     }
+}
+
+// A shared job still out when a word other than the scalar words and
+// INTERVAL runs is collected first: the word neither copies the job's target
+// before the coprocessors' slices are merged into it nor moves it away from
+// the slot they are merged into. Here the coprocessor's slice, already done,
+// brings a real into the top value.
+TEST_F(Machine, WordsThatMoveOrCopyAValueFindItsJobCollected) {
+    coprocessorsemaphores<2> semaphores;
+    point poster = word(Op::ADD);
+    struct row {
+        int op;
+        int values;     // 1 .. values on the stack, the top the job's target
+        int withreal[2]; // which of the two top slots must hold the slice's real after the word
+    } rows[] = {
+        {Op::DUPLICATE, 1, {1, 1}}, // both copies
+        {Op::SWAP, 2, {0, 1}},      // the target, now below the top
+        {Op::RIGHT, 2, {1, 0}},     // the target, moved down to the top
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(wordtable[r.op].name);
+        for (int v = 1; v <= r.values; v++)
+            place(integer(v));
+        to_coprocessors = job{};
+        to_coprocessors.instr = &poster;
+        to_coprocessors.kind = JOB_SCALAR;
+        to_coprocessors.target = sp;
+        from_coprocessor[1] = cpustate{};
+        from_coprocessor[1].typeflags = HASREAL;
+        processors = 2;
+        jobout = true;
+        sem_post(&mainprocess[1]); // the slice is done, waiting to be collected
+        run({word(r.op)});
+        EXPECT_FALSE(jobout);
+        EXPECT_EQ(err, "");
+        for (int i = 0; i < 2; i++)
+            EXPECT_EQ((sp[-i].flags & HASREAL) != 0, r.withreal[i] == 1) << "slot " << i << " below the top";
+        for (; sp > area; --sp)
+            dereferenceslot(sp);
+        processors = 1;
+    }
+    releasefield(poster.name);
 }
 
 TEST_F(Machine, PushOntoAFullStackIsRefused) {

@@ -4,8 +4,6 @@
 // line's type class is its family's: the checks its pattern relies on.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "dyadic.h"
 #include "monadic.h"
 #include "opcodes.h"
@@ -30,15 +28,6 @@ TEST(ScalarWords, EachLineNamesTheMemberOfItsWord) {
     }
     OSTREL_SCALARS(X)
 #undef X
-}
-
-TEST(ScalarWords, TheScalarWordsAndIntervalLeaveAJobRunning) {
-    std::set<int> scalar = {Op::INTERVAL};
-#define X(num, ...) scalar.insert(num);
-    OSTREL_SCALARS(X)
-#undef X
-    for (int op = 0; op < OPCODES; op++)
-        EXPECT_EQ(wordtable[op].leavesjob, scalar.count(op) == 1) << op;
 }
 
 } // namespace

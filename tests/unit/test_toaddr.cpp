@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "elements.h"
 #include "globals.h"
 #include "wordtable.h"
 #include "toaddr.h"
@@ -18,7 +19,7 @@ std::string hex(int64_t v) {
     return text;
 }
 
-std::string real(double x) {
+std::string realtext(double x) {
     char text[48];
     int n = rtox(text, x);
     EXPECT_EQ(n, static_cast<int>(strlen(text)));
@@ -34,65 +35,10 @@ std::string part(double x) {
 
 // ---- building values by hand --------------------------------------------
 
-element integer(int64_t v) {
-    element e{};
-    e.element_type = ET::INTEGER;
-    e.form = Form::NUMBER;
-    e.value.integer = v;
-    return e;
-}
-
-element realelement(double x) {
-    element e{};
-    e.element_type = ET::REAL;
-    e.form = Form::NUMBER;
-    e.value.real = x;
-    return e;
-}
-
-element character(char c) {
-    element e{};
-    e.element_type = ET::ASCII;
-    e.value.ascii = c;
-    return e;
-}
-
-element complexelement(double a, double b, uint16_t form) {
-    element e{};
-    e.element_type = ET::COMPLEX;
-    e.form = form;
-    e.value.complex_[0] = a;
-    e.value.complex_[1] = b;
-    return e;
-}
-
-element quaternion(double a, double b, double c, double d, uint16_t form) {
-    element e{};
-    e.element_type = ET::QUATERNION;
-    e.form = form;
-    e.real = a;
-    e.value.quaternion[0] = b;
-    e.value.quaternion[1] = c;
-    e.value.quaternion[2] = d;
-    return e;
-}
-
-element octonion(const std::vector<double> &parts, uint16_t form) {
-    element e{};
-    e.element_type = ET::OCTONION;
-    e.form = form;
-    e.value.octonion = static_cast<double *>(newblock(8 * sizeof(double)));
-    for (size_t i = 0; i < 8; i++)
-        e.value.octonion[i] = parts[i];
-    return e;
-}
-
-point scalar(element e, uint32_t flags) {
-    point p{};
+// A scalar of the element with these flags (its own and what a record adds).
+point scalarwith(const element &e, uint32_t flags) {
+    point p = scalar(e);
     p.flags = ISSCALAR | flags;
-    p.elements = 1;
-    p.data_pointer = newelements(1);
-    elems(&p)[0] = e;
     return p;
 }
 
@@ -119,16 +65,8 @@ point array(const std::vector<element> &items, uint32_t flags, std::vector<int64
 point text(const char *s, uint32_t flags = 0) {
     std::vector<element> items;
     for (const char *c = s; *c; c++)
-        items.push_back(character(*c));
+        items.push_back(ascii(*c));
     return array(items, HASASCII | flags);
-}
-
-element nested(const point &inner) {
-    element e{};
-    e.element_type = ET::SUBARRAY;
-    e.value.subarray = static_cast<point *>(newblock(sizeof(point)));
-    *e.value.subarray = inner;
-    return e;
 }
 
 point empty() {
@@ -197,18 +135,18 @@ TEST(ToAddrLetterHex, Integers) {
 }
 
 TEST(ToAddrLetterHex, RealForm) {
-    EXPECT_EQ(real(0.5), "@:@H");
-    EXPECT_EQ(real(2.5), "@:BH");
-    EXPECT_EQ(real(1000.5), "H:CNHH");
-    EXPECT_EQ(real(-0.5), "@:-@H");
-    EXPECT_EQ(real(3e9).substr(0, 3), "NA:");
+    EXPECT_EQ(realtext(0.5), "@:@H");
+    EXPECT_EQ(realtext(2.5), "@:BH");
+    EXPECT_EQ(realtext(1000.5), "H:CNHH");
+    EXPECT_EQ(realtext(-0.5), "@:-@H");
+    EXPECT_EQ(realtext(3e9).substr(0, 3), "NA:");
     // A negative exponent; the digits end where the double's fraction does.
-    std::string third = real(1.0 / 3);
+    std::string third = realtext(1.0 / 3);
     EXPECT_EQ(third.substr(0, 10), "-A:@JJJJJJ");
     EXPECT_LE(third.size(), 3u + 16);
     // The extremes of the doubles still give digits of the range '@' to 'O'.
     for (double x : {1.7976931348623157e308, 4.9406564584124654e-324, 1e-300}) {
-        std::string t = real(x);
+        std::string t = realtext(x);
         std::string digits = t.substr(t.find(':') + 1);
         ASSERT_FALSE(digits.empty()) << x;
         for (char c : digits)
@@ -227,52 +165,52 @@ TEST(ToAddrLetterHex, RealParts) {
     EXPECT_EQ(part(0.5), "@:@H");
     EXPECT_EQ(part(2147483646.0), "NOOOOOOG");
     // From 2147483647 on, integral reals take the real form.
-    EXPECT_EQ(part(2147483647.0), real(2147483647.0));
+    EXPECT_EQ(part(2147483647.0), realtext(2147483647.0));
     EXPECT_NE(part(2147483647.0).find(':'), std::string::npos);
 }
 
 TEST(ToAddrKeys, Scalars) {
-    EXPECT_EQ(key(scalar(integer(1), HASINTEGER)), "`\\A)`");
-    EXPECT_EQ(key(scalar(realelement(1.0), HASREAL)), "`\\A)`");
-    EXPECT_EQ(key(scalar(realelement(0.5), HASREAL)), "`\\@:@H)`");
-    EXPECT_EQ(key(scalar(realelement(-0.5), HASREAL)), "`\\@:-@H)`");
-    EXPECT_EQ(key(scalar(realelement(NAN), HASREAL)), "`\\X)`");
-    EXPECT_EQ(key(scalar(realelement(INFINITY), HASREAL)), "`\\Z)`");
-    EXPECT_EQ(key(scalar(realelement(-INFINITY), HASREAL)), "`\\-Z)`");
-    EXPECT_EQ(key(scalar(character('a'), HASASCII)), "a");
+    EXPECT_EQ(key(scalarwith(integer(1), HASINTEGER)), "`\\A)`");
+    EXPECT_EQ(key(scalarwith(real(1.0), HASREAL)), "`\\A)`");
+    EXPECT_EQ(key(scalarwith(real(0.5), HASREAL)), "`\\@:@H)`");
+    EXPECT_EQ(key(scalarwith(real(-0.5), HASREAL)), "`\\@:-@H)`");
+    EXPECT_EQ(key(scalarwith(real(NAN), HASREAL)), "`\\X)`");
+    EXPECT_EQ(key(scalarwith(real(INFINITY), HASREAL)), "`\\Z)`");
+    EXPECT_EQ(key(scalarwith(real(-INFINITY), HASREAL)), "`\\-Z)`");
+    EXPECT_EQ(key(scalarwith(ascii('a'), HASASCII)), "a");
     element u{};
     u.element_type = ET::UNICODE;
     u.value.unicode = 0x3B1;
-    EXPECT_EQ(key(scalar(u, HASUNICODE)), "`'3B1')`");
+    EXPECT_EQ(key(scalarwith(u, HASUNICODE)), "`'3B1')`");
     element filler{};
     filler.element_type = ET::FILLER;
-    EXPECT_EQ(key(scalar(filler, 0)), "`??? )`");
+    EXPECT_EQ(key(scalarwith(filler, 0)), "`??? )`");
 }
 
 TEST(ToAddrKeys, HypercomplexCartesian) {
-    EXPECT_EQ(key(scalar(complexelement(3, 0, Form::NUMBER), HASCOMPLEX)), "`\\#C)`");
-    EXPECT_EQ(key(scalar(complexelement(3, 4, Form::NUMBER), HASCOMPLEX)), "`\\#CiD)`");
-    EXPECT_EQ(key(scalar(complexelement(0.5, -1, 0), HASCOMPLEX)), "`\\@:@Hi-A)`");
-    EXPECT_EQ(key(scalar(complexelement(1, NAN, Form::CARTESIAN), HASCOMPLEX)), "`\\AiX)`");
+    EXPECT_EQ(key(scalarwith(cmplx(3, 0, Form::NUMBER), HASCOMPLEX)), "`\\#C)`");
+    EXPECT_EQ(key(scalarwith(cmplx(3, 4, Form::NUMBER), HASCOMPLEX)), "`\\#CiD)`");
+    EXPECT_EQ(key(scalarwith(cmplx(0.5, -1, 0), HASCOMPLEX)), "`\\@:@Hi-A)`");
+    EXPECT_EQ(key(scalarwith(cmplx(1, NAN, Form::CARTESIAN), HASCOMPLEX)), "`\\AiX)`");
     // Inner zero parts are written, trailing ones left out.
-    EXPECT_EQ(key(scalar(quaternion(1, 0, 2, 0, Form::NUMBER), HASQUATERNION)), "`\\#Ai@jB)`");
-    EXPECT_EQ(key(scalar(quaternion(0, 0, 0, 0, 0), HASQUATERNION)), "`\\@)`");
-    EXPECT_EQ(key(scalar(octonion({1, 0, 0, 0, 0, 0, 0, 3}, 0), HASOCTONION)), "`\\Ai@j@k@l@m@n@oC)`");
-    EXPECT_EQ(key(scalar(octonion({0, 0, 0, 2.5, 0, 0, 0, 0}, Form::NUMBER), HASOCTONION)), "`\\#@i@j@k@:BH)`");
+    EXPECT_EQ(key(scalarwith(withform(quat(1, 0, 2, 0), Form::NUMBER), HASQUATERNION)), "`\\#Ai@jB)`");
+    EXPECT_EQ(key(scalarwith(withform(quat(0, 0, 0, 0), 0), HASQUATERNION)), "`\\@)`");
+    EXPECT_EQ(key(scalarwith(withform(octo({1, 0, 0, 0, 0, 0, 0, 3}), 0), HASOCTONION)), "`\\Ai@j@k@l@m@n@oC)`");
+    EXPECT_EQ(key(scalarwith(withform(octo({0, 0, 0, 2.5, 0, 0, 0, 0}), Form::NUMBER), HASOCTONION)), "`\\#@i@j@k@:BH)`");
 }
 
 TEST(ToAddrKeys, CharacterValues) {
     EXPECT_EQ(key(text("abc")), "abc");
     // The same text nested: between apostrophes, inside the parentheses of both levels.
-    point outer = array({nested(text("abc"))}, STRUCTURED, {}, 2);
+    point outer = array({subarrayof(text("abc"))}, STRUCTURED, {}, 2);
     EXPECT_EQ(key(outer), "(('abc'))");
     EXPECT_EQ(key(text("abc"), 1), "'abc'");
-    point matrix = array({character('a'), character('b'), character('c'), character('d'), character('e'),
-                          character('f')},
+    point matrix = array({ascii('a'), ascii('b'), ascii('c'), ascii('d'), ascii('e'),
+                          ascii('f')},
                          HASASCII, {2, 3});
     EXPECT_EQ(key(matrix), "abcdef[$B$C]");
     // Characters mixed with numbers are keyed element by element.
-    EXPECT_EQ(key(array({character('a'), integer(2)}, COMPLEXED | HASASCII | HASINTEGER)), "('a'\\B)");
+    EXPECT_EQ(key(array({ascii('a'), integer(2)}, COMPLEXED | HASASCII | HASINTEGER)), "('a'\\B)");
 }
 
 TEST(ToAddrKeys, ArraysAndSuffixes) {
@@ -280,13 +218,13 @@ TEST(ToAddrKeys, ArraysAndSuffixes) {
     EXPECT_EQ(key(array({integer(1), integer(2)}, HASINTEGER, {}, 0)), "\\A\\B");
     EXPECT_EQ(key(array({integer(1), integer(2), integer(3), integer(4)}, HASINTEGER, {2, 2})), "(\\A\\B\\C\\D)[$B$B]");
     EXPECT_EQ(key(array({integer(1)}, HASINTEGER | CONDITIONAL | YES)), "(\\A)?y");
-    EXPECT_EQ(key(scalar(integer(1), HASINTEGER | CONDITIONAL)), "`\\A)`?n");
+    EXPECT_EQ(key(scalarwith(integer(1), HASINTEGER | CONDITIONAL)), "`\\A)`?n");
     EXPECT_EQ(key(text("ab", CONDITIONAL)), "ab?n");
 }
 
 TEST(ToAddrKeys, EmptyAndMissingData) {
     EXPECT_EQ(key(empty()), ".");
-    EXPECT_EQ(key(array({nested(empty())}, STRUCTURED, {}, 2)), "((.))");
+    EXPECT_EQ(key(array({subarrayof(empty())}, STRUCTURED, {}, 2)), "((.))");
     // ISEMPTY wins over every kind.
     point f = record(Rank::FUNCTION, ISFUNCTION | ISEMPTY);
     f.arguments = 2;
@@ -300,11 +238,11 @@ TEST(ToAddrKeys, EmptyAndMissingData) {
 }
 
 TEST(ToAddrKeys, NormalisesMixedValuesInPlace) {
-    point mixed = array({realelement(2.0), character('a'), realelement(2.5), realelement(3e9)},
+    point mixed = array({real(2.0), ascii('a'), real(2.5), real(3e9)},
                         COMPLEXED | HASREAL | HASASCII);
     uint32_t flags = mixed.flags;
     char *k = TOAddr(&mixed, 0);
-    EXPECT_EQ(std::string(k), "(\\B'a'\\@:BH\\" + real(3e9) + ")");
+    EXPECT_EQ(std::string(k), "(\\B'a'\\@:BH\\" + realtext(3e9) + ")");
     releasefield(k);
     element *e = elems(&mixed);
     EXPECT_EQ(e[0].element_type, ET::INTEGER);
@@ -314,7 +252,7 @@ TEST(ToAddrKeys, NormalisesMixedValuesInPlace) {
     EXPECT_EQ(mixed.flags, flags);
     drop(mixed);
 
-    point plain = array({realelement(2.0)}, HASREAL);
+    point plain = array({real(2.0)}, HASREAL);
     k = TOAddr(&plain, 0);
     EXPECT_EQ(std::string(k), "(\\B)");
     releasefield(k);
@@ -458,7 +396,7 @@ TEST(ToAddrKeys, BufferGrowsForLargeValues) {
         std::vector<double> parts;
         for (int j = 0; j < 8; j++)
             parts.push_back((i + 1) * 1.1 + j / 3.0);
-        items.push_back(octonion(parts, 0));
+        items.push_back(withform(octo(parts), 0));
         expected += octonionkey(parts);
     }
     expected += ")";
@@ -477,7 +415,7 @@ TEST(ToAddrKeys, BufferGrowsForLargeValues) {
     std::string nestedexpected = "(";
     for (int i = 0; i < 300; i++) {
         std::vector<double> parts(8, 0.1 * (i + 1));
-        outer.push_back(nested(array({octonion(parts, 0)}, HASOCTONION)));
+        outer.push_back(subarrayof(array({withform(octo(parts), 0)}, HASOCTONION)));
         nestedexpected += "((" + octonionkey(parts) + "))";
     }
     nestedexpected += ")";
@@ -494,11 +432,11 @@ TEST(ToAddrKeys, BufferGrowsForLargeValues) {
 
 // Polar keys need the conversions of the numeric routines.
 TEST(ToAddrKeys, PolarForms) {
-    EXPECT_EQ(key(scalar(complexelement(0, 2, Form::POLAR), HASCOMPLEX)), "`\\Bp" + real(M_PI / 2) + ")`");
-    EXPECT_EQ(key(scalar(complexelement(-2, 0, Form::POLAR), HASCOMPLEX)), "`\\Bp" + real(M_PI) + ")`");
+    EXPECT_EQ(key(scalarwith(cmplx(0, 2, Form::POLAR), HASCOMPLEX)), "`\\Bp" + realtext(M_PI / 2) + ")`");
+    EXPECT_EQ(key(scalarwith(cmplx(-2, 0, Form::POLAR), HASCOMPLEX)), "`\\Bp" + realtext(M_PI) + ")`");
     // Only a form of exactly POLAR is shown in polar notation.
-    EXPECT_EQ(key(scalar(complexelement(0, 2, Form::POLAR | Form::NUMBER), HASCOMPLEX)), "`\\@iB)`");
-    EXPECT_EQ(key(scalar(quaternion(0, 0, 5, 0, Form::POLAR), HASQUATERNION)), "`\\Ep@q" + real(M_PI / 2) + ")`");
-    EXPECT_EQ(key(scalar(octonion({0, 3, 0, 0, 0, 0, 0, 0}, Form::POLAR), HASOCTONION)),
-              "`\\Cp" + real(M_PI / 2) + ")`");
+    EXPECT_EQ(key(scalarwith(cmplx(0, 2, Form::POLAR | Form::NUMBER), HASCOMPLEX)), "`\\@iB)`");
+    EXPECT_EQ(key(scalarwith(withform(quat(0, 0, 5, 0), Form::POLAR), HASQUATERNION)), "`\\Ep@q" + realtext(M_PI / 2) + ")`");
+    EXPECT_EQ(key(scalarwith(withform(octo({0, 3, 0, 0, 0, 0, 0, 0}), Form::POLAR), HASOCTONION)),
+              "`\\Cp" + realtext(M_PI / 2) + ")`");
 }
