@@ -15,9 +15,11 @@
 //   draws       DRAWS when it draws random numbers: its functions take the caller's random state
 //   infallible  HAS bits of the element types it cannot fail on: shared work on those runs on
 //               while the interpreter goes on (a dyadic member may ask more, see infallibleon)
-// The opcode tables' rows, the word table's scalar rows, the "leaves the job
-// running" test, the member table, the functions' declarations and the
-// differential generator's word lists (scripts/docs words) are generated from it.
+// The word table's records of the scalar words (what runs each, its member,
+// slice kernel and failure types; every one leaves a shared job running), the
+// declarations and definitions of the functions (through opcoderoutines.h,
+// which the build writes from the list) and the differential generator's word
+// lists (scripts/docs words) are generated from it.
 #define OSTREL_SCALARS(X) \
     X(  7, CONJUGATE,     MONADIC, '`', '-', MONADIC,   conjugatemember,     conjugate,       vec_conjugate,     NODRAW, PLAINNUMBERS) \
     X(  8, NEGATIVE,      MONADIC, 's', 'g', MONADIC,   negativemember,      negative,        vec_negative,      NODRAW, PLAINNUMBERS) \

@@ -2,7 +2,7 @@
 // the opcode list names its word's class, and this table is the one place
 // that says what a class checks; the machine reads it, and so does the word
 // reference (scripts/docs), for the values a word takes. A class's columns:
-//   number  its number, which the opcode tables hold for the word
+//   number  its number, which the word table's record of the word holds
 //   name    TypeClass::name, as the rows of the opcode list name it
 //   need    the values the word finds on its stack, else "800 - not enough arguments ..."
 //   checks  ANY: nothing more; VALUES: none of them is an OPERATOR point, such
