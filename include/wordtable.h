@@ -16,7 +16,8 @@ struct dyadicmember;
 // Every word the machine runs takes the activation and its record.
 using wordhandler = outcome (*)(activation &a, point *instr);
 
-struct opcodeinfo {
+// One cache line a record, at a shift of its opcode.
+struct alignas(64) opcodeinfo {
     wordhandler run;     // what runs it once its class's checks have passed
     uint8_t typeclass;   // its checks (typeclasses.h)
     bool leavesjob;      // a shared job may stay out while it runs: the scalar words and INTERVAL
@@ -26,11 +27,11 @@ struct opcodeinfo {
     uint32_t infallible;
     void (*kernel)(int k);          // a scalar word's: the slice kernel of its jobs
     const dyadicmember *dyadic;     // the member that runs a dyadic scalar word
-    uint8_t namelength;             // the name's length plus one, 0 for a number no row has
     char name[32];                  // its name in messages and listings
 };
 
 // By opcode; a number no row has is nameless, of class FREE and not provided.
+static_assert(sizeof(opcodeinfo) == 64);
 extern const std::array<opcodeinfo, OPCODES> wordtable;
 
 // What runs the rows that name no routine of their own.

@@ -49,10 +49,8 @@ constexpr void describe(std::array<opcodeinfo, OPCODES> &t, std::array<bool, OPC
     w.typeclass = cls;
     w.address[0] = a;
     w.address[1] = b;
-    unsigned k = 0;
-    for (; name[k]; k++)
+    for (unsigned k = 0; name[k]; k++)
         w.name[k] = name[k];
-    w.namelength = static_cast<uint8_t>(k + 1);
 }
 
 constexpr std::array<opcodeinfo, OPCODES> buildtable() {

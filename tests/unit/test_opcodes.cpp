@@ -1,6 +1,5 @@
 // The word table holds each row at its own number, whatever gaps the list
-// leaves: a word's name in messages, its name's length and its stack checks
-// are its own.
+// leaves: a word's name in messages and its stack checks are its own.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,7 +15,6 @@ TEST(Opcodes, EachRowSitsAtItsOwnNumber) {
 #define X(num, word, cls, a, b, ...)                                                                          \
     listed.insert(num);                                                                                       \
     EXPECT_STREQ(wordtable[num].name, #word);                                                                 \
-    EXPECT_EQ(wordtable[num].namelength, sizeof(#word)) << #word;                                             \
     EXPECT_EQ(wordtable[num].typeclass, TypeClass::cls) << #word;                                             \
     EXPECT_EQ(wordtable[num].address[0], a) << #word;                                                         \
     EXPECT_EQ(wordtable[num].address[1], b) << #word;
@@ -26,7 +24,6 @@ TEST(Opcodes, EachRowSitsAtItsOwnNumber) {
     for (int op = 0; op < OPCODES; op++)
         if (!listed.count(op)) {
             EXPECT_STREQ(wordtable[op].name, "") << op;
-            EXPECT_EQ(wordtable[op].namelength, 0) << op;
             EXPECT_EQ(wordtable[op].typeclass, TypeClass::FREE) << op;
             EXPECT_EQ(wordtable[op].run, &notprovided) << op;
         }
