@@ -59,19 +59,17 @@ element *freshresults(uint32_t n);
 struct taken {
     element result;
     uint32_t flags; // for the union of the results, without shape flags
-    int32_t depth;  // the depth the result gives the value holding it (heldepth)
     point *next;
 };
 // Calls f, as a call instruction does, on the argument point in the working
 // slot w; the result is taken out of its slot.
 taken callon(activation &a, const point &f, point *w, point *instr);
 // The results of the calls as they come into their block: the union of
-// their flags, the depth they give, and the working slot of the next call.
+// their flags and the working slot of the next call.
 struct gathering {
     element *results;
     point *w;
     uint32_t produced = 0;
-    int32_t depth = 0;
 };
 // Holds the results' block until it is the result value's, as `as` with
 // that block, owning what its elements hold.
@@ -80,8 +78,11 @@ void holdresults(point as, element *results);
 // position i of the results, over the element there with `over` (one the
 // argument was read from).
 void gather(activation &a, const point &f, gathering &g, uint32_t i, point *instr, bool over = false);
-// The flags and depth of a value whose elements are the results: its element
-// types are those of the union, COMPLEXED when they are mixed.
+// The flags and depth of a value whose elements are the results, from those
+// elements: the kinds they are (a nested result is STRUCTURED, whatever it
+// holds), COMPLEXED when the types of its plain ones are mixed, and one
+// level more than the deepest nested one; its other flags are its own and
+// what the results' flags bring.
 void settleresults(point &value, const gathering &g);
 // Runs the monadic function f once per element of the value in `slot`;
 // returns the slot that holds the result value, the new top.

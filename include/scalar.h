@@ -98,9 +98,10 @@ inline uint32_t giveupoctonions(element *block, uint32_t count, uint32_t produce
     return given ? (produced & ~HASOCTONION) | HASINTEGER : produced;
 }
 
-// COMPLEXED for a value of two elements or more whose HAS bits name more than one type.
+// COMPLEXED for a value of two elements or more whose HAS bits name more
+// than one type (a file's among them).
 inline uint32_t complexed(uint32_t flags, uint32_t elements) {
-    return elements >= 2 && std::popcount(flags & HASTYPES) > 1 ? COMPLEXED : 0;
+    return elements >= 2 && std::popcount(flags & (HASTYPES | HASFILE)) > 1 ? COMPLEXED : 0;
 }
 
 // A result's flags: what its point keeps of its old ones, and the bits of what

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <set>
 
+#include "arraywords.h"
 #include "disass.h"
 #include "exception.h"
 #include "globals.h"
@@ -255,7 +256,7 @@ point *namevector(const char *name) {
         release(made);
     });
     v->rank = 1;
-    v->flags = ISVECTOR | HASASCII;
+    v->flags = shapeflags(1, length) | HASASCII;
     v->shape_pointer = newelements(1);
     v->shape_pointer[0].element_type = ET::INTEGER;
     v->shape_pointer[0].value.integer = length;
@@ -281,7 +282,7 @@ void appendname(point *list, const char *name) {
     list->elements = count;
     list->shape_pointer[0].value.integer = count;
     list->depth = 2;
-    list->flags = (list->flags & ~ISEMPTY) | STRUCTURED;
+    list->flags = (list->flags & ~SHAPEFLAGS) | shapeflags(1, count) | STRUCTURED | ISSTRUCTURE;
     element &last = elems(list)[count - 1];
     last = element{};
     last.element_type = ET::SUBARRAY;

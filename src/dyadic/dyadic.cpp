@@ -9,6 +9,7 @@
 #include <bit>
 #include <csetjmp>
 
+#include "arraywords.h"
 #include "coprocessor.h"
 #include "dyadic.h"
 #include "exception.h"
@@ -371,13 +372,18 @@ void finish(dyadiccall &c, point **sp, cpustate &cpu) {
         if (res->shape_pointer && !islent(c, c.resultop))
             releasefield(res->shape_pointer);
         res->rank = R->rank;
-        res->depth = std::max<int16_t>(R->depth, 1);
         res->shape_pointer = R->shape_pointer;
         res->flags = (res->flags & ~ISSCALAR) | ISONEELEMENT | (R->flags & (ISVECTOR | ISARRAY));
     }
     res->flags = resultflags(res->flags, c.w.produced, res->elements) | (c.combined & ISPROBABLE);
-    if (c.n)
+    if (c.n) {
         res->data_pointer = c.block;
+        // from the nested results, which the slices have finished (work on
+        // nested values is collected before its result is): as deep as the
+        // deeper operand's element, but a nested empty one passes through
+        // beside a deeper one
+        res->depth = res->flags & STRUCTURED ? depthof(res->rank, c.block, c.n) : res->rank != Rank::SCALAR;
+    }
     else if (islent(c, c.resultop))
         referencepoint(res);
     *sp = c.L;
@@ -693,9 +699,9 @@ pairwork levelwork(const pairwork &outer, point *level, element *aside) {
 void asleftcopy(point &level, uint32_t copyflags, uint32_t produced) {
     point result = summation;
     result.flags = copyflags;
+    result.depth = level.depth; // worked in place: its nesting stays as it was
     if (level.flags & ISONEELEMENT) {
         result.rank = level.rank;
-        result.depth = std::max<int16_t>(level.depth, 1);
         result.shape_pointer = level.shape_pointer;
         result.flags = (result.flags & ~ISSCALAR) | ISONEELEMENT | (level.flags & (ISVECTOR | ISARRAY));
     } else {

@@ -59,8 +59,8 @@ bool onecharacter(const point &p) {
 // a character.
 bool readasplain(const point &sub) { return sub.rank == 0 && !empty(sub) && !charstring(sub); }
 
-// The one-element record that ATOM makes and the backquoted literal writes;
-// the literal's depth is 0 and it encloses a vector.
+// The one-element record that ATOM makes and the backquoted literal writes
+// (the literal encloses a vector).
 bool enclosedform(const point &p) {
     return p.rank == 1 && (p.flags & ISSCALAR) && (p.flags & STRUCTURED) && p.elements == 1 &&
            nested(elems(&p)[0]);
@@ -115,7 +115,7 @@ literalform arrayform(rebuilder &b, const point &p) {
         f.exact = f.exact && holds(b, e[k]);
     }
     if (enclosedform(p))
-        f.exact = f.exact && p.depth == 0 && e[0].value.subarray->rank == 1;
+        f.exact = f.exact && e[0].value.subarray->rank == 1;
     return f;
 }
 

@@ -32,7 +32,7 @@ uint32_t contentflags(const element *data, uint32_t n) {
         else if (t >= ET::ASCII && t <= ET::OCTONION)
             f |= hasbit(t);
     }
-    if (n >= 2 && std::popcount(f & (HASTYPES | STRUCTURED)) > 1)
+    if (n >= 2 && std::popcount(f & (HASTYPES | HASFILE | STRUCTURED)) > 1)
         f |= COMPLEXED;
     return f;
 }
@@ -80,16 +80,11 @@ int32_t elementsdepth(const element *data, uint32_t n) {
     return depth;
 }
 
-namespace {
-
-// The depth of a value whose elements are these: a simple array's is 1. The
-// words refuse a level beyond MAXDEPTH before they build, so it fits.
+// The words refuse a level beyond MAXDEPTH before they build, so it fits.
 int16_t depthof(int32_t rank, const element *data, uint32_t n) {
     int32_t depth = elementsdepth(data, n);
     return static_cast<int16_t>(depth ? depth : rank == 0 ? 0 : 1);
 }
-
-} // namespace
 
 void makevalue(point *slot, int32_t rank, element *shape, element *data, uint32_t n, uint32_t kept) {
     if (n == 0 && data) {
@@ -223,10 +218,8 @@ outcome encloseword(activation &a, point *instr) {
     data->value.subarray = held;
     shape[0].value.integer = 1;
     makevalue(a.sp, 1, shape, data, 1, held->flags & ISPROBABLE);
-    if (atom) {
+    if (atom) // a one-element record that stands for a scalar, a level deeper than what it holds
         a.sp->flags = (a.sp->flags & ~(ISVECTOR | ISONEELEMENT)) | ISSCALAR;
-        a.sp->depth = held->depth;
-    }
     return outcome::next;
 }
 

@@ -42,8 +42,6 @@ element collected(point *p, point *held) {
     return e;
 }
 
-constexpr uint32_t GATHERED = HASTYPES | STRUCTURED | HASFILE | ISPROBABLE;
-
 // The depth of the vector the n points from `low` up would make.
 int32_t collecteddepth(const point *low, uint32_t n) {
     int32_t depth = 1;
@@ -70,19 +68,16 @@ point collectvector(point *low, uint32_t n) {
             data[i].value.subarray = static_cast<point *>(newblock(sizeof(point)));
             data[i].element_type = ET::SUBARRAY;
         }
-    uint32_t flags = 0;
+    uint32_t probable = 0;
     for (uint32_t i = 0; i < n; i++) {
         point *p = low + i;
-        flags |= p->flags & GATHERED;
-        if (collectedwhole(p))
-            flags |= STRUCTURED | ISSTRUCTURE;
+        probable |= p->flags & ISPROBABLE;
         data[i] = collected(p, data[i].value.subarray);
     }
     stored(mark);
-    uint32_t kinds = flags & (HASTYPES | STRUCTURED);
-    if (kinds & (kinds - 1)) // two or more kinds
-        flags |= COMPLEXED;
-    v.flags = ISVECTOR | flags;
+    // the kinds of the elements as collected: a point collected whole is
+    // nested, whatever it holds
+    v.flags = ISVECTOR | probable | contentflags(data, n);
     v.data_pointer = data;
     return v;
 }

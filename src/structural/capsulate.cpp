@@ -50,8 +50,6 @@ bool workable(const point *p) {
 // A nested element holding a value (a record held as an element is left alone).
 bool nestedvalue(const element &e) { return e.element_type == ET::SUBARRAY && e.value.subarray->rank >= 0; }
 
-int16_t depthof(const point *p) { return p->rank >= 0 ? p->depth : 0; }
-
 // Whether the nesting below p fits in the `room` slots above it.
 bool fits(const point *p, ptrdiff_t room) {
     if (!workable(p))
@@ -133,21 +131,6 @@ template <class Work> uint32_t worknested(element &e, point *slot, bool unwrap, 
     return 0;
 }
 
-// The depth of a value from its elements, as they are worked: one more than
-// the deepest nested value. A depth held from before may be stale (a nested
-// level of a literal carries the literal's own), so it is not kept.
-struct depthgauge {
-    int16_t deepest = -1;
-    void see(const element &e) {
-        if (e.element_type == ET::SUBARRAY && depthof(e.value.subarray) > deepest)
-            deepest = depthof(e.value.subarray);
-    }
-    bool nested() const { return deepest >= 0; }
-    void settle(point *p) const {
-        p->depth = nested() ? static_cast<int16_t>(deepest + 1) : p->rank == 0 ? 0 : 1;
-    }
-};
-
 void complexedrule(point *p) {
     if (p->elements >= 2 && std::popcount(p->flags & KINDS) > 1)
         p->flags |= COMPLEXED;
@@ -177,16 +160,14 @@ point freshvector(element *shape, element *data, uint32_t n, uint32_t flags) {
 // the rule, every nested value by the whole function.
 template <class Rule> void convertelements(point *p, const call &c, void (*whole)(point *, const call &), Rule rule) {
     element *e = ownblock(p);
-    depthgauge depth;
     for (uint32_t i = 0, n = cells(p); i < n; i++) {
         element &x = e[i];
         if (nestedvalue(x))
             worknested(x, p + 1, false, [&c, whole](point *s) { whole(s, c); });
         else
             rule(x);
-        depth.see(x);
     }
-    depth.settle(p);
+    p->depth = depthof(p->rank, elems(p), cells(p));
 }
 
 // ---- ENASCII ---------------------------------------------------------------------------
@@ -307,7 +288,6 @@ bool mixednesting(const point *p) {
 void packnested(point *p, const call &c) {
     element *e = ownblock(p);
     uint32_t flags = 0;
-    depthgauge depth;
     for (uint32_t i = 0, n = cells(p); i < n; i++) {
         element &x = e[i];
         if (nestedvalue(x)) {
@@ -318,11 +298,10 @@ void packnested(point *p, const call &c) {
                 x.attributes = 0;
             }
         }
-        depth.see(x);
         flags |= kindof(x);
     }
     p->flags = (p->flags & ~NESTED) | flags;
-    depth.settle(p);
+    p->depth = depthof(p->rank, elems(p), cells(p));
     complexedrule(p);
 }
 
@@ -386,7 +365,6 @@ void unpackelements(point *p, const call &c) {
     element *e = ownblock(p);
     p->flags |= STRUCTURED; // the vectors made so far are the point's at every moment
     uint32_t flags = 0;
-    depthgauge depth;
     for (uint32_t i = 0, n = cells(p); i < n; i++) {
         element &x = e[i];
         if (x.element_type != ET::SUBARRAY || nestedvalue(x)) {
@@ -406,10 +384,9 @@ void unpackelements(point *p, const call &c) {
             x.form = Form::NUMBER;
             x.attributes = 0;
         }
-        depth.see(x);
         flags |= kindof(x);
     }
-    depth.settle(p);
+    p->depth = depthof(p->rank, elems(p), cells(p));
     p->flags = (p->flags & ~(NESTED | HASTYPES | HASFILE)) | flags;
 }
 
@@ -424,9 +401,7 @@ void decapsulatework(point *p, const call &c) {
     } else if ((p->flags & STRUCTURED) && (p->flags & ISONEELEMENT) && cells(p) == 1 && nestedvalue(e[0])) {
         e = ownblock(p);
         worknested(e[0], p + 1, false, [&c](point *s) { decapsulatework(s, c); });
-        depthgauge depth;
-        depth.see(e[0]);
-        depth.settle(p);
+        p->depth = depthof(p->rank, e, 1);
     } else {
         unpackelements(p, c);
     }

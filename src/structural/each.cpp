@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csetjmp>
 
+#include "arraywords.h"
 #include "exception.h"
 #include "globals.h"
 #include "machine.h"
@@ -12,9 +13,6 @@
 #include "structural.h"
 
 namespace {
-
-// The shape flags but ISSTRUCTURE, which a result keeps of the value it came from.
-constexpr uint32_t SIZEFLAGS = SHAPEFLAGS & ~ISSTRUCTURE;
 
 // The value in the slot as an element; until it is one, the slot's value is
 // loose.
@@ -33,17 +31,15 @@ taken take(activation &a, point *w, point *instr) {
             discard(a);
         *slot = emptyvector();
         a.sp = slot;
-        return {elementin(slot), STRUCTURED | ISSTRUCTURE, 0, slot};
+        return {elementin(slot), 0, slot};
     }
     point *top = a.sp;
-    const uint32_t flags = (top->flags & ~SIZEFLAGS) | (top->rank > 0 ? STRUCTURED | ISSTRUCTURE : 0);
-    const int32_t depth = heldepth(*top);
-    if (depth > MAXDEPTH) { // refused with what the call left, as a refused element is
+    if (heldepth(*top) > MAXDEPTH) { // refused with what the call left, as a refused element is
         while (a.sp >= w)
             discard(a);
         abandoninput(TOODEEP, &a.sp, instr);
     }
-    return {elementin(top), flags, depth, top};
+    return {elementin(top), top->flags & ~SHAPEFLAGS, top};
 }
 
 } // namespace
@@ -74,7 +70,6 @@ void holdresults(point as, element *results) {
 void gather(activation &a, const point &f, gathering &g, uint32_t i, point *instr, bool over) {
     const taken t = callon(a, f, g.w, instr);
     g.produced |= t.flags;
-    g.depth = std::max(g.depth, t.depth);
     if (over)
         dereferencedataelems(&g.results[i], 1); // read: the result replaces it
     g.results[i] = t.result;
@@ -82,9 +77,12 @@ void gather(activation &a, const point &f, gathering &g, uint32_t i, point *inst
 }
 
 void settleresults(point &value, const gathering &g) {
-    value.flags = (value.flags & ~(COMPLEXED | HASFILE | HASTYPES)) | g.produced;
-    value.flags |= complexed(g.produced, value.elements);
-    value.depth = static_cast<int16_t>(std::max<int32_t>(value.depth, g.depth));
+    constexpr uint32_t CONTENTS = CONTENTFLAGS | ISSTRUCTURE;
+    const element *e = elems(&value);
+    const uint32_t n = value.elements;
+    const uint32_t kinds = contentflags(e, n) & ~COMPLEXED;
+    value.flags = (value.flags & ~CONTENTS) | (g.produced & ~CONTENTS) | kinds | complexed(kinds, n);
+    value.depth = depthof(value.rank, e, n);
 }
 
 point *monadiceach(activation &a, const point &f, point *slot, point *instr) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "wordtable.h"
+#include "arraywords.h"
 #include "coprocessor.h"
 #include "dyadic.h"
 #include "exception.h"
@@ -266,7 +267,6 @@ void buildwindow(stencil &s, point *w) {
     operations += k;
     const element *masks = elems(&s.shape);
     uint32_t types = 0;
-    int16_t depth = 0;
     for (uint32_t j = 0; j < k; j++, nextoffset(s)) {
         element &out = block[j];
         const element *d = neighbour(s);
@@ -277,12 +277,7 @@ void buildwindow(stencil &s, point *w) {
                 abandoninput(code, &s.a->sp, s.instr);
             out = multiplied(s, w, masks[j], *d);
         }
-        if (out.element_type == ET::SUBARRAY) {
-            types |= STRUCTURED | ISSTRUCTURE;
-            depth = std::max(depth, out.value.subarray->depth);
-        } else {
-            types |= hasbit(out.element_type);
-        }
+        types |= out.element_type == ET::SUBARRAY ? STRUCTURED | ISSTRUCTURE : hasbit(out.element_type);
     }
     unholdpoint(); // the window's own now
     window.flags &= ~(COMPLEXED | HASFILE | HASTYPES | STRUCTURED | ISSTRUCTURE);
@@ -291,8 +286,7 @@ void buildwindow(stencil &s, point *w) {
         window.flags &= ~(ISSCALAR | ISONEELEMENT);
         window.flags |= complexed(types, k);
     }
-    if (types & STRUCTURED)
-        window.depth = std::max<int16_t>(window.depth, static_cast<int16_t>(depth + 1));
+    window.depth = depthof(window.rank, block, k);
     *w = window;
 }
 
@@ -348,8 +342,6 @@ point *mask(activation &a, const point &f, point *slot, point *instr) {
     point result = s.data;
     reference(result.shape_pointer);
     result.data_pointer = results;
-    result.depth = static_cast<int16_t>(result.rank > 0 ? 1 : 0);
-    result.flags &= ~(STRUCTURED | ISSTRUCTURE); // nested only when a result is
     settleresults(result, g);
     *g.w = result;
     a.sp = g.w;

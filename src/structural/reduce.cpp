@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "arraywords.h"
 #include "coprocessor.h"
 #include "dyadic.h"
 #include "exception.h"
@@ -58,7 +59,6 @@ struct foldcall {
     element *result;   // the fresh one, r elements
     point original;    // the value as it came, put back when the fold is abandoned
     bool scratch;      // the fold uses the two slots above the value
-    bool widened;      // an integer fold gave a real
     bool shared;       // a run is out with the coprocessors
     uint32_t produced; // the rule pass: the HAS bits of its results
     double calls;      // the rule pass: the function calls it stands for
@@ -73,10 +73,6 @@ double &mainflops() { return from_coprocessor[0].opflops; }
 
 // ---- preparation -------------------------------------------------------------------
 
-void setshapeflags(point *p) {
-    p->flags &= ~SHAPEFLAGS;
-    p->flags |= p->rank == 0 ? ISSCALAR : p->rank == 1 ? ISVECTOR : ISARRAY;
-}
 
 // The runs of the call, from the value's shape.
 void runsof(foldcall &c) {
@@ -102,7 +98,7 @@ void reshapeforfold(foldcall &c) {
     p->elements = c.r;
     p->first = 0;
     p->last = static_cast<int32_t>(c.r) - 1;
-    setshapeflags(p);
+    p->flags = (p->flags & ~SHAPEFLAGS) | shapeflags(p->rank, c.r);
 }
 
 // The old data block goes once the result is in place, with what its
@@ -177,36 +173,28 @@ void resultform(element &out, const element &first, int32_t type) {
 }
 
 // An integer fold's result, computed in double precision: the integer, or the
-// real past 2147483647 (or NaN). Returns whether it became a real.
-bool integerresult(element &out, double v) {
+// real past 2147483647 (or NaN).
+void integerresult(element &out, double v) {
     if (std::fabs(v) <= static_cast<double>(MAXINT)) {
         out.element_type = ET::INTEGER;
         out.value.integer = static_cast<int64_t>(v);
-        return false;
+        return;
     }
     out.element_type = ET::REAL;
     out.value.real = v;
-    return true;
 }
 
-// The value's type flags after an inline fold of one type: integer quotients
-// are reals; an integer fold that gave a real widens the value, and a lone
-// real result carries HASREAL alone.
-void onetypeflags(foldcall &c, uint16_t op, int32_t type) {
-    if (type == ET::INTEGER && op == Op::DIVIDE)
-        c.p->flags = (c.p->flags & ~HASINTEGER) | HASREAL;
-    if (c.widened)
-        c.p->flags |= c.r == 1 ? HASREAL : HASREAL | COMPLEXED;
-    if (c.widened && c.r == 1)
-        c.p->flags &= ~(HASINTEGER | COMPLEXED);
-}
+void settypes(foldcall &c, uint32_t produced);
+
+// The value's type flags after an inline fold of one type, from its results:
+// integer quotients are reals, and an integer fold may give reals.
+void onetypeflags(foldcall &c) { settypes(c, contentflags(c.result, c.r) & HASTYPES); }
 
 // ADD, SUBTRACT, MULTIPLY or DIVIDE of a value of one numeric type.
 void homogeneousfold(foldcall &c, uint16_t op, int32_t type) {
     double v[8];
     int count = 0;
     const foldstep step = op == Op::SUBTRACT ? subtractstep : op == Op::MULTIPLY ? multiplystep : dividestep;
-    bool &widened = c.widened;
     for (uint32_t j = 0; j < c.r; j++) {
         double acc[8] = {};
         const element &first = c.source[at(c, j, 0)];
@@ -227,11 +215,11 @@ void homogeneousfold(foldcall &c, uint16_t op, int32_t type) {
         element &out = c.result[j];
         resultform(out, first, type == ET::INTEGER && op == Op::DIVIDE ? ET::REAL : type);
         if (type == ET::INTEGER && op != Op::DIVIDE)
-            widened = integerresult(out, acc[0]) || widened;
+            integerresult(out, acc[0]);
         else
             storenumber(out, type == ET::INTEGER ? ET::REAL : type, acc);
     }
-    onetypeflags(c, op, type);
+    onetypeflags(c);
 }
 
 // ---- a run in its fold's order ---------------------------------------------------------
@@ -437,7 +425,7 @@ template <int32_t T, class Rule> bool typedruns(foldcall &c, uint16_t op) {
         out.form = Form::NUMBER;
         out.attributes = 0;
         if (T == ET::INTEGER && !quotient) {
-            c.widened = integerresult(out, v) || c.widened;
+            integerresult(out, v);
         } else {
             out.element_type = ET::REAL;
             out.value.real = v;
@@ -475,14 +463,13 @@ bool typedpass(foldcall &c, uint16_t op) {
         return true;
     releasefield(c.result);
     c.result = nullptr;
-    c.widened = false;
     return false;
 }
 
 // The value's type flags from what the runs produced: mixed numeric results
 // of two or more runs make it COMPLEXED.
 void settypes(foldcall &c, uint32_t produced) {
-    c.p->flags = (c.p->flags & ~(COMPLEXED | HASTYPES)) | produced;
+    c.p->flags = (c.p->flags & ~(CONTENTFLAGS | ISSTRUCTURE)) | produced;
     if (c.r >= 2 && std::popcount(produced & NUMERICTYPES) > 1)
         c.p->flags |= COMPLEXED;
 }
@@ -528,13 +515,14 @@ void mixedadd(foldcall &c) {
 
 // ---- the pairwise path ---------------------------------------------------------------
 
-// What a run's last scratch point gives the result.
+// What a run's last scratch point gives the result: its element, and the
+// flags it brings, the kind of that element in place of its own contents'.
 uint32_t takerun(foldcall &c, uint32_t j, point *s) {
     if (processors > 1)
         wait_for_coprocessors(nullptr, 0);
-    const uint32_t flags = s->flags & ~SHAPEFLAGS;
+    const uint32_t flags = s->flags & ~(SHAPEFLAGS | CONTENTFLAGS);
     c.result[j] = elementof(*s);
-    return flags;
+    return flags | contentflags(&c.result[j], 1);
 }
 
 void foldrun(foldcall &c, const dyadicmember &m, fold direction, uint32_t j) {
@@ -564,17 +552,10 @@ void foldrun(foldcall &c, const dyadicmember &m, fold direction, uint32_t j) {
 }
 
 // The value's flags after the function's folds, from the flags of what the
-// runs made.
-void pairwiseflags(foldcall &c, const reduction &how, uint32_t produced) {
+// runs made, and its depth from the results.
+void pairwiseflags(foldcall &c, uint32_t produced) {
     settypes(c, produced);
-    point *p = c.p;
-    if (how.direction == fold::right) {
-        p->flags &= ~SHAPEFLAGS;
-        if (c.r <= 1)
-            p->flags |= p->rank == 0 ? ISSCALAR : ISONEELEMENT | ISVECTOR;
-        else
-            p->flags |= p->rank == 1 ? ISVECTOR : ISARRAY;
-    }
+    c.p->depth = depthof(c.p->rank, c.result, c.r);
 }
 
 // The runs one after the other (a right fold from the last).
@@ -586,7 +567,7 @@ void foldruns(foldcall &c, const reduction &how) {
         foldrun(c, m, how.direction, j);
         produced |= takerun(c, j, c.p + 1);
     }
-    pairwiseflags(c, how, produced);
+    pairwiseflags(c, produced);
 }
 
 // ---- the rule pass -------------------------------------------------------------------
@@ -802,10 +783,10 @@ void fold(foldcall &c, const reduction &how, route r) {
         c.result = newelements(c.r);
     switch (r) {
     case route::typed: // its results are in already
-        onetypeflags(c, how.op, c.source[0].element_type);
+        onetypeflags(c);
         break;
     case route::ruled: // so are these, and the calls they stand for are counted
-        pairwiseflags(c, how, c.produced);
+        settypes(c, c.produced);
         operations += c.calls;
         from_coprocessor[0].totalflops += c.callflops;
         break;
@@ -875,7 +856,7 @@ void reduceon(point **sp, point *instr, point *quadblock, bool lastaxis) {
     point *p = *sp;
     if (!p->data_pointer)
         return; // no identity elements: an empty value stays as it is
-    foldcall c{sp, instr, quadblock, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr, *p, false, false, false, 0, 0, 0};
+    foldcall c{sp, instr, quadblock, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr, *p, false, false, 0, 0, 0};
     if (p->flags & ISADDRESS)
         abandoninput(145, c.sp, c.instr);
     if (p->rank < 0)

@@ -314,12 +314,7 @@ int reshape(point *target, point *shape, point *instr) {
         target->flags = ISEMPTY | kind;
         return 0;
     }
-    if (target->depth == 0)
-        target->depth = 1;
-    // ATOM's one-element record has the depth of what it holds: as an array
-    // it is a level deeper
-    if (oldrank == 1 && (target->flags & ISSCALAR))
-        target->depth = static_cast<int16_t>(std::max(1, elementsdepth(elems(target), 1)));
+    const uint32_t had = target->elements;
     if (oldrank == 0 && heldname(elems(target)[0])) {
         ownblock(target);
         alone = true;
@@ -327,6 +322,13 @@ int reshape(point *target, point *shape, point *instr) {
     if (product != target->elements)
         refill(target, static_cast<uint32_t>(product), oldrank, alone);
     target->flags = (target->flags & ~SHAPEFLAGS) | kind | (product == 1 ? ISONEELEMENT : 0);
+    if (product < had) { // the elements left out may take kinds and nesting with them
+        const auto kept = static_cast<uint32_t>(product);
+        target->flags = (target->flags & ~CONTENTFLAGS) | contentflags(elems(target), kept);
+        target->depth = depthof(target->rank, elems(target), kept);
+    } else if (target->depth == 0) { // a simple scalar's
+        target->depth = 1;
+    }
     target->elements = static_cast<uint32_t>(product);
     target->first = 0;
     target->last = static_cast<int32_t>(product) - 1;

@@ -166,9 +166,10 @@ void closelevel() {
     element *e = addelement(lit, 0);
     e->element_type = ET::SUBARRAY;
     e->value.subarray = nested;
+    // a level deeper than the deepest level it holds, as every value is
+    lit->depth = static_cast<int16_t>(std::max<int32_t>(lit->depth, nesteddepth(*nested)));
     if (backquoted[subvector]) {
         backquoted[subvector] = false;
-        lit->depth = 0;
         if (subvector > 0) {
             closelevel();
             return;
@@ -176,7 +177,6 @@ void closelevel() {
         storeliteral();
         scanenter(Scan::top);
     } else {
-        lit->depth = depth + 1;
         scanenter(Scan::vector);
     }
 }
@@ -379,7 +379,6 @@ void openvector(bool backquote) {
     freshtoplevel();
     startvector(&toplevel, ISVECTOR);
     lit = &toplevel;
-    depth = 0;
     backquoted.reset();
     scanenter(Scan::vector);
     if (backquote)
@@ -402,8 +401,6 @@ static void openlevel(point *p, uint32_t enclosing) {
     pcsp++;
     subvector++;
     lit->flags |= enclosing;
-    if (!backquoted[subvector - 1])
-        depth = std::max<int32_t>(depth, subvector);
     lit = p;
 }
 

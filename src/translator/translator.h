@@ -44,7 +44,6 @@ extern unsigned char ostrel_op; // the next built-in word is compiled as the bui
 extern unsigned char nofend;    // set while the end of a unit finishes a definition
 extern wordbuffer operat;
 extern uint8_t subvector; // levels open below the top-level literal
-extern int32_t depth;     // deepest level reached in the current top-level vector
 
 extern char *yytext; // the text matched by the running rule
 extern int yyleng;

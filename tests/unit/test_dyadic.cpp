@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "arraywords.h"
 #include "dyadicstack.h"
 #include "wordtable.h"
 
@@ -677,6 +678,14 @@ TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
         {"a complex", cmplx(0.5, -1, Form::CARTESIAN, RPREFIX)},
         {"a quaternion", quat(1, 0, 2, 0)},
     };
+    // every level a level deeper than the deepest it holds, as the words make them
+    std::function<point(point)> deepened = [&](point p) {
+        for (uint32_t i = 0; p.data_pointer && i < p.elements; i++)
+            if (element &e = elems(&p)[i]; e.element_type == ET::SUBARRAY)
+                *e.value.subarray = deepened(*e.value.subarray);
+        p.depth = depthof(p.rank, elems(&p), p.data_pointer ? p.elements : 0);
+        return p;
+    };
     // the blocks of every level below p, depth first
     std::function<void(const point *, std::vector<const void *> &)> blocks = [&](const point *p, auto &b) {
         for (uint32_t i = 0; p->data_pointer && i < p->elements; i++)
@@ -732,7 +741,7 @@ TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
                     counts got[2];
                     std::string reports[2];
                     for (int shared = 0; shared < 2; shared++) {
-                        point nested = make(), lone = scalar(single);
+                        point nested = deepened(make()), lone = scalar(single);
                         if (single.attributes & NAMED)
                             elems(&lone)[0].name = stringdup("#X"); // the scalar's own
                         element holder = elems(&nested)[0]; // a second holder: the levels below go to nesting calls

@@ -284,8 +284,9 @@ TEST_F(FillLiterals, NestedDepths) {
     Unit u = translate("((1 2) 3) (1 ((2))) `((1) 2) .");
     EXPECT_EQ(u[0].depth, 2);
     EXPECT_EQ(u[1].depth, 3);
-    EXPECT_EQ(u[2].depth, 0);
-    EXPECT_EQ(elems(&u[2])->value.subarray->depth, 3);
+    // each level a level deeper than the deepest it holds, the backquoted record too
+    EXPECT_EQ(u[2].depth, 3);
+    EXPECT_EQ(elems(&u[2])->value.subarray->depth, 2);
 }
 
 TEST_F(FillLiterals, ReshapeErrorsKeepTheLiteral) {

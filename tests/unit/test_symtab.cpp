@@ -495,7 +495,7 @@ TEST_F(Symtab, ListSymbolsAppendsMatchingNames) {
     ASSERT_EQ(list.elements, 3u);
     EXPECT_EQ(list.shape_pointer[0].value.integer, 3);
     EXPECT_EQ(list.depth, 2);
-    EXPECT_EQ(list.flags, ISVECTOR | STRUCTURED);
+    EXPECT_EQ(list.flags, ISVECTOR | STRUCTURED | ISSTRUCTURE);
     std::vector<std::string> got;
     for (uint32_t i = 0; i < 3; i++) {
         const element &e = elems(&list)[i];
