@@ -23,6 +23,7 @@
 #include "symtab.h"
 #include "trace.h"
 #include "typeclasses.h"
+#include "valuecheck.h"
 #include "withroom.h"
 #include "wordtable.h"
 
@@ -516,8 +517,10 @@ point *run(activation &a) {
             watchedstart(a, rec);
         else
             startrecord(a);
+        const point *const from = a.sp;
         switch (act(a, rec)) {
         case outcome::next:
+            checkleft(a, from, rec);
             break;
         case outcome::error:
             return errorexit(a);
