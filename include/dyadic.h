@@ -247,6 +247,13 @@ inline int componentwise(element &r, const element &l, const element &rt, Both b
     return storecomponents<T>(r, c);
 }
 
+// A sum or product z of x and y with the NaN of x when both are NaN. IEEE
+// leaves open which NaN such a result carries; the processor gives its first
+// operand's, and the compiler may put either factor first, one way in a
+// loop and the other in a call: so the sign of a NaN would depend on the
+// path. The left operand's on every path, as a difference or a quotient has.
+inline double leftnan(double z, double x) { return z == z || x == x ? z : x; }
+
 // An integer result within 2147483647 in magnitude stays an integer; any
 // other value (NaN included) is delivered as a real. Returns 1 for a real.
 inline int deliverinteger(element &r, double s) {

@@ -22,7 +22,7 @@ struct addrules {
         } else {
             constexpr int nl = components(L), nr = components(R);
             auto same = [](double x) { return x; };
-            if (int code = componentwise<L, R>(r, l, rt, [](double x, double y) { return x + y; }, same, same))
+            if (int code = componentwise<L, R>(r, l, rt, [](double x, double y) { return leftnan(x + y, x); }, same, same))
                 return code;
             additiveform<L, R>(r, l, rt, s.intoright);
             *s.opflops += nl < nr ? nl : nr;

@@ -82,7 +82,7 @@ struct multiplyrules {
             // few are looked at again: the common case tests nothing more.
             double p = a * b;
             if (!(p < 0 || p > 0)) [[unlikely]]
-                p = a == 0 || b == 0 ? 0.0 : p;
+                p = a == 0 || b == 0 ? 0.0 : leftnan(p, a);
             setheader(r, REAL, Form::NUMBER, (s.rightsingle ? rt.attributes : l.attributes) & WITHOUTRPREFIX);
             r.value.real = p;
             *s.opflops += 1;
