@@ -9,21 +9,9 @@
 #include "ostrel.h"
 
 // ---- building blocks of array results ------------------------------------
-// The flags that tell a value's contents (SHAPEFLAGS tell its shape).
-constexpr uint32_t CONTENTFLAGS = HASTYPES | HASFILE | STRUCTURED | COMPLEXED;
 
 // The shape flags of a value of the given rank and element count.
 uint32_t shapeflags(int32_t rank, uint32_t elements);
-// The content flags of n elements (COMPLEXED for two or more kinds among n >= 2:
-// element types, files and nested values).
-uint32_t contentflags(const element *data, uint32_t n);
-// The depth that n elements give the value holding them: one more than the
-// deepest nested one, 0 when none is nested.
-int32_t elementsdepth(const element *data, uint32_t n);
-// The depth of a value of the given rank whose n elements are these: that
-// depth, or with none nested 0 for a scalar and 1 for an array. Every word
-// that makes a value gives it its depth by this one rule.
-int16_t depthof(int32_t rank, const element *data, uint32_t n);
 // A fresh shape block of `rank` integer extents, all 0.
 element *newshape(int32_t rank);
 // Copies one element into an array's data block, taking the references the

@@ -259,6 +259,21 @@ inline int32_t heldepth(const point &p) {
     return e && e->element_type == ET::SUBARRAY ? nesteddepth(*e->value.subarray) : 0;
 }
 
+// What the elements say of the value that holds them, by the one rule every
+// word that makes a value follows. The flags that tell a value's contents
+// (SHAPEFLAGS tell its shape):
+constexpr uint32_t CONTENTFLAGS = HASTYPES | HASFILE | STRUCTURED | COMPLEXED;
+// The content flags of n elements: the HAS bit of each type, HASFILE,
+// STRUCTURED and ISSTRUCTURE for a nested one, and COMPLEXED for two kinds or
+// more among n >= 2 (element types, files and nested values).
+uint32_t contentflags(const element *data, uint32_t n);
+// The depth that n elements give the value holding them: one more than the
+// deepest nested one, 0 when none is nested.
+int32_t elementsdepth(const element *data, uint32_t n);
+// The depth of a value of the given rank whose n elements are these: that
+// depth, or with none nested 0 for a scalar and 1 for an array.
+int16_t depthof(int32_t rank, const element *data, uint32_t n);
+
 // ---- counted blocks ------------------------------------------------------
 // 16-byte header in front of the payload; the payload address is what is stored.
 struct blockheader {

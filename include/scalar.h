@@ -111,8 +111,14 @@ inline uint32_t resultflags(uint32_t old, uint32_t produced, uint32_t n) {
 }
 
 // After an error partway through a block worked in place: its holder's flags
-// tell what the block held and what was written into it.
+// and depth tell what the block now holds, what was written into it beside
+// what it held (a nested result may stand where a plain element stood). Only
+// when something was written: the block is walked, on this path alone.
 inline void addwritten(point &holder, uint32_t produced) {
-    holder.flags |= produced & (STRUCTURED | HASTYPES);
-    holder.flags |= complexed(holder.flags, holder.elements);
+    if (!(produced & (STRUCTURED | HASTYPES)) || !holder.data_pointer)
+        return;
+    const element *e = elems(&holder);
+    const uint32_t kinds = contentflags(e, holder.elements) & ~COMPLEXED;
+    holder.flags = (holder.flags & ~(CONTENTFLAGS | ISSTRUCTURE)) | kinds | complexed(kinds, holder.elements);
+    holder.depth = depthof(holder.rank, e, holder.elements);
 }

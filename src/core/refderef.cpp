@@ -22,6 +22,8 @@
 //   whole: they are given up by the drop of the element's last holder, known by
 //   its name's count reaching 0. That last holder also closes a stream that
 //   CLOSE has not closed, whether the element is an array's or a scalar's.
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -532,6 +534,38 @@ void referencestructa(point *counted) {
     reference(counted->data_pointer);
     reference(counted->shape_pointer);
     referencestruct(counted);
+}
+
+// ---- what elements say of their value ------------------------------------------
+
+uint32_t contentflags(const element *data, uint32_t n) {
+    uint32_t f = 0;
+    for (uint32_t i = 0; i < n; i++) {
+        int32_t t = data[i].element_type;
+        if (t == ET::SUBARRAY)
+            f |= STRUCTURED | ISSTRUCTURE;
+        else if (t == ET::FILE)
+            f |= HASFILE;
+        else if (t >= ET::ASCII && t <= ET::OCTONION)
+            f |= hasbit(t);
+    }
+    if (n >= 2 && std::popcount(f & (HASTYPES | HASFILE | STRUCTURED)) > 1)
+        f |= COMPLEXED;
+    return f;
+}
+
+int32_t elementsdepth(const element *data, uint32_t n) {
+    int32_t depth = 0;
+    for (uint32_t i = 0; i < n; i++)
+        if (data[i].element_type == ET::SUBARRAY)
+            depth = std::max(depth, nesteddepth(*data[i].value.subarray));
+    return depth;
+}
+
+// Words refuse a level beyond MAXDEPTH before they build, so it fits.
+int16_t depthof(int32_t rank, const element *data, uint32_t n) {
+    int32_t depth = elementsdepth(data, n);
+    return static_cast<int16_t>(depth ? depth : rank == 0 ? 0 : 1);
 }
 
 // ---- elements as points and back ---------------------------------------------

@@ -21,22 +21,6 @@ uint32_t shapeflags(int32_t rank, uint32_t elements) {
     return f;
 }
 
-uint32_t contentflags(const element *data, uint32_t n) {
-    uint32_t f = 0;
-    for (uint32_t i = 0; i < n; i++) {
-        int32_t t = data[i].element_type;
-        if (t == ET::SUBARRAY)
-            f |= STRUCTURED | ISSTRUCTURE;
-        else if (t == ET::FILE)
-            f |= HASFILE;
-        else if (t >= ET::ASCII && t <= ET::OCTONION)
-            f |= hasbit(t);
-    }
-    if (n >= 2 && std::popcount(f & (HASTYPES | HASFILE | STRUCTURED)) > 1)
-        f |= COMPLEXED;
-    return f;
-}
-
 element *newshape(int32_t rank) {
     element *shape = newelements(static_cast<size_t>(rank));
     for (int32_t i = 0; shape && i < rank; i++) { // null only while the recovery runs
@@ -70,20 +54,6 @@ void takeelement(element *to, const element &from, bool fromscalar) {
         }
         return;
     }
-}
-
-int32_t elementsdepth(const element *data, uint32_t n) {
-    int32_t depth = 0;
-    for (uint32_t i = 0; i < n; i++)
-        if (data[i].element_type == ET::SUBARRAY)
-            depth = std::max(depth, nesteddepth(*data[i].value.subarray));
-    return depth;
-}
-
-// The words refuse a level beyond MAXDEPTH before they build, so it fits.
-int16_t depthof(int32_t rank, const element *data, uint32_t n) {
-    int32_t depth = elementsdepth(data, n);
-    return static_cast<int16_t>(depth ? depth : rank == 0 ? 0 : 1);
 }
 
 void makevalue(point *slot, int32_t rank, element *shape, element *data, uint32_t n, uint32_t kept) {
