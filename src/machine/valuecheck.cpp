@@ -191,11 +191,11 @@ valuefault checkvalue(const point &p) {
     while (top >= 0) {
         level &l = levels[top];
         const element *e = elems(l.p);
-        while (l.next < l.p->elements && e &&
-               !(e[l.next].element_type == ET::SUBARRAY && e[l.next].value.subarray &&
-                 e[l.next].value.subarray->rank >= 0))
+        const uint32_t n = e ? l.p->elements : 0; // (no data for its elements is a fault of its own)
+        while (l.next < n && !(e[l.next].element_type == ET::SUBARRAY && e[l.next].value.subarray &&
+                               e[l.next].value.subarray->rank >= 0))
             l.next++;
-        if (l.next < l.p->elements && top < CHECKEDLEVELS && budget > 0) {
+        if (l.next < n && top < CHECKEDLEVELS && budget > 0) {
             levels[top + 1] = {e[l.next++].value.subarray, 0};
             top++;
             budget--;
