@@ -361,7 +361,10 @@ uint64_t pairloopcase(pairrun &run, uint32_t lo, uint32_t hi) {
     return i;
 }
 
-template <class Rules, int32_t L, int32_t R> uint64_t pairloopof(pairrun &run, uint32_t lo, uint32_t hi) {
+// Aligned to a cache line: where the linker happens to place it moved a
+// short integer loop by a fifth of its time with every change elsewhere.
+template <class Rules, int32_t L, int32_t R>
+[[gnu::aligned(64)]] uint64_t pairloopof(pairrun &run, uint32_t lo, uint32_t hi) {
     if (run.leftsingle)
         return run.fresh ? pairloopcase<Rules, L, R, true, false, true>(run, lo, hi)
                          : pairloopcase<Rules, L, R, true, false, false>(run, lo, hi);

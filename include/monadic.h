@@ -96,7 +96,10 @@ template <monadicrule Rule, int32_t T, bool FRESH> uint64_t monadicloopcase(mona
     return i;
 }
 
-template <monadicrule Rule, int32_t T> uint64_t monadicloopof(monadicrun &run, uint32_t lo, uint32_t hi) {
+// Aligned to a cache line, as the dyadic loops are: so that where the linker
+// places it does not move its time with every change elsewhere.
+template <monadicrule Rule, int32_t T>
+[[gnu::aligned(64)]] uint64_t monadicloopof(monadicrun &run, uint32_t lo, uint32_t hi) {
     return run.fresh ? monadicloopcase<Rule, T, true>(run, lo, hi) : monadicloopcase<Rule, T, false>(run, lo, hi);
 }
 
