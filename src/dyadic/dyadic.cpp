@@ -9,7 +9,6 @@
 #include <bit>
 #include <csetjmp>
 
-#include "arraywords.h"
 #include "coprocessor.h"
 #include "dyadic.h"
 #include "exception.h"

@@ -1,7 +1,5 @@
 // The one-argument structural words of the machine, and the building blocks
 // that every array result of the machine's own words is made of.
-#include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "arraywords.h"

@@ -1,10 +1,8 @@
 // EACH: a monadic user function applied to every element of a value, one
 // nested call per element, the results assembled in the value's shape. The
 // call and the taking of its result serve MASK's windows too.
-#include <algorithm>
 #include <csetjmp>
 
-#include "arraywords.h"
 #include "exception.h"
 #include "globals.h"
 #include "machine.h"

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "wordtable.h"
-#include "arraywords.h"
 #include "coprocessor.h"
 #include "dyadic.h"
 #include "exception.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "arraywords.h"
 #include "dyadicstack.h"
 #include "wordtable.h"
 
