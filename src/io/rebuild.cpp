@@ -119,35 +119,23 @@ literalform arrayform(rebuilder &b, const point &p) {
     return f;
 }
 
-// The depths a vector literal gives its levels, as the translator reckons
-// them: a level that holds nested values takes one more than the most levels
-// opened so far in the whole literal when the last of them closes, and any
-// other keeps its own, 1 (0 for a string of one character, which is a
-// scalar); the backquoted form is of depth 0, and the vector it opens raises
-// no count. Whether they are the value's own at every level: then the
-// literal reads back with them, and otherwise it must not be written as one
-// literal. (A named value is written by its name, a file by its name, which
-// reads back as characters: either is taken as it is.)
-bool agrees(const point &q, int32_t level, int32_t &most) {
-    bool holder = false;
+// The depths a vector literal gives its levels: each level one more than
+// its deepest nested one (one of no nested values 1, a string of one
+// character, which is a scalar, 0), as every value has them. Whether they are
+// the value's own at every level: then the literal reads back with them, and
+// otherwise it must not be written as one literal. (A named value is written
+// by its name, a file by its name, which reads back as characters: either is
+// taken as it is.)
+bool agrees(const point &q) {
     const element *e = q.data_pointer && q.rank >= 0 ? elems(&q) : nullptr;
-    for (uint32_t k = 0; e && k < q.elements; k++) {
-        if (!nested(e[k]))
-            continue;
-        most = std::max(most, level + 1);
-        if (!(e[k].attributes & NAMED) && !agrees(*e[k].value.subarray, level + 1, most))
+    const uint32_t n = e ? q.elements : 0;
+    for (uint32_t k = 0; k < n; k++)
+        if (nested(e[k]) && !(e[k].attributes & NAMED) && !agrees(*e[k].value.subarray))
             return false;
-        holder = true;
-    }
-    return q.depth == (holder ? most + 1 : q.rank == 0 ? 0 : 1);
+    return q.depth == depthof(q.rank, e, n);
 }
 
-bool literaldepths(const point &p) {
-    int32_t most = 0;
-    if (enclosedform(p))
-        return p.depth == 0 && agrees(*elems(&p)[0].value.subarray, 1, most);
-    return p.rank < 1 || agrees(p, 0, most);
-}
+bool literaldepths(const point &p) { return p.rank < 1 || agrees(p); }
 
 // Whether the value is written as one literal.
 bool literalholds(rebuilder &b, const point &p) { return formof(b, p).exact && literaldepths(p); }

@@ -133,7 +133,6 @@ point empty() {
 point enclosed(const point &inner) {
     point p = vec({sub(inner)});
     p.flags = ISSCALAR | ISSTRUCTURE | STRUCTURED;
-    p.depth = 0;
     return p;
 }
 
@@ -333,9 +332,9 @@ TEST_F(Printer, Nesting) {
          " ( 'ab' 'c' 1 )"},
         {"nested matrix", [] { return vec({I(1), sub(iota({2, 2}))}); }, " 1  ( 1 2\n 3 4 ) [ 2 2 ] ",
          " ( 1 ( 1 2 3 4 ) [ 2 2 ] )"},
-        // a literal would give the level in the middle a depth of 3: it is enclosed and catenated
-        {"two levels", [] { return vec({sub(vec({sub(iota({2})), I(3)})), I(4)}); },
-         "  (  ( 1 2 )  3 )  4", " ( ( 1 2 ) 3 ) ::ENCLOSE ( 4 ) ::CATENATE\n.\n"},
+        // each level a level deeper than the one it holds, as the literal gives them
+        {"two levels", [] { return vec({sub(vec({sub(iota({2})), I(3)})), I(4)}); }, "  (  ( 1 2 )  3 )  4",
+         " ( ( ( 1 2 ) 3 ) 4 )"},
         {"matrix of nested values", [] { return value({2, 2}, {sub(iota({2})), I(1), I(2), sub(chars("xy"))}); },
          "  ( 1 2 )  1\n 2 'xy'", " ( ( 1 2 ) 1 2 'xy' ) [ 2 2 ]"},
         {"named nested value", [] { return vec({N(sub(iota({2})), "#X"), I(1)}); }, " #X 1", " ( #X 1 )"},
