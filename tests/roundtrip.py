@@ -53,7 +53,6 @@ EMPTIES = ['1 (0 3) RESHAPE', "''", '()', '#NIL', '0 5 IF', '1 (2 0 3) RESHAPE',
 class Gen:
     def __init__(self, rnd):
         self.r = rnd
-        self.backquotes = True
 
     def integer(self):
         return str(self.r.choice([0, 1, -1, 2147483647, -2147483647, self.r.randint(-10**9, 10**9)]))
@@ -139,7 +138,7 @@ class Gen:
             return '()'
         if k == 7:
             return r.choice(["'ab'", "''"])
-        if k == 8 and self.backquotes:
+        if k == 8:
             return '`' + self.vector(depth + 1) + '`'
         return self.vector(depth + 1)
 
@@ -159,15 +158,10 @@ class Gen:
 
     def built(self, exact=False):
         """A value that no literal holds as it is, so that its saved text is program text. An exact
-        one takes its depth from top-level literals only: a nested level of a literal carries the
-        depth of the whole literal, which no other text gives it back."""
+        one reads back with its own depth and shape: it holds no file, which is written by its
+        name and reads back as characters."""
         r = self.r
-        if not exact:
-            return self.kind(r.randrange(10), False)
-        self.backquotes = False  # a backquoted record's depth is 0 whatever it holds
-        v = self.kind(r.choice([0, 1, 2, 4, 5, 9]), True)
-        self.backquotes = True
-        return v
+        return self.kind(r.choice([0, 1, 2, 3, 4, 5, 6, 8, 9]) if exact else r.randrange(10), exact)
 
     def kind(self, k, exact):
         r = self.r
@@ -186,7 +180,7 @@ class Gen:
         if k == 4:  # nested scalars, which a literal reads back as plain elements
             return '%s %s ATOM CATENATE' % (self.vector(1), r.choice([self.integer(), self.real(), self.named(False)]))
         if k == 5:
-            return '%s ATOM' % (self.vector(0) if exact else self.collectable())
+            return '%s ATOM' % (self.vector(0) if exact else self.atomable())
         if k == 6:  # a scalar holding a nested value
             return '(%s %s) FIRST' % (self.vector(1), self.element(1))
         if k == 7:  # a file element in a vector, written with its name (beside a number: as a nested string)
@@ -194,7 +188,14 @@ class Gen:
         if k == 9:  # an empty value, alone or nested
             e = r.choice(EMPTIES)
             return r.choice([e, 'MARK %s %s COLLECT' % (self.integer(), e), '%s ENCLOSE' % e])
-        return 'MARK %s %s ATOM COLLECT' % (self.built_nofile(), self.collectable())
+        return 'MARK %s %s ATOM COLLECT' % (self.built_nofile(), self.atomable())
+
+    def atomable(self):
+        """A value ATOM takes: not an address (nor a function, which no collectable is)."""
+        while True:
+            v = self.collectable()
+            if not v.endswith('ENASCII AT'):
+                return v
 
     def built_nofile(self):
         while True:
@@ -360,35 +361,42 @@ def collected(*parts):
     return 'MARK %s COLLECT' % ' '.join(parts)
 
 
-# Left out until the flags describe the contents (issue 45's first item):
-# COLLECT gives a level the element types of the levels below it, so a
-# character held two levels down makes the level above it print as
-# characters do, where its rebuilt copy, whose flags are its own, does not.
-# Below the top of a collected value, the atoms are all but characters.
-CHARACTERS = {"'a'", "''''", "'`'", '0#1100001', '10 ENASCII', '0 ENASCII', '255 ENASCII', "'a' T MULTIPLY",
-              "1 CHECK 'yes' ?Y"}
-BELOW = [x for x in ATOMS if x not in CHARACTERS]
+# Nested values as words make them, whose depth and flags come from their
+# elements whichever word made them: backquoted literals, ATOM's record and
+# the scalar FIRST takes of it, REDUCE over nested vectors, EACH and MASK
+# whose calls give plain or nested results, a dyadic word beside a nested
+# operand on either side (CIRCULAR too), and RESHAPE cutting the nested
+# elements away or repeating them.
+NESTED = ['`(1 2 3)`', "`('ab' 3)`", '`(`(1)` 2)`', '(4 6) ATOM', "'ab' ATOM", '`(4 6)` FIRST', '((1 2) 3) FIRST',
+          '(((1 2) 3) 4) FIRST DISCLOSE', '((1 2) (3 4)) ADD REDUCE', '((1 2) 3 4 5)[2 2] ADD REDUCE',
+          "('ab' 'cd') CATENATE REDUCE", '((1 2) (3 4)) MONADIC SUM ; EACH', '((1 2) (3 4)) MONADIC ENCLOSE ; EACH',
+          '((1 2) 3) MONADIC DISCARD ; EACH', '(1 2 3 4) (1 1 1) MONADIC SUM ; MASK', '(1 2 3 4) (1 1 1) MONADIC ; MASK',
+          '((1 2) 3) (10 20) ADD', '(10 20) ((1 2) 3) ADD', '((1 2) 3) FIRST (10 20) ADD', '(((1 2) 3) 4) (10 20) ADD',
+          '((1.5 2) 3) 2 POWER', '((0.5 0.25) 0.5) (1 2) CIRCULAR', "((1 2) 'ab') 5 RESHAPE", '((1 2) 3) (1) RESHAPE',
+          '(3 (1 2)) (1) RESHAPE', '((1 2) 3) ENCLOSE ENCLOSE']
 
 
 def kindvalues(r, extra):
     """The table: every atom alone and twice in a vector, neighbours mixed, in
     matrices, nested and deep, enclosed, beside empty values of every shape;
     `extra` random combinations more."""
-    a, b = ATOMS, BELOW
-    n, m = len(a), len(b)
+    a = ATOMS
+    n = len(a)
     table = list(a) + [collected(x, x) for x in a]
     table += [collected(a[i], a[(i + 1) % n]) for i in range(n)] + [collected(a[i], a[(i + 29) % n]) for i in range(n)]
     table += [collected(a[i], a[(i + 1) % n], a[(i + 2) % n], a[(i + 3) % n]) + ' (2 2) RESHAPE'
               for i in range(0, n, 5)]
-    table += [collected(collected(b[i % m], b[(i + 3) % m]), a[(i + 11) % n]) for i in range(0, n, 3)]
-    table += [collected(collected(collected(b[i % m], b[(i + 5) % m]), b[(i + 2) % m]), a[(i + 7) % n])
+    table += [collected(collected(a[i], a[(i + 3) % n]), a[(i + 11) % n]) for i in range(0, n, 3)]
+    table += [collected(collected(collected(a[i], a[(i + 5) % n]), a[(i + 2) % n]), a[(i + 7) % n])
               for i in range(0, n, 4)]
     table += [collected(a[i], a[(i + 13) % n]) + ' ENCLOSE' for i in range(0, n, 6)]
     table += EMPTIES + [collected(e, a[i % n]) for i, e in enumerate(EMPTIES)]
+    table += NESTED + [collected(x, a[i * 7 % n]) for i, x in enumerate(NESTED)]
+    table += [collected(collected(x, NESTED[(i + 1) % len(NESTED)]), a[i * 5 % n]) for i, x in enumerate(NESTED)]
 
     def part(depth):
         if depth > 3 or r.random() < 0.5:
-            return r.choice(b if depth > 1 else a)
+            return r.choice(a if r.random() < 0.8 else NESTED)
         return collected(*[part(depth + 1) for _ in range(r.randint(1, 4))])
     table += [part(0) for _ in range(extra)]
     return table
