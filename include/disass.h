@@ -32,6 +32,10 @@ void sourcestring(FILE *s, const element *e, uint32_t n);
 void normaliseforsource(const point &p);
 // Whether a vector literal reads the character back as itself, between quotes.
 bool quotable(const element &e);
+// Whether a string of these n characters, inside a vector, is written with
+// its first character in binary digits (it begins with a quote, or with one
+// character and a quote): a plain one reads back BINARY then.
+bool firstinbinary(const element *e, uint32_t n);
 // Rewrites a whole real strictly inside the integer range as an integer element;
 // true when it did. Printing and address keys normalise mixed and nested values so.
 bool normalisereal(element *e);

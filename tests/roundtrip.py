@@ -365,15 +365,17 @@ def collected(*parts):
 # elements whichever word made them: backquoted literals, ATOM's record and
 # the scalar FIRST takes of it, REDUCE over nested vectors, EACH and MASK
 # whose calls give plain or nested results, a dyadic word beside a nested
-# operand on either side (CIRCULAR too), and RESHAPE cutting the nested
-# elements away or repeating them.
+# operand on either side (CIRCULAR too), RESHAPE cutting the nested
+# elements away or repeating them; and strings of plain characters whose
+# text, inside a vector, would begin like a character element.
 NESTED = ['`(1 2 3)`', "`('ab' 3)`", '`(`(1)` 2)`', '(4 6) ATOM', "'ab' ATOM", '`(4 6)` FIRST', '((1 2) 3) FIRST',
           '(((1 2) 3) 4) FIRST DISCLOSE', '((1 2) (3 4)) ADD REDUCE', '((1 2) 3 4 5)[2 2] ADD REDUCE',
           "('ab' 'cd') CATENATE REDUCE", '((1 2) (3 4)) MONADIC SUM ; EACH', '((1 2) (3 4)) MONADIC ENCLOSE ; EACH',
           '((1 2) 3) MONADIC DISCARD ; EACH', '(1 2 3 4) (1 1 1) MONADIC SUM ; MASK', '(1 2 3 4) (1 1 1) MONADIC ; MASK',
           '((1 2) 3) (10 20) ADD', '(10 20) ((1 2) 3) ADD', '((1 2) 3) FIRST (10 20) ADD', '(((1 2) 3) 4) (10 20) ADD',
           '((1.5 2) 3) 2 POWER', '((0.5 0.25) 0.5) (1 2) CIRCULAR', "((1 2) 'ab') 5 RESHAPE", '((1 2) 3) (1) RESHAPE',
-          '(3 (1 2)) (1) RESHAPE', '((1 2) 3) ENCLOSE ENCLOSE']
+          '(3 (1 2)) (1) RESHAPE', '((1 2) 3) ENCLOSE ENCLOSE', "MARK MARK 'a' '''' COLLECT 1 COLLECT",
+          "MARK 2 MARK '''' 'b' 0#1100001 COLLECT COLLECT"]
 
 
 def kindvalues(r, extra):

@@ -490,14 +490,6 @@ bool opensbinary(const element *e, uint32_t k, uint32_t n) {
     return i > k + 3 && i < n && (inbinary(e[i]) || plainchar(e[i], '`'));
 }
 
-// Inside a vector, a string whose text begins with one character and a quote
-// would be read back as a character element: its first character is written
-// in binary digits then, and so is a first quote.
-bool firstinbinary(const element *e, uint32_t n) {
-    if (e[0].element_type != ET::ASCII || inbinary(e[0]) || e[0].value.ascii == '\n')
-        return false;
-    return e[0].value.ascii == '\'' || n == 1 || plainchar(e[1], '\'');
-}
 
 void binarycharacter(FILE *s, char c) {
     fputs("`0#", s);
@@ -730,6 +722,15 @@ emptykind emptykindof(const point &p) {
     for (int32_t d = 0; d < p.rank && p.shape_pointer; d++)
         zeros = zeros && p.shape_pointer[d].value.integer == 0;
     return p.rank == 0 || (p.depth == 0 && zeros) ? emptykind::rest : emptykind::shaped;
+}
+
+// Inside a vector, a string whose text begins with one character and a quote
+// would be read back as a character element: its first character is written
+// in binary digits then, and so is a first quote.
+bool firstinbinary(const element *e, uint32_t n) {
+    if (e[0].element_type != ET::ASCII || inbinary(e[0]) || e[0].value.ascii == '\n')
+        return false;
+    return e[0].value.ascii == '\'' || n == 1 || plainchar(e[1], '\'');
 }
 
 bool quotable(const element &e) { return e.element_type == ET::ASCII && !inbinary(e) && e.value.ascii != '\n'; }

@@ -59,6 +59,13 @@ bool onecharacter(const point &p) {
 // a character.
 bool readasplain(const point &sub) { return sub.rank == 0 && !empty(sub) && !charstring(sub); }
 
+// A string that, inside a vector literal, would have a plain first character
+// written in binary digits, and so read back with another form: outside one,
+// it is written as it is.
+bool instringbinary(const point &sub) {
+    return sub.rank == 1 && sub.elements > 1 && characters(sub) && firstinbinary(elems(&sub), sub.elements);
+}
+
 // The one-element record that ATOM makes and the backquoted literal writes
 // (the literal encloses a vector).
 bool enclosedform(const point &p) {
@@ -86,7 +93,7 @@ bool holds(rebuilder &b, const element &e) {
     if (!nested(e))
         return plain(e, false);
     const point &sub = *e.value.subarray;
-    if (readasplain(sub))
+    if (readasplain(sub) || instringbinary(sub))
         return false;
     literalform f = formof(b, sub);
     return f.exact && f.height <= LITERALLEVELS;
