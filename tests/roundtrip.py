@@ -375,7 +375,7 @@ NESTED = ['`(1 2 3)`', "`('ab' 3)`", '`(`(1)` 2)`', '(4 6) ATOM', "'ab' ATOM", '
           '((1 2) 3) (10 20) ADD', '(10 20) ((1 2) 3) ADD', '((1 2) 3) FIRST (10 20) ADD', '(((1 2) 3) 4) (10 20) ADD',
           '((1.5 2) 3) 2 POWER', '((0.5 0.25) 0.5) (1 2) CIRCULAR', "((1 2) 'ab') 5 RESHAPE", '((1 2) 3) (1) RESHAPE',
           '(3 (1 2)) (1) RESHAPE', '((1 2) 3) ENCLOSE ENCLOSE', "MARK MARK 'a' '''' COLLECT 1 COLLECT",
-          "MARK 2 MARK '''' 'b' 0#1100001 COLLECT COLLECT"]
+          "MARK 2 MARK '''' 'b' 0#1100001 COLLECT COLLECT", "'a`0#00011011`' ATOM", "'a' 10 ENASCII CATENATE ATOM"]
 
 
 def kindvalues(r, extra):

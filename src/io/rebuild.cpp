@@ -106,6 +106,17 @@ bool inrun(rebuilder &b, const element &e) {
     return holds(b, e) && (!nested(e) || formof(b, *e.value.subarray).height <= 1);
 }
 
+// Whether a vector's characters read back as themselves written one by one,
+// as the backquoted literal writes the vector it encloses: a string's own
+// forms (binary digits, a newline) are not read so.
+bool elementwise(const point &v) {
+    const element *e = elems(&v);
+    for (uint32_t k = 0; characters(v) && k < v.elements; k++)
+        if (!plain(e[k], false))
+            return false;
+    return true;
+}
+
 literalform arrayform(rebuilder &b, const point &p) {
     literalform f{1, true};
     const element *e = elems(&p);
@@ -122,7 +133,7 @@ literalform arrayform(rebuilder &b, const point &p) {
         f.exact = f.exact && holds(b, e[k]);
     }
     if (enclosedform(p))
-        f.exact = f.exact && e[0].value.subarray->rank == 1;
+        f.exact = f.exact && e[0].value.subarray->rank == 1 && elementwise(*e[0].value.subarray);
     return f;
 }
 
