@@ -481,8 +481,9 @@ def main():
         ok &= kinds(binary, extra=3000, seed=11)
         # 100,000 values: a full stack and the rest as names.
         ok &= check(binary, 103, 16000, 84000, 250)
-        ok &= check(binary, 101, 3000, 97000, 250, extra='1000000 INTERVAL 0.5 ADD .\n')
-        ok &= check(binary, 102, 10, 10, 10, extra="MARK 1000000 INTERVAL 'ab' COLLECT .\n")
+        # a small value over the large one: every unit after it prints the top
+        ok &= check(binary, 101, 3000, 97000, 250, extra='1000000 INTERVAL 0.5 ADD 0 .\n')
+        ok &= check(binary, 102, 10, 10, 10, extra="MARK 1000000 INTERVAL 'ab' COLLECT 0 .\n")
         for seed in range(200, 230):
             ok &= check(binary, seed, 200, 200, 100)
     return 0 if ok else 1
