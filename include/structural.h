@@ -22,5 +22,3 @@ void decapsulate(point **sp, point *instr, point *quadblock);
 // the record's modifier names.
 void reduce(point **sp, point *instr, point *quadblock);
 void reducelastaxis(point **sp, point *instr, point *quadblock);
-// GROUP is recognised and refused (994).
-[[noreturn]] void group(point **sp, point *instr);

@@ -876,8 +876,6 @@ void reduce(point **sp, point *instr, point *quadblock) { reduceon(sp, instr, qu
 
 void reducelastaxis(point **sp, point *instr, point *quadblock) { reduceon(sp, instr, quadblock, true); }
 
-void group(point **sp, point *instr) { abandoninput(994, sp, instr); }
-
 outcome reduceword(activation &a, point *instr) {
     reduce(&a.sp, instr, a.quads);
     return outcome::next;
@@ -889,5 +887,5 @@ outcome reducelastaxisword(activation &a, point *instr) {
 }
 
 outcome groupword(activation &a, point *instr) {
-    group(&a.sp, instr); // refused: it does not return
+    abandoninput(994, &a.sp, instr); // GROUP is recognised and refused: it does not return
 }
