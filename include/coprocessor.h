@@ -116,7 +116,7 @@ bool splittest(uint32_t n);
 uint32_t LOWER(uint32_t n, uint32_t P, uint32_t k);
 uint32_t UPPER(uint32_t n, uint32_t P, uint32_t k);
 void wait_for_coprocessors(point *p, int number);
-// Collects without the jump that a failed slice causes; returns the slices'
+// Collects without abandoning the input for a failed slice; returns the slices'
 // type flags, or with `failed` whether any slice failed (for error paths).
 // The slices' reports are dropped.
 uint32_t collectquietly(bool *failed);

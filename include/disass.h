@@ -1,11 +1,48 @@
 // The value printer: listing form and source form.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "ostrel.h"
 
-void disass(FILE *stream, const char *prefix, point *p, int indent, int source);
+// What a writer writes: a listing, for people; source text, which the
+// translator reads back as the very value; or source text inside a listing
+// (a function's body, a string in a nested value), which is for people too.
+enum class textform : uint8_t { listing, source, sourceinlisting };
+
+// One print under way. It stands for the value being printed until an empty
+// value is written, which ends that: an input abandoned inside a print that
+// still stands neither reports the exception processing nor gives up the top.
+struct printing {
+    bool on = true;
+};
+
+// The printer's state, passed down: where, in which form, and whether the
+// value is a string inside a vector.
+struct writer {
+    FILE *stream;
+    textform form;
+    printing *print;
+    bool invector = false;
+    bool source() const { return form != textform::listing; }
+    bool readback() const { return form == textform::source; }
+    // The writer of a nested value in listing or source form: source text
+    // inside a listing stays for people.
+    writer nested(bool sourceform, bool instring = false) const {
+        const textform f = !sourceform ? textform::listing
+                           : form == textform::source ? textform::source
+                                                      : textform::sourceinlisting;
+        return {stream, f, print, instring};
+    }
+};
+
+// Writes the value whole, with the prefix in front, as one print: an input
+// abandoned inside it says whether the print still stood.
+void print(FILE *stream, textform form, const char *prefix, point *p);
+// One value of a print under way.
+void disass(const writer &w, const char *prefix, point *p, int indent);
+// A listing under a title, as the reports and the trace show a point.
 void dump(FILE *stream, const char *title, point *p);
 // Saved text ends a unit (".\n") after this many values or names, so that a
 // unit read back stays within the records a unit may hold.
@@ -24,7 +61,7 @@ emptykind emptykindof(const point &p);
 bool polarreadsback(const element &e);
 // An element in source form as it stands in a vector literal; characters as
 // the string literal that holds them.
-void sourceelement(FILE *s, const element &e);
+void sourceelement(const writer &w, const element &e);
 void sourcestring(FILE *s, const element *e, uint32_t n);
 // What writing the value in source form makes of its elements in place
 // (integral reals become integers, hypercomplex numbers without imaginary

@@ -7,19 +7,51 @@
 
 #include "ostrel.h"
 
-// The recovery point of the running top-level activation (or of fill while it translates).
-extern sigjmp_buf error_jump;
+// An input given up: thrown where an input is abandoned and caught at the
+// recovery points (the top-level activation, the translator, start-up), so
+// that every guard on the way out gives back what it holds.
+struct abandonedinput {
+    int code;              // -1, or the code of the signal taken: -1000 minus its number
+    bool printing = false; // it left a value being printed
+};
+[[noreturn]] void abandon(int code = -1);
+
+// A fault signal (SIGSEGV, SIGBUS, SIGFPE) that the running instruction raised
+// cannot unwind: its handler jumps to the innermost recovery point, which then
+// puts back, in one list, the state of the guards the jump skipped.
+extern sigjmp_buf *faultlanding;
+void resetafterfault();
+
+// Runs `body` under a recovery point: an abandoned input, or a fault, ends it
+// in `recover`, given the abandonment; either returns what the point returns.
+template <class Body, class Recover> auto recoverypoint(Body body, Recover recover) {
+    sigjmp_buf here;
+    sigjmp_buf *const enclosing = faultlanding;
+    if (const int code = sigsetjmp(here, 1)) {
+        faultlanding = enclosing;
+        resetafterfault();
+        return recover(abandonedinput{code});
+    }
+    faultlanding = &here;
+    try {
+        auto result = body();
+        faultlanding = enclosing;
+        return result;
+    } catch (abandonedinput &given) {
+        faultlanding = enclosing;
+        return recover(given);
+    }
+}
+
 extern std::atomic<int> A_Problem;
 extern std::atomic<int> stepping;
 extern std::atomic<int> violations; // segmentation faults and bus errors caught
-extern int PrintOut;                // set while a value is being printed
 // Set while the recovery point gives up what an abandoned input held: no
-// report jumps then, so that the recovery never lands in itself.
+// report abandons it then, so that the recovery never lands in itself.
 extern bool recovering;
 // Counts the routines running on this thread that give up what they made
 // themselves when storage cannot be had (the scalar families): nostorage
-// then reports and comes back with null, as on a coprocessor. The recovery
-// point clears it.
+// then reports and comes back with null, as on a coprocessor.
 extern thread_local int softstorage;
 struct softstoragescope {
     bool ended = false;
@@ -47,6 +79,12 @@ struct heldreport {
 };
 // Holds (or prints again) this thread's reports; either way forgets a held one.
 void holdreports(bool on);
+struct reportholding {
+    reportholding() { holdreports(true); }
+    ~reportholding() { holdreports(false); }
+    reportholding(const reportholding &) = delete;
+    reportholding &operator=(const reportholding &) = delete;
+};
 bool reportsheld();
 // This thread's first held report since the last take, then none.
 heldreport takeheldreport();
@@ -55,9 +93,9 @@ void exception(int code, point **sp, point *instr);
 // Report an error of the text being translated, naming that text on the line
 // after the message.
 void exceptionnaming(int code, const char *text);
-// Report with neither stack nor instruction, then jump to the recovery point with -1.
+// Report with neither stack nor instruction, then abandon the input.
 [[noreturn]] void exceptionjump(int code);
-// Reports the error and abandons the input: the jump to the recovery point.
+// Reports the error and abandons the input.
 [[noreturn]] void abandoninput(int code, point **sp, point *instr);
 // The handler of the caught signals: it notes the signal for the main thread,
 // and reports and jumps at once only for a fault the instruction that ran raised.
@@ -74,13 +112,14 @@ void endingsignals();
 extern std::atomic<int> pendingsignal;
 inline bool signalpending() { return pendingsignal.load(std::memory_order_relaxed) != 0; }
 // On the main thread, reports a noted signal as it is caught (an interrupt's
-// notice, A_Problem) and jumps to the recovery point with its code; returns
-// when none is noted. The run loop calls it at the start of each record, words
-// that may run long (SLEEP, DEAL, the listing of a value) between their steps.
-void takesignal();
-inline void safepoint() {
+// notice, A_Problem) and abandons the input with its code; returns when none
+// is noted. The run loop calls it at the start of each record, words that may
+// run long (SLEEP, DEAL, the listing of a value) between their steps; a
+// listing says that a value is being printed, which the notice shows.
+void takesignal(bool printing = false);
+inline void safepoint(bool printing = false) {
     if (signalpending()) [[unlikely]]
-        takesignal();
+        takesignal(printing);
 }
 // A signal that comes once an input is over belongs to no run.
 void forgetsignals();

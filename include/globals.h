@@ -2,7 +2,6 @@
 #pragma once
 
 #include <atomic>
-#include <csetjmp>
 #include <cstdint>
 
 #include "ostrel.h"

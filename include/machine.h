@@ -69,12 +69,12 @@ void dereferenceslot(point *p);
 void discard(activation &a);
 // Calls the FUNCTION point on top of the stack.
 outcome callfunction(activation &a, point *instr);
-// A word about to jump to the recovery point names the top of its stack,
-// which may lie above the top its record began with (it pushed an operand):
-// the recovery gives up what a nested activation left up to there.
-void jumpingfrom(point *top);
+// A word about to abandon the input names the top of its stack, which may
+// lie above the top its record began with (it pushed an operand): the
+// recovery gives up what a nested activation left up to there.
+void abandoningat(point *top);
 // What a word holds while a nested activation runs (a counted block, or a
-// point with its references): a jump to the recovery point releases it. Each
+// point with its references): an abandoned input releases it. Each
 // hold returns its mark; `releaseheld` releases what was held from the mark on,
 // and `unholdpoint` hands the newest held point back with its references.
 size_t holdblock(void *block);
@@ -86,7 +86,7 @@ size_t holdpoint(const point &p);
 struct temporaryfile;
 size_t holdfile(FILE *stream, temporaryfile *temporary = nullptr);
 FILE *unholdfile(size_t mark);
-// A change a word has under way, to be undone should a jump abandon it:
+// A change a word has under way, to be undone should the input be abandoned:
 // `undo` runs on `state` once the abandoned activations' points are gone,
 // given the top level's stack top, and returns the top it leaves (the
 // points it puts back, or fewer). `unholdundo` gives the hold up without
@@ -95,8 +95,8 @@ size_t holdundo(point *(*undo)(void *, point *), void *state);
 void *unholdundo(size_t mark);
 void releaseheld(size_t mark);
 point unholdpoint();
-// The mark the next hold (holdundo) would return: what a jump to the recovery
-// point releases (undoes) from on.
+// The mark the next hold (holdundo) would return: what an abandoned input
+// releases (undoes) from on.
 size_t holdmark();
 size_t undomark();
 // Undoes the changes held from the mark on, innermost first; returns the top they leave.

@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csetjmp>
 #include <cstdint>
 
 #include "coprocessor.h"
@@ -39,7 +38,7 @@
 #include "wordtable.h"
 
 // Thrown after an error has been reported; the outermost call on the main
-// thread turns it into the jump to the recovery point, a slice kernel ends its slice.
+// thread turns it into an abandoned input, a slice kernel ends its slice.
 struct scalarfailure {};
 // A slice of a safe job failed; the work is done again serially.
 struct slicefailure {};
@@ -329,11 +328,12 @@ template <class F> bool attempt(typename F::call &c, const typename F::args &a, 
 // nesting call never shares, and its frame need not hold this call record.)
 template <class F> [[gnu::noinline]] bool safeattempt(const typename F::args &a) {
     const auto before = F::save(a);
-    holdreports(true);
-    typename F::call c = F::prepare(a);
-    c.safe = true;
-    const bool done = attempt<F>(c, a, true);
-    holdreports(false);
+    const bool done = [&] {
+        reportholding held;
+        typename F::call c = F::prepare(a);
+        c.safe = true;
+        return attempt<F>(c, a, true);
+    }();
     if (!done)
         F::restore(a, before);
     return done;
@@ -359,5 +359,5 @@ template <class F> void wholecall(const typename F::args &a) {
     if (d.nesting || thisprocessor != 0)
         throw scalarfailure{};
     F::abandoning(a);
-    siglongjmp(error_jump, -1);
+    abandon();
 }

@@ -193,10 +193,12 @@ int main(int argc, char **argv) {
     scan(argc, argv);
     // Storage that cannot be had before the first run has no input to abandon:
     // 27 has been reported, and the run ends here.
-    if (sigsetjmp(error_jump, 1) != 0)
-        return EXIT_FAILURE;
-    startup();
-    mainloop(stdin);
-    shutdown();
-    return inputfailed() ? EXIT_FAILURE : 0;
+    return recoverypoint(
+        [] {
+            startup();
+            mainloop(stdin);
+            shutdown();
+            return inputfailed() ? EXIT_FAILURE : 0;
+        },
+        [](const abandonedinput &) { return EXIT_FAILURE; });
 }

@@ -1,7 +1,6 @@
 // Start-up, the read-translate-execute loop and shut-down of a run.
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

@@ -23,6 +23,8 @@ usage: tests/process.py BINARY
   (TEXTREAD, LOAD, EDIT's reading back) or reads from (SAVE). A long word
   ends first, and its result is what is given up; an interrupted LOOP leaves
   its running value below it. At the step prompt an interrupt does nothing.
+  After a listing is interrupted, every writer writes source text that reads
+  back as the value written.
 - Pipes and reads that fail: READ, LOAD and TEXTREAD of a pipe give what they
   give of a file; standard input that cannot be read (a directory) ends the
   run with 105 and a status that is not 0; EDIT and TEXTEDIT of what the
@@ -320,6 +322,37 @@ def givenup(binary, d, opts, program, below):
          stack[:1] == [b"'kept'"] and stack[-1:] == [b'#NIL'] and below(stack[1:-1]))])
 
 
+# Values whose source form differs from their listing, and the literal each reads back as.
+WRITTEN = [(b'one', b"'a' RAVEL"), (b'holes', b"(1 '' 2)"), (b'strs', b"('ab' 'c')")]
+
+
+def writersafterlisting(binary, d):
+    """Ctrl-C while a value is listed, then each writer: SAVE, REMEMBER and
+    DUMPSTACK of the values, WRITE and DISASSEMBLE of each. What each wrote
+    reads back, in a new run or at once, as the value it wrote."""
+    s = session(binary, d, [])
+    s.send(b''.join(b'%s @%s SET ' % (value, name) for name, value in WRITTEN) + b'.\n', b'\n-\n')
+    s.send(b'600000 INTERVAL .\n', NOTICE, pokes=(0,), again=True, after=b' 1 2 3 4 5 ')
+    names = b' '.join(name for name, _ in WRITTEN)
+    s.send(b"CLEAR 'w.sav' REMEMBER %s 's.sav' SAVE 'd.txt' DUMPSTACK CLEAR .\n" % names, b'\n-\n')
+    s.send(b' '.join(b"%s '%s.txt' WRITE DISCARD" % (name, name) for name, _ in WRITTEN) + b' .\n', b'\n-\n')
+    each = b' '.join(b'%s %s EXACT MATCH' % (name, value) for name, value in WRITTEN)
+    read = s.send(b'MARK ' + b' '.join(b'%s DISASSEMBLE EXECUTE %s EXACT MATCH' % (n, v) for n, v in WRITTEN) +
+                  b" COLLECT . 'end' .\n", b'end')
+    failures = interrupted('writers after a listing', s, lambda out: [
+        ('one notice', out.count(NOTICE) == 1), ('DISASSEMBLE', b' T T T\n' in read)])
+    values = b' '.join(value for _, value in WRITTEN)
+    checks = [b"'w.sav' LOAD . MARK %s" % each, b"'s.sav' LOAD . MARK %s" % each,
+              b"MARK MARK 'd.txt' READ COLLECT MARK %s COLLECT EXACT MATCH T T" % values,
+              b'MARK ' + b' '.join(b"'%s.txt' READ %s EXACT MATCH" % (n, v) for n, v in WRITTEN)]
+    for check in checks:
+        p = subprocess.run([binary, '-q'], input=b'CLEAR ' + check + b" COLLECT .\n", capture_output=True,
+                           cwd=d, timeout=HANG)
+        if b' T T T\n' not in p.stdout or p.stderr:
+            failures.append('after an interrupted listing, %r: %r %r' % (check, p.stdout[-300:], p.stderr[-300:]))
+    return failures
+
+
 def stepinterrupted(binary, d):
     """Ctrl-C at the step prompt does nothing: the stepped function runs on when
     the next lines come, and its result is printed."""
@@ -519,6 +552,7 @@ def main():
         failures += givenup(binary, d, [], b'0 1000 DYADIC ADD 1000000 INTERVAL 1.5 BINOMIAL SUM DISCARD ; LOOP .\n',
                             lambda left: len(left) == 1 and left[0].isdigit())
         failures += stepinterrupted(binary, d)
+        failures += writersafterlisting(binary, d)
         # while it is listed, which leaves it on the stack; the listing has begun when its first
         # numbers are read, and cannot end before the megabytes after them are
         failures += stopped(binary, d, [], b'1000000 INTERVAL .\n', (0,), b'DISCARD ', after=b' 1 2 3 4 5 ')

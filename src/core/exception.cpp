@@ -1,5 +1,5 @@
-// Numbered errors and warnings, the reports of caught signals, and the jumps
-// to the recovery point.
+// Numbered errors and warnings, the reports of caught signals, and the
+// abandoned inputs.
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -12,11 +12,10 @@
 #include "files.h"
 #include "globals.h"
 
-sigjmp_buf error_jump;
+sigjmp_buf *faultlanding;
 std::atomic<int> A_Problem;
 std::atomic<int> stepping;
 std::atomic<int> violations;
-int PrintOut;
 bool recovering;
 thread_local int softstorage;
 bool reportsmuted;
@@ -305,12 +304,15 @@ bool synchronousfault(int sig, const siginfo_t *info) {
     exit(code);
 }
 
-[[noreturn]] void signalreport(int code) {
+// A signal's report. A fault that the running instruction raised cannot
+// unwind through the handler's frame: it jumps to the innermost recovery
+// point; every other signal abandons the input.
+[[noreturn]] void signalreport(int code, bool printing, bool fault) {
     int sig = -code - 1000;
     switch (sig) {
     case SIGINT:
     case SIGQUIT:
-        if (PrintOut)
+        if (printing)
             fprintf(stdout, "\n");
         fprintf(stdout, "\n** User interrupt. **\n");
         A_Problem = 1;
@@ -328,11 +330,13 @@ bool synchronousfault(int sig, const siginfo_t *info) {
         fprintf(stderr, "\nUNKNOWN SIGNAL CAUGHT\n");
         break;
     }
-    // The recovery point belongs to the main thread; a fault on a coprocessor
+    // The recovery points belong to the main thread; a fault on a coprocessor
     // cannot be resumed there.
-    if (thisprocessor != 0)
+    if (thisprocessor != 0 || (fault && !faultlanding))
         seriouserror(code);
-    siglongjmp(error_jump, code);
+    if (fault)
+        siglongjmp(*faultlanding, code);
+    throw abandonedinput{code, printing};
 }
 
 // The codes after which the work goes on.
@@ -404,10 +408,10 @@ heldreport takeheldreport() {
 
 void exception(int code, point **sp, point *instr) {
     if (code <= -1000)
-        signalreport(code);
+        signalreport(code, false, false);
     if (code == 999) {
         endprocess = 1;
-        siglongjmp(error_jump, -1);
+        abandon();
     }
     if (code > 0 && reportsmuted)
         return;
@@ -428,14 +432,23 @@ void exceptionnaming(int code, const char *text) {
         errorreport(code, nullptr, nullptr, text);
 }
 
+void abandon(int code) { throw abandonedinput{code}; }
+
 void exceptionjump(int code) {
     exception(code, nullptr, nullptr);
-    siglongjmp(error_jump, -1);
+    abandon();
 }
 
 void abandoninput(int code, point **sp, point *instr) {
     exception(code, sp, instr);
-    siglongjmp(error_jump, -1);
+    abandon();
+}
+
+// The guards over session state, whose destructors a fault's jump skips:
+// the storage routines' own handling, the reports held for a shared attempt.
+void resetafterfault() {
+    softstorage = 0;
+    holdreports(false);
 }
 
 std::atomic<int> pendingsignal;
@@ -496,13 +509,13 @@ void endwait(bool begun) {
     setdisposition(SIGALRM, SIG_IGN); // one already sent goes with it
 }
 
-// A jump out of the middle of whatever runs (a push, a release, a stdio call)
+// Leaving the middle of whatever runs (a push, a release, a stdio call)
 // would leave it half done: the handler only notes the signal, and the main
 // thread takes it where what it holds is whole. Only a fault that cannot be
 // resumed is reported from the handler itself.
 void signalexception(int sig, siginfo_t *info, void *) {
     if (synchronousfault(sig, info)) {
-        exception(-1000 - sig, nullptr, nullptr); // does not return
+        signalreport(-1000 - sig, false, true);
     } else {
         pendingsignal.store(sig, std::memory_order_relaxed);
         if (waiting.load(std::memory_order_relaxed))
@@ -510,11 +523,11 @@ void signalexception(int sig, siginfo_t *info, void *) {
     }
 }
 
-void takesignal() {
+void takesignal(bool printing) {
     if (thisprocessor != 0 || recovering) // the recovery must never land in itself
         return;
     if (int sig = pendingsignal.exchange(0))
-        exception(-1000 - sig, nullptr, nullptr);
+        signalreport(-1000 - sig, printing, false);
 }
 
 void ignoresignal(int) {}

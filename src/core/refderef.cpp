@@ -51,12 +51,12 @@ template <class T> bool releaselast(T *&field) {
     return true;
 }
 
-// Error 991: on the main thread jump to the recovery point; elsewhere, and
+// Error 991: on the main thread the input is abandoned; elsewhere, and
 // while the recovery runs, return (the caller stops walking).
 void impossible() {
     exception(991, nullptr, nullptr);
     if (thisprocessor == 0 && !recovering)
-        siglongjmp(error_jump, -1);
+        abandon();
 }
 
 bool isnamedrecord(int32_t rank) {

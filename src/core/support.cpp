@@ -67,8 +67,8 @@ void droploose(size_t mark) {
     }
 }
 
-// The standard containers fail as a counted block does: where nostorage
-// cannot jump, as the language requires.
+// The standard containers fail as a counted block does: where nostorage does
+// not abandon the input (reports held, a coprocessor), with bad_alloc.
 namespace {
 void *storage(void *p) {
     if (p)

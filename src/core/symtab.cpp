@@ -210,9 +210,7 @@ bool quotable(const char *name) { return !quotedsigil(name[0]) && !strchr(name, 
 // The binding of a name: its value, then its address. True when the address
 // is the string AT turns into it.
 bool writebinding(FILE *stream, entry *e) {
-    PrintOut = 1;
-    disass(stream, "", e->value, 0, 1);
-    PrintOut = 0;
+    print(stream, textform::source, "", e->value);
     const bool made = writeaddress(stream, e->name);
     fputs(" SET\n", stream);
     return made;

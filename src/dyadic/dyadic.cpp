@@ -7,7 +7,6 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <csetjmp>
 
 #include "coprocessor.h"
 #include "dyadic.h"
@@ -492,7 +491,7 @@ struct family {
     }
     static void run(dyadiccall &c, const dyadicargs &a, bool share);
     // The operands stay: a word may have pushed one of them.
-    static void abandoning(const dyadicargs &a) { jumpingfrom(*a.sp); }
+    static void abandoning(const dyadicargs &a) { abandoningat(*a.sp); }
 };
 
 void pairrange(pairwork &w, uint32_t lo, uint32_t hi) { computerange<family>(w, lo, hi); }

@@ -416,9 +416,7 @@ void at(point *p) {
         else
             printf(", refr(shape_pointer) %ld\n", static_cast<long>(shaperefs));
     }
-    PrintOut = 1;
-    disass(stdout, "\n", p, 0, 1);
-    PrintOut = 0;
+    print(stdout, textform::source, "\n", p);
     printf("\n\n");
 }
 

@@ -272,8 +272,9 @@ void operatorrecord(FILE *s, const point &p, int indent, bool top) {
 }
 
 // A function's header line and body; the body is always in source form.
-void function(FILE *s, const point &p, int indent) {
+void function(const writer &w, const point &p, int indent) {
     static const char *const adicity[] = {" NILADIC", " MONADIC", " DYADIC", " TRIADIC"};
+    FILE *s = w.stream;
     fputs("\n", s);
     blanks(s, indent);
     if (p.arguments < 0) {
@@ -290,7 +291,7 @@ void function(FILE *s, const point &p, int indent) {
     }
     if (auto *body = static_cast<point *>(p.data_pointer))
         for (point *r = body + 1; r->flags != 0; r++)
-            disass(s, "", r, indent + 1, 1);
+            disass(w.nested(true), "", r, indent + 1);
     if (p.flags & ISOPERATOR)
         fputs(" OPERATOR", s);
     fputs("\n", s);
@@ -355,16 +356,8 @@ void hypercomplex(FILE *s, const element &e, bool source, bool whole) {
 
 // ---- data values --------------------------------------------------------------
 
-bool nestedtext; // the next value disass writes is a string inside a vector
-int listings;    // calls of disass in listing form under way: text for people, not read back
-
-struct listingguard {
-    bool listing;
-    explicit listingguard(bool l) : listing(l) { listings += listing; }
-    ~listingguard() { listings -= listing; }
-};
-
 struct elementwriter {
+    const writer &call; // the value's writer
     FILE *s;
     bool source; // element texts in source form
     int nest;    // indent of nested values
@@ -394,17 +387,16 @@ void character(elementwriter &w, const element &e) {
         fputc(e.value.ascii, w.s);
 }
 
+// A string inside a vector is written as one only where it is read back.
 void subarray(elementwriter &w, const element &e) {
     point *sub = e.value.subarray;
     if (sub->flags & HASASCII) {
-        nestedtext = listings == 0;
-        disass(w.s, "", sub, w.nest, 1);
+        disass(w.call.nested(true, w.call.readback()), "", sub, w.nest);
         w.run = true;
     } else if (w.source) {
-        nestedtext = listings == 0;
-        disass(w.s, "", sub, w.nest, 1);
+        disass(w.call.nested(true, w.call.readback()), "", sub, w.nest);
     } else {
-        disass(w.s, " ", sub, w.nest, 0);
+        disass(w.call.nested(false), " ", sub, w.nest);
         fputc(' ', w.s);
     }
 }
@@ -518,15 +510,17 @@ void sourcetext(FILE *s, const element *e, uint32_t n, bool invector) {
     fputc('\'', s);
 }
 
-void charactervalue(FILE *s, const point &p, bool source, bool top, bool invector) {
+void charactervalue(const writer &w, const point &p, bool top) {
+    FILE *s = w.stream;
+    const bool source = w.source();
     element *e = elems(&p);
-    if (source && listings == 0 && p.rank == 1 && p.elements == 1 && quotable(e[0])) {
+    if (w.readback() && p.rank == 1 && p.elements == 1 && quotable(e[0])) {
         // as a string, one character would be read back as a scalar
         fprintf(s, " ( '%c' )", e[0].value.ascii);
         return;
     }
     if (source) {
-        sourcetext(s, e, p.elements, invector);
+        sourcetext(s, e, p.elements, w.invector);
         return;
     }
     fputs(top ? "" : " ", s);
@@ -568,7 +562,7 @@ void writeelements(elementwriter &w, const point &p) {
         // A long listing of a value can be interrupted between its elements;
         // a file being written and an error report are written whole.
         if (!w.source && w.s == stdout)
-            safepoint();
+            safepoint(w.call.print->on);
     }
 }
 
@@ -591,11 +585,13 @@ bool enclosesvector(const point &p) {
            e.value.subarray->rank >= 1;
 }
 
-void elementsvalue(FILE *s, const point &p, bool source, int indent, bool top) {
+void elementsvalue(const writer &call, const point &p, int indent, bool top) {
+    FILE *s = call.stream;
+    const bool source = call.source();
     bool enclosed = (p.flags & ISSCALAR) && (p.flags & STRUCTURED);
     if (enclosed && source && enclosesvector(p)) {
         const point &inner = *elems(&p)[0].value.subarray;
-        elementwriter w{s, true, indent + 1, false};
+        elementwriter w{call, s, true, indent + 1, false};
         fputs(" `(", s);
         writeelements(w, inner);
         fputs(" )`", s);
@@ -603,7 +599,7 @@ void elementsvalue(FILE *s, const point &p, bool source, int indent, bool top) {
         return;
     }
     // Otherwise an enclosed scalar's content is written as a top listing, whatever the mode.
-    elementwriter w{s, source && !enclosed, enclosed ? 0 : indent + 1, false};
+    elementwriter w{call, s, source && !enclosed, enclosed ? 0 : indent + 1, false};
     if (enclosed)
         fputs(" `(", s);
     else if (!top && p.depth != 0)
@@ -616,14 +612,16 @@ void elementsvalue(FILE *s, const point &p, bool source, int indent, bool top) {
 }
 
 // Returns false when the text ends without a flush.
-bool datavalue(FILE *s, const point &p, int indent, bool source, bool invector) {
+bool datavalue(const writer &w, const point &p, int indent) {
+    FILE *s = w.stream;
+    const bool source = w.source();
     bool top = !source && indent == 0;
     if (p.rank == 0 && p.data_pointer) {
         element &e = elems(&p)[0];
         if (e.attributes & HIDDEN)
             return false;
         if (source && e.element_type == ET::FILE) {
-            filename(s, text(e.name), invector);
+            filename(s, text(e.name), w.invector);
             return false;
         }
         if (e.attributes & NAMED) {
@@ -635,14 +633,14 @@ bool datavalue(FILE *s, const point &p, int indent, bool source, bool invector) 
     }
     if (!p.data_pointer) {
         fputs(top ? " ." : " #NIL", s);
-        PrintOut = 0;
+        w.print->on = false;
         return false;
     }
     bool enclosed = (p.flags & ISSCALAR) && (p.flags & STRUCTURED);
     if ((p.flags & HASASCII) && !(p.flags & (COMPLEXED | STRUCTURED)))
-        charactervalue(s, p, source, top, invector);
+        charactervalue(w, p, top);
     else
-        elementsvalue(s, p, source, indent, top);
+        elementsvalue(w, p, indent, top);
     if (!top || enclosed)
         shapeandmarks(s, p);
     return true;
@@ -672,8 +670,8 @@ void emptyliteral(FILE *s, const point &p, int indent, bool invector) {
 
 } // namespace
 
-void sourceelement(FILE *s, const element &e) {
-    elementwriter w{s, true, 0, false};
+void sourceelement(const writer &call, const element &e) {
+    elementwriter w{call, call.stream, true, 0, false};
     writeelement(w, e);
 }
 
@@ -743,26 +741,25 @@ bool normalisereal(element *e) {
     return true;
 }
 
-void disass(FILE *stream, const char *prefix, point *p, int indent, int source) {
+void disass(const writer &w, const char *prefix, point *p, int indent) {
     if (!nestingroom()) // a nested value one level too deep for the C stack
         return;
+    FILE *stream = w.stream;
     const point pt = *p; // the caller's point stays as it is; only its elements may be rewritten
+    const bool source = w.source();
     bool top = !source && indent == 0;
-    bool invector = nestedtext;
-    nestedtext = false;
-    listingguard guard(!source);
     fprintf(stream, "%s", prefix);
     if (pt.flags & ISEMPTY) {
         if (top) {
             fputs(".\n", stream);
-        } else if (source && listings == 0) { // the text that rebuilds its shape and type
-            if (indent != 0 || emptykindof(pt) != emptykind::rest || !rebuildvalue(stream, pt))
-                emptyliteral(stream, pt, indent, invector);
+        } else if (w.readback()) { // the text that rebuilds its shape and type
+            if (indent != 0 || emptykindof(pt) != emptykind::rest || !rebuildvalue(w, pt))
+                emptyliteral(stream, pt, indent, w.invector);
         } else {
             blanks(stream, indent);
             fputs("#NIL\n", stream);
         }
-        PrintOut = 0;
+        w.print->on = false;
         return;
     }
     switch (pt.rank) {
@@ -774,32 +771,34 @@ void disass(FILE *stream, const char *prefix, point *p, int indent, int source) 
     case Rank::UNUSED:
     case Rank::INVALID: namerecord(stream, pt, indent, top, source); break;
     case Rank::OPERATOR: operatorrecord(stream, pt, indent, top); break;
-    case Rank::FUNCTION: function(stream, pt, indent); break;
+    case Rank::FUNCTION: function(w, pt, indent); break;
     default:
-        if (source && indent == 0 && rebuildvalue(stream, pt))
+        if (source && indent == 0 && rebuildvalue(w, pt))
             return;
-        if (!datavalue(stream, pt, indent, source, invector))
+        if (!datavalue(w, pt, indent))
             return;
         break;
     }
     fflush(stream);
 }
 
-void dump(FILE *stream, const char *title, point *p) {
-    listings = 0; // a listing cut off by a jump is over
-    PrintOut = 1;
-    disass(stream, title, p, 0, 0);
-    PrintOut = 0;
+void print(FILE *stream, textform form, const char *prefix, point *p) {
+    printing here;
+    try {
+        disass(writer{stream, form, &here}, prefix, p, 0);
+    } catch (abandonedinput &given) {
+        given.printing = here.on;
+        throw;
+    }
 }
 
+void dump(FILE *stream, const char *title, point *p) { print(stream, textform::listing, title, p); }
+
 void dumpstack(FILE *stream, point *first, point *last) {
-    listings = 0; // a listing cut off by a jump is over
     int inunit = 0;
     for (point *p = first; p <= last; p++) {
-        PrintOut = 1;
-        disass(stream, "", p, 0, 1);
+        print(stream, textform::source, "", p);
         fputs("\n", stream);
-        PrintOut = 0;
         if (++inunit == SAVEDPERUNIT && p < last) {
             fputs(".\n", stream);
             inunit = 0;

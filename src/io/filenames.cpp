@@ -41,7 +41,7 @@ const char *splitname(const char *name, char *directory) {
 // every link followed, also one that leads to nothing yet, to where its text
 // points; a file that does not exist is named by its directory's resolved
 // name and its own last component. False (errno) when neither can be found.
-// Nothing is allocated: a jump can come at no point of it.
+// Nothing is allocated: the input cannot be abandoned at any point of it.
 bool resolvedname(const char *name, char *out) {
     char current[PATH_MAX], directory[PATH_MAX], link[PATH_MAX];
     if (!fits(strlen(name)))

@@ -1,7 +1,6 @@
 // Files: the words that read, run, write and save files, and the file values
 // of OPEN with CLOSE and REWIND.
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -34,8 +33,8 @@ constexpr namecodes DUMPCODES{721, 722, 723};
 constexpr namecodes REMEMBERCODES{724, 725, 726};
 constexpr namecodes OPENCODES{706, 707, 712};
 
-// The file name a point holds as a counted string (loose, so that a jump
-// while it is used releases it), or the code of what is wrong with it. Every
+// The file name a point holds as a counted string (loose, so that an input
+// abandoned while it is used releases it), or the code of what is wrong with it. Every
 // element must be a character: a name is never made of the bytes of pointers.
 struct filename {
     char *text;
@@ -168,10 +167,8 @@ template <class Write> outcome replacefile(activation &a, point *instr, const re
     return closereplacement(r) ? outcome::next : writefailed(a, instr);
 }
 
-void printvalue(FILE *f, point *p, int source) {
-    PrintOut = 1;
-    disass(f, "", p, 0, source);
-    PrintOut = 0;
+void printvalue(FILE *f, point *p, textform form) {
+    print(f, form, "", p);
     operations += p->elements;
 }
 
@@ -255,7 +252,7 @@ void dropaside(aside *s) {
     releasefield(s);
 }
 
-// A jump abandons the LOAD. At the top level the loading activation is the
+// The input is abandoned in the LOAD. At the top level the loading activation is the
 // top level's own, which gets its points back; an activation below it keeps
 // only what the top level keeps of its stack.
 point *undoload(void *state, point *top) {
@@ -558,7 +555,7 @@ outcome dumpstackword(activation &a, point *instr) {
 
 outcome writeword(activation &a, point *instr) {
     return replacefile(a, instr, WRITING, [&](FILE *f) {
-        printvalue(f, a.sp, 1);
+        printvalue(f, a.sp, textform::source);
         fputs("\n", f);
     });
 }
@@ -568,12 +565,12 @@ outcome writeword(activation &a, point *instr) {
 outcome appendword(activation &a, point *instr) {
     const int op = instr->opcode;
     if (op == Op::TEXTWRITE)
-        return replacefile(a, instr, TEXTWRITING, [&](FILE *f) { printvalue(f, a.sp, 0); });
+        return replacefile(a, instr, TEXTWRITING, [&](FILE *f) { printvalue(f, a.sp, textform::listing); });
     FILE *f = openfile(instr, &a.sp, "a", nullptr);
     const long start = appendstart(f);
     ownstream s = holdstream(f);
     discard(a);
-    printvalue(f, a.sp, op == Op::APPEND);
+    printvalue(f, a.sp, op == Op::APPEND ? textform::source : textform::listing);
     return closeappend(unholdstream(s), start) ? outcome::next : writefailed(a, instr);
 }
 

@@ -73,15 +73,12 @@ bool enclosedform(const point &p) {
            nested(elems(&p)[0]);
 }
 
-// The forms found so far, kept apart from any one call: a jump out of the
-// writing (storage that cannot be had) leaves them where the next call
-// clears them, not lost. Ordered, so that an entry needs one allocation, had
-// or not before anything changes.
-std::map<const point *, literalform> foundforms;
-
 struct rebuilder {
+    writer w; // of the literals it writes, each a value of its own
     FILE *s;
-    std::map<const point *, literalform> &forms;
+    // The forms found so far. Ordered, so that an entry needs one
+    // allocation, had or not before anything changes.
+    std::map<const point *, literalform> forms;
     int records;
 };
 
@@ -212,7 +209,7 @@ void text(rebuilder &b, const char *literal) {
 }
 
 void literal(rebuilder &b, point *p) {
-    disass(b.s, "", p, 0, 1);
+    disass(b.w, "", p, 0);
     counted(b);
 }
 
@@ -228,7 +225,7 @@ void run(rebuilder &b, const point &p, uint32_t from, uint32_t to) {
     part.elements = to - from;
     part.last = static_cast<int32_t>(part.elements) - 1;
     part.data_pointer = elems(&p) + from;
-    disass(b.s, "", &part, 1, 1);
+    disass(b.w, "", &part, 1);
     counted(b);
 }
 
@@ -267,7 +264,7 @@ void retagged(rebuilder &b, const element &e) {
     if (r.base.element_type == ET::ASCII)
         sourcestring(b.s, &r.base, 1);
     else
-        sourceelement(b.s, r.base);
+        sourceelement(b.w, r.base);
     counted(b);
     retagwords(b, r);
 }
@@ -296,12 +293,12 @@ uint32_t retaggedrun(rebuilder &b, const point &p, uint32_t from) {
         release(held);
     } else {
         fputs(" (", b.s);
-        sourceelement(b.s, r.base);
+        sourceelement(b.w, r.base);
         for (; end < n && retaggedelement(e[end]); end++) {
             const retagging next = retaggingof(e[end]);
             if (!alike(next, r))
                 break;
-            sourceelement(b.s, next.base);
+            sourceelement(b.w, next.base);
         }
         fputs(" )", b.s);
     }
@@ -442,14 +439,14 @@ void value(rebuilder &b, const point &p) {
 
 } // namespace
 
-bool rebuildvalue(FILE *stream, const point &p) {
-    foundforms.clear();
-    rebuilder b{stream, foundforms, 0};
+bool rebuildvalue(const writer &w, const point &p) {
+    rebuilder b{w, w.stream, {}, 0};
+    b.w.invector = false;
     if (empty(p) ? emptykindof(p) != emptykind::rest : literalholds(b, p))
         return false;
     value(b, p);
     // the text ends its last unit, so that what follows has a whole unit
-    fputs("\n.\n", stream);
-    fflush(stream);
+    fputs("\n.\n", b.s);
+    fflush(b.s);
     return true;
 }

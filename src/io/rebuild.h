@@ -3,9 +3,10 @@
 
 #include <cstdio>
 
+#include "disass.h"
 #include "ostrel.h"
 
 // Writes the data value in source form as program text that rebuilds it,
 // followed by the end of a unit, when no literal would read back as the very
 // value; false, writing nothing, when a literal does.
-bool rebuildvalue(FILE *stream, const point &p);
+bool rebuildvalue(const writer &w, const point &p);

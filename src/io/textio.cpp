@@ -86,11 +86,6 @@ bool istext(const point *p) {
     return (p->flags & HASASCII) && !(p->flags & (COMPLEXED | STRUCTURED)) && (p->rank == 0 || p->rank == 1);
 }
 
-void printsource(FILE *f, point *p, int source) {
-    PrintOut = 1;
-    disass(f, "", p, 0, source);
-    PrintOut = 0;
-}
 
 // ---- ASSEMBLE --------------------------------------------------------------
 
@@ -294,7 +289,7 @@ outcome disassembleword(activation &a, point *instr) {
         return refuse(a, 711, instr);
     }
     ownstream s = holdstream(f);
-    printsource(f, a.sp, instr->modifier != Op::TEXTWRITE);
+    print(f, instr->modifier != Op::TEXTWRITE ? textform::source : textform::listing, "", a.sp);
     fputc(4, f); // the end mark
     const long length = ftell(f);
     if (!allwritten(a, instr, f)) {
@@ -331,7 +326,7 @@ outcome editword(activation &a, point *instr) {
     if (shown) {
         if (textread)
             dump(f, "", a.sp);
-        printsource(f, a.sp, 1);
+        print(f, textform::source, "", a.sp);
         operations += a.sp->elements;
     }
     const bool whole = allwritten(a, instr, f);

@@ -204,7 +204,7 @@ int dealcount(const point *p, double tolerance, int64_t &v) {
 }
 
 // The values dealt so far, in an open-addressed table of one counted block
-// (its storage had at once, so that a jump while dealing leaves nothing
+// (its storage had at once, so that an input abandoned while dealing leaves nothing
 // behind): the slot of a value holds its offset from the origin plus one, an
 // empty slot 0.
 struct dealt {

@@ -71,8 +71,8 @@ void nested(activation &a, point *program, point *bottom, point *header) {
 // The characters of a text value followed by " .", one unit after another.
 void executetext(activation &a) {
     const uint32_t length = a.sp->data_pointer ? a.sp->elements : 0;
-    // A counted block, held so that a jump out of the executed text releases
-    // it; had before the text leaves the stack.
+    // A counted block, held so that an input abandoned in the executed text
+    // releases it; had before the text leaves the stack.
     auto *source = static_cast<char *>(newblock(size_t{length} + 3));
     const size_t hold = holdblock(source);
     point text = pop(a);
@@ -159,8 +159,7 @@ outcome evaluate(activation &a, point *instr, char *key, int arguments) {
 } // namespace
 
 // One translation area per nesting level, counted from the outermost
-// activation. An area whose run was abandoned by a jump to the recovery point
-// still holds its records: they are dropped before the area is used again, or
+// activation. An area whose run was abandoned still holds its records: they are dropped before the area is used again, or
 // when the top level that recovers lies below it.
 point *translationarea(int level) {
     const auto at = static_cast<size_t>(steplevel + level);
@@ -178,7 +177,7 @@ int64_t programunit(point *area, symtab *scope, point *quadblock, FILE *stream, 
     const int64_t records = fill(area, scope, quadblock, stream, text, mode);
     runningsignals();
     if (records == 0 && unitfaulted())
-        siglongjmp(error_jump, -1); // reported: its 27 or signal was printed
+        abandon(); // reported: its 27 or signal was printed
     return records;
 }
 

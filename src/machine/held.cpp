@@ -1,6 +1,6 @@
 // The held-values registry: what words hold while a nested activation runs,
-// and the changes they have under way, released or undone by a jump to the
-// recovery point.
+// and the changes they have under way, released or undone when the input is
+// abandoned.
 #include <cstdio>
 #include <vector>
 

@@ -1,7 +1,6 @@
 // The virtual machine: one activation runs an instruction sequence on the value
 // stack, from its first record up to its END record.
 #include <atomic>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <semaphore.h>
@@ -32,8 +31,8 @@ point *calledheader;
 namespace {
 
 // The top of the innermost nested activation as of its running record, or null
-// while the top level runs its own records: what a jump to the recovery point
-// leaves behind above the top-level activation.
+// while the top level runs its own records: what an abandoned input leaves
+// behind above the top-level activation.
 point *nestedtop;
 
 // Whether an activation reads the clock at its entry and end: the top level
@@ -147,7 +146,7 @@ point *leave(activation &a) {
     return a.sp;
 }
 
-point *errorexit(activation &a) {
+point *errorexit(activation &a, bool printing = false) {
     leavescope(a);
     // A job posted before the error may still write into what the caller
     // keeps, and the next post would overwrite the job it still reads.
@@ -160,10 +159,8 @@ point *errorexit(activation &a) {
     const bool problem = A_Problem == 1;
     if (a.level == 0) // the input is over: no later error may take a value for one it made
         A_Problem = 0;
-    if (PrintOut) {
-        PrintOut = 0;
+    if (printing) // the input ended in a print: the value printed is not the bad one
         return a.sp;
-    }
     // Only a value the abandoned input made can be the bad one; what earlier
     // inputs left stays as it was.
     if (endprocess || a.level != 0 || !problem || a.sp <= a.entrysp)
@@ -481,7 +478,7 @@ outcome act(activation &a, point *rec) {
     }
 }
 
-// The stack top a jump to the recovery point gives up to.
+// The stack top an abandoned input gives up to.
 void marktop(const activation &a) { nestedtop = a.level > 0 ? a.sp : nullptr; }
 
 // What every record starts with: that top, its flop count and its place in
@@ -505,7 +502,7 @@ void startrecord(activation &a) {
         a.recordstart = tval;
         a.recordops = operations;
     }
-    safepoint(); // once the record's start says what a jump gives up
+    safepoint(); // once the record's start says what an abandonment gives up
 }
 
 point *run(activation &a) {
@@ -532,8 +529,8 @@ point *run(activation &a) {
     }
 }
 
-// The calls in progress: what each holds until it is over, also when a jump
-// to the recovery point abandons it.
+// The calls in progress: what each holds until it is over, also when the
+// input is abandoned in it.
 struct callinprogress {
     point function;  // the popped FUNCTION point, with its references
     symtab *caller;  // the caller's scope
@@ -555,7 +552,7 @@ void endcalls(size_t from) {
 
 } // namespace
 
-void jumpingfrom(point *top) {
+void abandoningat(point *top) {
     if (nestedtop && top > nestedtop)
         nestedtop = top;
 }
@@ -564,12 +561,17 @@ namespace {
 
 // ---- the top level and its recovery point ----------------------------------------
 
-// A jump from nested activations leaves the stack at the top level's own top;
-// what they had pushed above it is released. Then the changes words had
+// An input abandoned in nested activations leaves the stack at the top
+// level's own top; what they had pushed above it is released. Then the changes words had
 // under way are undone, innermost first, on the stack as the top level has it.
 void releaseabandoned(activation &top, size_t calling, size_t holding, size_t undoing) {
-    if (processors > 1)
-        wait_for_coprocessors(nullptr, 0);
+    if (processors > 1) {
+        try {
+            wait_for_coprocessors(nullptr, 0);
+        } catch (const abandonedinput &) {
+            // a slice of the abandoned input failed: its report is printed, and the input is over already
+        }
+    }
     endcalls(calling);
     releaseheld(holding);
     releasetextareas();
@@ -584,45 +586,39 @@ void releaseabandoned(activation &top, size_t calling, size_t holding, size_t un
 }
 
 point *toplevel(const activation &entry) {
-    static activation top; // lives across the jump to the recovery point
-    const activation enclosing = top;
+    activation top = entry;
     const size_t calling = calls.size();
     const size_t holding = holdmark();
     const size_t undoing = undomark();
     const size_t unstored = loosemark();
     const unsigned failures = storagefailures();
     const int base = steplevel;
-    sigjmp_buf previous;
-    memcpy(previous, error_jump, sizeof previous);
-    top = entry;
-    point *result;
-    if (sigsetjmp(error_jump, 1) != 0) {
-        steplevel = base; // also when the jump left step units it enclosed
-        recovering = true;
-        softstorage = 0; // a routine that handles its own failures was left by the jump
-        droploose(unstored);
-        releaseabandoned(top, calling, holding, undoing);
-        top.scope = innermostscope(top.scope); // what abandoned nested activations entered goes too
-        if (!endprocess && !PrintOut)
-            printf("\nException processing:...");
-        result = errorexit(top);
-        if (storagefailures() != failures) // what the abandoned words gave back goes back further
-            givebackstorage();
-        recovering = false;
-    } else {
-        if (timing || performance)
-            prevtime = tval;
-        result = run(top);
-    }
-    memcpy(error_jump, previous, sizeof previous);
-    top = enclosing;
-    return result;
+    return recoverypoint(
+        [&] {
+            if (timing || performance)
+                prevtime = tval;
+            return run(top);
+        },
+        [&](const abandonedinput &given) {
+            steplevel = base; // also when the input left step units it enclosed
+            recovering = true;
+            droploose(unstored);
+            releaseabandoned(top, calling, holding, undoing);
+            top.scope = innermostscope(top.scope); // what abandoned nested activations entered goes too
+            if (!endprocess && !given.printing)
+                printf("\nException processing:...");
+            point *result = errorexit(top, given.printing);
+            if (storagefailures() != failures) // what the abandoned words gave back goes back further
+                givebackstorage();
+            recovering = false;
+            return result;
+        });
 }
 
 } // namespace
 
 // The slot is left empty: a slot never names what it no longer owns, so that
-// a jump before it is filled again cannot drop it twice.
+// an abandonment before it is filled again cannot drop it twice.
 outcome refuse(activation &a, int code, point *instr) {
     exception(code, &a.sp, instr);
     return outcome::error;
@@ -719,9 +715,9 @@ bool toodeep(int level) {
 
 point *machine(point *program, symtab *scope, point *frame, point *stackbottom, point *sp, point *quadblock,
                int level, int cpu) {
-    // Taken before anything can jump: a header left behind by a call that
-    // never started would be marked by the next input's top level, long
-    // after its function may have gone.
+    // Taken before anything can abandon the input: a header left behind by a
+    // call that never started would be marked by the next input's top level,
+    // long after its function may have gone.
     point *header = calledheader;
     calledheader = nullptr;
     if (toodeep(level))

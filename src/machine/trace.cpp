@@ -30,9 +30,7 @@ void traceline(const activation &a, point *rec) {
     } else if (rec->rank < 0) {
         dump(stdout, ":\t", rec);
     } else {
-        PrintOut = 1;
-        disass(stdout, ":\t . SPACE:\t\t", rec, 0, 1);
-        PrintOut = 0;
+        print(stdout, textform::source, ":\t . SPACE:\t\t", rec);
     }
     if (rec->rank == Rank::OPERATOR && (rec->opcode == Op::INPUT || rec->opcode == Op::QUOTEDIN))
         printf("\n-> ");

@@ -1,6 +1,6 @@
 // The lists of what calls and words hold always have room for one more, so
 // that adding to them never needs storage while what is added would be lost
-// with a jump: they grow after an addition instead.
+// should the input be abandoned: they grow after an addition instead.
 #pragma once
 
 #include <vector>

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <csetjmp>
 #include <cstring>
 
 #include "arraywords.h"

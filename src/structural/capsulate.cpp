@@ -10,7 +10,6 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
-#include <csetjmp>
 #include <cstring>
 
 #include "arraywords.h"
@@ -102,8 +101,8 @@ element *ownblock(point *p) {
 // result that gave its element, else 0.
 // The element's value is moved to a block of its own first when other
 // holders share its block, so that the element names its own value at every
-// moment; while it is worked the value stands in the slot, where a jump
-// gives it up with those of the levels around it (droplevels).
+// moment; while it is worked the value stands in the slot, where an
+// abandoned input gives it up with those of the levels around it (droplevels).
 template <class Work> uint32_t worknested(element &e, point *slot, bool unwrap, Work work) {
     point *held = e.value.subarray;
     if (refr(held) != 1) {

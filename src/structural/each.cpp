@@ -1,7 +1,6 @@
 // EACH: a monadic user function applied to every element of a value, one
 // nested call per element, the results assembled in the value's shape. The
 // call and the taking of its result serve MASK's windows too.
-#include <csetjmp>
 
 #include "exception.h"
 #include "globals.h"
@@ -54,7 +53,7 @@ taken callon(activation &a, const point &f, point *w, point *instr) {
     point call = f;
     referencepoint(&call);
     if (!pushpoint(a, call, instr) || callfunction(a, instr) == outcome::error)
-        siglongjmp(error_jump, -1); // reported: the locals did not fit
+        abandon(); // reported: the locals did not fit
     return take(a, w, instr);
 }
 

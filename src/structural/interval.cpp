@@ -2,7 +2,6 @@
 // grids, with the slice fill the coprocessors run for a large one.
 #include <atomic>
 #include <cmath>
-#include <csetjmp>
 
 #include "coprocessor.h"
 #include "exception.h"
@@ -541,9 +540,10 @@ void make(point *p, intervalplan f, point *instr) {
         fillrange(f, block, 0, hi, from_coprocessor[0].opflops);
         return;
     }
-    holdreports(true);
-    bool filled = fillrange(f, block, 0, hi, from_coprocessor[0].opflops);
-    holdreports(false);
+    bool filled = [&] {
+        reportholding held;
+        return fillrange(f, block, 0, hi, from_coprocessor[0].opflops);
+    }();
     bool failed = false;
     if (share)
         collectwithouttarget(&failed);

@@ -5,7 +5,6 @@
 // or mirror at the edge without repeating it (REFLECT).
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstring>
 
 #include "wordtable.h"
@@ -179,25 +178,19 @@ int windowpair(element &out, const element &m, const element &d, double &flopcou
 
 // ---- the windows -----------------------------------------------------------------------
 
-// The two points of a product in progress above the window slot, given up
-// when a jump leaves MULTIPLY; then the jump goes on to the recovery point.
-point *product;
-sigjmp_buf outer;
-
+// The two points of a product in progress above the window slot are given
+// up when the input is abandoned inside MULTIPLY.
 void guardedmultiply(point *base, point *instr, point *quadblock) {
-    memcpy(outer, error_jump, sizeof outer);
-    product = base;
-    if (sigsetjmp(error_jump, 1) != 0) {
-        memcpy(error_jump, outer, sizeof outer);
-        for (point *s = product; s <= product + 1; s++) {
+    try {
+        point *sp = base + 1;
+        multiply(&sp, instr, quadblock, 0);
+    } catch (...) {
+        for (point *s = base; s <= base + 1; s++) {
             dereferencepoint(s);
             *s = point{};
         }
-        siglongjmp(error_jump, -1);
+        throw;
     }
-    point *sp = base + 1;
-    multiply(&sp, instr, quadblock, 0);
-    memcpy(error_jump, outer, sizeof outer);
     if (processors > 1)
         wait_for_coprocessors(nullptr, 0); // the product is taken over: its flags must be final
     base[1] = point{}; // what MULTIPLY left there belongs to its result

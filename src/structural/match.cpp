@@ -169,7 +169,7 @@ outcome matchword(activation &a, point *instr) {
         result = newscalar(ET::INTEGER, Form::BOOLEAN, HASINTEGER);
         elems(&result)->value.integer = same;
     } else {
-        const double agreement = records ? identical(l, r) : degree(l, r); // before the result: it may jump
+        const double agreement = records ? identical(l, r) : degree(l, r); // before the result: it may abandon the input
         result = newscalar(ET::REAL, Form::LOGICAL, HASREAL);
         elems(&result)->value.real = agreement;
     }

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <csetjmp>
 #include <cstring>
 #include <utility>
 
@@ -746,16 +745,10 @@ bool rulepass(foldcall &c, const reduction &how) {
 
 enum class route { typed, ruled, mixedadd, homogeneous, pairwise };
 
-// The fold runs under a recovery point of its own: a jump out of it (an error
-// in a function call, storage running out, an interrupt) collects a shared
-// run, gives up the scratch points and the fresh blocks and puts the value
-// back as it came, then goes on to the recovery point.
-foldcall *folding;
-sigjmp_buf outer;
-
-void giveupfold() {
-    foldcall &c = *folding;
-    folding = nullptr;
+// An input abandoned in the fold (an error in a function call, storage
+// running out, an interrupt) collects a shared run, gives up the scratch
+// points and the fresh blocks and puts the value back as it came.
+void giveupfold(foldcall &c) {
     if (c.shared) // its parts still read the value
         collectwithouttarget();
     if (c.scratch)
@@ -835,21 +828,17 @@ route check(const foldcall &c, const reduction &how) {
 
 // The route and the fold.
 void guardedfold(foldcall &c, const reduction &how) {
-    memcpy(outer, error_jump, sizeof outer);
-    folding = &c;
-    if (sigsetjmp(error_jump, 1) != 0) {
-        memcpy(error_jump, outer, sizeof outer);
-        giveupfold();
-        siglongjmp(error_jump, -1);
+    try {
+        const route r = typedpass(c, how.op) ? route::typed : rulepass(c, how) ? route::ruled : check(c, how);
+        if (r == route::pairwise) {
+            c.scratch = true;
+            c.p[1] = c.p[2] = point{}; // free slots: what is left there is no one's
+        }
+        fold(c, how, r);
+    } catch (...) {
+        giveupfold(c);
+        throw;
     }
-    const route r = typedpass(c, how.op) ? route::typed : rulepass(c, how) ? route::ruled : check(c, how);
-    if (r == route::pairwise) {
-        c.scratch = true;
-        c.p[1] = c.p[2] = point{}; // free slots: what is left there is no one's
-    }
-    fold(c, how, r);
-    memcpy(error_jump, outer, sizeof outer);
-    folding = nullptr;
 }
 
 void reduceon(point **sp, point *instr, point *quadblock, bool lastaxis) {

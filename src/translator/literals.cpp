@@ -615,7 +615,7 @@ int literalclosers() {
 // which no release frees, so that a constant's name needs no owner wherever
 // its element is copied (the walkers pass over the elements of plain vectors).
 // The map lives to the very end; it is made outside any static
-// initialisation, which a jump out of it would leave half done.
+// initialisation, which a failure in it would leave half done.
 static std::map<std::string, char *, std::less<>> *constantnames;
 
 static char *constantname(const char *text) {

@@ -4,7 +4,6 @@
 // The first byte chooses the processors (odd: -c3, even: none), the rest is
 // the language text. File words work in a scratch directory with the default
 // constrained names. Set OSTREL_FUZZ_VERBOSE to see what the runs print.
-#include <csetjmp>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -73,18 +72,20 @@ void settings(bool coprocessors) {
     endprocess = 0;
     violations = 0;
     stepping = 0;
-    PrintOut = 0;
 }
 
 void run(const uint8_t *text, size_t size) {
     FILE *in = fmemopen(const_cast<uint8_t *>(text), size, "r");
     if (!in)
         return;
-    if (sigsetjmp(error_jump, 1) == 0) {
-        startup();
-        mainloop(in);
-        shutdown();
-    }
+    recoverypoint(
+        [&] {
+            startup();
+            mainloop(in);
+            shutdown();
+            return 0;
+        },
+        [](const abandonedinput &) { return 0; });
     fclose(in);
 }
 

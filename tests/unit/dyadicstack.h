@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csetjmp>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "abandonment.h"
 #include "capture.h"
 #include "coprocessor.h"
 #include "dyadic.h"
@@ -91,11 +91,7 @@ class DyadicStack : public ::testing::Test {
     }
     template <class F> bool calling(F run) {
         Capture err(stderr);
-        bool returned = false;
-        if (sigsetjmp(error_jump, 1) == 0) {
-            run();
-            returned = true;
-        }
+        const bool returned = !abandons(run);
         report = err.text();
         return returned;
     }

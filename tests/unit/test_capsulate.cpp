@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csetjmp>
 #include <string>
 #include <vector>
 
+#include "abandonment.h"
 #include "capture.h"
 #include "elements.h"
 #include "exception.h"
@@ -78,9 +78,7 @@ protected:
     point *run(convert f, const point &value, bool tolerance = true) {
         *++sp = value;
         Capture err(stderr);
-        if (sigsetjmp(error_jump, 1) == 0)
-            f(&sp, &instr, tolerance ? quadblock : nullptr);
-        else
+        if (abandons([&] { f(&sp, &instr, tolerance ? quadblock : nullptr); }))
             ADD_FAILURE() << err.text();
         warnings = err.text();
         return sp;
@@ -88,9 +86,7 @@ protected:
     // Converts the top value; whether the work abandoned the input.
     bool jumps(convert f) {
         Capture err(stderr);
-        bool jumped = sigsetjmp(error_jump, 1) != 0;
-        if (!jumped)
-            f(&sp, &instr, quadblock);
+        const bool jumped = abandons([&] { f(&sp, &instr, quadblock); });
         warnings = err.text();
         return jumped;
     }

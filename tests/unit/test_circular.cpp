@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cmath>
-#include <csetjmp>
 #include <string>
 #include <vector>
 

@@ -4,13 +4,13 @@
 
 #include <atomic>
 #include <cmath>
-#include <csetjmp>
 #include <cstring>
 #include <functional>
 #include <sched.h>
 #include <string>
 #include <vector>
 
+#include "abandonment.h"
 #include "capture.h"
 #include "coprocessor.h"
 #include "coprocessorthreads.h"
@@ -181,13 +181,11 @@ class Coprocessors : public ::testing::Test {
         }
         *++sp = right();
         instr.opcode = f == add ? Op::ADD : Op::SUBTRACT;
-        bool returned = false;
         Capture err(stderr);
-        if (sigsetjmp(error_jump, 1) == 0) {
+        const bool returned = !abandons([&] {
             f(&sp, &instr, nullptr, 0);
             wait_for_coprocessors(nullptr, 0);
-            returned = true;
-        }
+        });
         report = err.text();
         if (ok)
             *ok = returned;
@@ -490,11 +488,10 @@ foldoutcome foldwith(point *&sp, point &instr, const std::vector<element> &es, u
     to_coprocessors.instr = nullptr;
     const double operations0 = operations, flops0 = from_coprocessor[0].totalflops;
     Capture err(stderr);
-    if (sigsetjmp(error_jump, 1) != 0) {
+    if (abandons([&] { (lastaxis ? reducelastaxis : reduce)(&sp, &instr, nullptr); })) {
         ADD_FAILURE() << err.text();
         return {};
     }
-    (lastaxis ? reducelastaxis : reduce)(&sp, &instr, nullptr);
     foldoutcome o{std::to_string(sp->flags) + "/" + std::to_string(sp->rank) + ":", operations - operations0,
                   from_coprocessor[0].totalflops - flops0, to_coprocessors.instr != nullptr};
     for (uint32_t i = 0; i < sp->elements; i++) {

@@ -174,13 +174,16 @@ point function(const char *name, int16_t arguments, uint16_t locals, std::vector
     return f;
 }
 
-std::string print(point p, int indent, int source, const char *prefix = "") {
-    return written([&](FILE *s) { disass(s, prefix, &p, indent, source); });
+// One value of a print at the given indent, in listing or source form; the
+// print's state is left in `state`.
+std::string print(point p, int indent, int source, const char *prefix = "", printing *state = nullptr) {
+    printing here;
+    const textform form = source ? textform::source : textform::listing;
+    return written([&](FILE *s) { disass(writer{s, form, state ? state : &here}, prefix, &p, indent); });
 }
 
 class Printer : public ::testing::Test {
   protected:
-    void SetUp() override { PrintOut = 0; }
     void TearDown() override {
         for (void *block : arena)
             freecounted(block);
@@ -389,9 +392,9 @@ TEST_F(Printer, EmptyValuesAndMissingData) {
 
     for (auto make : std::vector<std::function<point()>>{[] { return empty(); },
                                                           [] { return vec({I(1), sub(empty())}); }}) {
-        PrintOut = 1;
-        print(make(), 0, 0);
-        EXPECT_EQ(PrintOut, 0);
+        printing state;
+        print(make(), 0, 0, "", &state);
+        EXPECT_FALSE(state.on);
     }
 }
 
@@ -629,11 +632,9 @@ TEST_F(Printer, Functions) {
 TEST_F(Printer, DumpAndDumpstack) {
     point v = iota({3});
     EXPECT_EQ(written([&](FILE *s) { dump(s, "Top of stack:\n", &v); }), "Top of stack:\n 1 2 3");
-    EXPECT_EQ(PrintOut, 0);
 
     point slots[3] = {point{}, iota({3}), chars("ab")};
     EXPECT_EQ(written([&](FILE *s) { dumpstack(s, slots + 1, slots + 2); }), " ( 1 2 3 )\n 'ab'\n.\n");
-    EXPECT_EQ(PrintOut, 0);
     EXPECT_EQ(written([&](FILE *s) { dumpstack(s, slots + 1, slots); }), ".\n");
 }
 

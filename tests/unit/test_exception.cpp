@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "abandonment.h"
 #include "capture.h"
 #include "disass.h"
 #include "exception.h"
@@ -289,21 +290,15 @@ struct ExceptionState : ::testing::Test {
         A_Problem = 0;
         stepping = 0;
         violations = 0;
-        PrintOut = 0;
         endprocess = 0;
         pendingsignal = 0;
     }
     void TearDown() override { SetUp(); }
 };
 
-// Runs `call` under a fresh recovery point; returns the jump value, or 0 when
-// `call` returned normally.
-template <class Call> int jumpvalue(Call call) {
-    int value = sigsetjmp(error_jump, 1);
-    if (value == 0)
-        call();
-    return value;
-}
+// Runs `call` under a fresh recovery point; returns the abandonment's code,
+// or 0 when `call` returned normally.
+template <class Call> int jumpvalue(Call call) { return abandonment(call); }
 
 } // namespace
 
@@ -430,15 +425,23 @@ TEST_F(ExceptionState, ExceptionJumpReportsAndJumps) {
     EXPECT_EQ(A_Problem, 1);
 }
 
+// Taken inside a print, the notice begins on a line of its own, and the
+// abandonment says that it left a print.
 TEST_F(ExceptionState, InterruptNotice) {
-    for (int printing : {0, 1}) {
+    for (bool printing : {false, true}) {
         for (int sig : {SIGINT, SIGQUIT}) {
             A_Problem = 0;
-            PrintOut = printing;
+            pendingsignal = sig;
             Capture out(stdout);
-            int value = jumpvalue([sig] { exception(-1000 - sig, nullptr, nullptr); });
+            abandonedinput given{0};
+            try {
+                takesignal(printing);
+            } catch (const abandonedinput &a) {
+                given = a;
+            }
             std::string text = out.text();
-            EXPECT_EQ(value, -1000 - sig);
+            EXPECT_EQ(given.code, -1000 - sig);
+            EXPECT_EQ(given.printing, printing);
             EXPECT_EQ(text, std::string(printing ? "\n" : "") + "\n** User interrupt. **\n");
             EXPECT_EQ(A_Problem, 1);
         }
@@ -504,7 +507,7 @@ TEST_F(ExceptionState, SentSignalIsNotedThenTaken) {
         EXPECT_EQ(pendingsignal, 0);
         EXPECT_EQ(A_Problem, sig == SIGFPE ? 0 : 1);
         EXPECT_EQ(jumpvalue([] { takesignal(); }), 0); // taken once
-        // siglongjmp restored the mask: the signal can be caught again.
+        // The handler returned: the signal can be caught again.
         sigset_t mask;
         sigprocmask(SIG_BLOCK, nullptr, &mask);
         EXPECT_FALSE(sigismember(&mask, sig));
@@ -600,7 +603,6 @@ TEST_F(ExceptionDump, InstructionWithoutProblem) {
     Capture err(stderr);
     exception(17, &sp, &instr);
     EXPECT_EQ(err.text(), expected);
-    EXPECT_EQ(PrintOut, 0);
 }
 
 TEST_F(ExceptionDump, InstructionAndTopOfStackWithProblem) {

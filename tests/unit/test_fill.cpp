@@ -52,7 +52,7 @@ std::string shown(point *p, int source) {
     char *buf = nullptr;
     size_t n = 0;
     FILE *f = open_memstream(&buf, &n);
-    disass(f, "", p, 0, source);
+    print(f, source ? textform::source : textform::listing, "", p);
     fclose(f);
     std::string s(buf, n);
     free(buf);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csetjmp>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -11,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "abandonment.h"
 #include "capture.h"
 #include "coprocessor.h"
 #include "coprocessorthreads.h"
@@ -106,11 +106,7 @@ class Interval : public ::testing::Test {
     // point (the report goes to `report`).
     bool call() {
         Capture err(stderr);
-        bool returned = false;
-        if (sigsetjmp(error_jump, 1) == 0) {
-            interval(&sp, &instr, quadblock);
-            returned = true;
-        }
+        const bool returned = !abandons([&] { interval(&sp, &instr, quadblock); });
         report = err.text();
         return returned;
     }

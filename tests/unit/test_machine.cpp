@@ -125,7 +125,6 @@ class Machine : public ::testing::Test {
         sp = area;
         A_Problem = 0;
         endprocess = 0;
-        PrintOut = 0;
         processors = 1;
     }
 

@@ -5,10 +5,10 @@
 
 #include <cmath>
 #include <numbers>
-#include <csetjmp>
 #include <string>
 #include <vector>
 
+#include "abandonment.h"
 #include "capture.h"
 #include "coprocessor.h"
 #include "elements.h"
@@ -44,11 +44,7 @@ class Monadic : public ::testing::Test {
     // (after an error report, which goes to `report`).
     template <class F> bool call(F f) {
         Capture err(stderr);
-        bool returned = false;
-        if (sigsetjmp(error_jump, 1) == 0) {
-            f(sp);
-            returned = true;
-        }
+        const bool returned = !abandons([&] { f(sp); });
         report = err.text();
         return returned;
     }

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csetjmp>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "abandonment.h"
 #include "capture.h"
 #include "dyadic.h"
 #include "coprocessor.h"
@@ -61,24 +61,15 @@ protected:
         instr.opcode = lastaxis ? Op::REDUCELASTAXIS : Op::REDUCE;
         instr.modifier = op;
         Capture err(stderr);
-        if (sigsetjmp(error_jump, 1) == 0) {
-            if (lastaxis)
-                reducelastaxis(&sp, &instr, nullptr);
-            else
-                reduce(&sp, &instr, nullptr);
-        } else {
+        if (abandons([&] { (lastaxis ? reducelastaxis : reduce)(&sp, &instr, nullptr); }))
             ADD_FAILURE() << err.text();
-        }
         return sp;
     }
 
     // The function `op` on the two top points, as a word calls it.
     bool pair(uint16_t op) {
         Capture err(stderr);
-        if (sigsetjmp(error_jump, 1) != 0)
-            return false;
-        dyadic(*dyadicmemberof(op), &sp, &instr, nullptr, 0);
-        return true;
+        return !abandons([&] { dyadic(*dyadicmemberof(op), &sp, &instr, nullptr, 0); });
     }
 };
 
@@ -174,10 +165,9 @@ TEST_F(Reduce, TheWordsThatFoldAreThoseWithADyadicMember) {
         *++sp = array({integer(6), integer(3)}, {2});
         instr.opcode = Op::REDUCE;
         instr.modifier = static_cast<uint16_t>(op);
-        const std::string text = [&] { // the jump lands in a frame of its own
+        const std::string text = [&] {
             Capture err(stderr);
-            if (sigsetjmp(error_jump, 1) == 0)
-                reduce(&sp, &instr, nullptr);
+            abandons([&] { reduce(&sp, &instr, nullptr); });
             return err.text();
         }();
         EXPECT_EQ(text.find("79 - ") != std::string::npos, refused) << text;

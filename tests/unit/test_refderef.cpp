@@ -3,12 +3,12 @@
 // every block is freed once.
 #include <gtest/gtest.h>
 
-#include <csetjmp>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <thread>
 
+#include "abandonment.h"
 #include "exception.h"
 #include "globals.h"
 #include "ostrel.h"
@@ -275,22 +275,9 @@ TEST(Walkers, RunOfZeroCellsDoesNothing) {
 TEST(Walkers, ImpossibleCellJumpsOnTheMainThread) {
     element cells[2]{};
     cells[0].element_type = ET::CONTINUATION;
-    volatile int reached = 0;
     thisprocessor = 0;
-    if (sigsetjmp(error_jump, 1) == 0) {
-        referencedataelems(cells, 2);
-        reached = 1;
-    } else {
-        reached = 2;
-    }
-    EXPECT_EQ(reached, 2);
-    if (sigsetjmp(error_jump, 1) == 0) {
-        dereferencedataelems(cells, 1);
-        reached = 3;
-    } else {
-        reached = 4;
-    }
-    EXPECT_EQ(reached, 4);
+    EXPECT_TRUE(abandons([&] { referencedataelems(cells, 2); }));
+    EXPECT_TRUE(abandons([&] { dereferencedataelems(cells, 1); }));
 }
 
 TEST(Walkers, ImpossibleCellStopsTheWalkOnACoprocessor) {

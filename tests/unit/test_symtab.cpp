@@ -554,7 +554,7 @@ TEST_F(Symtab, RememberOfNoNamesWritesOneDotLine) {
 namespace {
 
 std::string source(point *p) {
-    return written([&](FILE *f) { disass(f, "", p, 0, 1); });
+    return written([&](FILE *f) { print(f, textform::source, "", p); });
 }
 
 std::vector<std::string> lines(const std::string &s) {
@@ -606,7 +606,6 @@ TEST_F(Symtab, RememberWritesEachBindingSoThatItsNameReadsBack) {
         one + " '_''`0#1100000`0#1`0#1100000`' ::AT SET", one + " 'bad\003name' ::AT SET",
         one + " @\002q'`0#1`\003 SET"};
     EXPECT_EQ(bindings, expected);
-    EXPECT_EQ(PrintOut, 0);
     releasefield(base);
 }
 

@@ -135,7 +135,7 @@ class Words : public ::testing::Test {
         translate(text);
         return written([&](FILE *f) {
             for (point *r = area; r->flags; r++)
-                disass(f, "", r, 0, 0);
+                print(f, textform::listing, "", r);
         });
     }
 
