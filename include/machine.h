@@ -79,12 +79,15 @@ void abandoningat(point *top);
 // and `unholdpoint` hands the newest held point back with its references.
 size_t holdblock(void *block);
 size_t holdpoint(const point &p);
-// A stream a word uses itself, closed when released, and a temporary file
-// (or null), dropped when released so that no path leaves it behind.
-// `unholdfile` gives up the hold: the caller has the stream and the
-// temporary file back.
+// A stream a word uses itself, closed when released with nothing more of
+// what it buffers written, and a temporary file (or null), dropped when
+// released so that no path leaves it behind. A stream appended to from
+// `start` on is cut back to it when released: an abandoned append adds
+// nothing. `unholdfile` gives up the hold: the caller has the stream and
+// the temporary file back.
 struct temporaryfile;
 size_t holdfile(FILE *stream, temporaryfile *temporary = nullptr);
+size_t holdappend(FILE *stream, long start);
 FILE *unholdfile(size_t mark);
 // A change a word has under way, to be undone should the input be abandoned:
 // `undo` runs on `state` once the abandoned activations' points are gone,

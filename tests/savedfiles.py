@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Files that fail as they are written, and saved states cut short.
 
-usage: tests/savedfiles.py BINARY INJECTOR [writes] [cuts] [changes] [reads] [signals] [full] [JOBS]
+usage: tests/savedfiles.py BINARY INJECTOR [writes] [allocs] [cuts] [changes] [reads] [signals] [full] [JOBS]
 
 Each part named runs (all of them when none is); `full` changes every byte
 and sends 200 signal storms; JOBS runs at once (default the processors it
@@ -14,6 +14,9 @@ may use).
   limit's signal ends nothing), no temporary file is left, and the next input
   runs. A write that succeeds replaces the file and keeps its mode, and writes
   through a link to the file it leads to.
+- An allocation failed at each call in turn during APPEND and TEXTAPPEND of
+  a nested value, whose writing allocates as it goes: the file holds what it
+  held, or that and the whole addition, and the run ends as it should.
 - A varied saved state cut at every byte: LOAD (and READ, at every fifth
   byte) either refuses it with 105, the stack and the names as they were,
   or loads it whole.
@@ -124,6 +127,38 @@ def writefailures(binary, injector, pool):
                                          limit=limit))
         return found
     return [f for found in pool.map(failures, [word for word, _ in WORDS]) for f in found if f]
+
+
+# A value whose text the writer makes as it goes, and where the appends begin.
+APPENDED = b"3000 INTERVAL (1) 30 MONADIC ENCLOSE ; REPEAT 2 COLLECT @v SET .\n"
+APPENDS = b"'failalloc-mark' TEXTREAD DISCARD v 'f' %s DISCARD .\n"
+
+
+def appendfailures(binary, injector, pool):
+    def attempt(word, n):
+        with tempfile.TemporaryDirectory() as d:
+            with open(os.path.join(d, 'f'), 'wb') as f:
+                f.write(OLD)
+            open(os.path.join(d, 'failalloc-mark'), 'w').close()
+            log = os.path.join(d, '.log')
+            env = {'LD_PRELOAD': injector, 'FAILALLOC_LOG': log, 'FAILALLOC_AT': str(n)}
+            status, out, _ = run(binary, d, APPENDED + APPENDS % word, env)
+            counted, _, marked = (int(x) for x in open(log).read().split()[:3])
+            return status, out, open(os.path.join(d, 'f'), 'rb').read(), counted, marked
+
+    def failures(word):
+        _, _, whole, counted, marked = attempt(word, 0)
+        found = []
+        for n, (status, out, text, _, _) in zip(range(marked + 1, counted + 1),
+                                                pool.map(lambda n: attempt(word, n), range(marked + 1, counted + 1))):
+            what = '%s, allocation %d of %d..%d failed' % (word.decode(), n, marked + 1, counted)
+            if text not in (OLD, whole):
+                found.append('%s: the file holds %d bytes, neither the old %d nor %d' % (what, len(text), len(OLD),
+                                                                                       len(whole)))
+            if status != 0:
+                found.append('%s: exit status %r: %r' % (what, status, out[-200:]))
+        return found
+    return [f for word in (b'APPEND', b'TEXTAPPEND') for f in failures(word)]
 
 
 def replacements(binary):
@@ -337,12 +372,14 @@ def main():
     binary, injector = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     jobs = [int(a) for a in sys.argv[3:] if a.isdigit()]
     named = set(a for a in sys.argv[3:] if not a.isdigit())
-    parts = named - {'full'} or {'writes', 'cuts', 'changes', 'reads', 'signals'}
+    parts = named - {'full'} or {'writes', 'allocs', 'cuts', 'changes', 'reads', 'signals'}
     full = 'full' in named
     pool = concurrent.futures.ThreadPoolExecutor(jobs[0] if jobs else len(os.sched_getaffinity(0)))
     failures = []
     if 'writes' in parts:
         failures += writefailures(binary, injector, pool) + replacements(binary)
+    if 'allocs' in parts:
+        failures += appendfailures(binary, injector, pool)
     if 'cuts' in parts:
         failures += cuts(binary)
     if 'changes' in parts:

@@ -568,7 +568,7 @@ outcome appendword(activation &a, point *instr) {
         return replacefile(a, instr, TEXTWRITING, [&](FILE *f) { printvalue(f, a.sp, textform::listing); });
     FILE *f = openfile(instr, &a.sp, "a", nullptr);
     const long start = appendstart(f);
-    ownstream s = holdstream(f);
+    ownstream s{f, holdappend(f, start)};
     discard(a);
     printvalue(f, a.sp, op == Op::APPEND ? textform::source : textform::listing);
     return closeappend(unholdstream(s), start) ? outcome::next : writefailed(a, instr);

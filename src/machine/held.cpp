@@ -2,6 +2,8 @@
 // and the changes they have under way, released or undone when the input is
 // abandoned.
 #include <cstdio>
+#include <stdio_ext.h>
+#include <unistd.h>
 #include <vector>
 
 #include "files.h"
@@ -15,7 +17,18 @@ struct heldvalue {
     point value;
     FILE *stream;             // a stream to close, when not null
     temporaryfile *temporary; // a temporary file to drop, when not null
+    long start = -1;          // where an append to the stream began
 };
+
+// What the stream buffers is the abandoned word's: it goes unwritten, and
+// what an append wrote already is cut off again.
+void closeabandoned(FILE *stream, long start) {
+    __fpurge(stream);
+    if (start >= 0 && ftruncate(fileno(stream), start) != 0) {
+        // nothing more can be done for the file: the input is given up all the same
+    }
+    fclose(stream);
+}
 std::vector<heldvalue> held = withroom<heldvalue>();
 
 // Changes words have under way (holdundo).
@@ -41,6 +54,8 @@ size_t holdpoint(const point &p) { return hold({nullptr, p, nullptr, nullptr}); 
 
 size_t holdfile(FILE *stream, temporaryfile *temporary) { return hold({nullptr, point{}, stream, temporary}); }
 
+size_t holdappend(FILE *stream, long start) { return hold({nullptr, point{}, stream, nullptr, start}); }
+
 FILE *unholdfile(size_t mark) {
     FILE *stream = held[mark].stream;
     held[mark].stream = nullptr;
@@ -56,7 +71,7 @@ void releaseheld(size_t mark) {
         heldvalue h = held.back();
         held.pop_back();
         if (h.stream)
-            fclose(h.stream);
+            closeabandoned(h.stream, h.start);
         if (h.temporary)
             droptemporary(h.temporary);
         if (h.block)
