@@ -19,7 +19,8 @@ struct activation {
     point *frame;       // first slot of the locals, then the arguments
     point *stackbottom; // lowest slot of the working stack
     point *sp;          // the top point
-    point *entrysp;     // the top at entry: what lies up to it the activation did not make
+    point *entrysp;     // what lies up to it the activation did not make: the top at entry, lowered
+                        // below each value a word took since and each value dropped
     point *quads;
     int level;
     int cpu;

@@ -189,6 +189,7 @@ void checkoutput() {
 } // namespace
 
 int main(int argc, char **argv) {
+    readingsignals(); // an interrupt from the start on is the session's, not the end of the process
     atexit(checkoutput);
     scan(argc, argv);
     // Storage that cannot be had before the first run has no input to abandon:

@@ -201,6 +201,9 @@ void spent() {
 } // namespace
 
 void startup() {
+    // Before anything that takes time, the coprocessor threads above all.
+    readingsignals();
+    endingsignals();
     if (!quiet) {
         char *banner = version();
         printf("%s", banner);
@@ -209,7 +212,6 @@ void startup() {
     processorrecords();
     // A write past the file-size limit fails and is reported; it does not end the run.
     signal(SIGXFSZ, SIG_IGN);
-    endingsignals();
     raiselimit(RLIMIT_DATA, maxdatamem);
     raiselimit(RLIMIT_STACK, maxstackmem);
     stackstart();

@@ -21,10 +21,12 @@ usage: tests/process.py BINARY
   also when a second one follows close behind, or one comes just before or
   after an input runs. It ends as well a wait on a pipe that nobody writes to
   (TEXTREAD, LOAD, EDIT's reading back) or reads from (SAVE). A long word
-  ends first, and its result is what is given up; an interrupted LOOP leaves
-  its running value below it. At the step prompt an interrupt does nothing.
-  After a listing is interrupted, every writer writes source text that reads
-  back as the value written.
+  ends first, and its result is what is given up, also when the input began
+  with CLEAR below what earlier inputs left; an interrupted LOOP leaves its
+  running value below it. At the step prompt an interrupt does nothing. After
+  a listing is interrupted, every writer writes source text that reads back
+  as the value written. An interrupt early in a run with many coprocessor
+  threads is the session's, not the end of the process.
 - Pipes and reads that fail: READ, LOAD and TEXTREAD of a pipe give what they
   give of a file; standard input that cannot be read (a directory) ends the
   run with 105 and a status that is not 0; EDIT and TEXTEDIT of what the
@@ -322,6 +324,19 @@ def givenup(binary, d, opts, program, below):
          stack[:1] == [b"'kept'"] and stack[-1:] == [b'#NIL'] and below(stack[1:-1]))])
 
 
+def cleared(binary, d):
+    """Ctrl-C during a long word of an input that begins with CLEAR, below which
+    earlier inputs had left more values than it makes: what it took is its
+    own, and the value on top is given up all the same."""
+    s = session(binary, d, [])
+    s.send(b"'a' 'b' 'c' 'd' .\n", b'd')
+    s.send(b'CLEAR 7 1000000 INTERVAL 1.5 BINOMIAL SUM DISCARD 3600 SLEEP .\n', NOTICE, pokes=(0.05,), again=True)
+    dumped = s.send(b"'' DUMPSTACK .\n", b'\n.\n')
+    return interrupted('a long word after CLEAR', s, lambda out: [
+        ('one notice', out.count(NOTICE) == 1),
+        ('7 and the empty vector', dumped.split()[:3] == [b'7', b'#NIL', b'.'])])
+
+
 # Values whose source form differs from their listing, and the literal each reads back as.
 WRITTEN = [(b'one', b"'a' RAVEL"), (b'holes', b"(1 '' 2)"), (b'strs', b"('ab' 'c')")]
 
@@ -350,6 +365,30 @@ def writersafterlisting(binary, d):
                            cwd=d, timeout=HANG)
         if b' T T T\n' not in p.stdout or p.stderr:
             failures.append('after an interrupted listing, %r: %r %r' % (check, p.stdout[-300:], p.stderr[-300:]))
+    return failures
+
+
+def coprocessorsstarting(binary, d):
+    """Ctrl-C as the first coprocessor threads of a run with many of them are
+    started, and a few milliseconds later: it is ignored as while an input is
+    read, and the run goes on."""
+    failures = []
+    for delay in (0, 0.001, 0.002, 0.005) * 3:
+        p = subprocess.Popen([binary, '-q', '-c7', '-th2'], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, cwd=d)
+        end = time.monotonic() + HANG
+        while p.poll() is None and time.monotonic() < end:
+            try:
+                if len(os.listdir('/proc/%d/task' % p.pid)) > 1:
+                    break
+            except OSError:
+                break
+        time.sleep(delay)
+        p.send_signal(signal.SIGINT)
+        out, err = p.communicate(b'1 2 ADD .\n', timeout=HANG)
+        if p.returncode != 0 or b'\n\n 3\n' not in out or err:
+            failures.append('an interrupt %g s after the first thread: status %r, %r, %r' % (delay, p.returncode,
+                                                                                           out, err))
     return failures
 
 
@@ -551,8 +590,10 @@ def main():
         # each turn of the LOOP takes long, the running value on top only between two
         failures += givenup(binary, d, [], b'0 1000 DYADIC ADD 1000000 INTERVAL 1.5 BINOMIAL SUM DISCARD ; LOOP .\n',
                             lambda left: len(left) == 1 and left[0].isdigit())
+        failures += cleared(binary, d)
         failures += stepinterrupted(binary, d)
         failures += writersafterlisting(binary, d)
+        failures += coprocessorsstarting(binary, d)
         # while it is listed, which leaves it on the stack; the listing has begun when its first
         # numbers are read, and cannot end before the megabytes after them are
         failures += stopped(binary, d, [], b'1000000 INTERVAL .\n', (0,), b'DISCARD ', after=b' 1 2 3 4 5 ')

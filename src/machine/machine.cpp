@@ -52,6 +52,12 @@ bool room(activation &a, point *instr) {
     return false;
 }
 
+// What lies above `below` the activation has made or moved from now on.
+void lowerentry(activation &a, point *below) {
+    if (below < a.entrysp)
+        a.entrysp = below;
+}
+
 // Drops the point below the top and moves the top into its slot (as RIGHT).
 void dropsecond(activation &a) {
     dereferenceslot(a.sp - 1);
@@ -125,6 +131,9 @@ point *runend(activation &a) {
         }
         return a.sp;
     }
+    // A signal noted while the last word ran takes effect before its result
+    // is printed: the word ended, and its result is what is given up.
+    safepoint();
     if (performance || processor_performance)
         performancelines();
     if (timing)
@@ -380,6 +389,7 @@ bool untimed(const point *instr, int op) {
 // word's class, and its member takes their pair at once.
 outcome checkedrun(activation &a, point *instr, int op) {
     const opcodeinfo &w = wordtable[op];
+    lowerentry(a, a.sp - typeclasses[w.typeclass].need); // what it takes is this input's doing from now on
     from_coprocessor[0].opflops = 0;
     if (jobout && !w.leavesjob) // the word's kind matters only while a job is out
         collect();
@@ -518,6 +528,7 @@ point *run(activation &a) {
         switch (act(a, rec)) {
         case outcome::next:
             checkleft(a, from, rec);
+            lowerentry(a, a.sp);
             break;
         case outcome::error:
             return errorexit(a);
@@ -674,6 +685,7 @@ outcome callfunction(activation &a, point *instr) {
         bottom = frame + locals;
         top = a.sp + locals;
         a.sp = frame - 1; // the arguments belong to the callee now
+        lowerentry(a, a.sp);
     }
     nestedtop = top;
     auto *body = static_cast<point *>(f.data_pointer);
