@@ -6,7 +6,11 @@ usage: tests/bounded.py BOUND_MB LOG [NAME] -- COMMAND [ARG ...]
 The command runs as a child; its whole process tree (every process it starts,
 and theirs) is measured while it runs: the sum of their resident sets, taken
 every few hundredths of a second, and at the end the largest resident set any
-one of them had (the kernel's count, which no sampling misses). A tree that
+one of them had (the kernel's count, which no sampling misses). While the
+tree holds more than one process, each counts its proportional share of the
+pages they share, and a child that runs in its parent's memory until it
+starts another program (vfork, as system() and popen start a shell) is not
+counted again: a large process that starts a shell holds its pages once. A tree that
 passes BOUND_MB is stopped at once, so that it cannot take the machine's
 memory from the tests beside it, and the test fails saying so; one that
 passed it between two samples fails when it ends. Either way the command's
@@ -16,6 +20,7 @@ Each run appends a line to LOG: the peak in MB, the bound, and the test's
 NAME (by default the GoogleTest filter of the command), so that a build's
 largest tests can be read off after the suite (`sort -n LOG`).
 """
+import ctypes
 import os
 import resource
 import signal
@@ -56,6 +61,36 @@ def resident(pid):
         return 0
 
 
+def proportional(pid):
+    try:
+        with open('/proc/%d/smaps_rollup' % pid) as f:
+            for line in f:
+                if line.startswith('Pss:'):
+                    return int(line.split()[1]) * 1024
+    except (OSError, IndexError, ValueError):
+        pass
+    return resident(pid)
+
+
+LIBC = ctypes.CDLL(None, use_errno=True)
+KCMP = {'x86_64': 312, 'aarch64': 272}.get(os.uname().machine)  # kcmp(2); where unknown, every process counts
+KCMP_VM = 1
+
+
+def sharesmemory(a, b):
+    return KCMP is not None and LIBC.syscall(KCMP, a, b, KCMP_VM, 0, 0) == 0
+
+
+def held(pids):
+    if len(pids) == 1:
+        return resident(pids[0])
+    counted = []
+    for pid in pids:
+        if not any(sharesmemory(c, pid) for c in counted):
+            counted.append(pid)
+    return sum(proportional(p) for p in counted)
+
+
 def stop(pids):
     for pid in pids:
         try:
@@ -83,9 +118,9 @@ def main():
     peak, passed, pause = 0, False, 0.005
     while child.poll() is None:
         pids = tree(child.pid)
-        held = sum(resident(p) for p in pids)
-        peak = max(peak, held)
-        if held > bound:
+        now = held(pids)
+        peak = max(peak, now)
+        if now > bound:
             passed = True
             stop(pids)
             break
