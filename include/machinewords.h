@@ -91,11 +91,10 @@ point *monadiceach(activation &a, const point &f, point *slot, point *instr);
 // mask in `slot` around it (the data lies below); returns the result's slot.
 point *mask(activation &a, const point &f, point *slot, point *instr);
 
-// ---- words of fixed base (fixedbase.cpp) --------------------------------------
-// POW2, POWE and POW10 raise a constant to the top value, LD and LOG10 take
-// its logarithm to a constant base.
-outcome powerofbase(activation &a, point *instr);
-outcome logarithmofbase(activation &a, point *instr);
+// ---- words of a fixed operand (fixedbase.cpp) ---------------------------------
+// SIN, SQRT, POW2, LD and the others of fixedoperand.h: their dyadic word on the
+// top value and their constant.
+outcome fixedoperandword(activation &a, point *instr);
 
 // Whole seconds and microseconds of a SLEEP of d >= 0 seconds; huge and
 // infinite values clamp to the largest whole number of seconds.

@@ -10,10 +10,7 @@
 //   class    its type class (typeclasses.h): the checks the machine makes before the word runs
 //   address  the two characters from which address keys are built
 //   handler  what runs it (wordtable.h): its routine, taking the activation and the record;
-//            NOTHING, it does nothing once its checks have passed; NOTPROVIDED, it reports 993;
-//            SPELLEDCIRCULAR or SPELLEDPOWER, the scanner spells the word as CIRCULAR with a
-//            hidden circle number or as POWER with a hidden exponent, and its own opcode, never
-//            emitted, reports 993 in a record made otherwise
+//            NOTHING, it does nothing once its checks have passed; NOTPROVIDED, it reports 993
 #pragma once
 
 #include "scalarlist.h"
@@ -29,34 +26,18 @@
     X(  6, POSITION,            MONADIC,      '`', '+',   positionword) \
     X( 37, SEED,                ONE,          'r', '?',   seedword) \
     X( 38, RANDOMISE,           SOURCE,       '`', '?',   randomiseword) \
-    X( 41, SIN,                 MONADIC,      'c', '2',   SPELLEDCIRCULAR) \
-    X( 42, COS,                 MONADIC,      'c', '3',   SPELLEDCIRCULAR) \
-    X( 43, TAN,                 MONADIC,      'c', '4',   SPELLEDCIRCULAR) \
     X( 44, COTAN,               MONADIC,      'c', '5',   NOTPROVIDED) \
     X( 45, SEC,                 MONADIC,      'c', '6',   NOTPROVIDED) \
     X( 46, COSEC,               MONADIC,      'c', '7',   NOTPROVIDED) \
-    X( 47, ASIN,                MONADIC,      'c', '8',   SPELLEDCIRCULAR) \
-    X( 48, ACOS,                MONADIC,      'c', '9',   SPELLEDCIRCULAR) \
-    X( 49, ATAN,                MONADIC,      'c', 'A',   SPELLEDCIRCULAR) \
     X( 50, ACOTAN,              MONADIC,      'c', 'B',   NOTPROVIDED) \
     X( 51, ASEC,                MONADIC,      'c', 'C',   NOTPROVIDED) \
     X( 52, ACOSEC,              MONADIC,      'c', 'D',   NOTPROVIDED) \
-    X( 53, SINH,                MONADIC,      'c', 'E',   SPELLEDCIRCULAR) \
-    X( 54, COSH,                MONADIC,      'c', 'F',   SPELLEDCIRCULAR) \
-    X( 55, TANH,                MONADIC,      'c', 'G',   SPELLEDCIRCULAR) \
     X( 56, COTANH,              MONADIC,      'c', 'H',   NOTPROVIDED) \
     X( 57, SECH,                MONADIC,      'c', 'I',   NOTPROVIDED) \
     X( 58, COSECH,              MONADIC,      'c', 'J',   NOTPROVIDED) \
-    X( 59, ASINH,               MONADIC,      'c', 'K',   SPELLEDCIRCULAR) \
-    X( 60, ACOSH,               MONADIC,      'c', 'L',   SPELLEDCIRCULAR) \
-    X( 61, ATANH,               MONADIC,      'c', 'M',   SPELLEDCIRCULAR) \
     X( 62, ACOTANH,             MONADIC,      'c', 'N',   NOTPROVIDED) \
     X( 63, ASECH,               MONADIC,      'c', 'O',   NOTPROVIDED) \
     X( 64, ACOSECH,             MONADIC,      's', 'q',   NOTPROVIDED) \
-    X( 65, SQUARE,              MONADIC,      'c', 'b',   SPELLEDPOWER) \
-    X( 66, CUBE,                MONADIC,      's', 'r',   SPELLEDPOWER) \
-    X( 67, SQRT,                MONADIC,      'c', 'r',   SPELLEDPOWER) \
-    X( 68, CBRT,                MONADIC,      'p', '2',   SPELLEDPOWER) \
     X( 74, OUTPUT,              COLLECTEDONE, 'p', 't',   outputword) \
     X( 75, PRINT,               COLLECTEDONE, 'r', 'd',   outputword) \
     X( 76, READ,                ONE,          't', 'r',   readword) \

@@ -53,11 +53,27 @@
     X( 36, ISPOLAR,       MONADIC, '=', '?', MONADIC,   ispolarmember,       ispolar,         vec_ispolar,       NODRAW, 0) \
     X( 39, ROLL,          MONADIC, '"', '?', MONADIC,   rollmember,          roll,            vec_roll,          DRAWS,  0) \
     X( 40, RANDOM,        MONADIC, 'c', '1', MONADIC,   randommember,        Random,          vec_Random,        DRAWS,  0) \
-    X( 69, POW2,          MONADIC, 'p', 'e', FIXEDBASE, powermember,         powerofbase,     vec_power,         NODRAW, 0) \
-    X( 70, POWE,          MONADIC, 'p', '1', FIXEDBASE, powermember,         powerofbase,     vec_power,         NODRAW, 0) \
-    X( 71, POW10,         MONADIC, 'l', 'd', FIXEDBASE, powermember,         powerofbase,     vec_power,         NODRAW, 0) \
-    X( 72, LD,            MONADIC, 'l', 'g', FIXEDBASE, logarithmmember,     logarithmofbase, vec_logarithm,     NODRAW, 0) \
-    X( 73, LOG10,         MONADIC, 'o', 't', FIXEDBASE, logarithmmember,     logarithmofbase, vec_logarithm,     NODRAW, 0) \
+    X( 41, SIN,           MONADIC, 'c', '2', FIXEDBASE, circularmember,      fixedoperandword, vec_circular,      NODRAW, PLAINNUMBERS) \
+    X( 42, COS,           MONADIC, 'c', '3', FIXEDBASE, circularmember,      fixedoperandword, vec_circular,      NODRAW, PLAINNUMBERS) \
+    X( 43, TAN,           MONADIC, 'c', '4', FIXEDBASE, circularmember,      fixedoperandword, vec_circular,      NODRAW, PLAINNUMBERS) \
+    X( 47, ASIN,          MONADIC, 'c', '8', FIXEDBASE, circularmember,      fixedoperandword, vec_circular,      NODRAW, PLAINNUMBERS) \
+    X( 48, ACOS,          MONADIC, 'c', '9', FIXEDBASE, circularmember,      fixedoperandword, vec_circular,      NODRAW, PLAINNUMBERS) \
+    X( 49, ATAN,          MONADIC, 'c', 'A', FIXEDBASE, circularmember,      fixedoperandword, vec_circular,      NODRAW, PLAINNUMBERS) \
+    X( 53, SINH,          MONADIC, 'c', 'E', FIXEDBASE, circularmember,      fixedoperandword, vec_circular,      NODRAW, PLAINNUMBERS) \
+    X( 54, COSH,          MONADIC, 'c', 'F', FIXEDBASE, circularmember,      fixedoperandword, vec_circular,      NODRAW, PLAINNUMBERS) \
+    X( 55, TANH,          MONADIC, 'c', 'G', FIXEDBASE, circularmember,      fixedoperandword, vec_circular,      NODRAW, PLAINNUMBERS) \
+    X( 59, ASINH,         MONADIC, 'c', 'K', FIXEDBASE, circularmember,      fixedoperandword, vec_circular,      NODRAW, PLAINNUMBERS) \
+    X( 60, ACOSH,         MONADIC, 'c', 'L', FIXEDBASE, circularmember,      fixedoperandword, vec_circular,      NODRAW, PLAINNUMBERS) \
+    X( 61, ATANH,         MONADIC, 'c', 'M', FIXEDBASE, circularmember,      fixedoperandword, vec_circular,      NODRAW, PLAINNUMBERS) \
+    X( 65, SQUARE,        MONADIC, 'c', 'b', FIXEDBASE, powermember,         fixedoperandword, vec_power,         NODRAW, 0) \
+    X( 66, CUBE,          MONADIC, 's', 'r', FIXEDBASE, powermember,         fixedoperandword, vec_power,         NODRAW, 0) \
+    X( 67, SQRT,          MONADIC, 'c', 'r', FIXEDBASE, powermember,         fixedoperandword, vec_power,         NODRAW, 0) \
+    X( 68, CBRT,          MONADIC, 'p', '2', FIXEDBASE, powermember,         fixedoperandword, vec_power,         NODRAW, 0) \
+    X( 69, POW2,          MONADIC, 'p', 'e', FIXEDBASE, powermember,         fixedoperandword, vec_power,         NODRAW, 0) \
+    X( 70, POWE,          MONADIC, 'p', '1', FIXEDBASE, powermember,         fixedoperandword, vec_power,         NODRAW, 0) \
+    X( 71, POW10,         MONADIC, 'l', 'd', FIXEDBASE, powermember,         fixedoperandword, vec_power,         NODRAW, 0) \
+    X( 72, LD,            MONADIC, 'l', 'g', FIXEDBASE, logarithmmember,     fixedoperandword, vec_logarithm,     NODRAW, 0) \
+    X( 73, LOG10,         MONADIC, 'o', 't', FIXEDBASE, logarithmmember,     fixedoperandword, vec_logarithm,     NODRAW, 0) \
     X(122, ADD,           DYADIC,  ' ', '-', DYADIC,    addmember,           add,             vec_add,           NODRAW, PLAINNUMBERS) \
     X(123, SUBTRACT,      DYADIC,  ' ', '*', DYADIC,    subtractmember,      subtract,        vec_subtract,      NODRAW, PLAINNUMBERS) \
     X(124, MULTIPLY,      DYADIC,  ' ', '/', DYADIC,    multiplymember,      multiply,        vec_multiply,      NODRAW, PLAINNUMBERS) \
@@ -66,6 +82,7 @@
     X(127, MINIMUM,       DYADIC,  'm', 'x', DYADIC,    minimummember,       minimum,         vec_minimum,       NODRAW, UPTOCOMPLEX) \
     X(128, MAXIMUM,       DYADIC,  '*', '*', DYADIC,    maximummember,       maximum,         vec_maximum,       NODRAW, UPTOCOMPLEX) \
     X(129, POWER,         DYADIC,  ' ', 'l', DYADIC,    powermember,         power,           vec_power,         NODRAW, 0) \
+    X(269, ROOT,          DYADIC,  'R', 'o', DYADIC,    rootmember,          root,            vec_root,          NODRAW, 0) \
     X(130, LOGARITHM,     DYADIC,  ' ', 'c', DYADIC,    logarithmmember,     logarithm,       vec_logarithm,     NODRAW, 0) \
     X(131, CIRCULAR,      DYADIC,  ' ', '!', DYADIC,    circularmember,      circular,        vec_circular,      NODRAW, PLAINNUMBERS) \
     X(132, BINOMIAL,      DYADIC,  ' ', '^', DYADIC,    binomialmember,      binomial,        vec_binomial,      NODRAW, 0) \

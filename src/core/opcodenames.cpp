@@ -43,7 +43,7 @@ std::string names() {
 
 // A handler column that names a routine rather than a mark.
 bool routine(std::string_view handler) {
-    return handler != "NOTHING" && handler != "NOTPROVIDED" && !handler.starts_with("SPELLED");
+    return handler != "NOTHING" && handler != "NOTPROVIDED";
 }
 
 std::string routines() {

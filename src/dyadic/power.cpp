@@ -1,5 +1,6 @@
-// POWER: the element rules of the power, the base left and the exponent
-// right; the dispatcher does the rest.
+// POWER and ROOT: the element rules of the power, the base left and the
+// exponent right, and of the root, the radicand left and the degree right;
+// the dispatcher does the rest.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,6 +8,7 @@
 #include "mathroutines.h"
 #include "opcodenames.h"
 #include "powerlog.h"
+#include "products.h"
 
 namespace {
 
@@ -93,6 +95,34 @@ struct powerrules {
     }
 };
 
+// The root of degree d is the power 1 / d: the reciprocal of the right
+// element as RECIPROCAL makes it (so that a degree of 3 takes the cube root),
+// then the power's rule.
+struct rootrules {
+    template <int32_t L, int32_t R>
+    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+        using namespace ET;
+        if constexpr (L >= QUATERNION || R >= QUATERNION) {
+            return refusehypercomplex<L, R>(s);
+        } else {
+            double d[8];
+            loadcomponents<R>(rt, d);
+            element exponent = rt;
+            exponent.attributes &= WITHOUTRPREFIX;
+            if constexpr (R == COMPLEX) {
+                const double one[2] = {1, 0};
+                *s.opflops += complexquotient(d, one, d);
+                complexresult(exponent, d[0], d[1]);
+                return powerrules::pair<L, COMPLEX>(r, l, exponent, s);
+            } else {
+                realresult(exponent, 1.0 / d[0]);
+                *s.opflops += 1;
+                return powerrules::pair<L, REAL>(r, l, exponent, s);
+            }
+        }
+    }
+};
+
 } // namespace
 
 constexpr dyadicmember powermember = {.word = Op::POWER,
@@ -101,3 +131,9 @@ constexpr dyadicmember powermember = {.word = Op::POWER,
                                       .loops = numericloops<powerrules>(),
                                       .arithmetic = true,
                                       .folds = numberfolds<powerrules>()};
+constexpr dyadicmember rootmember = {.word = Op::ROOT,
+                                     .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                     .rules = numerictable<rootrules>(),
+                                     .loops = numericloops<rootrules>(),
+                                     .arithmetic = true,
+                                     .folds = numberfolds<rootrules>()};

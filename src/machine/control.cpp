@@ -460,11 +460,12 @@ outcome yieldword(activation &a, point *instr) {
     return outcome::leave;
 }
 
+// The call and the return are one word: a skipped YIELDTO neither calls nor returns.
 outcome yieldtoword(activation &a, point *instr) {
     if (a.sp->rank != Rank::FUNCTION) {
         return refuse(a, 950, instr);
     }
-    return callfunction(a, instr);
+    return callfunction(a, instr) == outcome::error ? outcome::error : outcome::leave;
 }
 
 outcome returnword(activation &, point *) { return outcome::leave; } // RETURN and FUNCTIONEND

@@ -1,39 +1,47 @@
-// The words of fixed base (POW2, POWE, POW10, LD, LOG10): each puts a
-// constant beside its argument and runs POWER or LOGARITHM on the pair.
-#include <numbers>
+// The words of a fixed operand (fixedoperand.h): each puts its constant beside
+// its argument and runs its dyadic word on the pair, all in its one record,
+// so that every word that takes, skips, folds, traces or steps a record takes
+// the whole word.
+#include <iterator>
+#include <utility>
 
-#include "arraywords.h"
+#include "dyadic.h"
+#include "fixedoperand.h"
 #include "machinewords.h"
-#include "opcodenames.h"
-#include "scalar.h"
 
 namespace {
 
-// The real scalar constant of a fixed-base word.
-point realscalar(double v) {
-    point p = newscalar(ET::REAL, Form::NUMBER, HASREAL);
-    elems(&p)->value.real = v;
+// The constants, one never-counted block each, made at their first use: the
+// dyadic word never computes into the block of its constant, and no call
+// makes one.
+struct constantblock {
+    blockheader h{-1, sizeof(element)};
+    element e{};
+};
+constantblock constants[std::size(fixedoperands)];
+
+point constantof(const fixedoperand &f) {
+    constantblock &c = constants[&f - fixedoperands];
+    if (c.e.element_type == 0)
+        c.e = fixedelement(f);
+    point p{};
+    p.flags = ISSCALAR | hasbit(c.e.element_type);
+    p.elements = 1;
+    p.last = 0;
+    p.data_pointer = &c.e;
     return p;
 }
 
 } // namespace
 
-// POW2, POWE, POW10: the base below the argument, raised to it.
-outcome powerofbase(activation &a, point *instr) {
-    int op = instr->opcode;
-    if (!pushpoint(a, point{}, instr))
+outcome fixedoperandword(activation &a, point *instr) {
+    if (a.sp->flags & ISEMPTY) // an empty argument is its own result, as beside any operand
+        return outcome::next;
+    const fixedoperand &f = *fixedoperandof(instr->opcode);
+    if (!pushpoint(a, constantof(f), instr))
         return outcome::error;
-    a.sp[0] = a.sp[-1];
-    a.sp[-1] = realscalar(op == Op::POW2 ? 2.0 : op == Op::POWE ? std::numbers::e : 10.0);
-    power(&a.sp, instr, a.quads, 0);
-    return outcome::next;
-}
-
-// LD, LOG10: the argument's logarithm to the base above it.
-outcome logarithmofbase(activation &a, point *instr) {
-    if (!pushpoint(a, point{}, instr))
-        return outcome::error;
-    *a.sp = realscalar(instr->opcode == Op::LD ? 2.0 : 10.0);
-    logarithm(&a.sp, instr, a.quads, 0);
+    if (f.below)
+        std::swap(a.sp[0], a.sp[-1]);
+    dyadic(*dyadicmemberof(f.runs), &a.sp, instr, a.quads, 0);
     return outcome::next;
 }

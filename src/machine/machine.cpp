@@ -163,8 +163,11 @@ point *errorexit(activation &a, bool printing = false) {
         collectquietly(nullptr);
     if (a.level > 0)
         closeframe(a); // the caller never sees the callee's locals
+    // the word that failed takes the operand it brought with it, above its argument or below it
     if (a.sp >= a.stackbottom && hiddenoperand(*a.sp))
-        discard(a); // the word that failed takes the operand it brought with it
+        discard(a);
+    else if (a.sp > a.stackbottom && hiddenoperand(a.sp[-1]))
+        dropsecond(a);
     const bool problem = A_Problem == 1;
     if (a.level == 0) // the input is over: no later error may take a value for one it made
         A_Problem = 0;

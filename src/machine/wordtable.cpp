@@ -17,8 +17,6 @@ namespace {
 // (probe, what it stands for)
 #define OSTREL_MARK_NOTHING ~, &nothingword
 #define OSTREL_MARK_NOTPROVIDED ~, &notprovided
-#define OSTREL_MARK_SPELLEDCIRCULAR ~, &notprovided
-#define OSTREL_MARK_SPELLEDPOWER ~, &notprovided
 #define OSTREL_PICKVALUE(...) OSTREL_PICKVALUE_(__VA_ARGS__, ~)
 #define OSTREL_PICKVALUE_(probe, value, ...) value
 // A column's routine (its address), or what its mark stands for.

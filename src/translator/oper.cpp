@@ -1,11 +1,14 @@
 // The emission of words: oper, which compiles a built-in word or a call of the
 // user's meaning of its text, and the keyword actions with their modifiers,
-// second records, hidden operands, merges, conditional marks and marks.
+// hidden operands, merges, conditional marks and marks. A built-in word is
+// always one record, so that whatever takes, skips or folds a record takes
+// the whole word.
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "exception.h"
+#include "fixedoperand.h"
 #include "opcodenames.h"
 #include "symtab.h"
 #include "translator.h"
@@ -56,20 +59,14 @@ void jointext(point &p, const char *text) {
     p.name = joined;
 }
 
-// The operand a word brings with it, which printing skips.
-void hidden(int32_t type, int64_t integer, double real) {
+// The operand a word of fixed operand hands on to the user's meaning of its
+// text, which printing skips.
+void hidden(const fixedoperand &f) {
     point r{};
-    constant(&r, type);
-    element *e = elems(&r);
-    e->form = Form::CIRCLE;
-    e->attributes = HIDDEN;
-    if (type == ET::INTEGER) {
-        r.flags = ISSCALAR | HASINTEGER;
-        e->value.integer = integer;
-    } else {
-        r.flags = ISSCALAR | HASREAL;
-        e->value.real = real;
-    }
+    const element e = fixedelement(f);
+    constant(&r, e.element_type);
+    *elems(&r) = e;
+    r.flags = ISSCALAR | hasbit(e.element_type);
     storeowned(r);
 }
 
@@ -111,7 +108,7 @@ void conditional(uint16_t opcode, const char *text) {
         p->opcode = opcode;
     }
     p->flags |= marks;
-    // A word of fixed operand brings its operand only when it runs.
+    // The user's meaning of a word of fixed operand receives its operand only when it runs.
     if (p > start && hiddenoperand(p[-1]))
         p[-1].flags |= marks;
 }
@@ -129,8 +126,6 @@ void builtin(const wordrule &w, const char *text) {
     point &r = pc[-1];
     r.modifier = w.kind == Wordkind::OPENFILE ? (text[0] == 'L' ? Op::SMALL : 0) : w.modifier;
     markdefinition(w.mark);
-    if (w.second)
-        oper(&pc, scope, "", w.second);
 }
 
 } // namespace
@@ -188,16 +183,9 @@ void keyword(int line, const char *text) {
     case Wordkind::OPENFILE:
         builtin(w, text);
         break;
-    case Wordkind::CIRCLE:
-        hidden(ET::INTEGER, w.circle, 0);
-        oper(&pc, scope, text, w.opcode);
-        break;
-    case Wordkind::SQUARE:
-        hidden(ET::REAL, 0, text[0] == 'S' ? 2 : 3);
-        oper(&pc, scope, text, w.opcode);
-        break;
-    case Wordkind::ROOTS:
-        hidden(ET::REAL, 0, text[0] == 'S' ? 0.5 : 0.3333333333333333);
+    case Wordkind::FIXED:
+        if (usermeaning(text)) // stored before the call, which then runs with it above its argument
+            hidden(*fixedoperandof(w.opcode));
         oper(&pc, scope, text, w.opcode);
         break;
     case Wordkind::MERGE:

@@ -15,11 +15,9 @@ struct symtab;
 
 // What a keyword rule does beyond storing its OPERATOR record.
 enum class Wordkind : uint8_t {
-    PLAIN,       // the record, its modifier, its mark and its second record
+    PLAIN,       // the record, its modifier and its mark
     OPENFILE,    // OPEN, modifier SMALL for the "LSB" spelling
-    CIRCLE,      // a hidden circle number, then CIRCULAR
-    SQUARE,      // a hidden exponent 2 ("S...") or 3, then POWER
-    ROOTS,       // a hidden exponent 0.5 ("S...") or 1/3, then POWER
+    FIXED,       // a word of fixed operand (fixedoperand.h), which a user's meaning receives too
     MERGE,       // qualifies the OPERATOR record before it
     YESNO,       // ?Y and ?N
     ASSIGNING,   // ASSIGN and SET consume a pending name reference
@@ -39,9 +37,7 @@ enum class Ending : uint8_t {
 struct wordoptions {
     Wordkind kind = Wordkind::PLAIN;
     uint16_t modifier = 0; // the record's modifier
-    uint16_t second = 0;   // opcode of a second record with the empty text, 0 for none
     uint32_t mark = 0;     // function mark set on the definition being written
-    int16_t circle = 0;    // CIRCLE: the hidden circle number
     Ending ending = Ending::NONWORD;
     const char *pattern = nullptr; // the rule's pattern, where it is not the spellings
 };
@@ -109,32 +105,34 @@ inline constexpr wordrule wordrules[] = {
     word({"LN", "LOGE", "LOGe", "NATURALLOG", "\xB0\xA9"}, Op::NATURALLOG),
     word({"PI*", "PITIMES", "\xB0\xB1"}, Op::PITIMES),
     word({"FACTORIAL", "\xB0!"}, Op::FACTORIAL),
-    word({"SIN", "SINUS"}, Op::CIRCULAR, {.kind = Wordkind::CIRCLE, .circle = 1}),
-    word({"COS", "COSIN", "COSINUS"}, Op::CIRCULAR, {.kind = Wordkind::CIRCLE, .circle = 2}),
-    word({"TAN", "TANGENS"}, Op::CIRCULAR, {.kind = Wordkind::CIRCLE, .circle = 3}),
+    word({"SIN", "SINUS"}, Op::SIN, {.kind = Wordkind::FIXED}),
+    word({"COS", "COSIN", "COSINUS"}, Op::COS, {.kind = Wordkind::FIXED}),
+    word({"TAN", "TANGENS"}, Op::TAN, {.kind = Wordkind::FIXED}),
     word({"COTAN", "COTANGENS", "CTG"}, Op::COTAN),
     word({"SEC", "SECANS"}, Op::SEC),
     word({"COSEC", "COSECANS", "CSC"}, Op::COSEC),
-    word({"ARCSIN", "ASIN"}, Op::CIRCULAR, {.kind = Wordkind::CIRCLE, .circle = -1}),
-    word({"ACOS", "ACOSIN", "ARCCOS"}, Op::CIRCULAR, {.kind = Wordkind::CIRCLE, .circle = -2}),
-    word({"ARCTAN", "ATAN"}, Op::CIRCULAR, {.kind = Wordkind::CIRCLE, .circle = -3}),
+    word({"ARCSIN", "ASIN"}, Op::ASIN, {.kind = Wordkind::FIXED}),
+    word({"ACOS", "ACOSIN", "ARCCOS"}, Op::ACOS, {.kind = Wordkind::FIXED}),
+    word({"ARCTAN", "ATAN"}, Op::ATAN, {.kind = Wordkind::FIXED}),
     word({"ACOTAN", "ACTG", "ARCCOTAN"}, Op::ACOTAN),
     word({"ARCSEC", "ASEC"}, Op::ASEC),
     word({"ACOSEC", "ACSC", "ARCCOSEC"}, Op::ACOSEC),
-    word({"SINH"}, Op::CIRCULAR, {.kind = Wordkind::CIRCLE, .circle = 5}),
-    word({"COSH", "COSINH"}, Op::CIRCULAR, {.kind = Wordkind::CIRCLE, .circle = 6}),
-    word({"TANH"}, Op::CIRCULAR, {.kind = Wordkind::CIRCLE, .circle = 7}),
+    word({"SINH"}, Op::SINH, {.kind = Wordkind::FIXED}),
+    word({"COSH", "COSINH"}, Op::COSH, {.kind = Wordkind::FIXED}),
+    word({"TANH"}, Op::TANH, {.kind = Wordkind::FIXED}),
     word({"COTANH", "CTGH"}, Op::COTANH),
     word({"SECH"}, Op::SECH),
     word({"COSECH", "CSCH"}, Op::COSECH),
-    word({"ARCSINH", "ASINH"}, Op::CIRCULAR, {.kind = Wordkind::CIRCLE, .circle = -5}),
-    word({"ACOSH", "ACOSINH", "ARCCOSH", "ARCCOSINH"}, Op::CIRCULAR, {.kind = Wordkind::CIRCLE, .circle = -6}),
-    word({"ARCTANH", "ATANH"}, Op::CIRCULAR, {.kind = Wordkind::CIRCLE, .circle = -7}),
+    word({"ARCSINH", "ASINH"}, Op::ASINH, {.kind = Wordkind::FIXED}),
+    word({"ACOSH", "ACOSINH", "ARCCOSH", "ARCCOSINH"}, Op::ACOSH, {.kind = Wordkind::FIXED}),
+    word({"ARCTANH", "ATANH"}, Op::ATANH, {.kind = Wordkind::FIXED}),
     word({"ACOTANH", "ACTGH"}, Op::ACOTANH),
     word({"ASECH"}, Op::ASECH),
     word({"ACOSECH", "ACSCH"}, Op::ACOSECH),
-    word({"CBR", "CUBE", "SQR", "SQUARE"}, Op::POWER, {.kind = Wordkind::SQUARE}),
-    word({"CBRT", "SQRT"}, Op::POWER, {.kind = Wordkind::ROOTS}),
+    word({"CBR", "CUBE"}, Op::CUBE, {.kind = Wordkind::FIXED}),
+    word({"SQR", "SQUARE"}, Op::SQUARE, {.kind = Wordkind::FIXED}),
+    word({"CBRT"}, Op::CBRT, {.kind = Wordkind::FIXED}),
+    word({"SQRT"}, Op::SQRT, {.kind = Wordkind::FIXED}),
     word({"LOG10"}, Op::LOG10),
     word({"LD", "LOG2"}, Op::LD),
     word({"B2POW", "PD", "POW2"}, Op::POW2),
@@ -215,7 +213,7 @@ inline constexpr wordrule wordrules[] = {
     word({"MIN", "MINIMUM", "SMALLER", "\xDB"}, Op::MINIMUM),
     word({"LARGER", "MAX", "MAXIMUM", "\xDA"}, Op::MAXIMUM),
     word({"**"}, Op::POWER, {.ending = Ending::ANY}),
-    word({"ROOT"}, Op::RECIPROCAL, {.second = Op::POWER}),
+    word({"ROOT"}, Op::ROOT),
     word({"POW", "POWER"}, Op::POWER),
     word({"LOG", "LOGARITHM", "\xA9"}, Op::LOGARITHM),
     word({"CIRCULAR", "TRIG", "TRIGONOMETRIC", "\xB1"}, Op::CIRCULAR),
@@ -343,7 +341,7 @@ inline constexpr wordrule wordrules[] = {
     word({"OPTIMISED", "OPTIMIZED"}, Op::OPTIMISED),
     word({"RETURN"}, Op::RETURN),
     word({"YIELD"}, Op::YIELD),
-    word({"YIELDTO"}, Op::YIELDTO, {.second = Op::RETURN}),
+    word({"YIELDTO"}, Op::YIELDTO),
     word({"NOOP", "POSTFIX"}, Op::NOOP),
     word({"PREFIX"}, Op::PREFIX),
     word({"INFIX"}, Op::INFIX),

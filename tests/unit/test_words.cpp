@@ -10,6 +10,7 @@
 #include "disass.h"
 #include "exception.h"
 #include "fill.h"
+#include "fixedoperand.h"
 #include "globals.h"
 #include "opcodes.h"
 #include "symtab.h"
@@ -166,26 +167,11 @@ TEST_F(Words, EveryKeywordSpellingTranslatesAsItsLine) {
                 break;
             SCOPED_TRACE(spelling);
             std::string expected;
-            switch (w.kind) {
-            case Wordkind::CIRCLE:
-                expected = std::to_string(w.circle) + " form1000 attr8000 | ";
-                break;
-            case Wordkind::SQUARE:
-                expected = std::string(spelling[0] == 'S' ? "2.000000" : "3.000000") + " form1000 attr8000 | ";
-                break;
-            case Wordkind::ROOTS:
-                expected = std::string(spelling[0] == 'S' ? "0.500000" : "0.333333") + " form1000 attr8000 | ";
-                break;
-            default:
-                break;
-            }
             uint16_t modifier = w.kind == Wordkind::OPENFILE && spelling[0] == 'L' ? uint16_t{Op::SMALL} : w.modifier;
             expected += opname(w.opcode);
             if (modifier)
                 expected.append("/").append(opname(modifier));
             expected.append(" \"").append(spelling).append("\"");
-            if (w.second)
-                expected += " | " + opname(w.second) + " \"\"";
             std::string text = std::string(spelling) + " : " + spelling + " ; .";
             std::string got = records(text);
             ASSERT_EQ(got.substr(0, expected.size()), expected) << got;
@@ -200,41 +186,22 @@ TEST_F(Words, EveryKeywordSpellingTranslatesAsItsLine) {
     }
 }
 
-// A row of the opcode list marked as spelled through CIRCULAR or POWER is a
-// word whose spellings make a hidden operand and that word's record: a line
-// of that kind spells its name, and no line emits its own opcode. A word of
-// such a line whose name is an opcode's is marked so.
-TEST_F(Words, WordsSpelledThroughAnotherOpcodeAreMarkedSo) {
-    struct row {
-        int op;
-        std::string name, handler;
-    };
-    std::vector<row> rows;
-#define X(num, word, cls, a, b, h) rows.push_back({num, #word, #h});
-    OSTREL_MACHINEWORDS(X)
-#undef X
-    auto markof = [](const wordrule &w) {
-        return w.kind == Wordkind::CIRCLE                                ? "SPELLEDCIRCULAR"
-               : w.kind == Wordkind::SQUARE || w.kind == Wordkind::ROOTS ? "SPELLEDPOWER"
-                                                                         : "";
-    };
-    int marked = 0;
-    for (const row &r : rows) {
-        SCOPED_TRACE(r.name);
-        const bool spelled = r.handler.starts_with("SPELLED");
-        std::string asked; // the mark that the line spelling its name asks for
-        for (const wordrule &w : wordrules) {
-            if (spelled) {
-                EXPECT_TRUE(w.opcode != r.op && w.second != r.op) << "a keyword line emits its opcode";
-            }
-            for (const char *s : w.spellings)
-                if (s && s == r.name)
-                    asked = markof(w);
-        }
-        EXPECT_EQ(spelled ? r.handler : "", asked);
-        marked += spelled;
+// A word of fixed operand is one record of its own opcode, as every word is:
+// the lines of that kind are exactly the words whose operand a user's meaning
+// of their text receives, and each such word has a line.
+TEST_F(Words, WordsOfFixedOperandAreOneRecordOfTheirOwn) {
+    int lines = 0;
+    for (const wordrule &w : wordrules) {
+        const fixedoperand *f = fixedoperandof(w.opcode);
+        SCOPED_TRACE(w.spellings[0]);
+        EXPECT_EQ(w.kind == Wordkind::FIXED, f && f->handedon);
+        lines += w.kind == Wordkind::FIXED;
     }
-    EXPECT_EQ(marked, 16); // the twelve circle words of CIRCULAR, and SQUARE, CUBE, SQRT, CBRT
+    int handedon = 0;
+    for (const fixedoperand &f : fixedoperands)
+        handedon += f.handedon;
+    EXPECT_EQ(lines, handedon);
+    EXPECT_EQ(handedon, 16); // the twelve circle words, and SQUARE, CUBE, SQRT, CBRT
 }
 
 // A few lines of the list, checked against the list rather than the table.
@@ -245,13 +212,10 @@ TEST_F(Words, SpotChecksOfTheKeywordList) {
               "OUTPUT/PRINT \"TOS\" | OUTPUT/NOOP \"REVEAL\" | PRINT/NOOP \"TELL\" | OUTPUT/PRINT \"\xCC\xCC\"");
     EXPECT_EQ(records("LSB OPEN MSB OPEN FIRST|ELEMENT ATOM ."),
               "OPEN/SMALL \"LSB OPEN\" | OPEN \"MSB OPEN\" | FIRST/FIRST \"FIRST|ELEMENT\" | ENCLOSE/NUMBER \"ATOM\"");
-    EXPECT_EQ(records("ROOT YIELDTO ANYROW :] ."), "RECIPROCAL \"ROOT\" | POWER \"\" | YIELDTO \"YIELDTO\" | "
-                                                 "RETURN \"\" | REDUCELASTAXIS/OR \"ANYROW\" | COLLECT/DISCARD \":]\"");
-    EXPECT_EQ(records("CBR SQR CBRT ."), "3.000000 form1000 attr8000 | POWER \"CBR\" | 2.000000 form1000 attr8000 | "
-                                         "POWER \"SQR\" | 0.333333 form1000 attr8000 | POWER \"CBRT\"");
-    EXPECT_DOUBLE_EQ(elems(&area[4])->value.real, 0.3333333333333333);
-    EXPECT_EQ(records("ACOSINH TANH ."),
-              "-6 form1000 attr8000 | CIRCULAR \"ACOSINH\" | 7 form1000 attr8000 | CIRCULAR \"TANH\"");
+    EXPECT_EQ(records("ROOT YIELDTO ANYROW :] ."),
+              "ROOT \"ROOT\" | YIELDTO \"YIELDTO\" | REDUCELASTAXIS/OR \"ANYROW\" | COLLECT/DISCARD \":]\"");
+    EXPECT_EQ(records("CBR SQR CBRT ACOSINH TANH ."),
+              "CUBE \"CBR\" | SQUARE \"SQR\" | CBRT \"CBRT\" | ACOSH \"ACOSINH\" | TANH \"TANH\"");
 }
 
 TEST_F(Words, SymbolsWithAndWithoutTrailingContext) {
@@ -277,8 +241,7 @@ TEST_F(Words, SymbolsWithAndWithoutTrailingContext) {
 TEST_F(Words, UserMeaningIsCalledAndDoubleColonForcesTheBuiltIn) {
     entry *e = define("ADD");
     EXPECT_EQ(records("ADD ::ADD ADD :: SIN ."),
-              "VARIABLE NIHIL \"ADD\" f11 bound | ADD \"ADD\" | VARIABLE NIHIL \"ADD\" f11 bound | 1 form1000 attr8000 | "
-              "CIRCULAR \"SIN\"");
+              "VARIABLE NIHIL \"ADD\" f11 bound | ADD \"ADD\" | VARIABLE NIHIL \"ADD\" f11 bound | SIN \"SIN\"");
     EXPECT_EQ(area[0].data_pointer, e->value);
     EXPECT_EQ(area[0].link, base);
     EXPECT_EQ(area[0].elements, 3u);
