@@ -48,6 +48,19 @@ void put(Key &k, const char *text, size_t n) {
 void put(Key &k, const char *text) { put(k, text, strlen(text)); }
 void put(Key &k, char c) { put(k, &c, 1); }
 
+// A character of a value. A key is a name, which its zero byte ends: a zero
+// character is written as the byte 1 and "@", and the byte 1 itself as 1 and
+// "A", so that no two texts share a key.
+constexpr char ESCAPE = 1;
+void putcharacter(Key &k, char c) {
+    if (c == 0 || c == ESCAPE) {
+        const char escaped[2] = {ESCAPE, static_cast<char>('@' + c)};
+        put(k, escaped, 2);
+    } else {
+        put(k, c);
+    }
+}
+
 // Appends one of itox, rtox or realtox.
 void putnumber(Key &k, int (*write)(char *, double), double x) {
     room(k, NUMBERROOM);
@@ -214,7 +227,7 @@ void elementkey(Key &k, element *e, int depth, bool normalise) {
     }
     case ET::ASCII:
         put(k, '\'');
-        put(k, e->value.ascii);
+        putcharacter(k, e->value.ascii);
         put(k, '\'');
         return;
     case ET::UNICODE: {
@@ -267,7 +280,7 @@ void datakey(Key &k, point *p, int depth) {
         if (depth)
             put(k, '\'');
         for (uint32_t i = 0; i < p->elements; i++)
-            put(k, e[i].value.ascii);
+            putcharacter(k, e[i].value.ascii);
         if (depth)
             put(k, '\'');
     } else {
@@ -311,6 +324,114 @@ const char *sigil(uint16_t scope) {
 }
 
 int64_t localindex(const point *p) { return p->data_pointer ? elems(p)->value.integer + 1 : 0; }
+
+// ---- the keys of remembered results ------------------------------------------
+// RESULT remembers a function's result under a key of its arguments and of the
+// function. Two calls whose results may differ must never share one, so this
+// key tells what an address key leaves out: each element's type, form,
+// attributes and exact bits, each value's shape and flags, each record's
+// opcode, modifier and text, labels and comments included. Every number ends
+// with a comma and every text stands behind its length, so no key begins
+// another's and joined keys stay apart.
+
+void exactnumber(Key &k, int64_t v) {
+    putinteger(k, v);
+    put(k, ',');
+}
+
+void exacttext(Key &k, const char *text, size_t n) {
+    exactnumber(k, static_cast<int64_t>(n));
+    for (size_t i = 0; i < n; i++)
+        putcharacter(k, text[i]);
+}
+
+void exactreal(Key &k, double x) {
+    int64_t bits;
+    memcpy(&bits, &x, sizeof bits);
+    exactnumber(k, bits);
+}
+
+void exactreals(Key &k, const double *parts, int n) {
+    for (int i = 0; i < n; i++)
+        exactreal(k, parts[i]);
+}
+
+void exactpoint(Key &k, const point *p);
+
+void exactelement(Key &k, const element &e) {
+    exactnumber(k, e.element_type);
+    exactnumber(k, e.form);
+    exactnumber(k, e.attributes);
+    if (namedslot(&e))
+        exacttext(k, e.name, e.name ? strlen(e.name) : 0);
+    switch (e.element_type) {
+    case ET::SUBARRAY:
+        if (e.value.subarray)
+            exactpoint(k, e.value.subarray);
+        return;
+    case ET::ASCII: putcharacter(k, e.value.ascii); return;
+    case ET::UNICODE: exactnumber(k, e.value.unicode); return;
+    case ET::INTEGER: exactnumber(k, e.value.integer); return;
+    case ET::REAL: exactreal(k, e.value.real); return;
+    case ET::COMPLEX: exactreals(k, e.value.complex_, 2); return;
+    case ET::QUATERNION:
+        exactreal(k, e.real);
+        exactreals(k, e.value.quaternion, 3);
+        return;
+    case ET::OCTONION:
+        if (e.value.octonion)
+            exactreals(k, e.value.octonion, 8);
+        return;
+    case ET::FILE: exactnumber(k, reinterpret_cast<intptr_t>(e.value.file.stream)); return;
+    default: return;
+    }
+}
+
+void exactpoint(Key &k, const point *p) {
+    if (!nestingroom())
+        return;
+    put(k, '(');
+    exactnumber(k, p->rank);
+    // less the marks that running a function sets on it and on its values
+    exactnumber(k, p->flags & ~(GLOBAL | GLOBALCHANGE | ISPROBABLE));
+    switch (p->rank) {
+    case Rank::OPERATOR:
+        exactnumber(k, p->opcode);
+        exactnumber(k, p->modifier);
+        exactnumber(k, p->elements);
+        exacttext(k, p->name ? p->name : "", p->name ? strlen(p->name) : 0);
+        if (p->opcode == Op::NOOP && p->data_pointer)
+            exacttext(k, static_cast<const char *>(p->data_pointer), p->elements);
+        break;
+    case Rank::FUNCTION:
+        exactnumber(k, p->arguments);
+        exactnumber(k, p->locals);
+        if (auto *body = static_cast<const point *>(p->data_pointer))
+            for (const point *r = body + 1; r->flags; r++)
+                exactpoint(k, r);
+        break;
+    case Rank::VARIABLE:
+    case Rank::ADDRESS:
+    case Rank::LABEL:
+        exactnumber(k, p->modifier);
+        exacttext(k, p->name ? p->name : "", p->name ? strlen(p->name) : 0);
+        break;
+    case Rank::LOCALVARIABLE:
+    case Rank::LOCALADDRESS: exactnumber(k, localindex(p)); break;
+    default:
+        if (p->rank < 0)
+            break;
+        exactnumber(k, p->elements);
+        for (int32_t i = 0; i < p->rank; i++)
+            exactnumber(k, p->shape_pointer ? p->shape_pointer[i].value.integer : -1);
+        if (const element *e = p->data_pointer ? elems(p) : nullptr)
+            for (uint32_t i = 0; i < p->elements; i++)
+                exactelement(k, e[i]);
+        else
+            put(k, '$');
+    }
+    put(k, ')');
+}
 
 } // namespace
 
@@ -393,6 +514,12 @@ int64_t TOAddr1(point *p, int depth, char **buffer, int64_t *size, int64_t posit
     case Rank::FUNCTION: functionkey(k, p, depth); break;
     default: datakey(k, p, depth);
     }
+    return k.position;
+}
+
+int64_t resultkey1(const point *p, char **buffer, int64_t *size, int64_t position) {
+    Key k{buffer, size, position};
+    exactpoint(k, p);
     return k.position;
 }
 

@@ -108,15 +108,19 @@ bool istext(const point *p) {
 // ---- RESULT and REEVALUATE -------------------------------------------------
 
 // The key of a remembered result: the arguments' keys, lowest first, then the
-// function's own.
+// function's own, behind a mark that no address key has, so that no name a
+// program binds is a remembered result.
 char *resultkey(point *function, point *arguments, int count) {
     int64_t size = 256;
     auto *key = static_cast<char *>(newblock(static_cast<size_t>(size)));
     const size_t mark = loose(key);
-    int64_t at = 0;
+    int64_t at = 2;
+    key[0] = 1; // the byte an address key has only before "@" or "A"
+    key[1] = 'R';
     for (int i = 0; i < count; i++)
-        at = TOAddr1(arguments + i, 0, &key, &size, at);
-    TOAddr1(function, 0, &key, &size, at);
+        at = resultkey1(arguments + i, &key, &size, at);
+    at = resultkey1(function, &key, &size, at);
+    key = static_cast<char *>(Reallocate(key, static_cast<size_t>(at + 1)));
     stored(mark);
     return key;
 }
