@@ -53,6 +53,38 @@ void gammax(const double *z, double *result, int form, double tolerance);
 void binomC(const double *a, const double *b, double *result, double tolerance);
 extern const int64_t factorials[13];
 
+// The length of n components, sqrt(c0^2 + ... ). Where the sum of squares
+// would overflow or lose its digits below the normal range, the components
+// are scaled by the largest one first (1e200i1e200 has the magnitude
+// 1.414e200); elsewhere the plain sum, to the last bit. Infinite when a
+// component is, NaN when one is NaN.
+inline double hypotenuse(const double *c, int n) {
+    double sum = 0;
+    for (int k = 0; k < n; k++)
+        sum += c[k] * c[k];
+    if (sum >= 0x1p-900 && sum <= 0x1p1000) // NaN is neither
+        return std::sqrt(sum);
+    double largest = 0;
+    for (int k = 0; k < n; k++) {
+        const double a = std::fabs(c[k]);
+        if (std::isnan(a))
+            return a;
+        largest = a > largest ? a : largest;
+    }
+    if (largest == 0 || std::isinf(largest))
+        return largest;
+    sum = 0;
+    for (int k = 0; k < n; k++) {
+        const double q = c[k] / largest;
+        sum += q * q;
+    }
+    return largest * std::sqrt(sum);
+}
+inline double hypotenuse(double a, double b) {
+    const double c[2] = {a, b};
+    return hypotenuse(c, 2);
+}
+
 // The angle of re + im i: atan2 off the real axis (an imaginary part of NaN
 // counts as off it), and on it pi for a negative real part, else 0.
 inline double angle(double im, double re) { return im != 0 ? std::atan2(im, re) : re < 0 ? std::numbers::pi : 0.0; }

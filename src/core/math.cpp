@@ -68,7 +68,7 @@ void GetSeed(int64_t *destination, const int64_t *source) { *destination = *sour
 
 void polarcomplex(double *destination, const double *source) {
     double a = source[0], b = source[1];
-    destination[0] = std::sqrt(a * a + b * b);
+    destination[0] = hypotenuse(a, b);
     destination[1] = angle(b, a);
     count(6);
 }
@@ -85,9 +85,8 @@ void cartesiancomplex(double *destination, const double *source) {
 
 void polarquat(double *destination, const double *source) {
     double x0 = source[0], x1 = source[1], x2 = source[2], x3 = source[3];
-    double r2 = x0 * x0 + x1 * x1 + x2 * x2;
-    double rho = std::sqrt(r2);
-    double m = std::sqrt(r2 + x3 * x3);
+    double rho = hypotenuse(source, 3);
+    double m = hypotenuse(source, 4);
     double flopcount = 9;
     double t1 = angle(x1, x0);
     flopcount += 2;
@@ -163,17 +162,12 @@ void polarocto(double *destination, const double *source) {
     for (int i = 0; i < 8; i++)
         x[i] = source[i];
     int n = inuse(x);
-    // tail[k] = x(k)^2 + ... + x(n-1)^2
-    double tail[9];
-    tail[n] = 0;
-    for (int k = n - 1; k >= 0; k--)
-        tail[k] = tail[k + 1] + x[k] * x[k];
     double flopcount = 2.0 * n; // squares and sums
     double out[8];
-    out[0] = std::sqrt(tail[0]);
+    out[0] = hypotenuse(x, n);
     flopcount += 1;
     for (int k = 1; k <= n - 2; k++) {
-        double rho = std::sqrt(tail[k]);
+        double rho = hypotenuse(x + k, n - k); // of x(k) .. x(n-1)
         out[k] = angle(rho, x[k - 1]);
         flopcount += 3;
     }
@@ -386,6 +380,37 @@ double boundedproduct(double a, double b) {
     return sign * (other == 0 ? 1.0 : productform(other, a - b - 1));
 }
 
+// ln(gamma(x) / gamma(x - d)) for x and x - d from 10 up, by Stirling's series
+// taken as differences, so that nothing large cancels (x - d may round to x):
+// with y = x - d, (x - 1/2) ln(1 + d / y) + d ln y - d and the difference of
+// the series' terms.
+double lngammaratio(double x, double d) {
+    auto series = [](double t) {
+        const double s = 1 / (t * t);
+        return (1.0 / 12 + s * (-1.0 / 360 + s * (1.0 / 1260 + s * (-1.0 / 1680)))) / t;
+    };
+    const double y = x - d;
+    return (x - 0.5) * std::log1p(d / y) + d * std::log(y) - d + (series(x) - series(y));
+}
+
+// b over a for non-integers whose factorials overflow while the coefficient
+// need not: b! / (b - a)! over a!, the side a the smaller one (b over a is b
+// over b - a), all through logarithms, the signs of the factorials kept.
+double binomialbylogarithms(double a, double b) {
+    if (b - a < a)
+        a = b - a;
+    int sa = 1, sx = 1, sy = 1;
+    const double x = b + 1, y = b - a + 1;
+    double ratio;
+    if (x >= 10 && y >= 10) {
+        ratio = lngammaratio(x, a);
+    } else {
+        ratio = lgamma_r(x, &sx) - lgamma_r(y, &sy);
+    }
+    const double la = lgamma_r(a + 1, &sa);
+    return static_cast<double>(sa * sx * sy) * std::exp(ratio - la);
+}
+
 } // namespace
 
 double binom(double a, double b) {
@@ -418,7 +443,10 @@ double binom(double a, double b) {
     double fb = factor(b);
     double fa = factor(a);
     double fd = factor(b - a);
-    return fb / (fa * fd);
+    const double r = fb / (fa * fd);
+    if (std::isfinite(r) || std::isnan(a) || std::isnan(b))
+        return r;
+    return binomialbylogarithms(a, b); // a factorial overflowed on the way
 }
 
 // ---- complex gamma -------------------------------------------------------
@@ -429,9 +457,18 @@ struct cplx {
     double re, im;
 };
 inline cplx mul(cplx a, cplx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+// a / b; where the squares of b's parts would overflow or lose their digits,
+// scaled by the larger part of b (Smith's way).
 inline cplx dvd(cplx a, cplx b) {
     double d = b.re * b.re + b.im * b.im;
-    return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
+    if ((d >= 0x1p-900 && d <= 0x1p1000) || !std::isfinite(b.re) || !std::isfinite(b.im))
+        return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
+    if (std::fabs(b.re) >= std::fabs(b.im)) {
+        const double t = b.im / b.re, e = b.re + b.im * t;
+        return {(a.re + a.im * t) / e, (a.im - a.re * t) / e};
+    }
+    const double t = b.re / b.im, e = b.re * t + b.im;
+    return {(a.re * t + a.im) / e, (a.im * t - a.re) / e};
 }
 inline cplx expc(cplx a) {
     double e = std::exp(a.re);
@@ -587,6 +624,24 @@ void gammax(const double *z, double *result, int form, double tolerance) {
     finish(out);
 }
 
+namespace {
+
+// ln z!: gammax's form 0, which gives the factorial itself, not its
+// logarithm, of a number on the real axis; there the real logarithm, and pi
+// as the angle of a negative factorial.
+void lnfactorial(const double *z, double *result, double tolerance) {
+    if (std::fabs(z[1]) < tolerance) {
+        int sign = 1;
+        aplerr = 0;
+        result[0] = lgamma_r(z[0] + 1, &sign);
+        result[1] = sign < 0 ? std::numbers::pi : 0;
+        return;
+    }
+    gammax(z, result, 0, tolerance);
+}
+
+} // namespace
+
 void binomC(const double *a, const double *b, double *result, double tolerance) {
     const double A0[2] = {a[0], a[1]};
     const double B0[2] = {b[0], b[1]};
@@ -604,9 +659,23 @@ void binomC(const double *a, const double *b, double *result, double tolerance) 
         aplerr = code;
         return;
     }
-    double q2 = Q[0] * Q[0] + Q[1] * Q[1];
-    result[0] = (B[0] * Q[0] + B[1] * Q[1]) / q2;
-    result[1] = (B[1] * Q[0] - B[0] * Q[1]) / q2;
+    const cplx r = dvd({B[0], B[1]}, {Q[0], Q[1]});
+    result[0] = r.re;
+    result[1] = r.im;
     count(11);
     aplerr = code;
+    if (code == 0 && !(std::isfinite(r.re) && std::isfinite(r.im))) {
+        // A factorial overflowed on the way: the same through their logarithms.
+        double LG1[2], LA[2], LB[2];
+        lnfactorial(d, LG1, tolerance);
+        lnfactorial(A0, LA, tolerance);
+        lnfactorial(B0, LB, tolerance);
+        if (aplerr == 0) {
+            const cplx e = expc({LB[0] - LA[0] - LG1[0], LB[1] - LA[1] - LG1[1]});
+            result[0] = e.re;
+            result[1] = e.im;
+            count(8);
+        }
+        aplerr = code;
+    }
 }

@@ -135,7 +135,7 @@ cnumber cxsqrt(cnumber w, double &flopcount) {
     double x = w.re, y = w.im;
     if (y != 0 && x != 0) {
         flopcount += 9;
-        double m = std::sqrt(std::sqrt(x * x + y * y));
+        double m = std::sqrt(hypotenuse(x, y));
         double t = std::atan2(y, x) / 2;
         return {m * trimmed(std::cos(t)), m * trimmed(std::sin(t))};
     }
@@ -150,7 +150,7 @@ cnumber cxsqrt(cnumber w, double &flopcount) {
 
 cnumber cxlog(cnumber u, double &flopcount) {
     flopcount += 6;
-    return {std::log(std::sqrt(u.re * u.re + u.im * u.im)), angle(u.im, u.re)};
+    return {std::log(hypotenuse(u.re, u.im)), angle(u.im, u.re)};
 }
 
 cnumber cxproduct(cnumber a, cnumber b, double &flopcount) {

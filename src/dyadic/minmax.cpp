@@ -27,13 +27,13 @@ template <int32_t T> double ordervalue(const element &e, pairstate &s) {
         double a = e.value.complex_[0], b = e.value.complex_[1];
         double sign = a > 0 ? 1 : a < 0 || std::isnan(a) ? -1 : b > 0 ? 1 : b < 0 || std::isnan(b) ? -1 : 0;
         *s.opflops += a == 0 && b == 0 ? 6 : 7;
-        return sign * std::sqrt(a * a + b * b);
+        return sign * hypotenuse(a, b);
     } else {
         static_assert(T == ET::QUATERNION);
         double c[4];
         loadcomponents<T>(e, c);
         *s.opflops += 8; // csgnquat counts its own tests
-        return csgnquat(c) * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2] + c[3] * c[3]);
+        return csgnquat(c) * hypotenuse(c, 4);
     }
 }
 

@@ -14,7 +14,7 @@ template <int32_t T> inline void logarithmparts(const element &e, double z[2]) {
     double c[8];
     loadcomponents<T>(e, c);
     if constexpr (T == ET::COMPLEX) {
-        z[0] = std::log(std::sqrt(c[0] * c[0] + c[1] * c[1]));
+        z[0] = std::log(hypotenuse(c[0], c[1]));
         z[1] = angle(c[1], c[0]);
     } else {
         z[0] = std::log(c[0]);

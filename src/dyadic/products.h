@@ -2,6 +2,8 @@
 // rules: the form a result takes and the zero parts whose terms are left out.
 #pragma once
 
+#include <cmath>
+
 #include "dyadic.h"
 
 // Form and attributes of a product or quotient with a hypercomplex operand: a
@@ -39,11 +41,21 @@ template <int32_t L, int32_t R> inline unsigned knownzero(const double *c) {
 }
 
 // (a + bi) / (u + vi), the terms of a zero imaginary part left out; returns
-// its floating-point operations. c may be a or b.
+// its floating-point operations. c may be a or b. Where u^2 + v^2 would
+// overflow or lose its digits, the divisor is scaled by its larger part
+// (Smith's way): 1e200i1e200 over itself is 1.
 inline int complexquotient(double c[2], const double a[2], const double b[2]) {
     double re = a[0], im = a[1], u = b[0], v = b[1];
+    const double squares = u * u + v * v;
+    if (v != 0 && !(squares >= 0x1p-900 && squares <= 0x1p1000) && std::isfinite(u) && std::isfinite(v)) {
+        const bool byreal = std::fabs(u) >= std::fabs(v);
+        const double t = byreal ? v / u : u / v, d = byreal ? u + v * t : u * t + v;
+        c[0] = (byreal ? re + im * t : re * t + im) / d;
+        c[1] = (byreal ? im - re * t : im * t - re) / d;
+        return im != 0 ? 11 : 7;
+    }
     if (im != 0 && v != 0) {
-        double t = 1 / (u * u + v * v);
+        double t = 1 / squares;
         c[0] = (re * u + im * v) * t;
         c[1] = (im * u - re * v) * t;
         return 11;
@@ -55,7 +67,7 @@ inline int complexquotient(double c[2], const double a[2], const double b[2]) {
         return 5;
     }
     if (v != 0) {
-        double t = 1 / (u * u + v * v);
+        double t = 1 / squares;
         c[0] = re * u * t;
         c[1] = -re * v * t;
         return 7;

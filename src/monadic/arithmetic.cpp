@@ -8,13 +8,6 @@
 
 namespace {
 
-double sumofsquares(const double *c, int from, int n) {
-    double s = 0;
-    for (int k = from; k < n; k++)
-        s += c[k] * c[k];
-    return s;
-}
-
 // ---- CONJUGATE ----------------------------------------------------------------
 
 int conjugatehyper(element &out, const element &in, monadicstate &) {
@@ -101,7 +94,7 @@ int directionreal(element &out, const element &in, monadicstate &s) {
 int directionhyper(element &out, const element &in, monadicstate &s) {
     double c[8];
     int n = loadnumber(in, c);
-    double scale = 1 / std::sqrt(sumofsquares(c, 0, n));
+    double scale = 1 / hypotenuse(c, n);
     for (int k = 0; k < n; k++)
         c[k] *= scale;
     *s.opflops += 2 * n;
@@ -123,10 +116,17 @@ int reciprocalreal(element &out, const element &in, monadicstate &) {
 int reciprocalhyper(element &out, const element &in, monadicstate &s) {
     double c[8];
     int n = loadnumber(in, c);
-    double scale = 1 / sumofsquares(c, 0, n);
-    c[0] *= scale;
+    // conj(c) / |c|^2; where |c|^2 would overflow or lose its digits, as
+    // (conj(c) / |c|) / |c|
+    double squares = 0;
+    for (int k = 0; k < n; k++)
+        squares += c[k] * c[k];
+    const bool plain = squares >= 0x1p-900 && squares <= 0x1p1000;
+    const double m = plain ? 1 : hypotenuse(c, n);
+    const double scale = plain ? 1 / squares : 1 / m;
+    c[0] = c[0] * scale / m;
     for (int k = 1; k < n; k++)
-        c[k] *= -scale;
+        c[k] = -c[k] * scale / m;
     *s.opflops += 2 * n - 1;
     if (n == 2) {
         out.attributes = in.attributes & WITHOUTRPREFIX;
@@ -155,7 +155,7 @@ int magnitudereal(element &out, const element &in, monadicstate &) {
 int magnitudehyper(element &out, const element &in, monadicstate &s) {
     double c[8];
     int n = loadnumber(in, c);
-    storereal(out, std::sqrt(sumofsquares(c, 0, n)));
+    storereal(out, hypotenuse(c, n));
     *s.opflops += 2 * n;
     out.form = Form::NUMBER;
     out.attributes = in.attributes & WITHOUTNAMED;
@@ -193,7 +193,7 @@ int exponentialhyper(element &out, const element &in, monadicstate &s) {
         *s.opflops += 2;
         return storenumber(out, in.element_type, c);
     }
-    double r = std::sqrt(sumofsquares(c, 1, n));
+    double r = hypotenuse(c + 1, n - 1);
     *s.opflops += 2 * n - 3;
     if (r == 0)
         return tovectorless(out, in, ea);
@@ -221,12 +221,12 @@ int naturalloghyper(element &out, const element &in, monadicstate &s) {
     out.form = cartesianornumber(in.form);
     if (n == 2) {
         double a = c[0], b = c[1];
-        c[0] = std::log(std::sqrt(a * a + b * b));
+        c[0] = std::log(hypotenuse(a, b));
         c[1] = angle(b, a);
         *s.opflops += 6;
         return storenumber(out, ET::COMPLEX, c);
     }
-    double m = std::sqrt(sumofsquares(c, 0, n)), L = std::log(m), r = std::sqrt(sumofsquares(c, 1, n));
+    double m = hypotenuse(c, n), L = std::log(m), r = hypotenuse(c + 1, n - 1);
     *s.opflops += 4 * n - 3;
     if (r != 0) { // NaN is not 0
         *s.opflops += 3;
