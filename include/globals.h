@@ -24,6 +24,8 @@ constexpr double STARTTOLERANCE = 1e-15;
 // "#IO": its integer, the start-up 1 when it holds none.
 element *valueelement(const point *p); // a data value's first element, if it holds one
 double readtolerance(const point *quadblock);
+// The tolerance a value gives as "#CT" (its first number), as readtolerance reads it.
+double tolerancein(const point *value);
 int64_t readorigin(const point *quadblock);
 
 extern point *stack[CONTEXTS];     // each context's stack area

@@ -293,8 +293,10 @@ element *valueelement(const point *p) {
     return p && p->rank >= Rank::SCALAR && p->elements && p->data_pointer ? elems(p) : nullptr;
 }
 
-double readtolerance(const point *quadblock) {
-    const element *e = valueelement(quadblock ? &quadblock[QUAD_CT] : nullptr);
+double readtolerance(const point *quadblock) { return tolerancein(quadblock ? &quadblock[QUAD_CT] : nullptr); }
+
+double tolerancein(const point *value) {
+    const element *e = valueelement(value);
     switch (e ? e->element_type : 0) {
     case ET::INTEGER:
         return static_cast<double>(e->value.integer);

@@ -30,9 +30,6 @@ template <int32_t T> double signedmagnitude(const element &e, double &flopcount)
     constexpr int n = components(T);
     double c[8];
     loadcomponents<T>(e, c);
-    double sum = 0;
-    for (int k = 0; k < n; k++)
-        sum += c[k] * c[k];
     flopcount += 2 * n;
     double sign;
     if constexpr (T == ET::COMPLEX) {
@@ -44,7 +41,7 @@ template <int32_t T> double signedmagnitude(const element &e, double &flopcount)
     } else {
         sign = csgnocto(c);
     }
-    return std::sqrt(sum) * sign;
+    return hypotenuse(c, n) * sign;
 }
 
 // The real a number is ordered by.

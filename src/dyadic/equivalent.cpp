@@ -1,20 +1,25 @@
 // EQUIVALENT and NOTEQUIVALENT: exact Booleans for characters and integers;
 // for other numbers 1 minus their distance (EQUIVALENT) or the distance
-// itself (NOTEQUIVALENT) when it is below the tolerance, else 0 or 1.
+// itself (NOTEQUIVALENT) when it is below the tolerance and below 1, else 0
+// or 1.
 #include "comparison.h"
 
 namespace {
 
 using namespace comparison;
 
+// A degree lies within 0..1 whatever the tolerance: a distance of 1 or more
+// is no equality at all.
+inline bool within(double d, double t) { return d < t && d < 1; }
+
 struct equivalentdegree {
     static bool exact(bool equal) { return equal; }
-    static double degree(double d, double t) { return d < t ? 1 - d : 0; }
+    static double degree(double d, double t) { return within(d, t) ? 1 - d : 0; }
 };
 
 struct notequivalentdegree {
     static bool exact(bool equal) { return !equal; }
-    static double degree(double d, double t) { return d < t ? d : 1; }
+    static double degree(double d, double t) { return within(d, t) ? d : 1; }
 };
 
 // NOTEQUIVALENT compares no octonions: 994, but for two arrays on the

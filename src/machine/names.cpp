@@ -226,6 +226,8 @@ outcome assignword(activation &a, point *instr) {
             exception(23, &a.sp, instr);
         return outcome::error;
     }
+    if (bound == &a.quads[QUAD_CT] && tolerancein(value) < 0) // no number is closer than itself
+        return refuse(a, 133, instr);
     dereferenceslot(bound);
     *bound = *value;
     if (instr->opcode == Op::ASSIGN)
