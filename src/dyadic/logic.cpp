@@ -1,12 +1,12 @@
 // AND, OR, NAND and NOR: the weak conjunction and disjunction of truth
-// degrees and their complements. Each compares the two degrees once, so a NaN
-// degree in one place survives where the comparison leaves it.
+// degrees and their complements. A NaN degree gives NaN, on either side and
+// whatever the shapes: an unknown truth stays unknown.
 #include "logic.h"
 
 namespace {
 
-constexpr double least(double p, double q) { return p > q ? q : p; }
-constexpr double most(double p, double q) { return p > q ? p : q; }
+constexpr double least(double p, double q) { return p != p ? p : q != q ? q : p > q ? q : p; }
+constexpr double most(double p, double q) { return p != p ? p : q != q ? q : p > q ? p : q; }
 
 struct andword : logic::weakword {
     static constexpr double combine(double p, double q) { return least(p, q); }

@@ -80,7 +80,7 @@ int numbers(element &r, const element &l, const element &rt, pairstate &s) {
         return 0;
     } else {
         constexpr int nl = components(L), nr = components(R), shared = nl < nr ? nl : nr;
-        double a[8], b[8], c[8];
+        double a[8] = {}, b[8] = {}, c[8];
         loadcomponents<L>(l, a);
         loadcomponents<R>(rt, b);
         // the components chosen by value: chosen by address, both would

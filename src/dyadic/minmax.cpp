@@ -78,18 +78,25 @@ template <extreme X> struct extremerules {
         // right one), else the left one; but MAXIMUM of characters, integers
         // and reals takes the array operand's (two arrays: the right one).
         bool leftcandidate = X == extreme::minimum || ordered ? !s.rightsingle : s.rightsingle;
-        bool candidatewins;
+        // A NaN wins on either side, whatever the shapes: the extreme of an
+        // unknown number is unknown.
+        bool leftwins;
         if constexpr (ordered) {
             double lv = ordervalue<L>(l, s), rv = ordervalue<R>(rt, s);
             double d = leftcandidate ? lv - rv : rv - lv;
-            candidatewins = X == extreme::minimum ? !(d >= 0) : !(d <= 0); // NaN too
+            const bool candidatewins = X == extreme::minimum ? d < 0 : d > 0;
+            leftwins = std::isnan(lv) || (!std::isnan(rv) && candidatewins == leftcandidate);
         } else {
             // integers compare as integers, so that no precision is lost
             using V = std::conditional_t<L == ET::REAL || R == ET::REAL, double, int64_t>;
             V a = directvalue<L, V>(l), b = directvalue<R, V>(rt);
-            candidatewins = leftcandidate ? beats(a, b) : beats(b, a);
+            const bool candidatewins = leftcandidate ? beats(a, b) : beats(b, a);
+            if constexpr (std::is_same_v<V, double>)
+                leftwins = std::isnan(a) || (!std::isnan(b) && candidatewins == leftcandidate);
+            else
+                leftwins = candidatewins == leftcandidate;
         }
-        if (candidatewins == leftcandidate)
+        if (leftwins)
             takewinner<L, R>(r, l);
         else
             takewinner<R, L>(r, rt);
@@ -99,8 +106,8 @@ template <extreme X> struct extremerules {
 
 // The candidate wins only strictly, so on integers and on reals without NaN a
 // fold keeps the extreme met first from the side it starts on (a tie, signed
-// zeros too, keeps that one) however its steps are grouped; a NaN is taken
-// or kept depending on where it stands.
+// zeros too, keeps that one) however its steps are grouped; a fold with a NaN
+// is left to the serial steps.
 struct withoutnan {
     template <int32_t T> static bool admits(const element &e) { return T != ET::REAL || !std::isnan(e.value.real); }
 };

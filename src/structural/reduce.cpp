@@ -557,13 +557,18 @@ void pairwiseflags(foldcall &c, uint32_t produced) {
     c.p->depth = depthof(c.p->rank, c.result, c.r);
 }
 
-// The runs one after the other (a right fold from the last).
+// The runs one after the other (a right fold from the last). A member's fold
+// from the left stands for its fold from the right only on elements of one
+// type: between types, the parts that only the wider one has make it another
+// (3i4 0 1j1 of OR).
 void foldruns(foldcall &c, const reduction &how) {
     const dyadicmember &m = *dyadicmemberof(how.op);
+    const bool onekind = !(c.oldflags & (STRUCTURED | COMPLEXED)) && onetype(c) >= 0;
+    const fold direction = onekind ? how.direction : fold::right;
     uint32_t produced = 0;
     for (uint32_t k = 0; k < c.r; k++) {
-        const uint32_t j = how.direction == fold::left ? k : c.r - 1 - k;
-        foldrun(c, m, how.direction, j);
+        const uint32_t j = direction == fold::left ? k : c.r - 1 - k;
+        foldrun(c, m, direction, j);
         produced |= takerun(c, j, c.p + 1);
     }
     pairwiseflags(c, produced);

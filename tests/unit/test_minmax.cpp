@@ -35,20 +35,22 @@ TEST_F(MinMax, TheWinnerOfEveryPair) {
         {"scalars, tie", minimum, {integer(2)}, {cmplx(2, 0)}, {integer(2)}, 7},
         {"scalars, tie", maximum, {integer(2)}, {cmplx(2, 0)}, {integer(2)}, 7},
 
-        // a NaN fails a direct comparison: the default results
-        {"two arrays, NaN", minimum, {real(NAN_), real(3)}, {integer(1), integer(1)}, {real(1), real(1)}, 0},
+        // a NaN wins on either side, whatever the shapes
+        {"two arrays, NaN", minimum, {real(NAN_), real(3)}, {integer(1), integer(1)}, {real(NAN_), real(1)}, 0},
         {"two arrays, NaN", maximum, {real(NAN_), real(3)}, {integer(1), integer(1)}, {real(NAN_), real(3)}, 0},
         {"scalars, NaN", minimum, {real(NAN_)}, {integer(1)}, {real(NAN_)}, 0},
-        {"scalars, NaN", maximum, {real(NAN_)}, {integer(1)}, {real(1)}, 0},
-        {"left single, NaN", minimum, {real(NAN_)}, {integer(1), integer(2)}, {real(1), real(2)}, 0},
+        {"scalars, NaN", maximum, {real(NAN_)}, {integer(1)}, {real(NAN_)}, 0},
+        {"scalars, NaN right", maximum, {integer(1)}, {real(NAN_)}, {real(NAN_)}, 0},
+        {"left single, NaN", minimum, {real(NAN_)}, {integer(1), integer(2)}, {real(NAN_), real(NAN_)}, 0},
         {"left single, NaN", maximum, {real(NAN_)}, {integer(1), integer(2)}, {real(NAN_), real(NAN_)}, 0},
-        {"right single, NaN", minimum, {integer(1), integer(2)}, {real(NAN_)}, {real(1), real(2)}, 0},
+        {"right single, NaN", minimum, {integer(1), integer(2)}, {real(NAN_)}, {real(NAN_), real(NAN_)}, 0},
         {"right single, NaN", maximum, {integer(1), integer(2)}, {real(NAN_)}, {real(NAN_), real(NAN_)}, 0},
-        // ... while a NaN difference of order values picks the candidate
+        // ... and so does a NaN order value
         {"two arrays, NaN order value", minimum, {cmplx(NAN_, 0), integer(0)}, {integer(1), integer(1)},
          {cmplx(NAN_, 0), integer(0)}, 7},
-        {"scalars, NaN order value", minimum, {cmplx(NAN_, 0)}, {integer(1)}, {integer(1)}, 7},
+        {"scalars, NaN order value", minimum, {cmplx(NAN_, 0)}, {integer(1)}, {cmplx(NAN_, 0)}, 7},
         {"scalars, NaN order value", maximum, {integer(1)}, {cmplx(NAN_, 0)}, {cmplx(NAN_, 0)}, 7},
+        {"scalars, NaN order value right", minimum, {integer(1)}, {cmplx(NAN_, 0)}, {cmplx(NAN_, 0)}, 7},
 
         // order values: the modulus signed by the first non-zero component
         {"complex and integer keep their types", minimum, {cmplx(-3, 4)}, {integer(1)}, {cmplx(-3, 4)}, 7},
