@@ -546,6 +546,17 @@ def longunits(binary, d):
     return failures
 
 
+def processorrate(binary, d):
+    """-pp alone gives the rate of the run it measured: a few operations in well
+    under a second at 1 MHz are more than one a MHz, not the 1e-9 of a time
+    taken from no start."""
+    p = subprocess.run([binary, '-q', '-pp1'], input=b'1 2 ADD .\n', capture_output=True, cwd=d, timeout=HANG)
+    m = re.search(rb'Processor performance: (\S+) Ostrel operations per Mhz', p.stdout)
+    if p.returncode != 0 or not m or not float(m.group(1)) > 1:
+        return ['-pp alone: status %d, stdout %r' % (p.returncode, p.stdout[-300:])]
+    return []
+
+
 def main():
 
     binary = os.path.abspath(sys.argv[1])
@@ -574,6 +585,7 @@ def main():
         p = subprocess.run([binary, '-q'], input=b'1 2 ADD .\n', capture_output=True, cwd=d, timeout=HANG)
         if p.returncode != 0 or p.stderr:
             failures.append('a plain run: status %d, stderr %r' % (p.returncode, p.stderr))
+        failures += processorrate(binary, d)
         for opts in ([], ['-c3']):
             failures += sleeping(binary, d, opts)
             failures += around(binary, d, opts)

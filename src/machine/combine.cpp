@@ -105,15 +105,17 @@ bool extendable(const point *l) {
 
 outcome catenateword(activation &a, point *instr) {
     point *l = a.sp - 1, *r = a.sp;
-    if (l->rank < 0 || r->rank < 0 || l->rank > 1 || r->rank > 1) // records and arrays are not joined
+    if (l->rank < 0 || r->rank < 0) // records are not joined
         return refuse(a, 994, instr);
-    if (!l->data_pointer) {
+    if (!l->data_pointer) { // whatever the other is: an array too
         if (r->data_pointer)
             rightword(a, instr);
         else
             discard(a);
         return outcome::next;
     }
+    if (l->rank > 1 || r->rank > 1) // nor are arrays
+        return refuse(a, 994, instr);
     if (count(r) == 0) {
         discard(a);
         ravelinplace(a.sp);
@@ -242,6 +244,8 @@ outcome dealword(activation &a, point *instr) {
         return refuse(a, code, instr);
     if (n > range)
         return refuse(a, 43, instr);
+    if (range > MAXINT) // the generator draws no more values, and no integer holds them
+        return refuse(a, 994, instr);
     if (n > UINT32_MAX)
         return refuse(a, 1100, instr);
     auto total = static_cast<uint32_t>(n);
@@ -354,6 +358,7 @@ outcome replicateword(activation &a, point *instr) {
         return outcome::next;
     }
     if (k == 1) {
+        operations += count(value); // the result's elements, as for any count
         discard(a);
         return outcome::next;
     }

@@ -609,7 +609,7 @@ point *toplevel(const activation &entry) {
     const int base = steplevel;
     return recoverypoint(
         [&] {
-            if (timing || performance)
+            if (timing || performance || processor_performance) // the lines that measure the run
                 prevtime = tval;
             return run(top);
         },
