@@ -55,6 +55,11 @@ void subwipe(entry *e);
 void hashwipe(entry **table);
 void list_symbols(point **sp, symtab *scope, char c);
 void remember(FILE *stream, symtab *scope);
+// The quad variables "#IO" and "#CT" as the state has them, by their numbers
+// (a name would print as itself), in lines that set them when read back: the
+// last unit of a saved state, so that a file whose load fails before it
+// leaves them as they were, and one without it leaves them alone.
+void rememberquads(FILE *stream, const point *quadblock);
 // A first byte that makes the quoted form of a name (the bytes 2 and 3 around
 // it) the name of that scope rather than a plain word.
 inline bool quotedsigil(char c) { return c == '_' || c == '$' || c == '.'; }

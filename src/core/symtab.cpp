@@ -1,4 +1,6 @@
 // Hash tables of names, the scope chain, and the saved-state text.
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -540,6 +542,46 @@ void remember(FILE *stream, symtab *scope) {
             wrote = true;
     if (!wrote)
         fprintf(stream, ".\n");
+}
+
+namespace {
+
+// A plain number written in source form, as a value of the state is.
+void writenumber(FILE *stream, const element &e) {
+    struct {
+        blockheader h{-1, sizeof(element)};
+        element e;
+    } block;
+    block.e = e;
+    point p{};
+    p.flags = ISSCALAR | hasbit(e.element_type);
+    p.elements = 1;
+    p.data_pointer = &block.e;
+    print(stream, textform::source, "", &p);
+}
+
+} // namespace
+
+void rememberquads(FILE *stream, const point *quadblock) {
+    element origin{};
+    origin.element_type = ET::INTEGER;
+    origin.form = Form::NUMBER;
+    origin.value.integer = readorigin(quadblock);
+    writenumber(stream, origin);
+    fputs(" @#IO SET\n", stream);
+    const double tolerance = readtolerance(quadblock);
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, tolerance); // the shortest that reads back
+    if (std::isfinite(tolerance) && written.ec == std::errc()) {
+        fprintf(stream, " %.*s", static_cast<int>(written.ptr - digits), digits);
+    } else {
+        element e{};
+        e.element_type = ET::REAL;
+        e.form = Form::NUMBER;
+        e.value.real = tolerance;
+        writenumber(stream, e);
+    }
+    fputs(" @#CT SET\n.\n", stream);
 }
 
 int strcomp(const char *a, const char *b) {

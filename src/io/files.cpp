@@ -542,11 +542,15 @@ outcome saveword(activation &a, point *instr) {
     return replacefile(a, instr, SAVING, [&](FILE *f) {
         remember(f, a.scope);
         dumpstack(f, a.frame, a.sp);
+        rememberquads(f, a.quads);
     });
 }
 
 outcome rememberword(activation &a, point *instr) {
-    return replacefile(a, instr, REMEMBERING, [&](FILE *f) { remember(f, a.scope); });
+    return replacefile(a, instr, REMEMBERING, [&](FILE *f) {
+        remember(f, a.scope);
+        rememberquads(f, a.quads);
+    });
 }
 
 outcome dumpstackword(activation &a, point *instr) {
