@@ -520,13 +520,17 @@ bool writeaddress(FILE *stream, const char *name) {
         return false;
     }
     // A quote is doubled and a backquote written in binary digits: with what
-    // follows it, it might read as a character written so.
+    // follows it, it might read as a character written so. The byte 1 with
+    // "@" or "A" is how a key holds the character 0 or 1 (toaddr.cpp): that
+    // character, so that AT makes the same key of it again.
     fputs(" '", stream);
     for (const char *c = name; *c; c++) {
         if (*c == '\'')
             fputs("''", stream);
         else if (*c == '`')
             fputs("`0#1100000`", stream);
+        else if (*c == 1 && (c[1] == '@' || c[1] == 'A'))
+            fputs(*++c == '@' ? "`0#0`" : "`0#1`", stream);
         else
             fputc(*c, stream);
     }
