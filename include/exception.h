@@ -101,10 +101,12 @@ void exceptionnaming(int code, const char *text);
 // and reports and jumps at once only for a fault the instruction that ran raised.
 void signalexception(int sig, siginfo_t *info, void *context);
 void ignoresignal(int sig);
-// The signals that end the run by their default action, as they always did;
-// their handler first removes the temporary files that exist, so that no
-// half-written file is left beside the one it was to replace.
-constexpr int ENDINGSIGNALS[] = {SIGTERM, SIGHUP, SIGPIPE};
+// The signals that end the run by their default action, as they always did:
+// every one a process may be sent, or gets from a limit (SIGXCPU), that the
+// run does not catch for itself. Their handler first undoes the writes under
+// way (writesunderway), so that no half-written file is left, nor a
+// temporary one beside the file it was to replace.
+const sigset_t &endingset();
 // Installs that handler for each of them that the run was not started with
 // ignored (nohup): one ignored stays so.
 void endingsignals();

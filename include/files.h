@@ -3,6 +3,7 @@
 // command input and the printer.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <sys/types.h>
 
@@ -74,11 +75,14 @@ int checkpath(const char *name);
 // lies outside the working directory gives ACCESSREFUSED; -1 (errno) when
 // the name leads nowhere that can be found. Returns 0 when found.
 int placeof(const char *name, bool throughlink, char *&path);
-// The last component of a path placeof gave (the whole of it with -u).
+// The last component of a path placeof gave (with -u the whole of a path
+// that ends in a slash).
 const char *leafof(const char *path);
 // Opens the directory that holds the file of such a path: every directory on
 // the way without following a link, so that a link made meanwhile leads
-// nowhere (AT_FDCWD with -u); false (errno) when it cannot.
+// nowhere; with -u the directory as its name finds it, so that what is done
+// in it stays there should the name lead elsewhere meanwhile (AT_FDCWD for
+// a leaf that is the whole path). False (errno) when it cannot.
 bool opendirectory(const char *path, int &directory);
 // Closes an open directory (not AT_FDCWD) and keeps errno.
 void closedirectory(int directory);
@@ -88,31 +92,65 @@ int namedflags();
 // Opens such a path's file with open's flags (mode 0666 for a new file).
 int openpath(const char *path, int flags);
 
-// ---- temporary files (temporaries.cpp) --------------------------------------
+// ---- writes under way (temporaries.cpp) ---------------------------------------
 // A temporary file a word makes: beside the file it will replace, or for the
-// editor. It exists from `maketemporary` until `settletemporary` gives it its
-// final name or `droptemporary` removes it; meanwhile a signal that ends the
-// run removes it too (removetemporaries), so that no path leaves it behind.
+// editor. It is made unnamed where the file system allows it, so that not even
+// a kill leaves it; `nametemporary` gives it a fresh name ("base.XXXXXX") when
+// it needs one, and where it cannot be made unnamed it has that name from the
+// start. Once named it exists until `settletemporary` gives it its final name
+// or `droptemporary` removes it; meanwhile a signal that ends the run removes
+// it too (undowritesunderway), so that no path leaves it behind.
 struct temporaryfile {
-    temporaryfile *next; // the chain of those that exist
-    int directory;       // where the name is: owned, AT_FDCWD, or -1 for none yet
-    bool made;           // the file exists and is in the chain
-    char *name;          // the name within the directory, in the same block
+    temporaryfile *next; // the chain of those that have a name
+    int directory;       // where it is made: owned, AT_FDCWD, or -1 for none yet
+    bool unnamed;        // made without a name, linked to one only by nametemporary
+    bool made;           // the file has its fresh name and is in the chain
+    char *name;          // the fresh name within the directory, in the same block
 };
 // A counted block naming `base` and a fresh suffix ("base.XXXXXX"); no file
 // yet. Storage as newblock.
 temporaryfile *newtemporary(const char *base);
-// Makes the file under a name no file has, in its directory, with `mode`
-// (less the umask); the descriptor, open to read and write, or -1 (errno).
+// Makes the file in its directory with `mode` (less the umask): unnamed, or
+// under a name no file has. The descriptor, open to read and write, or -1
+// (errno).
 int maketemporary(temporaryfile *t, mode_t mode);
-// Renames the file to `target` in the same directory: true when it took it.
+// Links an unnamed file (open as `fd`) to a fresh name; one that has its name
+// keeps it. False (errno) when it could have none.
+bool nametemporary(temporaryfile *t, int fd);
+// Renames the named file to `target` in the same directory: true when it took it.
 bool settletemporary(temporaryfile *t, const char *target);
-// Removes the file if it still exists, closes its directory and releases the
-// block (a drop for `loose`).
+// Removes the file if it still has its name, closes its directory and
+// releases the block (a drop for `loose`).
 void droptemporary(void *t);
-// Removes every temporary file that exists: for the handler of a signal that
-// ends the run, which may come at any point of the main thread.
-void removetemporaries();
+// An append under way (APPEND, TEXTAPPEND): its writes go through `stream`,
+// which counts them as they go, so that the file can be cut back to where
+// the append began, by a signal's handler too, on every path that does not
+// end it whole; unless another writer added to the file after or among what
+// the append wrote, whose text is never cut.
+struct appendfile {
+    appendfile *next; // the chain of those under way
+    FILE *stream;     // what the word writes to
+    FILE *file;       // the file opened to append to, which `stream` closes
+    int fd;
+    std::atomic<off_t> start;   // where what the append wrote begins (-1: no file to cut)
+    std::atomic<off_t> end;     // where it ends
+    std::atomic<off_t> writing; // the bytes of the write in flight
+    std::atomic<bool> mixed;    // another writer's text came in between
+};
+// A record for an append, its storage had before the file is opened (a
+// counted block, loose until `beginappend`).
+appendfile *newappend();
+// Takes over a file opened to append to ("a"): the writes under way now hold it.
+// Storage for the stream that cannot be had is a 27 (nostorage).
+void beginappend(appendfile *a, FILE *file);
+// Ends the append and releases the record: true when every write, the flush
+// and the close succeeded. Otherwise, or when `abandoned` (nothing more of
+// what is buffered is written), the file is cut back to where it was.
+bool endappend(appendfile *a, bool abandoned);
+// Removes every named temporary file and cuts back every append under way:
+// for the handler of a signal that ends the run, which may come at any point
+// of the main thread.
+void undowritesunderway();
 
 // ---- text input and output (textio.cpp) ------------------------------------
 // A character vector of the bytes given; one character makes a scalar, none

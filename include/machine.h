@@ -82,13 +82,14 @@ size_t holdblock(void *block);
 size_t holdpoint(const point &p);
 // A stream a word uses itself, closed when released with nothing more of
 // what it buffers written, and a temporary file (or null), dropped when
-// released so that no path leaves it behind. A stream appended to from
-// `start` on is cut back to it when released: an abandoned append adds
-// nothing. `unholdfile` gives up the hold: the caller has the stream and
-// the temporary file back.
+// released so that no path leaves it behind. An append under way is ended
+// and cut back when released: an abandoned append adds nothing.
+// `unholdfile` gives up the hold: the caller has the stream, the temporary
+// file or the append back.
 struct temporaryfile;
+struct appendfile;
 size_t holdfile(FILE *stream, temporaryfile *temporary = nullptr);
-size_t holdappend(FILE *stream, long start);
+size_t holdappend(appendfile *append);
 FILE *unholdfile(size_t mark);
 // A change a word has under way, to be undone should the input be abandoned:
 // `undo` runs on `state` once the abandoned activations' points are gone,

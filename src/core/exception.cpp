@@ -534,25 +534,50 @@ void ignoresignal(int) {}
 
 namespace {
 
+// SIGALRM is the run's own (a wait's wake-up), SIGXFSZ ignored (a write past
+// the file-size limit fails), SIGCHLD and the like end nothing; the faults a
+// running instruction raises (SIGILL among them) are not sent to end a run.
+constexpr int ENDING[] = {SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+                          SIGPROF, SIGTRAP, SIGSYS, SIGABRT, SIGSTKFLT, SIGPOLL, SIGPWR};
+
+pthread_t mainthread;
+
 void endingsignal(int sig) {
-    removetemporaries();
+    // abort() on a coprocessor ends the run here too, where the writes under
+    // way may be changing: they are the main thread's alone.
+    if (pthread_equal(pthread_self(), mainthread))
+        undowritesunderway();
     setdisposition(sig, SIG_DFL);
     raise(sig); // delivered as the handler returns: the run ends as by the signal itself
 }
 
 } // namespace
 
+const sigset_t &endingset() {
+    static const sigset_t set = [] {
+        sigset_t s;
+        sigemptyset(&s);
+        for (int sig : ENDING)
+            sigaddset(&s, sig);
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+            sigaddset(&s, sig);
+        return s;
+    }();
+    return set;
+}
+
 void endingsignals() {
-    for (int sig : ENDINGSIGNALS) {
+    mainthread = pthread_self();
+    const sigset_t &ending = endingset();
+    for (int sig = 1; sig < NSIG; sig++) {
         struct sigaction now{};
-        if (sigaction(sig, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL)
+        if (!sigismember(&ending, sig) || sigaction(sig, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) ||
+            now.sa_handler != SIG_DFL)
             continue;
-        struct sigaction ending{};
-        ending.sa_handler = endingsignal;
-        sigemptyset(&ending.sa_mask);
-        for (int other : ENDINGSIGNALS)
-            sigaddset(&ending.sa_mask, other);
-        sigaction(sig, &ending, nullptr);
+        struct sigaction action{};
+        action.sa_handler = endingsignal;
+        action.sa_mask = ending;
+        sigaction(sig, &action, nullptr);
     }
 }
 

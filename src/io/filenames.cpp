@@ -143,14 +143,24 @@ int placeof(const char *name, bool throughlink, char *&path) {
 }
 
 const char *leafof(const char *path) {
-    const char *slash = constraindirectories ? strrchr(path, '/') : nullptr;
-    return slash ? slash + 1 : path;
+    const char *slash = strrchr(path, '/');
+    return slash && (constraindirectories || slash[1]) ? slash + 1 : path;
 }
 
 bool opendirectory(const char *path, int &directory) {
-    if (!constraindirectories) {
+    if (!constraindirectories) { // the directory as the name finds it now, links and all
+        const char *leaf = leafof(path);
         directory = AT_FDCWD;
-        return true;
+        if (leaf == path)
+            return true;
+        char name[PATH_MAX];
+        const auto n = static_cast<size_t>(leaf - 1 - path);
+        if (!fits(n + 1))
+            return false;
+        memcpy(name, path, n);
+        strcpy(name + n, n ? "" : "/");
+        directory = open(name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        return directory >= 0;
     }
     directory = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     for (const char *c = path, *slash; directory >= 0 && (slash = strchr(c, '/')); c = slash + 1) {

@@ -35,7 +35,8 @@ constexpr namecodes OPENCODES{706, 707, 712};
 
 // The file name a point holds as a counted string (loose, so that an input
 // abandoned while it is used releases it), or the code of what is wrong with it. Every
-// element must be a character: a name is never made of the bytes of pointers.
+// element must be a character: a name is never made of the bytes of pointers,
+// nor does a zero byte end it short of what the program named.
 struct filename {
     char *text;
     size_t mark;
@@ -52,10 +53,8 @@ int nameof(const point *p, const namecodes &codes, filename &name) {
     uint32_t n = 0;
     const element *e = p->data_pointer && !(p->flags & ISEMPTY) ? elems(p) : nullptr;
     for (; e && n < p->elements; n++) {
-        if (e[n].element_type != ET::ASCII)
+        if (e[n].element_type != ET::ASCII || e[n].value.ascii == 0)
             return codes.character;
-        if (e[n].value.ascii == 0) // the name ends where a C string would
-            break;
     }
     name.text = static_cast<char *>(newblock(size_t{n} + 1));
     name.mark = loose(name.text);
@@ -570,12 +569,16 @@ outcome appendword(activation &a, point *instr) {
     const int op = instr->opcode;
     if (op == Op::TEXTWRITE)
         return replacefile(a, instr, TEXTWRITING, [&](FILE *f) { printvalue(f, a.sp, textform::listing); });
+    appendfile *w = newappend();
+    const size_t mark = loose(w);
     FILE *f = openfile(instr, &a.sp, "a", nullptr);
-    const long start = appendstart(f);
-    ownstream s{f, holdappend(f, start)};
+    beginappend(w, f);
+    stored(mark);
+    const size_t hold = holdappend(w);
     discard(a);
-    printvalue(f, a.sp, op == Op::APPEND ? textform::source : textform::listing);
-    return closeappend(unholdstream(s), start) ? outcome::next : writefailed(a, instr);
+    printvalue(w->stream, a.sp, op == Op::APPEND ? textform::source : textform::listing);
+    unholdfile(hold);
+    return endappend(w, false) ? outcome::next : writefailed(a, instr);
 }
 
 outcome openword(activation &a, point *instr) {

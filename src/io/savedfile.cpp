@@ -117,16 +117,16 @@ bool checksumof(int fd, long from, long to, uint32_t &crc) {
 }
 
 // Every write and the flush succeeded, and, for a file that must last, the
-// sync; the stream is closed either way. What a failed stream still buffers
-// is dropped, not written at the close; an append is cut back to `start`.
-bool closewritten(FILE *stream, bool sync, long start = -1) {
-    bool ok = fflush(stream) == 0 && !ferror(stream) && (!sync || fsync(fileno(stream)) == 0);
-    if (!ok) {
+// sync.
+bool flushed(FILE *stream, bool sync) {
+    return fflush(stream) == 0 && !ferror(stream) && (!sync || fsync(fileno(stream)) == 0);
+}
+
+// Closes the stream; what a failed one still buffers is dropped, not written
+// at the close. True when it was `ok` and the close succeeded.
+bool closewritten(FILE *stream, bool ok) {
+    if (!ok)
         __fpurge(stream);
-        if (start >= 0 && ftruncate(fileno(stream), start) != 0) {
-            // the failure is reported all the same
-        }
-    }
     return fclose(stream) == 0 && ok;
 }
 
@@ -140,24 +140,28 @@ mode_t modefor(const struct stat &old, bool exists) {
 }
 
 // The rename itself lasts: best effort, and with no storage to be had.
-void syncdirectory(int directory, const char *target) {
-    char name[PATH_MAX] = ".";
-    if (const char *slash = strrchr(target, '/')) {
-        const size_t n = slash == target ? 1 : static_cast<size_t>(slash - target);
-        if (n >= sizeof name)
-            return;
-        memcpy(name, target, n);
-        name[n] = 0;
-    }
-    const int fd = openat(directory, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncdirectory(int directory) {
+    const int fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         close(fd);
     }
 }
 
+// The replacement of a file keeps its owner where the user may give it (root
+// may; another user only a group he is in) and its mode, set after the
+// owner, which would clear the set-id bits.
+int keepowner(int fd, const struct stat &old, bool exists) {
+    if (exists && fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // the file is the user's own then, as a new one would be
+    }
+    return fchmod(fd, modefor(old, exists));
+}
+
 // The open itself, in the directory of `t`: in place for a file that is no
-// plain file, else the temporary file, with the mode the target will keep.
+// plain file, else the temporary file, with the owner and mode the target
+// will keep. A file the user may not write is not replaced, though the
+// directory would allow it.
 int openin(temporaryfile *t, const char *leaf) {
     struct stat old;
     const int follow = constraindirectories ? AT_SYMLINK_NOFOLLOW : 0;
@@ -170,8 +174,10 @@ int openin(temporaryfile *t, const char *leaf) {
         });
         return fd;
     }
+    if (exists && faccessat(t->directory, leaf, W_OK, AT_EACCESS | follow) != 0)
+        return -1;
     const int fd = maketemporary(t, 0600);
-    if (fd >= 0 && fchmod(fd, modefor(old, exists)) != 0) {
+    if (fd >= 0 && keepowner(fd, old, exists) != 0) {
         const int failure = errno;
         close(fd);
         errno = failure;
@@ -196,7 +202,7 @@ int openreplacement(replacement &r, const char *name, bool marked) {
     if (!stream && fd >= 0)
         close(fd);
     stored(mark);
-    if (stream && t->made)
+    if (stream && (t->made || t->unnamed))
         r.temporary = t;
     else
         droptemporary(t); // written in place, or not at all: no directory is needed
@@ -225,12 +231,14 @@ bool closereplacement(replacement &r) {
              checksumof(fileno(stream), static_cast<long>(MARKLENGTH), end, crc) && fseek(stream, 0, SEEK_SET) == 0 &&
              writemark(stream, static_cast<unsigned long long>(end) - LENGTHLINE.size(), crc);
     }
-    ok = closewritten(stream, r.temporary != nullptr) && ok;
+    ok = flushed(stream, r.temporary != nullptr) && ok;
+    ok = ok && (!r.temporary || nametemporary(r.temporary, fileno(stream)));
+    ok = closewritten(stream, ok);
     if (r.temporary) {
         const char *leaf = leafof(r.target);
         ok = ok && settletemporary(r.temporary, leaf);
         if (ok)
-            syncdirectory(r.temporary->directory, leaf);
+            syncdirectory(r.temporary->directory);
         droptemporary(r.temporary); // removes it unless it took the name
         r.temporary = nullptr;
     }
@@ -262,7 +270,3 @@ bool savedbroken(const char *text, size_t length) {
 bool savedstate(const char *text, size_t length) {
     return length >= LENGTHLINE.size() && readline(text, length, LENGTHLINE).differences == 0;
 }
-
-long appendstart(FILE *stream) { return fseek(stream, 0, SEEK_END) == 0 ? ftell(stream) : -1; }
-
-bool closeappend(FILE *stream, long start) { return closewritten(stream, false, start); }

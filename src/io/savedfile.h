@@ -40,10 +40,3 @@ bool savedbroken(const char *text, size_t length);
 
 // Whether the text begins with the mark of a saved state.
 bool savedstate(const char *text, size_t length);
-
-// APPEND and TEXTAPPEND: where the file ended before, so that a failed
-// append leaves it as it was.
-long appendstart(FILE *stream);
-// Ends an append: true when every write and the close succeeded; otherwise
-// the file is cut back to where it ended before.
-bool closeappend(FILE *stream, long start);

@@ -170,19 +170,23 @@ void runeditor(const char *file) {
         fprintf(stderr, "\nWarning: the editor could not be run.\n");
 }
 
+// The editor's files are made here, each under a name of safe characters.
+constexpr char EDITDIRECTORY[] = "/tmp";
+constexpr char EDITBASE[] = "ostrel-edit";
+
 // A fresh file for the editor, made empty, and held: the user's text goes on
-// every path. Null when none could be made.
-temporaryfile *editfile(size_t &hold) {
-    temporaryfile *t = newtemporary("/tmp/ostrel-edit");
+// every path. It stays unnamed while the value is written, where it can be.
+// Null when none could be made; otherwise `fd` is open on it.
+temporaryfile *editfile(size_t &hold, int &fd) {
+    temporaryfile *t = newtemporary(EDITBASE);
     const size_t mark = loose(t, droptemporary);
-    t->directory = AT_FDCWD;
-    const int fd = maketemporary(t, 0600);
+    t->directory = open(EDITDIRECTORY, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    fd = t->directory >= 0 ? maketemporary(t, 0600) : -1;
     stored(mark);
     if (fd < 0) {
         droptemporary(t);
         return nullptr;
     }
-    close(fd);
     hold = holdfile(nullptr, t);
     return t;
 }
@@ -311,12 +315,13 @@ outcome disassembleword(activation &a, point *instr) {
 
 outcome editword(activation &a, point *instr) {
     size_t temporary;
-    const temporaryfile *edited = editfile(temporary);
+    int fd;
+    temporaryfile *edited = editfile(temporary, fd);
     if (!edited)
         return refuse(a, 711, instr);
-    const char *name = edited->name;
-    FILE *f = openstream(name, "w");
+    FILE *f = fdopen(fd, "w");
     if (!f) {
+        close(fd);
         releaseheld(temporary);
         return refuse(a, 711, instr);
     }
@@ -330,11 +335,18 @@ outcome editword(activation &a, point *instr) {
         operations += a.sp->elements;
     }
     const bool whole = allwritten(a, instr, f);
+    const bool named = whole && nametemporary(edited, fileno(f));
     fclose(unholdstream(written));
     if (!whole) {
         releaseheld(temporary);
         return outcome::error;
     }
+    if (!named) {
+        releaseheld(temporary);
+        return refuse(a, 711, instr);
+    }
+    char name[sizeof EDITDIRECTORY + sizeof EDITBASE + 8];
+    snprintf(name, sizeof name, "%s/%s", EDITDIRECTORY, edited->name);
     runeditor(name);
     f = openstream(name, "r");
     if (!f) {

@@ -3,7 +3,6 @@
 // abandoned.
 #include <cstdio>
 #include <stdio_ext.h>
-#include <unistd.h>
 #include <vector>
 
 #include "files.h"
@@ -17,16 +16,12 @@ struct heldvalue {
     point value;
     FILE *stream;             // a stream to close, when not null
     temporaryfile *temporary; // a temporary file to drop, when not null
-    long start = -1;          // where an append to the stream began
+    appendfile *append;       // an append to cut back, when not null
 };
 
-// What the stream buffers is the abandoned word's: it goes unwritten, and
-// what an append wrote already is cut off again.
-void closeabandoned(FILE *stream, long start) {
+// What the stream buffers is the abandoned word's: it goes unwritten.
+void closeabandoned(FILE *stream) {
     __fpurge(stream);
-    if (start >= 0 && ftruncate(fileno(stream), start) != 0) {
-        // nothing more can be done for the file: the input is given up all the same
-    }
     fclose(stream);
 }
 std::vector<heldvalue> held = withroom<heldvalue>();
@@ -48,18 +43,21 @@ size_t hold(const heldvalue &h) {
 
 size_t holdmark() { return held.size(); }
 
-size_t holdblock(void *block) { return hold({block, point{}, nullptr, nullptr}); }
+size_t holdblock(void *block) { return hold({block, point{}, nullptr, nullptr, nullptr}); }
 
-size_t holdpoint(const point &p) { return hold({nullptr, p, nullptr, nullptr}); }
+size_t holdpoint(const point &p) { return hold({nullptr, p, nullptr, nullptr, nullptr}); }
 
-size_t holdfile(FILE *stream, temporaryfile *temporary) { return hold({nullptr, point{}, stream, temporary}); }
+size_t holdfile(FILE *stream, temporaryfile *temporary) {
+    return hold({nullptr, point{}, stream, temporary, nullptr});
+}
 
-size_t holdappend(FILE *stream, long start) { return hold({nullptr, point{}, stream, nullptr, start}); }
+size_t holdappend(appendfile *append) { return hold({nullptr, point{}, nullptr, nullptr, append}); }
 
 FILE *unholdfile(size_t mark) {
     FILE *stream = held[mark].stream;
     held[mark].stream = nullptr;
     held[mark].temporary = nullptr;
+    held[mark].append = nullptr;
     releaseheld(mark);
     return stream;
 }
@@ -71,7 +69,9 @@ void releaseheld(size_t mark) {
         heldvalue h = held.back();
         held.pop_back();
         if (h.stream)
-            closeabandoned(h.stream, h.start);
+            closeabandoned(h.stream);
+        if (h.append)
+            endappend(h.append, true);
         if (h.temporary)
             droptemporary(h.temporary);
         if (h.block)

@@ -18,11 +18,8 @@ namespace {
 // Signals belong to the main thread, which owns the recovery point and the
 // temporary files that a signal ending the run removes.
 void blocksignals() {
-    sigset_t set;
-    sigemptyset(&set);
+    sigset_t set = endingset();
     for (int sig : {SIGINT, SIGQUIT, SIGFPE, SIGBUS})
-        sigaddset(&set, sig);
-    for (int sig : ENDINGSIGNALS)
         sigaddset(&set, sig);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
