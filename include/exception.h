@@ -63,6 +63,10 @@ struct softstoragescope {
         ended = true;
     }
 };
+// Set when the storage that could not be had was the C stack: the next 27
+// this thread reports names the stack's limit, which a run may have set too
+// low for its work (ulimit -s).
+extern thread_local bool stackexhausted;
 // Set while the rest of an abandoned unit is read: nothing it would report
 // is printed.
 extern bool reportsmuted;
@@ -74,8 +78,9 @@ const char *errors(int code);
 // work that a serial run may have to redo. The first report is kept; the
 // main thread decides which one, if any, the input ends with.
 struct heldreport {
-    int code;     // 0: none
-    point *instr; // the instruction it names
+    int code;           // 0: none
+    point *instr;       // the instruction it names
+    bool stack = false; // a 27 for the C stack (stackexhausted)
 };
 // Holds (or prints again) this thread's reports; either way forgets a held one.
 void holdreports(bool on);

@@ -292,6 +292,8 @@ inline blockheader *header(const void *payload) {
 // thread, while reports are held, and while the recovery itself runs, it
 // returns null instead.
 void *nostorage();
+// The same for the C stack, whose report then names the stack's limit.
+void *nostack();
 // How many times storage could not be had on the calling thread: a routine
 // that handles its own failures tells by it whether one was a 27.
 unsigned storagefailures();

@@ -1,7 +1,9 @@
 // The command line and the run it starts.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "coprocessor.h"
@@ -176,20 +178,49 @@ void scan(int argc, char **argv) {
         refuse(TOOMANY);
 }
 
-// Output that could not be written is no success: said once, on standard
-// error, whichever way the process ends, and the exit status shows it.
+// Output that could not be written is no success: said once, on the other
+// of the two streams, whichever way the process ends, and the exit status
+// shows it.
+bool written(FILE *stream) { return fflush(stream) == 0 && !ferror(stream); }
+
 void checkoutput() {
-    if (fflush(stdout) == 0 && !ferror(stdout))
+    const bool out = written(stdout), err = written(stderr);
+    if (out && err)
         return;
-    fputs("\nError: the standard output could not be written.\n", stderr);
-    fflush(stderr);
+    if (!out) {
+        fputs("\nError: the standard output could not be written.\n", stderr);
+        fflush(stderr);
+    }
+    if (!err) {
+        fputs("\nError: the standard error could not be written.\n", stdout);
+        fflush(stdout);
+    }
     _exit(EXIT_FAILURE);
+}
+
+// A standard stream the run was started without is opened on a device, so
+// that no file the run opens takes its number and receives the stream's
+// text: input then reads nothing, output fails as on a full device, which is
+// said as any failed output is.
+void openstandardstreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        int opened = fd == STDIN_FILENO ? open("/dev/null", O_RDONLY) : open("/dev/full", O_WRONLY);
+        if (opened < 0)
+            opened = open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     readingsignals(); // an interrupt from the start on is the session's, not the end of the process
+    openstandardstreams();
     atexit(checkoutput);
     scan(argc, argv);
     // Storage that cannot be had before the first run has no input to abandon:

@@ -17,6 +17,8 @@ without -u:
   file.
 - OPEN of a file value checks its name again: a link changed meanwhile to
   lead outside is refused with 720.
+- A directory swapped for another while a SAVE writes into it leaves no
+  temporary file in either, with -u as without.
 """
 import os
 import select
@@ -159,6 +161,38 @@ def reopened(binary, opts):
     return []
 
 
+def swapped(binary, opts):
+    """A directory renamed, and another made under its name, while a SAVE of
+    a large value writes into it: the file is made whole in the directory
+    the SAVE began in, or not at all, and no temporary file is left in
+    either (each run swaps at another moment of the writing)."""
+    failures = []
+    for run in range(5):
+        with tempfile.TemporaryDirectory() as root:
+            os.mkdir(os.path.join(root, 'sub'))
+            p = subprocess.Popen([binary, '-q'] + opts, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, cwd=root)
+            p.stdin.write(b"3000000 INTERVAL @big SET 1 .\n")
+            p.stdin.flush()
+            seen, end = b'', time.monotonic() + HANG
+            while b' 1' not in seen and select.select([p.stdout], [], [], max(0, end - time.monotonic()))[0]:
+                more = os.read(p.stdout.fileno(), 4096)
+                if not more:
+                    break
+                seen += more
+            p.stdin.write(b"'sub/f' SAVE .\n")
+            p.stdin.flush()
+            time.sleep(0.05 * run)
+            os.rename(os.path.join(root, 'sub'), os.path.join(root, 'was'))
+            os.mkdir(os.path.join(root, 'sub'))
+            _, err = p.communicate(timeout=HANG)
+            left = {d: sorted(os.listdir(os.path.join(root, d))) for d in ('sub', 'was')}
+            if p.returncode != 0 or left['sub'] not in ([], ['f']) or left['was'] not in ([], ['f']):
+                failures.append('SAVE into a directory swapped after %.2f s, %s: status %r, %r, left %r' % (
+                    0.05 * run, ' '.join(opts) or 'constrained', p.returncode, err[-200:], left))
+    return failures
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     failures = []
@@ -167,6 +201,7 @@ def main():
             for name, target, inside in NAMES:
                 failures.append(attempt(binary, opts, word, name, target, inside))
         failures += reopened(binary, opts)
+        failures += swapped(binary, opts)
     failures = [f for f in failures if f]
     for f in failures[:40]:
         print(f)

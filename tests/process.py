@@ -8,7 +8,10 @@ usage: tests/process.py BINARY
   as it was, and notes the file's name; afterwards no such file is left.
 - A failed write to standard output (a full device) is reported once on
   standard error and the run's exit status is not 0; a run that writes its
-  output has status 0 and says nothing of it.
+  output has status 0 and says nothing of it. Error reports that cannot be
+  written (standard error full or closed) are said once on standard output,
+  with status 1, and a file the run opens never takes the closed stream's
+  place. A stack limit too small for any work is named in the 27 it gives.
 - Out of memory (an address-space limit), a half-made value is given up and
   the run ends at end of input, serially and with coprocessors alike (not
   under a sanitizer, whose shadow memory needs the address space); a string
@@ -557,6 +560,46 @@ def processorrate(binary, d):
     return []
 
 
+UNWRITTEN = b'\nError: the standard error could not be written.\n'
+
+
+def errorsunwritten(binary, d):
+    """Error reports that cannot be written (standard error full, or closed)
+    are said once on standard output and the status is 1; a file the run
+    opens never takes a closed stream's place. Standard output closed is
+    said on standard error."""
+    failures = []
+    # the file OPEN holds open would take the number of a closed standard error
+    program = b"'x' 's' TEXTWRITE DISCARD 's' 5 OPEN @h SET .\n1 ADD .\n'o' 5 OPEN .\n's' TEXTREAD .\n"
+    for what, err in (('full', '/dev/full'), ('closed', None)):
+        def closed():
+            os.close(2)
+        with open(err or os.devnull, 'wb') as device:
+            p = subprocess.run([binary, '-q'], input=program, stdout=subprocess.PIPE, stderr=device, cwd=d,
+                               timeout=HANG, preexec_fn=None if err else closed)
+        if p.returncode != 1 or p.stdout.count(UNWRITTEN) != 1 or b'800 - ' in p.stdout:
+            failures.append('standard error %s: status %d, stdout %r' % (what, p.returncode, p.stdout[-300:]))
+    p = subprocess.run([binary, '-q'], input=b'1 2 ADD .\n', stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=d,
+                       timeout=HANG, preexec_fn=lambda: os.close(1))
+    if p.returncode != 1 or p.stderr.count(FAILED) != 1:
+        failures.append('standard output closed: status %d, stderr %r' % (p.returncode, p.stderr))
+    return failures
+
+
+def stacklimit(binary, d):
+    """A stack limit too small for the work (ulimit -s 64) is named in the
+    report of the storage that ran out."""
+    if sanitized(binary):
+        return []  # the sanitizers' own frames need more than such a stack
+    def small():
+        resource.setrlimit(resource.RLIMIT_STACK, (64 << 10, 64 << 10))
+    p = subprocess.run([binary, '-q'], input=b"1 2 ADD .\n", capture_output=True, cwd=d, timeout=HANG,
+                       preexec_fn=small)
+    if b'27 - out of main storage.\nThe C stack is used up: its limit (ulimit -s) is 64 KB.\n' not in p.stderr:
+        return ['ulimit -s 64: status %d, stderr %r' % (p.returncode, p.stderr[-300:])]
+    return []
+
+
 def main():
 
     binary = os.path.abspath(sys.argv[1])
@@ -582,9 +625,11 @@ def main():
                                    timeout=HANG)
                 if p.returncode == 0 or p.stderr.count(FAILED) != 1:
                     failures.append('output to a full device: status %d, stderr %r' % (p.returncode, p.stderr))
+        failures += errorsunwritten(binary, d)
         p = subprocess.run([binary, '-q'], input=b'1 2 ADD .\n', capture_output=True, cwd=d, timeout=HANG)
         if p.returncode != 0 or p.stderr:
             failures.append('a plain run: status %d, stderr %r' % (p.returncode, p.stderr))
+        failures += stacklimit(binary, d)
         failures += processorrate(binary, d)
         for opts in ([], ['-c3']):
             failures += sleeping(binary, d, opts)

@@ -12,14 +12,16 @@ may use).
   limit (ulimit -f) at several sizes: the file that was there stays byte for
   byte, "103 - file can't be written to." is reported naming the word (and the
   limit's signal ends nothing), no temporary file is left, and the next input
-  runs. A write that succeeds replaces the file and keeps its mode, and writes
-  through a link to the file it leads to.
+  runs. A write that succeeds replaces the file and keeps its mode and its
+  owner, and writes through a link to the file it leads to. A file the user
+  may not write (mode 0444; a run as root drops to nobody for it) is refused
+  by each word that replaces a file with its code, and stays as it was.
 - An allocation failed at each call in turn during APPEND and TEXTAPPEND of
   a nested value, whose writing allocates as it goes: the file holds what it
   held, or that and the whole addition, and the run ends as it should.
 - A varied saved state cut at every byte: LOAD (and READ, at every fifth
-  byte) either refuses it with 105, the stack and the names as they were,
-  or loads it whole.
+  byte from the first on) either refuses it with 105, the stack and the
+  names as they were, or loads it whole.
 - The same state with one byte changed, three ways, at a fixed sample of its
   bytes (`full`: at every byte): LOAD and READ either refuse it with 105, the
   state as it was, or load it as written.
@@ -33,6 +35,10 @@ may use).
   of them (or had ended), and the file is left whole, as it was or as
   one of the words writes it, with no other file beside it (30 storms; 200
   with `full`).
+- SIGTERM and SIGHUP at a random moment of an APPEND and a TEXTAPPEND of a
+  10 MB addition leave the old text, or it and the whole addition; SIGUSR1,
+  SIGXCPU and SIGKILL during a SAVE of a million elements leave the old
+  file or the new one, and no other file (3 runs of each; 10 with `full`).
 """
 import concurrent.futures
 import os
@@ -161,26 +167,89 @@ def appendfailures(binary, injector, pool):
     return [f for word in (b'APPEND', b'TEXTAPPEND') for f in failures(word)]
 
 
+# Another user, for what root may do to a file and another user may not.
+NOBODY = 65534
+
+
 def replacements(binary):
-    """A write that succeeds takes the old file's place, its mode, and a link's target."""
+    """A write that succeeds takes the old file's place, its mode, its owner
+    (of another user, when the run is root's), and a link's target."""
     failures = []
     with tempfile.TemporaryDirectory() as d:
         target = os.path.join(d, 'real')
         with open(target, 'wb') as f:
             f.write(OLD)
         os.chmod(target, 0o640)
+        owner = (NOBODY, NOBODY) if os.geteuid() == 0 else (os.getuid(), os.getgid())
+        os.chown(target, *owner)
         os.symlink('real', os.path.join(d, 'f'))
         for word, adds in WORDS:
             status, _, err = run(binary, d, SMALL + word + b'\n')
             now = open(target, 'rb').read()
             if status or err or now == OLD or adds != now.startswith(OLD):
                 failures.append('%s: status %r, %r, the file %r' % (word.decode(), status, err[:200], now[:100]))
-            if not os.path.islink(os.path.join(d, 'f')) or os.stat(target).st_mode & 0o777 != 0o640:
+            kept = os.stat(target)
+            if not os.path.islink(os.path.join(d, 'f')) or kept.st_mode & 0o7777 != 0o640:
                 failures.append('%s: the link or the mode was not kept' % word.decode())
+            if (kept.st_uid, kept.st_gid) != owner:
+                failures.append('%s: the owner %r became %r' % (word.decode(), owner, (kept.st_uid, kept.st_gid)))
             if sorted(os.listdir(d)) != ['f', 'real']:
                 failures.append('%s: left behind: %s' % (word.decode(), os.listdir(d)))
             with open(target, 'wb') as f:
                 f.write(OLD)
+            os.chown(target, *owner)
+            os.chmod(target, 0o640)
+    return failures
+
+
+# The words that replace a file, and the code each refuses one with that the
+# user may not write.
+REPLACING = [(b"'f' SAVE .", 713), (b"'f' REMEMBER .", 726), (b"'f' DUMPSTACK .", 723),
+             (b"'f' WRITE .", 711), (b"'f' TEXTWRITE .", 712)]
+
+
+def unprivileged():
+    """A preexec_fn that runs the binary as another user than root, or None
+    when this one cannot make it so (it is not root and is that user already)."""
+    if os.geteuid() != 0:
+        return None
+
+    def drop():
+        os.setgroups([])
+        os.setgid(NOBODY)
+        os.setuid(NOBODY)
+    return drop
+
+
+def readonly(binary):
+    """A file the user may not write (mode 0444) in a directory he may write
+    to is refused by every word that replaces a file, with its code, and
+    stays as it was, with nothing beside it."""
+    failures = []
+    drop = unprivileged()
+    for word, code in REPLACING:
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, 'f')
+            with open(path, 'wb') as f:
+                f.write(OLD)
+            os.chmod(path, 0o444)
+            if drop:
+                os.chown(d, NOBODY, NOBODY)
+                os.chown(path, NOBODY, NOBODY)
+            with tempfile.TemporaryFile() as given:
+                given.write(SMALL + word + b'\n')
+                given.seek(0)
+                p = subprocess.run([binary, '-q'], stdin=given, capture_output=True, cwd=d, timeout=HANG,
+                                   preexec_fn=drop)
+            wrong = []
+            if b'\n%d - ' % code not in p.stderr:
+                wrong.append('no %d: %r' % (code, p.stderr[-200:]))
+            if open(path, 'rb').read() != OLD or os.stat(path).st_mode & 0o777 != 0o444:
+                wrong.append('the file changed')
+            if os.listdir(d) != ['f']:
+                wrong.append('left behind: %s' % os.listdir(d))
+            if wrong:
+                failures.append('%s of a file of mode 0444: %s' % (word.decode(), '; '.join(wrong)))
     return failures
 
 
@@ -225,9 +294,10 @@ def savedstate(binary):
 def cuts(binary):
     saved = savedstate(binary)
     failures = []
-    for word, step in ((b'LOAD', 1), (b'READ', 5)):
+    # READ of a file cut at byte 0, an empty one, runs nothing (files-read-empty.case)
+    for word, first, step in ((b'LOAD', 0, 1), (b'READ', 1, 5)):
         failures += sweep(binary, word, saved, [('cut at byte %d of %d' % (c, len(saved)), saved[:c])
-                                                for c in range(0, len(saved), step)])
+                                                for c in range(first, len(saved), step)])
     return failures[:20]
 
 
@@ -363,6 +433,59 @@ def signals(binary, count):
     return [f for f in pool.map(storm, storms) if f]
 
 
+# A 10 MB addition, and a SAVE of a million elements, each signalled at a
+# random moment of its writing.
+BIGAPPEND = b"CLEAR 1400000 INTERVAL @big SET .\nbig 'f' %s DISCARD .\n"
+BIGSAVE = b"CLEAR 1000000 INTERVAL @big SET .\n'f' SAVE .\n"
+
+
+def signalled(binary, count):
+    """`count` runs for each word and signal: SIGTERM and SIGHUP during APPEND
+    and TEXTAPPEND leave the old text, or it and the whole addition; SIGUSR1,
+    SIGXCPU and SIGKILL during SAVE leave the old file or the new one, and
+    no other file."""
+    plans = []
+    for word, program, sent in (('APPEND', BIGAPPEND % b'APPEND', (signal.SIGTERM, signal.SIGHUP)),
+                                ('TEXTAPPEND', BIGAPPEND % b'TEXTAPPEND', (signal.SIGTERM, signal.SIGHUP)),
+                                ('SAVE', BIGSAVE, (signal.SIGUSR1, signal.SIGXCPU, signal.SIGKILL))):
+        with tempfile.TemporaryDirectory() as d:
+            with open(os.path.join(d, 'f'), 'wb') as f:
+                f.write(OLD)
+            began = time.monotonic()
+            if run(binary, d, program)[0] != 0:
+                return ['%r did not run' % program]
+            span = time.monotonic() - began
+            whole = open(os.path.join(d, 'f'), 'rb').read()
+        chosen = random.Random(len(program))
+        plans += [(word, program, sig, chosen.uniform(0.2 * span, 1.1 * span), whole)
+                  for sig in sent for _ in range(count)]
+
+    def attempt(plan):
+        word, program, sig, delay, whole = plan
+        with tempfile.TemporaryDirectory() as d:
+            with open(os.path.join(d, 'f'), 'wb') as f:
+                f.write(OLD)
+            p = stormed(binary, d, program)
+            time.sleep(delay)
+            if p.poll() is None:
+                p.send_signal(sig)
+            _, err = p.communicate(timeout=HANG)
+            wrong = []
+            if p.returncode not in (0, -sig):
+                wrong.append('status %r, %r' % (p.returncode, err[-300:]))
+            left = sorted(os.listdir(d))
+            if left != ['f']:
+                wrong.append('left behind: %s' % left)
+            else:
+                text = open(os.path.join(d, 'f'), 'rb').read()
+                if text not in (OLD, whole):
+                    wrong.append('the file holds %d bytes, neither the old %d nor %d' % (len(text), len(OLD),
+                                                                                         len(whole)))
+            return '%s during %s after %.3f s: %s' % (signal.Signals(sig).name, word, delay,
+                                                      '; '.join(wrong)) if wrong else None
+    return [f for f in pool.map(attempt, plans) if f]
+
+
 # The runs of the binary, several at once.
 pool = None
 
@@ -377,7 +500,7 @@ def main():
     pool = concurrent.futures.ThreadPoolExecutor(jobs[0] if jobs else len(os.sched_getaffinity(0)))
     failures = []
     if 'writes' in parts:
-        failures += writefailures(binary, injector, pool) + replacements(binary)
+        failures += writefailures(binary, injector, pool) + replacements(binary) + readonly(binary)
     if 'allocs' in parts:
         failures += appendfailures(binary, injector, pool)
     if 'cuts' in parts:
@@ -387,7 +510,7 @@ def main():
     if 'reads' in parts:
         failures += readfailures(binary, injector)
     if 'signals' in parts:
-        failures += signals(binary, 200 if full else 30)
+        failures += signals(binary, 200 if full else 30) + signalled(binary, 10 if full else 3)
     for f in failures[:40]:
         print(f)
     return 1 if failures else 0

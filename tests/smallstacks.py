@@ -6,7 +6,7 @@ usage: tests/smallstacks.py BINARY [DEPTH ...]
 With hard stack limits of 8 MB and of 1 MB, every word that walks the levels
 of a value nested DEPTH deep (by default 100, 2600, 21000 and 32767, as deep
 as the depth field holds) either does its work or refuses with "27 - out of
-main storage." and abandons the input: no crash, the value is kept and the
+main storage." (and the line that names the stack's limit) and abandons the input: no crash, the value is kept and the
 next input runs. A value a hundred levels deep is walked by every word
 without a refusal. A shared array of nested values gives the same output
 with coprocessors as serially, whether the slices or the serial run find the
@@ -47,12 +47,17 @@ def run(binary, d, kb, program, opts=()):
     return p.returncode, SPENT.sub(b'', p.stdout), p.stderr
 
 
+# The line after a 27 for the C stack, which names its limit.
+STACKLINE = re.compile(rb'^The C stack is used up: its limit \(ulimit -s\) is \d+ KB\.$')
+
+
 def numbered(err):
     """The numbered messages of standard error, and whether anything else is there but their
-    instruction lines (a crash, a sanitizer's report)."""
+    instruction lines and the line that names the stack's limit (a crash, a sanitizer's report)."""
     lines = [l for l in err.split(b'\n') if l.strip()]
     codes = [l for l in lines if re.match(rb'^\d+ - ', l)]
-    other = [l for l in lines if l not in codes and l != b'Instruction:' and not l.startswith(b' . OPERATOR:')]
+    other = [l for l in lines if l not in codes and l != b'Instruction:' and not l.startswith(b' . OPERATOR:')
+             and not STACKLINE.match(l)]
     return codes, other
 
 

@@ -108,6 +108,11 @@ size_t stacklevels(size_t perlevel) {
 bool nestingroom() {
     if (walkroom() > 0)
         return true;
-    nostorage();
+    nostack();
     return false;
+}
+
+void *nostack() {
+    stackexhausted = true;
+    return nostorage();
 }

@@ -18,6 +18,7 @@ std::atomic<int> stepping;
 std::atomic<int> violations;
 bool recovering;
 thread_local int softstorage;
+thread_local bool stackexhausted;
 bool reportsmuted;
 long errorsreported;
 
@@ -352,6 +353,10 @@ void errorreport(int code, point **sp, point *instr, const char *named = nullptr
     if (named)
         fprintf(stderr, "%s\n", named);
     if (code == 27) {
+        if (stackexhausted)
+            fprintf(stderr, "The C stack is used up: its limit (ulimit -s) is %llu KB.\n",
+                    static_cast<unsigned long long>(maxstackmem >> 10));
+        stackexhausted = false;
         if (thisprocessor == 0)
             A_Problem = 1;
         return;
@@ -417,7 +422,8 @@ void exception(int code, point **sp, point *instr) {
         return;
     if (code > 0 && reportsheld()) {
         if (!held.code)
-            held = {code, instr};
+            held = {code, instr, code == 27 && stackexhausted};
+        stackexhausted = false;
         return;
     }
     if (code > 0) {

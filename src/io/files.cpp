@@ -171,11 +171,16 @@ void printvalue(FILE *f, point *p, textform form) {
     operations += p->elements;
 }
 
+// What a word reads a file as: any text (TEXTREAD); a program, in which a
+// saved state must be whole, and of which an empty file runs nothing (READ);
+// a saved state, of which an empty file is one cut short (LOAD).
+enum class readas { text, program, state };
+
 // Opens the file named on top and reads it whole; an error is reported and
 // ends the activation, the name left on the stack: the word's own codes, and
-// 105 for a read that failed or, when `saved`, for a saved state that is cut
-// short or changed.
-bool readtop(activation &a, point *instr, const namecodes &codes, bool saved, filetext &t) {
+// 105 for a read that failed or for a saved state that is cut short or
+// changed.
+bool readtop(activation &a, point *instr, const namecodes &codes, readas as, filetext &t) {
     FILE *f = opentop(a, instr, codes, "r");
     if (!f)
         return false;
@@ -184,6 +189,7 @@ bool readtop(activation &a, point *instr, const namecodes &codes, bool saved, fi
         exception(105, &a.sp, instr);
         return false;
     }
+    const bool saved = as == readas::state || (as == readas::program && t.length > 0);
     if (saved && savedbroken(t.bytes, t.length)) {
         forgettext(t);
         exception(105, &a.sp, instr);
@@ -502,7 +508,7 @@ bool runtext(activation &a, const char *text, bool whole) {
 
 outcome readword(activation &a, point *instr) {
     filetext t;
-    if (!readtop(a, instr, READCODES, true, t))
+    if (!readtop(a, instr, READCODES, readas::program, t))
         return outcome::error;
     discard(a);
     runtext(a, t.bytes, false);
@@ -512,7 +518,7 @@ outcome readword(activation &a, point *instr) {
 
 outcome textreadword(activation &a, point *instr) {
     filetext t;
-    if (!readtop(a, instr, READCODES, false, t))
+    if (!readtop(a, instr, READCODES, readas::text, t))
         return outcome::error;
     point text = textvalue(t.bytes, t.length);
     dereferenceslot(a.sp);
@@ -526,7 +532,7 @@ outcome textreadword(activation &a, point *instr) {
 // were, the name on top.
 outcome loadword(activation &a, point *instr) {
     filetext t;
-    if (!readtop(a, instr, LOADCODES, true, t))
+    if (!readtop(a, instr, LOADCODES, readas::state, t))
         return outcome::error;
     const size_t hold = setaside(a);
     const bool whole = runtext(a, t.bytes, true);

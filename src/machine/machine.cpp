@@ -718,12 +718,15 @@ namespace {
 // input as if its storage could not be had.
 constexpr int ACTIVATIONLEVELS = 4096;
 
-bool toodeep(int level) {
+void checkdepth(int level) {
     if (level == 0 && steplevel == 0)
-        return false;
+        return;
     if (level + steplevel > ACTIVATIONLEVELS)
-        return true;
-    return maxstackmem != 0 && stackused() > maxstackmem / 2;
+        exceptionjump(27);
+    if (maxstackmem != 0 && stackused() > maxstackmem / 2) {
+        stackexhausted = true;
+        exceptionjump(27);
+    }
 }
 
 } // namespace
@@ -735,8 +738,7 @@ point *machine(point *program, symtab *scope, point *frame, point *stackbottom, 
     // long after its function may have gone.
     point *header = calledheader;
     calledheader = nullptr;
-    if (toodeep(level))
-        exceptionjump(27);
+    checkdepth(level);
     if (clocked(level))
         tval = now();
     activation a{};
@@ -769,8 +771,8 @@ activation nestedactivation(const activation &caller, point *header) {
 }
 
 void runpasses(activation &a, activation &caller, point *bottom, int64_t n) {
-    if (n > 0 && !a.pc && toodeep(a.level)) // later passes run at the first one's depth
-        exceptionjump(27);
+    if (n > 0 && !a.pc) // later passes run at the first one's depth
+        checkdepth(a.level);
     for (int64_t i = 0; i < n; i++) {
         if (opstime)
             tval = now();

@@ -247,8 +247,10 @@ void wait_for_coprocessors(point *, int) {
     point *target = to_coprocessors.target;
     heldreport report{};
     collectslices(&report, true);
-    if (report.code && thisprocessor == 0)
+    if (report.code && thisprocessor == 0) {
+        stackexhausted = report.stack;
         abandoninput(report.code, &target, report.instr);
+    }
 }
 
 element *keepcopy(const element *block, uint32_t n, bool parts) {

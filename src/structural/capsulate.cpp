@@ -72,7 +72,7 @@ void checkroom(const call &c) {
     if (fits(*c.sp, std::min(slots, levels)))
         return;
     if (levels < slots)
-        nostorage();
+        nostack();
     abandoninput(806, c.sp, c.instr);
 }
 
