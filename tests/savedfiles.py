@@ -15,7 +15,9 @@ may use).
   runs. A write that succeeds replaces the file and keeps its mode and its
   owner, and writes through a link to the file it leads to. A file the user
   may not write (mode 0444; a run as root drops to nobody for it) is refused
-  by each word that replaces a file with its code, and stays as it was.
+  by each word that replaces a file with its code, and stays as it was. An
+  APPEND that fails while another process appends to the same file keeps
+  every line of the other's.
 - An allocation failed at each call in turn during APPEND and TEXTAPPEND of
   a nested value, whose writing allocates as it goes: the file holds what it
   held, or that and the whole addition, and the run ends as it should.
@@ -133,6 +135,44 @@ def writefailures(binary, injector, pool):
                                          limit=limit))
         return found
     return [f for found in pool.map(failures, [word for word, _ in WORDS]) for f in found if f]
+
+
+def sharedappends(binary, injector):
+    """An APPEND that fails late, while another process appends its own lines
+    to the same file: every line of the other writer is kept, and so is the
+    old text (the failed append cuts back only what it added itself, and
+    nothing once the other's text came among its own)."""
+    failures = []
+    program = BIGAPPEND % b'APPEND'
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, 'f')
+        with open(path, 'wb') as f:
+            f.write(OLD)
+        total = writes(binary, injector, d, program)
+        for at in (total // 2, total):
+            with open(path, 'wb') as f:
+                f.write(OLD)
+            lines = [b'the other writer, line %d\n' % n for n in range(600)]
+            given = tempfile.TemporaryFile()
+            given.write(program)
+            given.seek(0)
+            env = dict(os.environ, LD_PRELOAD=injector, FAILWRITE_AT=str(at), ASAN_OPTIONS='verify_asan_link_order=0')
+            p = subprocess.Popen([binary, '-q'], stdin=given, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                 cwd=d, env=env)
+            given.close()
+            fd = os.open(path, os.O_WRONLY | os.O_APPEND)
+            for line in lines:  # as long as the run lasts, and then the rest
+                os.write(fd, line)
+                if p.poll() is None:
+                    time.sleep(0.002)
+            os.close(fd)
+            _, err = p.communicate(timeout=HANG)
+            text = open(path, 'rb').read()
+            lost = [l for l in lines if l not in text]
+            if FAILED not in err or not text.startswith(OLD) or lost:
+                failures.append('APPEND failed at write %d of %d beside another writer: %s, %d of its %d lines lost'
+                                % (at, total, '103 said' if FAILED in err else 'no 103', len(lost), len(lines)))
+    return failures
 
 
 # A value whose text the writer makes as it goes, and where the appends begin.
@@ -386,7 +426,9 @@ def stormed(binary, d, text):
     given.write(text)
     given.seek(0)
     env = dict(os.environ, ASAN_OPTIONS='verify_asan_link_order=0')
-    p = subprocess.Popen([binary, '-q'], stdin=given, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=d, env=env)
+    # a signal whose default action dumps core (SIGXCPU) leaves no core file beside the file
+    p = subprocess.Popen([binary, '-q'], stdin=given, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=d, env=env,
+                         preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
     given.close()
     return p
 
@@ -501,6 +543,7 @@ def main():
     failures = []
     if 'writes' in parts:
         failures += writefailures(binary, injector, pool) + replacements(binary) + readonly(binary)
+        failures += sharedappends(binary, injector)
     if 'allocs' in parts:
         failures += appendfailures(binary, injector, pool)
     if 'cuts' in parts:
