@@ -10,9 +10,11 @@
 // the sync succeeded; until then the old file stays as it was. A name that
 // is a link replaces the file it leads to, and one that leads to no file yet
 // makes that file (the link stays); one that names no plain file (a device,
-// a pipe) is written in place. Without -u the name, and where it leads, must
-// lie inside the working directory. The stream and the temporary file are
-// held, so that an input abandoned meanwhile removes the temporary file.
+// a pipe) is written in place. The new file keeps the old one's mode, and its
+// owner where the user may give it; a file the user may not write is not
+// replaced. Without -u the name, and where it leads, must lie inside the
+// working directory. The stream and the temporary file are held, so that an
+// input abandoned meanwhile removes the temporary file.
 struct replacement {
     FILE *stream;
     char *target;             // counted: where the file goes (placeof)
