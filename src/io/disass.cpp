@@ -445,20 +445,6 @@ bool inbinary(const element &e) { return e.element_type == ET::ASCII && (e.form 
 
 bool plainchar(const element &e, char c) { return e.element_type == ET::ASCII && !inbinary(e) && e.value.ascii == c; }
 
-} // namespace
-
-bool opensbinary(const element *e, uint32_t k, uint32_t n) {
-    if (k + 2 >= n || !plainchar(e[k], '`') || !plainchar(e[k + 1], '0') || !plainchar(e[k + 2], '#'))
-        return false;
-    uint32_t i = k + 3;
-    while (i < n && (plainchar(e[i], '0') || plainchar(e[i], '1') || plainchar(e[i], '|')))
-        i++;
-    return i > k + 3 && i < n && (inbinary(e[i]) || plainchar(e[i], '`'));
-}
-
-namespace {
-
-
 void binarycharacter(FILE *s, char c) {
     fputs("`0#", s);
     bits(s, static_cast<unsigned char>(c), 8);
@@ -688,6 +674,15 @@ bool firstinbinary(const element *e, uint32_t n) {
     if (e[0].element_type != ET::ASCII || inbinary(e[0]) || e[0].value.ascii == '\n')
         return false;
     return e[0].value.ascii == '\'' || n == 1 || plainchar(e[1], '\'');
+}
+
+bool opensbinary(const element *e, uint32_t k, uint32_t n) {
+    if (k + 2 >= n || !plainchar(e[k], '`') || !plainchar(e[k + 1], '0') || !plainchar(e[k + 2], '#'))
+        return false;
+    uint32_t i = k + 3;
+    while (i < n && (plainchar(e[i], '0') || plainchar(e[i], '1') || plainchar(e[i], '|')))
+        i++;
+    return i > k + 3 && i < n && (inbinary(e[i]) || plainchar(e[i], '`'));
 }
 
 bool quotable(const element &e) { return e.element_type == ET::ASCII && !inbinary(e) && e.value.ascii != '\n'; }
