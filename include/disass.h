@@ -63,16 +63,17 @@ bool polarreadsback(const element &e);
 // the string literal that holds them.
 void sourceelement(const writer &w, const element &e);
 void sourcestring(FILE *s, const element *e, uint32_t n);
-// What writing the value in source form makes of its elements in place
-// (integral reals become integers, hypercomplex numbers without imaginary
-// parts smaller ones): done first, so that what is written is judged on it.
-void normaliseforsource(const point &p);
+// Whether element k of n characters is a plain backquote that a string
+// literal would read, with what follows it, as a character in binary digits
+// (which a string is written with: no string literal holds that text as it is).
+bool opensbinary(const element *e, uint32_t k, uint32_t n);
 // Whether a vector literal reads the character back as itself, between quotes.
 bool quotable(const element &e);
 // Whether a string of these n characters, inside a vector, is written with
 // its first character in binary digits (it begins with a quote, or with one
 // character and a quote): a plain one reads back BINARY then.
 bool firstinbinary(const element *e, uint32_t n);
-// Rewrites a whole real strictly inside the integer range as an integer element;
-// true when it did. Printing and address keys normalise mixed and nested values so.
+// Rewrites a whole real strictly inside the integer range (but a -0) as an
+// integer element; true when it did. A listing and address keys normalise
+// mixed and nested values so.
 bool normalisereal(element *e);

@@ -263,8 +263,12 @@ inline int32_t heldepth(const point &p) {
 // word that makes a value follows. The flags that tell a value's contents
 // (SHAPEFLAGS tell its shape):
 constexpr uint32_t CONTENTFLAGS = HASTYPES | HASFILE | STRUCTURED | COMPLEXED;
-// The content flags of n elements: the HAS bit of each type, HASFILE,
-// STRUCTURED and ISSTRUCTURE for a nested one, and COMPLEXED for two kinds or
+// What one element tells of the value holding it: the HAS bit of its type,
+// HASFILE for a file, and for a nested one STRUCTURED and ISSTRUCTURE, with
+// HASFILE when it holds a file at any depth (the words that find a file in
+// a value follow its first elements down).
+uint32_t elementflags(const element &e);
+// The content flags of n elements: theirs, and COMPLEXED for two kinds or
 // more among n >= 2 (element types, files and nested values).
 uint32_t contentflags(const element *data, uint32_t n);
 // The depth that n elements give the value holding them: one more than the

@@ -366,8 +366,11 @@ def collected(*parts):
 # the scalar FIRST takes of it, REDUCE over nested vectors, EACH and MASK
 # whose calls give plain or nested results, a dyadic word beside a nested
 # operand on either side (CIRCULAR too), RESHAPE cutting the nested
-# elements away or repeating them; and strings of plain characters whose
-# text, inside a vector, would begin like a character element.
+# elements away or repeating them; strings of plain characters whose text,
+# inside a vector, would begin like a character element, or holds a
+# backquote that would open a character in binary digits; chains of ATOM
+# and enclosed empty values, which the backquoted literal does not hold; and
+# signed zeros and whole reals beside other kinds.
 NESTED = ['`(1 2 3)`', "`('ab' 3)`", '`(`(1)` 2)`', '(4 6) ATOM', "'ab' ATOM", '`(4 6)` FIRST', '((1 2) 3) FIRST',
           '(((1 2) 3) 4) FIRST DISCLOSE', '((1 2) (3 4)) ADD REDUCE', '((1 2) 3 4 5)[2 2] ADD REDUCE',
           "('ab' 'cd') CATENATE REDUCE", '((1 2) (3 4)) MONADIC SUM ; EACH', '((1 2) (3 4)) MONADIC ENCLOSE ; EACH',
@@ -375,7 +378,12 @@ NESTED = ['`(1 2 3)`', "`('ab' 3)`", '`(`(1)` 2)`', '(4 6) ATOM', "'ab' ATOM", '
           '((1 2) 3) (10 20) ADD', '(10 20) ((1 2) 3) ADD', '((1 2) 3) FIRST (10 20) ADD', '(((1 2) 3) 4) (10 20) ADD',
           '((1.5 2) 3) 2 POWER', '((0.5 0.25) 0.5) (1 2) CIRCULAR', "((1 2) 'ab') 5 RESHAPE", '((1 2) 3) (1) RESHAPE',
           '(3 (1 2)) (1) RESHAPE', '((1 2) 3) ENCLOSE ENCLOSE', "MARK MARK 'a' '''' COLLECT 1 COLLECT",
-          "MARK 2 MARK '''' 'b' 0#1100001 COLLECT COLLECT", "'a`0#00011011`' ATOM", "'a' 10 ENASCII CATENATE ATOM"]
+          "MARK 2 MARK '''' 'b' 0#1100001 COLLECT COLLECT", "'a`0#00011011`' ATOM", "'a' 10 ENASCII CATENATE ATOM",
+          '(96 48 35 49 96) ENASCII', '(96 48 35 49 96 48 35 49 96) ENASCII', '(96 96 48 35 49 96 65) ENASCII ATOM',
+          "'x' (96 48 35 49 49) ENASCII 0#01100000 CATENATE CATENATE", '(1 2) ATOM ATOM', '(1 2) ATOM ATOM ATOM',
+          '(5) ATOM ATOM', "'' ATOM", "'' ATOM ATOM", '() ATOM', '1 (0 3) RESHAPE ATOM', "'a' REST ATOM",
+          "MARK 'q' 4 SQRT COLLECT ATOM", "MARK 'x' -0.0i-0.0 COLLECT", "MARK 'a' -0.0 1 -0.0j0 COLLECT",
+          '8.0 ENCLOSE 8.0 CATENATE', "MARK 8.0 (8.0 8.0) 'a' COLLECT"]
 
 
 def kindvalues(r, extra):
@@ -405,11 +413,12 @@ def kindvalues(r, extra):
 
 
 # Each writer: the units that write the value named x and name what is read
-# back y; SAVE and REMEMBER write in one run and load in the next.
+# back y; SAVE and REMEMBER write in one run and load in the next. No unit
+# leaves x on top, whose listing would narrow its whole reals after the write.
 WRITERS = {
     'DISASSEMBLE': 'x DISASSEMBLE EXECUTE @y SET .',
     'WRITE': "x 'w' WRITE DISCARD . CLEAR 'w' READ @y SET .",
-    'DUMPSTACK': "CLEAR x 'd' DUMPSTACK . CLEAR 'd' READ @y SET .",
+    'DUMPSTACK': "CLEAR x 'd' DUMPSTACK CLEAR . 'd' READ @y SET .",
 }
 
 
@@ -439,11 +448,32 @@ def verdicts(out, table, writer):
     return failures
 
 
+LISTED = re.compile(rb'\n\n@@(\d+):([abc])\n')
+
+
+def listings(binary, table, d):
+    """Listings are for people: none holds a rebuilding word, and a value
+    listed twice is listed the same (what the first listing narrows in place
+    shows as it did)."""
+    text = ''.join("CLEAR #NIL @x SET .\nCLEAR %s @x SET .\nCLEAR '@@%d:a' .\nx .\n'@@%d:b' .\nx .\nCLEAR '@@%d:c' .\n"
+                   % (v, i, i, i) for i, v in enumerate(table))
+    out, _ = run(binary, text, d)
+    parts = LISTED.split(out)
+    shown = {(int(parts[k]), parts[k + 1]): parts[k + 2] for k in range(1, len(parts) - 3, 3)}
+    failures = []
+    for i, v in enumerate(table):
+        first, second = shown.get((i, b'a')), shown.get((i, b'b'))
+        if first is None or b'::' in first or first != second:
+            failures.append('listing: %r is listed as %r, then %r' % (v, first, second))
+    return failures
+
+
 def kinds(binary, extra=0, seed=7):
     table = kindvalues(random.Random(seed), extra)
     failures = []
     # every write of a file is synced: in memory where the system has a place for it
     with tempfile.TemporaryDirectory(dir='/dev/shm' if os.path.isdir('/dev/shm') else None) as d:
+        failures += listings(binary, table, d)
         for writer, units in WRITERS.items():
             text = ''.join('CLEAR %s @x SET .\n%s\n' % (v, units) + compared(i) for i, v in enumerate(table))
             out, _ = run(binary, text, d)

@@ -538,20 +538,25 @@ void referencestructa(point *counted) {
 
 // ---- what elements say of their value ------------------------------------------
 
+uint32_t elementflags(const element &e) {
+    const int32_t t = e.element_type;
+    if (t == ET::SUBARRAY)
+        return STRUCTURED | ISSTRUCTURE | (e.value.subarray->flags & HASFILE);
+    return t == ET::FILE ? HASFILE : t >= ET::ASCII && t <= ET::OCTONION ? hasbit(t) : 0;
+}
+
 uint32_t contentflags(const element *data, uint32_t n) {
-    uint32_t f = 0;
+    uint32_t f = 0, held = 0;
     for (uint32_t i = 0; i < n; i++) {
-        int32_t t = data[i].element_type;
-        if (t == ET::SUBARRAY)
-            f |= STRUCTURED | ISSTRUCTURE;
-        else if (t == ET::FILE)
-            f |= HASFILE;
-        else if (t >= ET::ASCII && t <= ET::OCTONION)
-            f |= hasbit(t);
+        if (data[i].element_type == ET::SUBARRAY)
+            held |= elementflags(data[i]);
+        else
+            f |= elementflags(data[i]);
     }
-    if (n >= 2 && std::popcount(f & (HASTYPES | HASFILE | STRUCTURED)) > 1)
+    // the kinds of the value's own elements, a file among them (not one a nested value holds)
+    if (n >= 2 && std::popcount((f & (HASTYPES | HASFILE)) | (held & STRUCTURED)) > 1)
         f |= COMPLEXED;
-    return f;
+    return f | held;
 }
 
 int32_t elementsdepth(const element *data, uint32_t n) {
@@ -598,9 +603,7 @@ point elementpoint(const element &e) {
         referencepoint(&p);
         return p;
     }
-    const int32_t t = e.element_type;
-    const uint32_t type = t == ET::FILE ? HASFILE : t >= ET::ASCII && t <= ET::OCTONION ? hasbit(t) : 0;
-    return scalarholding(newelements(1), e, ISSCALAR | type);
+    return scalarholding(newelements(1), e, ISSCALAR | elementflags(e));
 }
 
 element elementof(point &p) {

@@ -52,41 +52,15 @@ void realnumber(FILE *s, double x, bool source) {
         fputs(".0", s);
 }
 
-bool inintegerrange(double x) { return !std::isnan(x) && std::fabs(x) <= MAXINT; }
-
 void setinteger(element &e, double x) {
     e.element_type = ET::INTEGER;
     e.value.integer = static_cast<int64_t>(x);
 }
 
-// The real part of a number without imaginary parts, as an integer when it is whole.
-void shrinktoreal(element &e, double re) {
-    if (re == std::trunc(re)) {
-        setinteger(e, re);
-    } else {
-        e.element_type = ET::REAL;
-        e.value.real = re;
-    }
-}
-
-// After printing, in a mixed or nested value: shed zero imaginary parts.
-void shrinkhypercomplex(element &e) {
-    if (e.element_type == ET::COMPLEX) {
-        if (e.value.complex_[1] == 0 && inintegerrange(e.value.complex_[0]))
-            shrinktoreal(e, e.value.complex_[0]);
-    } else if (e.element_type == ET::QUATERNION && e.value.quaternion[1] == 0 && e.value.quaternion[2] == 0) {
-        double c0 = e.real, c1 = e.value.quaternion[0];
-        if (c1 != 0) {
-            e.name = nullptr;
-            e.element_type = ET::COMPLEX;
-            e.value.complex_[0] = c0;
-            e.value.complex_[1] = c1;
-        } else if (inintegerrange(c0)) {
-            e.name = nullptr;
-            shrinktoreal(e, c0);
-        }
-    }
-}
+// The narrowing a listing makes in place: a whole real within the bound
+// becomes an integer. A -0 is left as it is: as an integer it would lose its
+// sign, and print otherwise the next time.
+bool narrowable(double x, double bound) { return integral(x, bound) && !(x == 0 && std::signbit(x)); }
 
 // ---- records --------------------------------------------------------------
 
@@ -435,7 +409,7 @@ void writeelement(elementwriter &w, const element &e) {
         break;
     case ET::COMPLEX:
     case ET::QUATERNION:
-    case ET::OCTONION: hypercomplex(w.s, e, w.source, w.source); break;
+    case ET::OCTONION: hypercomplex(w.s, e, w.source, w.source && w.call.readback()); break;
     case ET::FILE:
         if (w.source) {
             filename(w.s, text(e.name), true);
@@ -471,18 +445,6 @@ bool inbinary(const element &e) { return e.element_type == ET::ASCII && (e.form 
 
 bool plainchar(const element &e, char c) { return e.element_type == ET::ASCII && !inbinary(e) && e.value.ascii == c; }
 
-// Whether a plain backquote at k would be read back, with what follows it, as
-// a character written in binary digits.
-bool opensbinary(const element *e, uint32_t k, uint32_t n) {
-    if (k + 2 >= n || !plainchar(e[k + 1], '0') || !plainchar(e[k + 2], '#'))
-        return false;
-    uint32_t i = k + 3;
-    while (i < n && (plainchar(e[i], '0') || plainchar(e[i], '1') || plainchar(e[i], '|')))
-        i++;
-    return i > k + 3 && i < n && (inbinary(e[i]) || plainchar(e[i], '`'));
-}
-
-
 void binarycharacter(FILE *s, char c) {
     fputs("`0#", s);
     bits(s, static_cast<unsigned char>(c), 8);
@@ -497,7 +459,7 @@ void sourcetext(FILE *s, const element *e, uint32_t n, bool invector) {
             fprintf(s, "%X", e[k].value.unicode);
         } else if (e[k].element_type == ET::ASCII) {
             char c = e[k].value.ascii;
-            if (inbinary(e[k]) || (c == '`' && opensbinary(e, k, n)) ||
+            if (inbinary(e[k]) || opensbinary(e, k, n) ||
                 (k == 0 && invector && firstinbinary(e, n)))
                 binarycharacter(s, c);
             else if (c == '\'')
@@ -546,18 +508,16 @@ void filename(FILE *s, const char *name, bool invector) {
 }
 
 void writeelements(elementwriter &w, const point &p) {
-    bool mixed = p.flags & (COMPLEXED | STRUCTURED);
+    // a listing narrows the whole reals of a mixed value; source text writes
+    // every number as the type it holds, so that it reads back as it
+    const bool narrows = !w.call.readback() && (p.flags & (COMPLEXED | STRUCTURED));
     element *e = elems(&p);
     for (uint32_t k = 0; k < p.elements; k++) {
         if (!w.source)
             rowbreaks(w.s, p, k);
-        if (mixed && e[k].element_type == ET::REAL)
+        if (narrows)
             normalisereal(&e[k]);
-        if (mixed && w.source) // source text is read back: it shows what the element becomes
-            shrinkhypercomplex(e[k]);
         writeelement(w, e[k]);
-        if (mixed && !w.source)
-            shrinkhypercomplex(e[k]);
         flushevery100(w.s, k);
         // A long listing of a value can be interrupted between its elements;
         // a file being written and an error report are written whole.
@@ -628,7 +588,7 @@ bool datavalue(const writer &w, const point &p, int indent) {
             fprintf(s, " %s", text(e.name));
             return false;
         }
-        if ((p.flags & HASREAL) && e.element_type == ET::REAL && integral(e.value.real, MAXINT))
+        if (!w.readback() && (p.flags & HASREAL) && e.element_type == ET::REAL && narrowable(e.value.real, MAXINT))
             setinteger(e, e.value.real);
     }
     if (!p.data_pointer) {
@@ -677,21 +637,6 @@ void sourceelement(const writer &call, const element &e) {
 
 void sourcestring(FILE *s, const element *e, uint32_t n) { sourcetext(s, e, n, false); }
 
-void normaliseforsource(const point &p) {
-    if (p.rank < 0 || !p.data_pointer)
-        return;
-    element *e = elems(&p);
-    if (p.rank == 0 && (p.flags & HASREAL) && !(e[0].attributes & (NAMED | HIDDEN)) &&
-        e[0].element_type == ET::REAL && integral(e[0].value.real, MAXINT))
-        setinteger(e[0], e[0].value.real);
-    if (!(p.flags & (COMPLEXED | STRUCTURED)))
-        return;
-    for (uint32_t k = 0; k < p.elements; k++) {
-        normalisereal(&e[k]);
-        shrinkhypercomplex(e[k]);
-    }
-}
-
 bool polarreadsback(const element &e) {
     if (e.form != Form::POLAR || e.element_type < ET::COMPLEX || e.element_type > ET::OCTONION)
         return true;
@@ -731,11 +676,20 @@ bool firstinbinary(const element *e, uint32_t n) {
     return e[0].value.ascii == '\'' || n == 1 || plainchar(e[1], '\'');
 }
 
+bool opensbinary(const element *e, uint32_t k, uint32_t n) {
+    if (k + 2 >= n || !plainchar(e[k], '`') || !plainchar(e[k + 1], '0') || !plainchar(e[k + 2], '#'))
+        return false;
+    uint32_t i = k + 3;
+    while (i < n && (plainchar(e[i], '0') || plainchar(e[i], '1') || plainchar(e[i], '|')))
+        i++;
+    return i > k + 3 && i < n && (inbinary(e[i]) || plainchar(e[i], '`'));
+}
+
 bool quotable(const element &e) { return e.element_type == ET::ASCII && !inbinary(e) && e.value.ascii != '\n'; }
 
 // Strictly below the integer bound, unlike a printed scalar, which may reach it.
 bool normalisereal(element *e) {
-    if (e->element_type != ET::REAL || !integral(e->value.real, MAXINT - 1))
+    if (e->element_type != ET::REAL || !narrowable(e->value.real, MAXINT - 1))
         return false;
     setinteger(*e, e->value.real);
     return true;
@@ -773,7 +727,8 @@ void disass(const writer &w, const char *prefix, point *p, int indent) {
     case Rank::OPERATOR: operatorrecord(stream, pt, indent, top); break;
     case Rank::FUNCTION: function(w, pt, indent); break;
     default:
-        if (source && indent == 0 && rebuildvalue(w, pt))
+        // rebuilding words are for the translator, never in a text for people
+        if (w.readback() && indent == 0 && rebuildvalue(w, pt))
             return;
         if (!datavalue(w, pt, indent))
             return;

@@ -114,6 +114,25 @@ bool elementwise(const point &v) {
     return true;
 }
 
+// Whether a plain backquote of the string, with what follows it, would be
+// read back as a character in binary digits: the string is cut after it.
+bool cutafter(const point &p, uint32_t k) { return characters(p) && opensbinary(elems(&p), k, p.elements); }
+
+bool spellsbinary(const point &p) {
+    for (uint32_t k = 0; k < p.elements; k++)
+        if (cutafter(p, k))
+            return true;
+    return false;
+}
+
+// The backquoted literal reads the vector it encloses as a vector of its
+// own: one of elements (not empty, whose literal would be a vector of
+// integers, nor a one-element record that ATOM made, which it would read as
+// a vector holding a vector) whose characters read back one by one.
+bool enclosesplainvector(const point &inner) {
+    return inner.rank == 1 && !(inner.flags & ISSCALAR) && !empty(inner) && elementwise(inner);
+}
+
 literalform arrayform(rebuilder &b, const point &p) {
     literalform f{1, true};
     const element *e = elems(&p);
@@ -129,8 +148,10 @@ literalform arrayform(rebuilder &b, const point &p) {
         f.height = std::max(f.height, g.height + 1);
         f.exact = f.exact && holds(b, e[k]);
     }
+    if (string && spellsbinary(p))
+        f.exact = false;
     if (enclosedform(p))
-        f.exact = f.exact && e[0].value.subarray->rank == 1 && elementwise(*e[0].value.subarray);
+        f.exact = f.exact && enclosesplainvector(*e[0].value.subarray);
     return f;
 }
 
@@ -163,7 +184,6 @@ literalform formof(rebuilder &b, const point &p) {
         const emptykind k = emptykindof(p);
         return {p.rank > 0 ? 1 : 0, (p.flags & ISEMPTY) && k != emptykind::nil && k != emptykind::rest};
     }
-    normaliseforsource(p);
     if (p.rank == 0) {
         if (!nested(elems(&p)[0])) // a string opens a level
             return {charstring(p) ? 1 : 0, plain(elems(&p)[0], charstring(p))};
@@ -314,22 +334,30 @@ void enclosed(rebuilder &b, const point &sub) {
     word(b, sub.rank == 0 ? "ATOM" : "ENCLOSE");
 }
 
+// The end of the run of elements from k on that one literal holds: as far as
+// they stand in a vector literal, a string only up to a backquote that would
+// open a character in binary digits.
+uint32_t runend(rebuilder &b, const point &p, uint32_t k) {
+    const element *e = elems(&p);
+    while (k < p.elements && inrun(b, e[k]))
+        if (cutafter(p, k++))
+            break;
+    return k;
+}
+
 // The elements of the value as a vector, piece by piece. The first piece that
 // no literal holds is built first and what stands before it is put in front,
 // so that the pieces waiting on the stack do not pile up level by level.
 void elementvector(rebuilder &b, const point &p) {
     const uint32_t n = p.elements;
     const element *e = elems(&p);
-    uint32_t first = 0;
-    while (first < n && inrun(b, e[first]))
-        first++;
+    const uint32_t first = runend(b, p, 0);
     if (first == n) // no piece but its depth is amiss (which no text holds): the nearest literal
         run(b, p, 0, n);
     for (uint32_t k = first; k < n;) {
         uint32_t end = k + 1;
         if (inrun(b, e[k])) {
-            while (end < n && inrun(b, e[end]))
-                end++;
+            end = runend(b, p, k);
             run(b, p, k, end);
         } else if (isrecord(e[k])) {
             while (end < n && end - k < COLLECTED && isrecord(e[end]))

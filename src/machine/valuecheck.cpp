@@ -14,7 +14,7 @@ namespace {
 
 // What the elements of one value say of it.
 struct contents {
-    uint32_t kinds = 0;      // STRUCTURED, the HAS bits and HASFILE of the element types met
+    uint32_t kinds = 0;      // STRUCTURED, the HAS bits of the element types met, HASFILE of a file held
     int32_t deepest = 0;     // the depth a nested element gives its holder (0: none nested)
     int32_t badtype = 0;     // an element type no word makes, when one is met
     uint32_t badat = 0;      // its index
@@ -26,7 +26,7 @@ contents contentsof(const point &p) {
     for (uint32_t i = 0; i < p.elements; i++) {
         const int32_t t = e[i].element_type;
         if (t == ET::SUBARRAY && e[i].value.subarray) {
-            c.kinds |= STRUCTURED;
+            c.kinds |= STRUCTURED | (e[i].value.subarray->flags & HASFILE); // a file held at any depth
             c.deepest = std::max(c.deepest, nesteddepth(*e[i].value.subarray));
         } else if (t >= ET::ASCII && t <= ET::OCTONION) {
             c.kinds |= hasbit(t);
@@ -74,21 +74,14 @@ const char *shapename(uint32_t bit) {
     }
 }
 
-// Printing turns integral reals, complex numbers of no imaginary part and
-// quaternions of no j and k parts into the smaller type in the data block
-// every holder shares, and leaves the holders' flags as they were; words
-// then carry those flags on into the values they make of such elements. So
-// a number's bit may stand for elements of a narrower number type, whose own
-// bit is then missing: true when the flags `kinds` tell the element types
-// `types` so, a bit of a number wider than every type it stands for.
+// Printing turns a whole real into an integer in the data block every holder
+// shares, and leaves the holders' flags as they were; words then carry those
+// flags on into the values they make of such elements. So HASREAL may stand
+// for integer elements, whose own bit is then missing: true when the flags
+// `kinds` tell the element types `types` so.
 bool narrowedbyprinting(uint32_t kinds, uint32_t types) {
-    constexpr uint32_t NARROWED = HASINTEGER | HASREAL | HASCOMPLEX, WIDENED = HASREAL | HASCOMPLEX | HASQUATERNION;
     const uint32_t missing = types & ~kinds, extra = kinds & ~types;
-    if ((missing & ~NARROWED) || (extra & ~WIDENED))
-        return false;
-    const uint32_t widest = kinds & WIDENED ? std::bit_floor(kinds & WIDENED) : 0;
-    const uint32_t narrowest = types & NARROWED & -(types & NARROWED);
-    return (!missing || std::bit_floor(missing) < widest) && (!extra || (narrowest && narrowest < (extra & -extra)));
+    return (missing & ~HASINTEGER) == 0 && (extra & ~HASREAL) == 0 && (!missing || (kinds & HASREAL));
 }
 
 // The count its shape gives (saturated), for a value of rank 1 or more with a shape block.

@@ -21,10 +21,10 @@ struct valuefault {
 // a check must not cost as much as the work it follows). A data point's depth must be one
 // more than the deepest nested element's (an empty one's 0 or 1, a simple
 // scalar's 0, a simple array's 1); STRUCTURED exactly when an element is
-// nested; its HAS bits and HASFILE the union of its element types (an empty
-// value keeps the kind it was made of); one type alone unless COMPLEXED or
-// STRUCTURED say otherwise; ISSCALAR, ISVECTOR, ISARRAY, ISONEELEMENT and
-// ISEMPTY from its rank and count (the one-element record of ATOM and the
+// nested; its HAS bits the union of its element types, HASFILE when it
+// holds a file, nested or not (an empty value keeps the kind it was made
+// of); one type alone unless COMPLEXED or STRUCTURED say otherwise;
+// ISSCALAR, ISVECTOR, ISARRAY, ISONEELEMENT and ISEMPTY from its rank and count (the one-element record of ATOM and the
 // backquoted literal carries ISSCALAR at rank 1); and its count within its
 // data block and its shape's. Records and functions are not values to check.
 // It walks without allocating, so that it never changes what the injected

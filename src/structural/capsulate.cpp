@@ -135,11 +135,6 @@ void complexedrule(point *p) {
         p->flags |= COMPLEXED;
 }
 
-// The HAS bit of one element, STRUCTURED for a nested one.
-uint32_t kindof(const element &e) {
-    const int32_t t = e.element_type;
-    return t == ET::SUBARRAY ? NESTED : t == ET::FILE ? HASFILE : t >= ET::ASCII && t <= ET::OCTONION ? hasbit(t) : 0;
-}
 
 // A vector of fresh blocks over n elements, with the given flags.
 point freshvector(element *shape, element *data, uint32_t n, uint32_t flags) {
@@ -199,7 +194,7 @@ void enasciiwork(point *p, const call &c) {
             x.value = {};
             x.value.ascii = static_cast<char>(code);
         }
-        left |= kindof(x) & (HASASCII | HASINTEGER | HASREAL);
+        left |= elementflags(x) & (HASASCII | HASINTEGER | HASREAL);
     });
     p->flags = (p->flags & ~(HASASCII | HASINTEGER | HASREAL)) | left;
     complexedrule(p);
@@ -297,7 +292,7 @@ void packnested(point *p, const call &c) {
                 x.attributes = 0;
             }
         }
-        flags |= kindof(x);
+        flags |= elementflags(x);
     }
     p->flags = (p->flags & ~NESTED) | flags;
     p->depth = depthof(p->rank, elems(p), cells(p));
@@ -335,7 +330,7 @@ point componentvector(const element &e, bool fromscalar) {
         loose(data, dropcells);
         takeelement(data, e, fromscalar);
         stored(mark);
-        return freshvector(shape, data, 1, ISVECTOR | ISONEELEMENT | kindof(e));
+        return freshvector(shape, data, 1, ISVECTOR | ISONEELEMENT | elementflags(e));
     }
     int kept = k;
     while (kept > 1 && v[kept - 1] == 0)
@@ -383,7 +378,7 @@ void unpackelements(point *p, const call &c) {
             x.form = Form::NUMBER;
             x.attributes = 0;
         }
-        flags |= kindof(x);
+        flags |= elementflags(x);
     }
     p->depth = depthof(p->rank, elems(p), cells(p));
     p->flags = (p->flags & ~(NESTED | HASTYPES | HASFILE)) | flags;

@@ -269,7 +269,7 @@ void buildwindow(stencil &s, point *w) {
                 abandoninput(code, &s.a->sp, s.instr);
             out = multiplied(s, w, masks[j], *d);
         }
-        types |= out.element_type == ET::SUBARRAY ? STRUCTURED | ISSTRUCTURE : hasbit(out.element_type);
+        types |= elementflags(out);
     }
     unholdpoint(); // the window's own now
     window.flags &= ~(COMPLEXED | HASFILE | HASTYPES | STRUCTURED | ISSTRUCTURE);

@@ -463,7 +463,7 @@ TEST_F(Capsulate, DecapsulateOfFileValues) {
     point files = vectorof({f, integer(1)});
     files.flags |= HASFILE;
     const point &other = runheld(decapsulate, files);
-    EXPECT_EQ(sp->flags, ISVECTOR | ISSTRUCTURE | STRUCTURED);
+    EXPECT_EQ(sp->flags, ISVECTOR | ISSTRUCTURE | STRUCTURED | HASFILE); // it holds a file, a level down
     const point *nested = nestedat(sp, 0);
     EXPECT_EQ(nested->flags, ISVECTOR | ISONEELEMENT | HASFILE);
     EXPECT_EQ(elems(nested)[0].value.file.stream, stream);

@@ -210,7 +210,8 @@ TEST_F(Printer, ScalarsOfEveryElementType) {
     checkgolden({
         {"integer", [] { return one(I(-42)); }, " -42", " -42"},
         {"real", [] { return one(R(0.1)); }, " 0.1", " 0.10000000000000001"},
-        {"whole real", [] { return one(R(3.0)); }, " 3", " 3"},
+        // a listing narrows it (in place); source form writes it as the real it holds
+        {"whole real", [] { return one(R(3.0)); }, " 3", " 3.0"},
         {"large real", [] { return one(R(1e20)); }, " 1e+20", " 1e+20"},
         {"NaN", [] { return one(R(std::nan(""))); }, " nan", " NaN"},
         // a literal is a NUMBER: other forms are given by words (retag.h)
@@ -281,9 +282,8 @@ TEST_F(Printer, Polar) {
          " r1i1 ::POLAR ::DEG\n.\n"},
         {"a unit off in a vector", [=] { return vec({I(1), C(1, 1, P), C(1, 2, P), C(2, 0, P)}); },
          " 1 1.414213562p0.7853981634 2.236067977p1.107148718 2",
-         // the last one is left an integer 2 tagged POLAR
-         " ( 1i1 1i2 ) ::POLAR ( 1 ) ::SWAP ::CATENATE ( 2 ) 0#11111111111111111111111111111111 1p0 ::MAXIMUM "
-         "::MINIMUM ::CATENATE\n.\n"},
+         // the last one stays the complex it is, which its own literal holds
+         " ( 1i1 1i2 ) ::POLAR ( 1 ) ::SWAP ::CATENATE ( 2p0 ) ::CATENATE\n.\n"},
     });
 }
 
@@ -432,17 +432,17 @@ TEST_F(Printer, ConditionalMarks) {
 }
 
 TEST_F(Printer, NormalisesInPlace) {
-    // A whole real scalar becomes an integer, up to the bound itself.
+    // A listing makes a whole real scalar an integer, up to the bound itself.
     point three = one(R(3.0));
     print(three, 0, 0);
     EXPECT_EQ(elems(&three)[0].element_type, ET::INTEGER);
     EXPECT_EQ(elems(&three)[0].value.integer, 3);
     EXPECT_EQ(three.flags, ISSCALAR | HASREAL);
     point bound = one(R(2147483647.0));
-    print(bound, 0, 1);
+    print(bound, 0, 0);
     EXPECT_EQ(elems(&bound)[0].element_type, ET::INTEGER);
     point beyond = one(R(2147483648.0));
-    EXPECT_EQ(print(beyond, 0, 1), " 2147483648");
+    EXPECT_EQ(print(beyond, 0, 0), " 2147483648");
     EXPECT_EQ(elems(&beyond)[0].element_type, ET::REAL);
 
     // A simple real vector keeps its reals.
@@ -450,40 +450,54 @@ TEST_F(Printer, NormalisesInPlace) {
     print(reals, 0, 0);
     EXPECT_EQ(elems(&reals)[0].element_type, ET::REAL);
 
-    // In a mixed value: reals strictly inside the range, and complex and quaternion
-    // elements without the higher parts, after they are printed.
-    point mixed = vec({I(1), R(3.0), R(2147483647.0), R(-0.5), C(2, 0), C(2.5, 0), C(1, 1), Q({4, 0, 0, 0}),
-                       Q({1, 3, 0, 0}), Q({1, 0, 0, 2}), C(3e10, 0), O({5, 0, 0, 0, 0, 0, 0, 0})});
+    // In a mixed value: reals strictly inside the range become integers, and
+    // nothing else changes: no -0 loses its sign, no hypercomplex number its type.
+    point mixed = vec({I(1), R(3.0), R(2147483647.0), R(-0.5), R(-0.0), C(2, 0), C(-0.0, -0.0), Q({4, 0, 0, 0}),
+                       Q({1, 3, 0, 0}), O({5, 0, 0, 0, 0, 0, 0, 0})});
     ASSERT_TRUE(mixed.flags & COMPLEXED);
     uint32_t flags = mixed.flags;
-    EXPECT_EQ(print(mixed, 0, 0), " 1 3 2147483647 -0.5 2 2.5 1i1 4 1i3 1i0j0k2 3e+10 5");
+    const char *listing = " 1 3 2147483647 -0.5 -0 2 -0 4 1i3 5";
+    EXPECT_EQ(print(mixed, 0, 0), listing);
+    EXPECT_EQ(print(mixed, 0, 0), listing); // the same the second time
     EXPECT_EQ(mixed.flags, flags);
     element *e = elems(&mixed);
     std::vector<int32_t> types;
     for (uint32_t k = 0; k < mixed.elements; k++)
         types.push_back(e[k].element_type);
     using namespace ET;
-    EXPECT_EQ(types, (std::vector<int32_t>{INTEGER, INTEGER, REAL, REAL, INTEGER, REAL, COMPLEX, INTEGER,
-                                           COMPLEX, QUATERNION, COMPLEX, OCTONION}));
+    EXPECT_EQ(types, (std::vector<int32_t>{INTEGER, INTEGER, REAL, REAL, REAL, COMPLEX, COMPLEX, QUATERNION,
+                                           QUATERNION, OCTONION}));
     EXPECT_EQ(e[1].value.integer, 3);
-    EXPECT_EQ(e[4].value.integer, 2);
-    EXPECT_EQ(e[5].value.real, 2.5);
-    EXPECT_EQ(e[7].value.integer, 4);
-    EXPECT_EQ(e[8].value.complex_[0], 1);
-    EXPECT_EQ(e[8].value.complex_[1], 3);
-    EXPECT_EQ(e[8].name, nullptr);
+    EXPECT_TRUE(std::signbit(e[4].value.real));
+    EXPECT_TRUE(std::signbit(e[6].value.complex_[0]) && std::signbit(e[6].value.complex_[1]));
+
+    // A scalar -0 keeps its sign too.
+    point negzero = one(R(-0.0));
+    EXPECT_EQ(print(negzero, 0, 0), " -0");
+    EXPECT_EQ(print(negzero, 0, 0), " -0");
+    EXPECT_EQ(elems(&negzero)[0].element_type, ET::REAL);
 
     // A nested value is normalised too; the holders share its data block.
     point nested = vec({sub(iota({1})), R(6.0)});
     point holder = nested;
-    EXPECT_EQ(print(nested, 0, 1), " ( ( 1 ) 6 )");
+    EXPECT_EQ(print(nested, 1, 0), " (  ( 1 )  6 )");
     EXPECT_EQ(elems(&holder)[1].element_type, ET::INTEGER);
 
-    element whole = R(-7.0), half = R(0.5), top = R(2147483647.0);
+    // Source form writes every number as the type it holds, scalar or
+    // element alike, and changes nothing.
+    point source = vec({sub(iota({1})), R(6.0)});
+    point scalar = one(R(8.0));
+    EXPECT_EQ(print(source, 0, 1), " ( ( 1 ) 6.0 )");
+    EXPECT_EQ(print(scalar, 0, 1), " 8.0");
+    EXPECT_EQ(elems(&source)[1].element_type, ET::REAL);
+    EXPECT_EQ(elems(&scalar)[0].element_type, ET::REAL);
+
+    element whole = R(-7.0), half = R(0.5), top = R(2147483647.0), zero = R(-0.0);
     EXPECT_TRUE(normalisereal(&whole));
     EXPECT_EQ(whole.value.integer, -7);
     EXPECT_FALSE(normalisereal(&half));
     EXPECT_FALSE(normalisereal(&top));
+    EXPECT_FALSE(normalisereal(&zero));
 }
 
 TEST_F(Printer, NameRecords) {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <thread>
+#include <vector>
 
 #include "abandonment.h"
 #include "exception.h"
@@ -658,4 +659,41 @@ TEST(Walkers, TheDeepestValueIsWalkedOnASmallStack) {
     EXPECT_EQ(w.counts[1], 1); // held by a scalar's block, which the copy shares
     EXPECT_EQ(w.counts[2], 1);
     EXPECT_EQ(a.data_pointer, nullptr);
+}
+
+// What elements tell of their holder, built by hand without blocks: a file
+// sets HASFILE on every value above it, so that the words that look for a
+// file in a value's first elements see it there; COMPLEXED counts the
+// holder's own elements only.
+TEST(ContentFlags, AFileAtAnyDepthAndTheKindsOfOwnElements) {
+    element file{}, number{}, letter{};
+    file.element_type = ET::FILE;
+    number.element_type = ET::INTEGER;
+    letter.element_type = ET::ASCII;
+    point holder{}, plain{};
+    holder.flags = ISVECTOR | HASFILE | HASINTEGER | COMPLEXED; // (file 5)
+    plain.flags = ISVECTOR | HASINTEGER;
+    element inholder{}, inplain{};
+    inholder.element_type = inplain.element_type = ET::SUBARRAY;
+    inholder.value.subarray = &holder;
+    inplain.value.subarray = &plain;
+    constexpr uint32_t NESTED = STRUCTURED | ISSTRUCTURE;
+    struct Case {
+        const char *what;
+        std::vector<element> elements;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"a file alone", {file}, HASFILE},
+        {"a file beside an integer", {file, number}, HASFILE | HASINTEGER | COMPLEXED},
+        {"a value holding a file", {inholder}, NESTED | HASFILE},
+        {"two values holding files", {inholder, inholder}, NESTED | HASFILE},
+        {"a value holding a file beside one holding none", {inplain, inholder}, NESTED | HASFILE},
+        {"a value holding a file beside a character", {inholder, letter}, NESTED | HASFILE | HASASCII | COMPLEXED},
+        {"a value holding none", {inplain}, NESTED},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(contentflags(c.elements.data(), static_cast<uint32_t>(c.elements.size())), c.flags) << c.what;
+    EXPECT_EQ(elementflags(inholder), NESTED | HASFILE);
+    EXPECT_EQ(elementflags(inplain), NESTED);
 }
