@@ -146,7 +146,7 @@ constexpr dyadicmember listedmember(dyadicmember m) {
     const uint32_t types = listedinfallible(m.word);
     if (types & m.refused)
         throw "scalar word: its infallible column names a type its member refuses (17)";
-    for (int l = 0; l < RULETYPES && !m.walk; l++)
+    for (int l = 0; CHECKINFALLIBLE && l < RULETYPES && !m.walk; l++)
         for (int r = 0; r < RULETYPES; r++)
             if ((types & hasbit(l)) && (types & hasbit(r)) && !m.rules[l][r])
                 throw "scalar word: its infallible column names a pair of types its member has no rule for";

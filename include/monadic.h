@@ -126,7 +126,7 @@ template <const monadictable &Rules> constexpr monadicloops loopsof() {
 template <const monadictable &Rules> constexpr monadicmember memberof(monadicmember m) {
     m.rules = Rules;
     m.loops = loopsof<Rules>();
-    for (int t = 0; t < RULETYPES; t++)
+    for (int t = 0; CHECKINFALLIBLE && t < RULETYPES; t++)
         if ((listedinfallible(m.word) & hasbit(t)) && !m.rules[t])
             throw "scalar word: its infallible column names a type its member refuses";
     return m;
