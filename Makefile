@@ -1,6 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
-# `make test` runs the suite three times: plain, under AddressSanitizer and
-# UBSan, and under ThreadSanitizer; then the fuzz target runs its corpus once.
+# `make test` runs the suite three times: plain (with the layout check of
+# the sources), under AddressSanitizer and UBSan, and under ThreadSanitizer;
+# then the fuzz target runs its corpus once. `make format` lays the sources out.
 # `make differential` compares N random programs serially and with coprocessors.
 # `make faults` fails one allocation at a time in many of the cases' inputs,
 # then each read in turn in the same inputs, each coprocessor thread in turn
@@ -22,7 +23,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= $(JOBS)
 CRASHES = $(CURDIR)/tests/fuzz/crashes
 
-.PHONY: run test build configure deps bench clean fuzz fuzzbuild roundtrip differential faults
+.PHONY: run test build configure deps bench clean fuzz fuzzbuild roundtrip differential faults format
 
 deps:
 	@scripts/deps
@@ -32,6 +33,10 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The sources laid out as .clang-format says; `make test` checks it (the test `format`).
+format: deps
+	scripts/format
 
 # The interpreter alone: the unit tests are built by `make build` and `make test`.
 run: configure

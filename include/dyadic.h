@@ -15,6 +15,7 @@
 
 #include "coprocessor.h"
 #include "globals.h"
+#include "opcodeinfallible.h"
 #include "ostrel.h"
 #include "scalar.h"
 #include "wordtable.h"
@@ -136,6 +137,22 @@ struct dyadicmember {
 };
 
 // The member of a dyadic scalar word, by opcode; null for other words.
+// A member as its definition gives it, checked against its line's infallible
+// column: no type the column names may make 17 (`refused`), and every pair of
+// them has a rule, unless the member walks its elements itself. On a type it
+// refuses, shared work would run on past the failure. A wrong column stops the
+// build here (a throw is no constant expression).
+constexpr dyadicmember listedmember(dyadicmember m) {
+    const uint32_t types = listedinfallible(m.word);
+    if (types & m.refused)
+        throw "scalar word: its infallible column names a type its member refuses (17)";
+    for (int l = 0; CHECKINFALLIBLE && l < RULETYPES && !m.walk; l++)
+        for (int r = 0; r < RULETYPES; r++)
+            if ((types & hasbit(l)) && (types & hasbit(r)) && !m.rules[l][r])
+                throw "scalar word: its infallible column names a pair of types its member has no rule for";
+    return m;
+}
+
 inline const dyadicmember *dyadicmemberof(int op) { return op >= 0 && op < OPCODES ? wordtable[op].dyadic : nullptr; }
 
 // Two scalars of plain numbers (the body of a scalar loop): the pair's own

@@ -16,6 +16,7 @@
 
 #include "coprocessor.h"
 #include "globals.h"
+#include "opcodeinfallible.h"
 #include "ostrel.h"
 #include "scalar.h"
 #include "wordtable.h"
@@ -118,10 +119,16 @@ template <const monadictable &Rules> constexpr monadicloops loopsof() {
     return loopsfor<Rules, ASCII, UNICODE, INTEGER, REAL, COMPLEX, QUATERNION>();
 }
 
-// A member whose rules are the table `Rules`, with their loops.
+// A member whose rules are the table `Rules`, with their loops. Its line's
+// infallible column may name only element types it has a rule for: on a type
+// it refuses, shared work would run on past the failure. A wrong column stops
+// the build here (a throw is no constant expression).
 template <const monadictable &Rules> constexpr monadicmember memberof(monadicmember m) {
     m.rules = Rules;
     m.loops = loopsof<Rules>();
+    for (int t = 0; CHECKINFALLIBLE && t < RULETYPES; t++)
+        if ((listedinfallible(m.word) & hasbit(t)) && !m.rules[t])
+            throw "scalar word: its infallible column names a type its member refuses";
     return m;
 }
 

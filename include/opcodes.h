@@ -16,6 +16,7 @@
 #include "scalarlist.h"
 #include "typeclasses.h"
 
+// clang-format off
 #define OSTREL_MACHINEWORDS(X) \
     X(  0, NIHIL,               BARE,         'i', 'n',   NOTPROVIDED) \
     X(  1, INPUT,               SOURCE,       'q', 'i',   inputword) \
@@ -206,6 +207,7 @@
     X(266, SAIG,                FREE,         '\0', '\0', NOTPROVIDED) \
     X(267, SAIL,                FREE,         '\0', '\0', NOTPROVIDED) \
     X(268, SLIL,                FREE,         '\0', '\0', NOTPROVIDED)
+// clang-format on
 
 // Every opcode, in the columns the two lists share: X(number, name, class, a, b, ...).
 #define OSTREL_OPCODES(X) OSTREL_MACHINEWORDS(X) OSTREL_SCALARS(X)

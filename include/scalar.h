@@ -45,6 +45,17 @@ OSTREL_LISTEDDYADIC(X)
 
 constexpr int RULETYPES = 12; // element types 0 .. 11, by which rule tables are indexed
 
+// Whether the members check their rules against their lines' infallible
+// columns when they are compiled (memberof, listedmember). GCC cannot compare
+// a function's address with null in a constant expression under its null
+// pointer sanitizer: that build leaves the check to the release build, which
+// `make test` compiles first.
+#if defined(OSTREL_NULLSANITIZER)
+constexpr bool CHECKINFALLIBLE = false;
+#else
+constexpr bool CHECKINFALLIBLE = true;
+#endif
+
 // A scalar that holds its one element in a block of its own, with no shape
 // and none of the flags `refused` names: what the families' scalar steps take.
 inline bool plainscalar(const point *p, uint32_t refused = 0) {

@@ -20,6 +20,7 @@
 // declarations and definitions of the functions (through opcoderoutines.h,
 // which the build writes from the list) and the differential generator's word
 // lists (scripts/docs words) are generated from it.
+// clang-format off
 #define OSTREL_SCALARS(X) \
     X(  7, CONJUGATE,     MONADIC, '`', '-', MONADIC,   conjugatemember,     conjugate,       vec_conjugate,     NODRAW, PLAINNUMBERS) \
     X(  8, NEGATIVE,      MONADIC, 's', 'g', MONADIC,   negativemember,      negative,        vec_negative,      NODRAW, PLAINNUMBERS) \
@@ -102,6 +103,7 @@
     X(146, NOTLESS,       DYADIC,  ' ', '>', DYADIC,    notlessmember,       notless,         vec_notless,       NODRAW, PLAINNUMBERS) \
     X(147, GREATER,       DYADIC,  'n', '=', DYADIC,    greatermember,       greater,         vec_greater,       NODRAW, PLAINNUMBERS) \
     X(148, NOTEQUIVALENT, DYADIC,  'w', 't', DYADIC,    notequivalentmember, notequivalent,   vec_notequivalent, NODRAW, PLAINNUMBERS)
+// clang-format on
 
 // For the list's users: OSTREL_FAMILY(F, family, ...) is what follows for a
 // row of family F, nothing for a row of another.

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 
+// clang-format off
 #define OSTREL_TYPECLASSES(X)                                                                 \
     X( 0, FREE,         0, ANY)    /* counts of the stack, contexts, the scope words */       \
     X( 1, COLLECTED,    0, ANY)    /* words that move or drop values */                       \
@@ -38,6 +39,7 @@
     X(30, CONTROLTHREE, 3, ANY)    /* MASK, DEEP */                                           \
     X(35, OPTIMISING,   0, ANY)    /* OPTIMISED */                                            \
     X(36, MODIFIER,     0, ANY)    /* WRAP, REFLECT, EXACT, IF_YES and the other modifiers */
+// clang-format on
 
 namespace TypeClass {
 enum : uint8_t {

@@ -3,6 +3,9 @@
 //
 //   opcodenames names OUT      the opcodes by name (Op::ADD) and OPCODES
 //   opcodenames routines OUT   the routines and functions the list names
+//   opcodenames infallible OUT the infallible column of the scalar words, for
+//                              their members' compile-time check
+//   opcodenames words OUT      the list as data (JSON) for scripts/docs
 //
 // A header is written only when its text changes: an edit of the list that
 // leaves the names as they were rebuilds only the units that read the list.
@@ -70,15 +73,73 @@ std::string routines() {
     return out.str();
 }
 
+std::string infallible() {
+    std::ostringstream out;
+    out << MADE << "\n#include <cstdint>\n\n#include \"opcodenames.h\"\n#include \"ostrel.h\"\n\n"
+        << "// The HAS bits of the element types a scalar word cannot fail on, by its\n"
+        << "// opcode: its line's last column. A member checks its rules against it.\n"
+        << "constexpr uint32_t listedinfallible(uint16_t word) {\n    switch (word) {\n";
+#define X(num, op, cls, a, b, kind, member, whole, kernel, draws, infallible)                                  \
+    out << "    case Op::" #op ":\n        return " #infallible ";\n";
+    OSTREL_SCALARS(X)
+#undef X
+    out << "    default:\n        return 0;\n    }\n}\n";
+    return out.str();
+}
+
+// A JSON string: the list's texts are plain ASCII names.
+std::string quoted(std::string_view text) {
+    std::string s(1, '"');
+    s.append(text);
+    s += '"';
+    return s;
+}
+
+// The list as scripts/docs reads it: every opcode with its number, type class
+// and what runs it (a machine word's handler column; a scalar word's family
+// and whether it draws), and what each type class needs on the stack.
+std::string words() {
+    std::ostringstream out;
+    out << "{\"opcodes\": [";
+    const char *comma = "\n";
+#define X(num, name, cls, a, b, h)                                                                               \
+    out << comma << "  {\"number\": " << num << ", \"name\": " << quoted(#name) << ", \"class\": "             \
+        << quoted(#cls) << ", \"handler\": " << quoted(#h) << "}";                                             \
+    comma = ",\n";
+    OSTREL_MACHINEWORDS(X)
+#undef X
+#define X(num, op, cls, a, b, kind, member, whole, kernel, draws, infallible)                                  \
+    out << comma << "  {\"number\": " << num << ", \"name\": " << quoted(#op) << ", \"class\": "               \
+        << quoted(#cls) << ", \"family\": " << quoted(#kind) << ", \"draws\": " << (#draws == std::string_view("DRAWS")) \
+        << "}";                                                                                                \
+    comma = ",\n";
+    OSTREL_SCALARS(X)
+#undef X
+    out << "\n],\n\"classes\": {";
+    comma = "\n";
+#define X(num, name, needs, checks)                                                                              \
+    out << comma << "  " << quoted(#name) << ": " << needs;                                                    \
+    comma = ",\n";
+    OSTREL_TYPECLASSES(X)
+#undef X
+    out << "\n}}\n";
+    return out.str();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     const std::string_view what = argc == 3 ? argv[1] : "";
-    if (what != "names" && what != "routines") {
-        std::cerr << "usage: opcodenames names|routines OUT\n";
+    std::string (*const make)() = what == "names"        ? names
+                                  : what == "routines"   ? routines
+                                  : what == "infallible" ? infallible
+                                  : what == "words"      ? words
+                                                         : nullptr;
+    if (!make) {
+        std::cerr << "usage: opcodenames names|routines|infallible|words OUT\n";
         return 2;
     }
-    const std::string text = what == "names" ? names() : routines();
+    const std::string text = make();
     std::ifstream old(argv[2], std::ios::binary);
     if (old && std::string(std::istreambuf_iterator<char>(old), {}) == text)
         return 0;

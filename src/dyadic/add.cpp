@@ -33,8 +33,8 @@ struct addrules {
 
 } // namespace
 
-constexpr dyadicmember addmember = {.word = Op::ADD,
-                                    .refused = ISADDRESS | HASASCII | HASUNICODE,
-                                    .rules = numerictable<addrules>(),
-                                    .loops = numericloops<addrules>(),
-                                    .reduces = reducefold::left};
+constexpr dyadicmember addmember = listedmember({.word = Op::ADD,
+                                                 .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                                 .rules = numerictable<addrules>(),
+                                                 .loops = numericloops<addrules>(),
+                                                 .reduces = reducefold::left});

@@ -40,10 +40,10 @@ struct binomialrules {
 
 } // namespace
 
-constexpr dyadicmember binomialmember = {.word = Op::BINOMIAL,
-                                         .refused = ISADDRESS | HASASCII | HASUNICODE,
-                                         .readstolerance = true,
-                                         .rules = numerictable<binomialrules>(),
-                                         .loops = numericloops<binomialrules>(),
-                                         .arithmetic = true,
-                                         .folds = numberfolds<binomialrules>()};
+constexpr dyadicmember binomialmember = listedmember({.word = Op::BINOMIAL,
+                                                      .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                                      .readstolerance = true,
+                                                      .rules = numerictable<binomialrules>(),
+                                                      .loops = numericloops<binomialrules>(),
+                                                      .arithmetic = true,
+                                                      .folds = numberfolds<binomialrules>()});

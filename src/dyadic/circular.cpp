@@ -251,8 +251,8 @@ void circularwalk(pairwork &w, uint32_t lo, uint32_t hi) {
 
 } // namespace
 
-constexpr dyadicmember circularmember = {.word = Op::CIRCULAR,
-                                         .refused = ISADDRESS | HASASCII | HASUNICODE,
-                                         .walk = circularwalk,
-                                         .infallibleon = onecircle,
-                                         .nestingcountsone = true};
+constexpr dyadicmember circularmember = listedmember({.word = Op::CIRCULAR,
+                                                      .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                                      .walk = circularwalk,
+                                                      .infallibleon = onecircle,
+                                                      .nestingcountsone = true});

@@ -166,15 +166,15 @@ template <class Rules, bool octonions = true> constexpr ruletable comparisontabl
 template <class Rules, bool octonions = true>
 constexpr dyadicmember comparisonmember(uint16_t word, pairrefusal refusal = characterrefusal,
                                         reducefold reduces = reducefold::right) {
-    return {.word = word,
-            .refused = ISADDRESS,
-            .readstolerance = true,
-            .rules = comparisontable<Rules, octonions>(),
-            .loops = characterloops<Rules>(),
-            .refusal = refusal,
-            .folds = numberfolds<Rules>(),
-            .reduces = reduces,
-            .reducescharacters = true};
+    return listedmember({.word = word,
+                         .refused = ISADDRESS,
+                         .readstolerance = true,
+                         .rules = comparisontable<Rules, octonions>(),
+                         .loops = characterloops<Rules>(),
+                         .refusal = refusal,
+                         .folds = numberfolds<Rules>(),
+                         .reduces = reduces,
+                         .reducescharacters = true});
 }
 
 } // namespace comparison

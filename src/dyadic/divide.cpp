@@ -105,8 +105,8 @@ constexpr ruletable dividetable() {
 
 } // namespace
 
-constexpr dyadicmember dividemember = {.word = Op::DIVIDE,
-                                       .refused = ISADDRESS | HASASCII | HASUNICODE,
-                                       .rules = dividetable(),
-                                       .loops = numericloops<dividerules>(),
-                                       .arithmetic = true};
+constexpr dyadicmember dividemember = listedmember({.word = Op::DIVIDE,
+                                                    .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                                    .rules = dividetable(),
+                                                    .loops = numericloops<dividerules>(),
+                                                    .arithmetic = true});

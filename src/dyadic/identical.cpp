@@ -55,12 +55,12 @@ template <bool NEGATED> struct identityrules {
 
 template <bool NEGATED>
 constexpr dyadicmember identitymember(uint16_t word) {
-    return {.word = word,
-            .refused = ISADDRESS,
-            .rules = charactertable<identityrules<NEGATED>>(),
-            .loops = characterloops<identityrules<NEGATED>>(),
-            .folds = numberfolds<identityrules<NEGATED>>(),
-            .reducescharacters = true};
+    return listedmember({.word = word,
+                         .refused = ISADDRESS,
+                         .rules = charactertable<identityrules<NEGATED>>(),
+                         .loops = characterloops<identityrules<NEGATED>>(),
+                         .folds = numberfolds<identityrules<NEGATED>>(),
+                         .reducescharacters = true});
 }
 
 } // namespace

@@ -40,9 +40,9 @@ struct logarithmrules {
 
 } // namespace
 
-constexpr dyadicmember logarithmmember = {.word = Op::LOGARITHM,
-                                          .refused = ISADDRESS | HASASCII | HASUNICODE,
-                                          .rules = numerictable<logarithmrules>(),
-                                          .loops = numericloops<logarithmrules>(),
-                                          .arithmetic = true,
-                                          .folds = numberfolds<logarithmrules>()};
+constexpr dyadicmember logarithmmember = listedmember({.word = Op::LOGARITHM,
+                                                       .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                                       .rules = numerictable<logarithmrules>(),
+                                                       .loops = numericloops<logarithmrules>(),
+                                                       .arithmetic = true,
+                                                       .folds = numberfolds<logarithmrules>()});

@@ -120,13 +120,13 @@ template <class W> struct rules {
 // before the cells; characters reach them. REDUCE folds from the left, or
 // refuses a word whose left and right folds differ.
 template <class W> constexpr dyadicmember member(uint16_t word, reducefold reduces = reducefold::left) {
-    return {.word = word,
-            .refused = ISADDRESS,
-            .rules = charactertable<rules<W>>(),
-            .loops = characterloops<rules<W>>(),
-            .folds = numberfolds<rules<W>>(),
-            .sharedfolds = W::template sharedfolds<rules<W>>(),
-            .reduces = reduces};
+    return listedmember({.word = word,
+                         .refused = ISADDRESS,
+                         .rules = charactertable<rules<W>>(),
+                         .loops = characterloops<rules<W>>(),
+                         .folds = numberfolds<rules<W>>(),
+                         .sharedfolds = W::template sharedfolds<rules<W>>(),
+                         .reduces = reduces});
 }
 
 } // namespace logic

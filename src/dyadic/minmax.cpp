@@ -141,14 +141,14 @@ template <extreme X> constexpr dyadicmember extrememember(uint16_t word) {
     t[UNICODE][ASCII] = unimplemented;
     for (auto &row : t)
         row[UNICODE] = unimplemented;
-    return {.word = word,
-            .refused = ISADDRESS,
-            .rules = t,
-            .loops = loops,
-            .arithmetic = true,
-            .folds = numberfolds<Rules>(),
-            .sharedfolds = sharedfoldsof<Rules, withoutnan, INTEGER, REAL>(),
-            .reducescharacters = true};
+    return listedmember({.word = word,
+                         .refused = ISADDRESS,
+                         .rules = t,
+                         .loops = loops,
+                         .arithmetic = true,
+                         .folds = numberfolds<Rules>(),
+                         .sharedfolds = sharedfoldsof<Rules, withoutnan, INTEGER, REAL>(),
+                         .reducescharacters = true});
 }
 
 } // namespace

@@ -111,8 +111,8 @@ constexpr looptable multiplyloops() {
 
 } // namespace
 
-constexpr dyadicmember multiplymember = {.word = Op::MULTIPLY,
-                                         .refused = ISADDRESS | HASUNICODE,
-                                         .rules = multiplytable(),
-                                         .loops = multiplyloops(),
-                                         .unnestable = HASASCII};
+constexpr dyadicmember multiplymember = listedmember({.word = Op::MULTIPLY,
+                                                      .refused = ISADDRESS | HASUNICODE,
+                                                      .rules = multiplytable(),
+                                                      .loops = multiplyloops(),
+                                                      .unnestable = HASASCII});

@@ -125,15 +125,15 @@ struct rootrules {
 
 } // namespace
 
-constexpr dyadicmember powermember = {.word = Op::POWER,
-                                      .refused = ISADDRESS | HASASCII | HASUNICODE,
-                                      .rules = numerictable<powerrules>(),
-                                      .loops = numericloops<powerrules>(),
-                                      .arithmetic = true,
-                                      .folds = numberfolds<powerrules>()};
-constexpr dyadicmember rootmember = {.word = Op::ROOT,
-                                     .refused = ISADDRESS | HASASCII | HASUNICODE,
-                                     .rules = numerictable<rootrules>(),
-                                     .loops = numericloops<rootrules>(),
-                                     .arithmetic = true,
-                                     .folds = numberfolds<rootrules>()};
+constexpr dyadicmember powermember = listedmember({.word = Op::POWER,
+                                                   .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                                   .rules = numerictable<powerrules>(),
+                                                   .loops = numericloops<powerrules>(),
+                                                   .arithmetic = true,
+                                                   .folds = numberfolds<powerrules>()});
+constexpr dyadicmember rootmember = listedmember({.word = Op::ROOT,
+                                                  .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                                  .rules = numerictable<rootrules>(),
+                                                  .loops = numericloops<rootrules>(),
+                                                  .arithmetic = true,
+                                                  .folds = numberfolds<rootrules>()});

@@ -91,9 +91,9 @@ struct residuerules {
 
 } // namespace
 
-constexpr dyadicmember residuemember = {.word = Op::RESIDUE,
-                                        .refused = ISADDRESS | HASASCII | HASUNICODE,
-                                        .rules = numerictable<residuerules>(),
-                                        .loops = numericloops<residuerules>(),
-                                        .arithmetic = true,
-                                        .folds = numberfolds<residuerules>()};
+constexpr dyadicmember residuemember = listedmember({.word = Op::RESIDUE,
+                                                     .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                                     .rules = numerictable<residuerules>(),
+                                                     .loops = numericloops<residuerules>(),
+                                                     .arithmetic = true,
+                                                     .folds = numberfolds<residuerules>()});

@@ -37,7 +37,7 @@ struct subtractrules {
 
 } // namespace
 
-constexpr dyadicmember subtractmember = {.word = Op::SUBTRACT,
-                                         .refused = ISADDRESS | HASASCII | HASUNICODE,
-                                         .rules = numerictable<subtractrules>(),
-                                         .loops = numericloops<subtractrules>()};
+constexpr dyadicmember subtractmember = listedmember({.word = Op::SUBTRACT,
+                                                      .refused = ISADDRESS | HASASCII | HASUNICODE,
+                                                      .rules = numerictable<subtractrules>(),
+                                                      .loops = numericloops<subtractrules>()});

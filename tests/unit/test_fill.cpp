@@ -392,22 +392,58 @@ TEST_F(FillDriver, EndOfTextEndsTheProcessAndAWordItCutsOff) {
 }
 
 // What the end of the input leaves unfinished would be dropped: the unit is
-// refused, naming what was left open, and nothing of it stays open.
+// refused, naming what was left open at its top level and the line it was
+// opened on, and nothing of it stays open. Text refused before is no reason
+// to leave the open one unsaid: it is what took in the rest of the input.
 TEST_F(FillDriver, UnfinishedTextRefusesTheUnitAtTheEnd) {
+    const std::string refused = "\n12 - invalid constant.\n";
     struct {
-        const char *text, *named;
-    } cases[] = {{"(1 (2 'ab", "'"}, {"'abc", "'"}, {"(1 2)[2", "["}, {"`(1", "("},
-                 {"1 (2 3", "("},    {"7 \"no closer", "\"no closer"}};
-    for (auto [text, named] : cases) {
+        const char *text;
+        std::string said;
+    } cases[] = {
+        {"(1 (2 'ab", "the ( opened on line 1 is not closed"},
+        {"'abc", "the ' opened on line 1 is not closed"},
+        {"(1 2)[2", "the [ opened on line 1 is not closed"},
+        {"(1 2)\n\n[2", "the [ opened on line 3 is not closed"},
+        {"`(1", "the ( opened on line 1 is not closed"},
+        {"1.5\n 2 (3\n4", "the ( opened on line 2 is not closed"},
+        {"7 \"no\ncloser", "the \" opened on line 1 is not closed"},
+        {"'a\nb' \"c\nd\" ((1)[1] \n'e\n", "the ( opened on line 3 is not closed"},
+        {"(1 2 3 SUM.\n10 @aa SET.\n", "SUM.\n\n" + refused + "the ( opened on line 1 is not closed"},
+    };
+    for (const auto &[text, said] : cases) {
         SCOPED_TRACE(text);
         Capture out(stdout), err(stderr);
         Unit u = translate(text);
         EXPECT_EQ(u.count, 0);
-        EXPECT_EQ(err.text(), std::string("\n12 - invalid constant.\n") + named + "\n\n");
+        EXPECT_EQ(err.text(), refused + said + "\n\n");
         EXPECT_EQ(out.text(), "");
         EXPECT_EQ(subvector, 0);
         EXPECT_EQ(pcsp, 1);
     }
+}
+
+// Lines are counted from one unit of a text or a stream to the next, so that
+// the line named is the line of the whole file.
+TEST_F(FillDriver, TheLineNamedIsTheLineOfTheWholeText) {
+    const char text[] = "1 2 ADD.\n3.\n\n'abc\n";
+    const char *cursor = text;
+    {
+        Unit first(&cursor);
+        EXPECT_EQ(first.count, 4);
+        Unit second(&cursor);
+        EXPECT_EQ(second.count, 2);
+    }
+    Capture err(stderr);
+    Unit last(&cursor);
+    EXPECT_EQ(last.count, 0);
+    EXPECT_EQ(err.text(), "\n12 - invalid constant.\nthe ' opened on line 4 is not closed\n\n");
+
+    const char other[] = "(1\n2";
+    const char *fresh = other; // another text counts from its own first line
+    Capture again(stderr);
+    Unit u(&fresh);
+    EXPECT_EQ(again.text(), "\n12 - invalid constant.\nthe ( opened on line 1 is not closed\n\n");
 }
 
 TEST_F(FillDriver, ReadAheadGoesToTheNextUnitOfAText) {
