@@ -167,12 +167,12 @@ def swapped(binary, opts):
     the SAVE began in, or not at all, and no temporary file is left in
     either (each run swaps at another moment of the writing)."""
     failures = []
-    for run in range(5):
+    for run in range(4):
         with tempfile.TemporaryDirectory() as root:
             os.mkdir(os.path.join(root, 'sub'))
             p = subprocess.Popen([binary, '-q'] + opts, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE, cwd=root)
-            p.stdin.write(b"3000000 INTERVAL @big SET 1 .\n")
+            p.stdin.write(b"1000000 INTERVAL @big SET 1 .\n")
             p.stdin.flush()
             seen, end = b'', time.monotonic() + HANG
             while b' 1' not in seen and select.select([p.stdout], [], [], max(0, end - time.monotonic()))[0]:

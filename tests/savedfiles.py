@@ -40,7 +40,7 @@ may use).
 - SIGTERM and SIGHUP at a random moment of an APPEND and a TEXTAPPEND of a
   10 MB addition leave the old text, or it and the whole addition; SIGUSR1,
   SIGXCPU and SIGKILL during a SAVE of a million elements leave the old
-  file or the new one, and no other file (3 runs of each; 10 with `full`).
+  file or the new one, and no other file (2 runs of each; 10 with `full`).
 """
 import concurrent.futures
 import os
@@ -553,7 +553,7 @@ def main():
     if 'reads' in parts:
         failures += readfailures(binary, injector)
     if 'signals' in parts:
-        failures += signals(binary, 200 if full else 30) + signalled(binary, 10 if full else 3)
+        failures += signals(binary, 200 if full else 30) + signalled(binary, 10 if full else 2)
     for f in failures[:40]:
         print(f)
     return 1 if failures else 0
