@@ -32,9 +32,9 @@ FILE *openstream(const char *name, const char *mode);
 // (placeof), or -1 (errno) when it cannot be opened. Storage as openstream.
 int openbyname(const char *name, const char *mode, FILE *&f);
 // A file value in a data block of one element: the element owns the counted
-// name, the stream and the counted `parameter` point (or none); `attributes`
-// adds to NAMED.
-point filevalue(element *block, char *name, FILE *stream, point *parameter, uint16_t attributes);
+// name, the counted stream record and the counted `parameter` point (or
+// none); `attributes` adds to NAMED.
+point filevalue(element *block, char *name, filestream *stream, point *parameter, uint16_t attributes);
 // A stream a word uses itself, held until `unholdstream`, so that an input
 // abandoned meanwhile still closes it.
 struct ownstream {

@@ -130,18 +130,25 @@ struct point;
 //   QUATERNION   7             form  attributes  real: real part   quaternion[0..2]: i, j, k
 //   OCTONION     8             form  attributes  name (counted)    octonion: counted block of
 //                                                                  eight doubles, real part first
-//   FILE         11            -     attributes  the file's name   file: stream, extra (counted),
-//                                                (its count tells  parameter (counted point
-//                                                the last holder)  OPEN took from above the name)
+//   FILE         11            -     attributes  the file's name   file: stream (counted record),
+//                                                (its count tells  extra (counted), parameter
+//                                                the last holder)  (counted point OPEN took
+//                                                                  from above the name)
 //
 // The NAMED rule: an element whose attributes hold NAMED (a named constant,
 // a quad variable) has its name, a counted string, in the name slot, which a
 // quaternion cannot have: its real part lies there. Printing shows the name
 // in place of the value; an element a word computes loses NAMED.
+
+// The stream of an opened file: one record that every copy of its element
+// shares, so that a CLOSE or a reopen through any copy is seen by all.
+struct filestream {
+    FILE *file; // null once closed
+};
 struct fileparts {
-    FILE *stream;
-    void *extra;      // a counted pointer, null
-    point *parameter; // the counted point OPEN took from above the name
+    filestream *stream; // counted; its last holder closes a file left open
+    void *extra;        // a counted pointer, null
+    point *parameter;   // the counted point OPEN took from above the name
 };
 
 struct element {

@@ -7,7 +7,7 @@
 // - A value of any rank other than 0 whose flags have STRUCTURED, HASOCTONION or
 //   HASFILE owns, for every stored copy, the references its elements own (the
 //   nested point and its block, the octonion's name and block, the file's name,
-//   `extra` and the references of its `parameter` point).
+//   stream record, `extra` and the references of its `parameter` point).
 // - A scalar owns, per stored copy, the name of its element when that element is
 //   NAMED (never a quaternion's name slot, which holds its real part). What else
 //   the element holds (nested point, octonion block, file parts) belongs to the
@@ -18,10 +18,12 @@
 //   and body block, and the scope record in the FUNCTIONEND record's link,
 //   belong to the body block that holds the record, and go when that block is
 //   freed by dereferencepoint.
-// - A file element's `parameter` block and its stream belong to the element as a
-//   whole: they are given up by the drop of the element's last holder, known by
-//   its name's count reaching 0. That last holder also closes a stream that
-//   CLOSE has not closed, whether the element is an array's or a scalar's.
+// - A file element's `parameter` block belongs to the element as a whole: it
+//   is given up by the drop of the element's last holder, known by its name's
+//   count reaching 0. Every copy of the element shares one stream record, so
+//   that a CLOSE through any copy is seen by all; the last drop of the record
+//   closes a stream that CLOSE has not closed, whether the element is an
+//   array's or a scalar's.
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -73,12 +75,14 @@ bool isnamedrecord(int32_t rank) {
     }
 }
 
-// A file element's parts but its name: the last holder (`last`, its name's
-// count reaching 0) closes a stream nobody closed and gives up the parameter block.
+// A file element's parts but its name: the last copy of the stream record
+// closes a stream nobody closed; the last holder (`last`, its name's count
+// reaching 0) gives up the parameter block.
 void dropfileparts(element *e, bool last) {
-    if (last && e->value.file.stream) {
-        fclose(e->value.file.stream);
-        e->value.file.stream = nullptr;
+    if (filestream *&s = e->value.file.stream; s && dropreference(s)) {
+        if (s->file)
+            fclose(s->file);
+        freeblock(s);
     }
     releasefield(e->value.file.extra);
     dereferencepoint(e->value.file.parameter);
@@ -172,6 +176,7 @@ struct taking {
     static void bodyblock(void *&block) { reference(block); }
     static void file(element *e) {
         reference(e->name);
+        reference(e->value.file.stream);
         reference(e->value.file.extra);
         referencepoint(e->value.file.parameter);
     }

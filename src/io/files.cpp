@@ -372,20 +372,20 @@ void closefile(point **p, point *instr) {
     element *e = fileof(*p);
     if (!e)
         abandoninput(727, p, instr);
-    if (e->value.file.stream) { // every copy shares the stream: it is closed once
-        fclose(e->value.file.stream);
-        e->value.file.stream = nullptr;
+    if (FILE *&f = e->value.file.stream->file) { // every copy shares the record: closed once
+        fclose(f);
+        f = nullptr;
     }
 }
 
 void rewindfile(point **p, point *instr) {
     element *e = fileof(*p);
-    if (!e || !e->value.file.stream) // a closed stream is never used again
+    if (!e || !e->value.file.stream->file) // a closed stream is never used again
         abandoninput(728, p, instr);
-    rewind(e->value.file.stream);
+    rewind(e->value.file.stream->file);
 }
 
-point filevalue(element *e, char *name, FILE *stream, point *parameter, uint16_t attributes) {
+point filevalue(element *e, char *name, filestream *stream, point *parameter, uint16_t attributes) {
     e->element_type = ET::FILE;
     e->form = Form::BINARY;
     e->attributes = NAMED | attributes;
@@ -595,11 +595,12 @@ outcome openword(activation &a, point *instr) {
         if (!e) {
             return refuse(a, 712, instr);
         }
-        if (e->value.file.stream)
-            fclose(e->value.file.stream);
-        e->value.file.stream = nullptr;
+        FILE *&f = e->value.file.stream->file; // every copy sees the new stream
+        if (f)
+            fclose(f);
+        f = nullptr;
         // the name is checked again: it may lead elsewhere now
-        if (int failed = openbyname(e->name, "r+b", e->value.file.stream))
+        if (int failed = openbyname(e->name, "r+b", f))
             return refuse(a, openfailure(failed, OPENCODES), instr);
         return outcome::next;
     }
@@ -609,8 +610,10 @@ outcome openword(activation &a, point *instr) {
     const size_t mark = loose(parameter);
     element *block = newelements(1);
     loose(block);
+    auto *stream = static_cast<filestream *>(newblock(sizeof(filestream)));
+    loose(stream);
     char *name = nullptr;
-    FILE *f = openfile(instr, &below, "r+b", &name);
+    stream->file = openfile(instr, &below, "r+b", &name);
     stored(mark);
     if (localaddress(a.sp)) { // a frame slot ends with its call: keep its value
         *parameter = *static_cast<point *>(a.sp->data_pointer);
@@ -621,7 +624,7 @@ outcome openword(activation &a, point *instr) {
     *a.sp = point{};
     a.sp--;
     dereferenceslot(a.sp);
-    *a.sp = filevalue(block, name, f, parameter, instr->modifier == Op::SMALL ? RPREFIX : 0);
+    *a.sp = filevalue(block, name, stream, parameter, instr->modifier == Op::SMALL ? RPREFIX : 0);
     return outcome::next;
 }
 

@@ -382,6 +382,7 @@ void exactelement(Key &k, const element &e) {
         if (e.value.octonion)
             exactreals(k, e.value.octonion, 8);
         return;
+    // a file by its open's shared record: the same for every copy, closed or reopened
     case ET::FILE: exactnumber(k, reinterpret_cast<intptr_t>(e.value.file.stream)); return;
     default: return;
     }

@@ -456,7 +456,8 @@ TEST_F(Capsulate, DecapsulateOfFileValues) {
     f.form = Form::BINARY;
     f.name = stringdup("data.txt");
     FILE *stream = tmpfile();
-    f.value.file.stream = stream;
+    f.value.file.stream = static_cast<filestream *>(newblock(sizeof(filestream)));
+    f.value.file.stream->file = stream;
     auto *parameter = static_cast<point *>(newblock(sizeof(point)));
     *parameter = scalar(integer(3));
     f.value.file.parameter = parameter;
@@ -466,7 +467,8 @@ TEST_F(Capsulate, DecapsulateOfFileValues) {
     EXPECT_EQ(sp->flags, ISVECTOR | ISSTRUCTURE | STRUCTURED | HASFILE); // it holds a file, a level down
     const point *nested = nestedat(sp, 0);
     EXPECT_EQ(nested->flags, ISVECTOR | ISONEELEMENT | HASFILE);
-    EXPECT_EQ(elems(nested)[0].value.file.stream, stream);
+    EXPECT_EQ(elems(nested)[0].value.file.stream, f.value.file.stream); // one record for both copies
+    EXPECT_EQ(refr(f.value.file.stream), 2);
     EXPECT_EQ(elems(&other)[0].element_type, ET::FILE);
     EXPECT_EQ(refr(f.name), 2);
     EXPECT_EQ(refr(parameter->data_pointer), 2);

@@ -459,6 +459,13 @@ namespace {
 
 bool isopen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
+// The counted record every copy of a file element shares, on a fresh temporary file.
+filestream *newstream(FILE *&stream) {
+    auto *s = static_cast<filestream *>(newblock(sizeof(filestream)));
+    s->file = stream = tmpfile();
+    return s;
+}
+
 // A counted vector (HASFILE) of one file element opened on a temporary file.
 point *filearray(FILE *&stream) {
     point *q = newpoint();
@@ -468,8 +475,7 @@ point *filearray(FILE *&stream) {
     e->form = Form::BINARY;
     e->attributes = NAMED;
     e->name = stringdup("tmp");
-    stream = tmpfile();
-    e->value.file.stream = stream;
+    e->value.file.stream = newstream(stream);
     point *param = newpoint();
     *param = scalarint(9);
     e->value.file.parameter = param;
@@ -501,9 +507,37 @@ TEST(Walkers, FileStreamClosesAtTheLastHoldersDrop) {
     EXPECT_EQ(refr(elems(inner2)[0].name), 2);
     dereferencepoint(&a);
     EXPECT_TRUE(isopen(fd));
-    EXPECT_EQ(elems(inner2)[0].value.file.stream, stream);
+    EXPECT_EQ(elems(inner2)[0].value.file.stream->file, stream);
     dereferencepoint(&b);
     EXPECT_FALSE(isopen(fd));
+}
+
+// A word that copies a file element into a block of its own (REVERSE, RAVEL)
+// makes a second element on the same record: a close through either copy is
+// seen by the other, and the stream is closed once whichever copy goes last.
+TEST(Walkers, CopiedFileElementsShareOneStream) {
+    for (bool closefirst : {false, true}) {
+        FILE *stream;
+        point *a = filearray(stream);
+        const int fd = fileno(stream);
+        point b;
+        makevector(b, 1, HASFILE);
+        elems(&b)[0] = elems(a)[0];
+        referencedataelems(b.data_pointer, 1);
+        filestream *shared = elems(a)[0].value.file.stream;
+        EXPECT_EQ(elems(&b)[0].value.file.stream, shared);
+        EXPECT_EQ(refr(shared), 2);
+        if (closefirst) { // as CLOSE does through the copy
+            fclose(shared->file);
+            shared->file = nullptr;
+        }
+        dereferencepoint(&b);
+        EXPECT_EQ(shared->file, closefirst ? nullptr : stream);
+        EXPECT_EQ(isopen(fd), !closefirst);
+        dereferencepoint(a);
+        releasefield(a);
+        EXPECT_FALSE(isopen(fd));
+    }
 }
 
 TEST(Walkers, ScalarFileValueClosesWithItsLastHolder) {
@@ -517,8 +551,8 @@ TEST(Walkers, ScalarFileValueClosesWithItsLastHolder) {
     e->form = Form::BINARY;
     e->attributes = NAMED;
     e->name = stringdup("data.txt");
-    FILE *stream = tmpfile();
-    e->value.file.stream = stream;
+    FILE *stream;
+    e->value.file.stream = newstream(stream);
     point *param = newpoint();
     *param = scalarint(3);
     e->value.file.parameter = param;
