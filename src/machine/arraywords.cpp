@@ -201,6 +201,8 @@ element *copyshape(const point *p, int32_t rank) {
 }
 
 bool copiable(const point *p, uint32_t n) {
+    if (plainelements(p->flags)) // its flags tell its element types: numbers and characters
+        return true;
     for (uint32_t i = 0; i < n; i++)
         if (elems(p)[i].element_type < ET::SUBARRAY || elems(p)[i].element_type > ET::OCTONION)
             return false;

@@ -283,10 +283,14 @@ outcome dealword(activation &a, point *instr) {
 
 namespace {
 
+bool integerflags(const point *mask) {
+    return mask->rank >= 0 && (mask->flags & (HASTYPES | HASFILE | STRUCTURED)) == HASINTEGER;
+}
+
 // The entries a mask of integers keeps (those above 0), in the one pass that
 // checks it; -1 when it holds anything else.
 int64_t keptbymask(const point *mask) {
-    if (mask->rank < 0 || (mask->flags & (HASTYPES | HASFILE | STRUCTURED)) != HASINTEGER)
+    if (!integerflags(mask))
         return -1;
     const element *m = elems(mask);
     int64_t kept = 0;
@@ -298,6 +302,46 @@ int64_t keptbymask(const point *mask) {
     return kept;
 }
 
+// A vector of plain elements by a mask of its length, in one pass over
+// both: the block has room for every element, and is cut to those kept
+// when they are fewer than half (a block at most twice what it holds stays,
+// as a growing one does, and is reused whole when it goes).
+outcome compressvector(activation &a, point *instr) {
+    point *data = a.sp - 1, *mask = a.sp;
+    const uint32_t n = count(data);
+    element *shape = newshape(1);
+    const size_t mark = loose(shape);
+    element *out = elementsfor(n, data->flags);
+    loose(out);
+    const element *m = elems(mask), *from = elems(data);
+    uint32_t w = 0;
+    bool integers = true;
+    for (uint32_t i = 0; i < n; i++) {
+        integers &= m[i].element_type == ET::INTEGER;
+        out[w] = from[i];
+        w += m[i].value.integer > 0;
+    }
+    if (!integers) {
+        droploose(mark);
+        return refuse(a, 4, instr);
+    }
+    if (w < n / 2) {
+        auto *fit = static_cast<element *>(w ? Reallocate(out, size_t{w} * sizeof(element)) : nullptr);
+        if (!w) {
+            void *none = out;
+            release(none);
+        }
+        moved(out, fit);
+        out = fit;
+    }
+    stored(mark);
+    shape[0].value.integer = w;
+    point result;
+    makefrom(&result, 1, shape, out, w, *data, false);
+    replaceboth(a, result);
+    return outcome::next;
+}
+
 } // namespace
 
 outcome compressword(activation &a, point *instr) {
@@ -305,6 +349,9 @@ outcome compressword(activation &a, point *instr) {
     if (data->rank < 0) // a record: no array to select from
         return refuse(a, 994, instr);
     operations += data->elements;
+    if (data->rank == 1 && mask->rank == 1 && count(data) > 1 && mask->elements == count(data) &&
+        plainelements(data->flags) && integerflags(mask))
+        return compressvector(a, instr);
     const int64_t selected = keptbymask(mask);
     if (selected < 0)
         return refuse(a, 4, instr);
