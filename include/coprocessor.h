@@ -98,6 +98,20 @@ extern slicecounter slicenext[MAXPROCESSORS];
 inline thread_local double *helpedflops = nullptr;
 // Where the running thread counts the floating-point operations of slice k.
 inline double &sliceflops(int k) { return helpedflops ? *helpedflops : from_coprocessor[k].opflops; }
+// The slice of a claimable job that the running thread computes, whichever
+// it claimed (-1: none, its own processor's count), and where the numeric
+// routines it calls count.
+inline thread_local int runningslice = -1;
+inline double &flopshere() { return sliceflops(runningslice >= 0 ? runningslice : thisprocessor); }
+// Slice k of the posted job computed by this thread, its counts its own.
+inline void computeslice(int k) {
+    struct restore {
+        int outer;
+        ~restore() { runningslice = outer; }
+    } keep{runningslice};
+    runningslice = k;
+    to_coprocessors.kernel(k);
+}
 // The next part of slice k, from slicenext[k] on up to hi; false when none was left.
 template <class Range> bool takepart(int k, uint32_t hi, Range range) {
     const uint64_t first = slicenext[k].next.fetch_add(SLICEPART, std::memory_order_relaxed);

@@ -256,7 +256,7 @@ uint32_t collectslices(heldreport *first, bool intotarget) {
         // the slices no coprocessor came for, then the parts left of the others
         int took = 0;
         for (int k; (k = claimslice()) > 0; took++)
-            to_coprocessors.kernel(k);
+            computeslice(k);
         crowded.store(2 * took > processors - 1, std::memory_order_relaxed); // most threads did not come in time
     }
     if (helped)
@@ -375,15 +375,18 @@ void endcoprocessors() {
         return p;
     }();
     newjob(nullptr, JOB_OTHER).instr = &endrecord;
-    openjob();
+    // the threads still running, told before the job opens: a thread woken
+    // by a post left over may enter it at once, and end
     int posted = 0;
-    for (int k = started - 1; k >= 1; k--) {
-        if (from_coprocessor[k].ended)
-            continue;
-        from_coprocessor[k].collected = 0;
-        sem_post(&coprocess[k]);
-        posted++;
-    }
+    for (int k = started - 1; k >= 1; k--)
+        if (!from_coprocessor[k].ended) {
+            from_coprocessor[k].collected = 0;
+            posted++;
+        }
+    openjob();
+    for (int k = started - 1; k >= 1; k--)
+        if (!from_coprocessor[k].collected)
+            sem_post(&coprocess[k]);
     for (int k = started - 1; k >= 1 && posted; k--) {
         if (from_coprocessor[k].collected)
             continue;

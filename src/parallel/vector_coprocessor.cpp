@@ -29,7 +29,7 @@ void blocksignals() {
 
 // Slice k of the job, and what error it ended with.
 void runslice(int k) {
-    to_coprocessors.kernel(k);
+    computeslice(k);
     if (heldreport report = takeheldreport(); report.code) {
         from_coprocessor[k].failed = 1;
         from_coprocessor[k].report = report;
