@@ -83,6 +83,7 @@ differential: build
 bench: build
 	cmake --build $(BUILD) --target plainloop -j $(JOBS)
 	bench/run $(BUILD) 5
+	bench/medians $(BUILD) 7
 	bench/loops $(BUILD)
 	bench/load $(BUILD)
 

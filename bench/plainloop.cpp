@@ -506,6 +506,56 @@ int main(int argc, char **argv) {
                         });
                     }
             }
+    // The loops of the words that move records: from the integers into a
+    // block of their own, mapped once and reused, as the interpreter reuses
+    // its large blocks: REVERSE and REST of the vector, COMPRESS by the mask
+    // 1 0 1 0 ... (records too), TRANSPOSE of its first MATRIX x MATRIX
+    // records as a matrix.
+    constexpr size_t MATRIX = 3000;
+    element *mask = nullptr; // the integers modulo 2, as records
+    if (wanted("compress")) {
+        mask = records(n);
+        fill(mask, n);
+        for (size_t i = 0; i < n; i++)
+            mask[i].value.integer = static_cast<int64_t>(i + 1) % 2;
+    }
+    const struct {
+        const char *name;
+        std::function<void(element *, const element *)> loop;
+    } moves[] = {
+        {"reverse", [n](element *to, const element *from) {
+             for (size_t i = 0; i < n; i++)
+                 to[i] = from[n - 1 - i];
+         }},
+        {"rest", [n](element *to, const element *from) {
+             for (size_t i = 1; i < n; i++)
+                 to[i - 1] = from[i];
+         }},
+        {"compress", [n, &mask](element *to, const element *from) {
+             for (size_t i = 0, w = 0; i < n; i++)
+                 if (mask[i].value.integer > 0)
+                     to[w++] = from[i];
+         }},
+        {"transpose", [n](element *to, const element *from) {
+             for (size_t i = 0; i < MATRIX && MATRIX * MATRIX <= n; i++)
+                 for (size_t j = 0; j < MATRIX; j++)
+                     to[j * MATRIX + i] = from[i * MATRIX + j];
+         }},
+    };
+    element *moved = nullptr;
+    for (const auto &m : moves) {
+        if (!wanted(m.name))
+            continue;
+        if (!a) {
+            a = records(n);
+            refill(false);
+        }
+        if (!moved)
+            moved = records(n);
+        for (int k = 0; k < runs; k++)
+            time(m.name, [&] { m.loop(moved, a); });
+        sink = sink + static_cast<double>(moved[n / 2].value.integer);
+    }
     threads.stop();
     for (const timing &x : timings)
         printf("%s %.6f\n", x.name.c_str(), x.best);

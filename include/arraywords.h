@@ -24,6 +24,24 @@ void takeelement(element *to, const element &from, bool fromscalar);
 // elements; `kept` are the other flags it carries over. With no elements the
 // data block, if any, is released.
 void makevalue(point *slot, int32_t rank, element *shape, element *data, uint32_t n, uint32_t kept);
+// ---- values made of another's elements: each record written once ---------
+// Whether the elements of a value of these flags own nothing (numbers and
+// characters), so that copies of them are plain copies of their records.
+bool plainelements(uint32_t flags);
+// A block for n elements taken from a value of these flags (null for none):
+// not cleared for plain ones, which are written whole; cleared otherwise, so
+// that a copy failing halfway leaves cells that can be dropped.
+element *elementsfor(uint32_t n, uint32_t flags);
+// The block noted loose as a block of such elements (see loose).
+size_t looseelements(element *data, uint32_t flags);
+// Copies n elements of a value of these flags (not a scalar) as takeelement
+// does: a run of plain ones as one run.
+void copyelements(element *to, const element *from, uint32_t n, uint32_t flags);
+// makevalue for a value made of elements of `source` (which may be gone by
+// now: only its flags and depth are read): all of them when `all`. Its depth
+// and content flags are the source's where they cannot have changed (a
+// rearrangement, or a part of a value of one kind), else found from the elements.
+void makefrom(point *slot, int32_t rank, element *shape, element *data, uint32_t n, const point &source, bool all);
 // Gives a value whose data block others hold too a block of its own, holding
 // copies of the same elements.
 void privateblock(point *p);

@@ -35,6 +35,11 @@ struct job {
     slicekernel kernel;            // null only for the end job
     element *kept; // a safe job's copy of the block worked in place, which each slice fills for its range
     bool helped;   // its slices are taken in parts, which the main thread helps with at collection
+    // Any processor may compute any of its slices: each is claimed from a
+    // counter, and the main thread computes those no coprocessor claimed.
+    // Otherwise slice k is coprocessor k's (a seeding job's, a kernel that
+    // draws from its thread's own state or works through nested storage).
+    bool claimable;
     point record;  // the poster's record as it was posted, read by the slices until collection
 };
 
@@ -93,6 +98,20 @@ extern slicecounter slicenext[MAXPROCESSORS];
 inline thread_local double *helpedflops = nullptr;
 // Where the running thread counts the floating-point operations of slice k.
 inline double &sliceflops(int k) { return helpedflops ? *helpedflops : from_coprocessor[k].opflops; }
+// The slice of a claimable job that the running thread computes, whichever
+// it claimed (-1: none, its own processor's count), and where the numeric
+// routines it calls count.
+inline thread_local int runningslice = -1;
+inline double &flopshere() { return sliceflops(runningslice >= 0 ? runningslice : thisprocessor); }
+// Slice k of the posted job computed by this thread, its counts its own.
+inline void computeslice(int k) {
+    struct restore {
+        int outer;
+        ~restore() { runningslice = outer; }
+    } keep{runningslice};
+    runningslice = k;
+    to_coprocessors.kernel(k);
+}
 // The next part of slice k, from slicenext[k] on up to hi; false when none was left.
 template <class Range> bool takepart(int k, uint32_t hi, Range range) {
     const uint64_t first = slicenext[k].next.fetch_add(SLICEPART, std::memory_order_relaxed);
@@ -111,8 +130,12 @@ inline thread_local helpedpart helpedcall;
 // Processor `self`'s help with the slices of the posted job other than its own.
 void helpslices(int self);
 
-// Whether work of n elements (the larger operand's count) is shared.
-bool splittest(uint32_t n);
+// Whether work of n elements (the larger operand's count) is shared. Work
+// kept on the main thread only because the machine is crowded collects a job
+// still out first, as sharing it would. Work that `draws` random numbers is
+// shared by size alone: its numbers depend on the split, which a run with
+// the same processors must repeat.
+bool splittest(uint32_t n, bool draws = false);
 uint32_t LOWER(uint32_t n, uint32_t P, uint32_t k);
 uint32_t UPPER(uint32_t n, uint32_t P, uint32_t k);
 void wait_for_coprocessors(point *p, int number);
@@ -164,8 +187,24 @@ extern thread_local int64_t thread_seed;
 // posts the job with postjob.
 job &newjob(slicekernel kernel, unsigned char kind, point *target = nullptr, uint32_t elements = 0);
 void postjob(point *instr);
-// Waits for a post of the semaphore, spinning briefly before it sleeps.
+// Waits for a post of the semaphore, spinning briefly before it sleeps
+// (straight to sleep while the machine is crowded).
 void awaitpost(sem_t *s);
+// ---- taking part in a job -------------------------------------------------------
+// A coprocessor woken for a job enters it before it reads the job record,
+// and leaves it when its work is done; collection closes the job to new
+// entries and waits only for those inside. So a job never waits on a thread
+// that is not running: one that wakes after its job was closed finds
+// nothing to do, and slices no one claimed are the main thread's.
+// The job coprocessor k may enter (its number), or 0 when the job posted
+// last is closed or was `seen` already (a post left over from it).
+uint32_t enterjob(uint32_t seen);
+void leavejob();
+// The next slice of a claimable job, or 0 when every one is claimed.
+int claimslice();
+// Whether the last collection found most slices unclaimed, no coprocessor
+// having come for them: the machine has more running threads than cores.
+extern std::atomic<bool> crowded;
 void *vector_coprocessor_thread(void *index);
 // Shut-down, before the joins: the end job to every started coprocessor that
 // has not had it (PARALLEL may have lowered `processors` below `started`).

@@ -197,6 +197,11 @@ template <class F, class Range> void runslice(typename F::work &w, int k, point 
         return;
     }
     if (n && lo < n && lo <= hi) {
+        // the main thread computing a slice no coprocessor claimed keeps its own limit
+        struct restorelimit {
+            point *outer;
+            ~restorelimit() { nestinglast = outer; }
+        } keep{nestinglast};
         w.nest = kernelnesting();
         w.nestlast = nestinglast;
         try {
@@ -345,7 +350,7 @@ template <class F> [[gnu::noinline]] bool safeattempt(const typename F::args &a)
 // reports the first failing element.
 template <class F> void wholecall(const typename F::args &a) {
     const copydemand d = copydemandof(a.copyflag);
-    bool share = !d.nesting && splittest(F::count(a));
+    bool share = !d.nesting && splittest(F::count(a), F::draws(a));
     if (share)
         wait_for_coprocessors(nullptr, 0);
     if (share && !F::cannotfail(a)) {

@@ -23,9 +23,8 @@ namespace {
 constexpr int64_t MODULUS = 2147483647;
 
 inline void count(double n) {
-    int k = thisprocessor;
-    if (k >= 0 && k < MAXPROCESSORS)
-        sliceflops(k) += n;
+    if (thisprocessor >= 0 && thisprocessor < MAXPROCESSORS)
+        flopshere() += n;
 }
 
 } // namespace

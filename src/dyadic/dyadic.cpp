@@ -399,6 +399,7 @@ void post(dyadiccall &c) {
     j.copyflag = w.u;
     j.pairmode = c.pairmode;
     j.pairflags = c.combined;
+    j.claimable = !(c.combined & (STRUCTURED | HASOCTONION | HASFILE)); // nested slices stay with their coprocessors
     j.pairorder = w.s.order;
     j.leftflags = c.L->flags;
     j.source2 = c.twoarrays ? elems(c.L) : const_cast<element *>(c.rightsingle ? w.rights : w.lefts);
@@ -460,6 +461,7 @@ struct family {
     }
 
     static uint32_t count(const dyadicargs &a) { return std::max(a.sp[0][-1].elements, a.sp[0][0].elements); }
+    static bool draws(const dyadicargs &) { return false; }
     static bool cannotfail(const dyadicargs &a) {
         const point &l = a.sp[0][-1], &r = a.sp[0][0];
         return ::cannotfail(wordtable[a.m.word].infallible, l.flags | r.flags) &&

@@ -71,6 +71,56 @@ void makevalue(point *slot, int32_t rank, element *shape, element *data, uint32_
     *slot = p;
 }
 
+// ---- values made of another's elements -----------------------------------------
+// A word that only moves or selects elements writes each record once: plain
+// ones (numbers and characters, which own nothing) are copied as records into
+// a block not cleared first, runs of them as runs; and the new value takes
+// its depth and flags from its source where they cannot have changed.
+
+bool plainelements(uint32_t flags) { return !(flags & (STRUCTURED | HASOCTONION | HASFILE)); }
+
+element *elementsfor(uint32_t n, uint32_t flags) {
+    if (n == 0)
+        return nullptr;
+    // a copy of owning elements may fail halfway, and its cells are dropped then
+    return plainelements(flags) ? static_cast<element *>(newrawblock(size_t{n} * sizeof(element)))
+                                : newelements(n);
+}
+
+size_t looseelements(element *data, uint32_t flags) {
+    return loose(data, plainelements(flags) || !data ? nullptr : dropcells);
+}
+
+void copyelements(element *to, const element *from, uint32_t n, uint32_t flags) {
+    if (plainelements(flags)) {
+        if (n)
+            memcpy(to, from, size_t{n} * sizeof(element));
+        return;
+    }
+    for (uint32_t i = 0; i < n; i++)
+        takeelement(&to[i], from[i], false);
+}
+
+void makefrom(point *slot, int32_t rank, element *shape, element *data, uint32_t n, const point &source, bool all) {
+    // a part of a value of one kind of element is of that kind too; a
+    // rearrangement holds every element, and has every kind and depth
+    if (n == 0 || !(all || !(source.flags & (COMPLEXED | STRUCTURED)))) {
+        makevalue(slot, rank, shape, data, n, source.flags);
+        return;
+    }
+    point p{};
+    p.rank = rank;
+    p.shape_pointer = shape;
+    p.elements = n;
+    p.last = static_cast<int32_t>(n) - 1;
+    p.data_pointer = data;
+    const bool nested = source.flags & STRUCTURED;
+    p.depth = nested ? source.depth : static_cast<int16_t>(rank == 0 ? 0 : 1);
+    p.flags = (source.flags & ~(SHAPEFLAGS | CONTENTFLAGS)) | shapeflags(rank, n) | (source.flags & CONTENTFLAGS) |
+              (nested ? ISSTRUCTURE : 0);
+    *slot = p;
+}
+
 point newscalar(int32_t element_type, uint16_t form, uint32_t hasflag) {
     point p = summation;
     p.flags = ISSCALAR | hasflag;
@@ -106,11 +156,12 @@ point scalarfrom(const element &e) {
     return p;
 }
 
-// The slot's value gives way to a new one; `kept` are the flags carried over.
-void replace(point *slot, int32_t rank, element *shape, element *data, uint32_t n) {
-    uint32_t kept = slot->flags;
+// The slot's value gives way to one made of its own elements (all of them:
+// `all`).
+void replacefrom(point *slot, int32_t rank, element *shape, element *data, uint32_t n, bool all) {
+    const point source = *slot; // its flags and depth, read after it is gone
     dereferenceslot(slot);
-    makevalue(slot, rank, shape, data, n, kept);
+    makefrom(slot, rank, shape, data, n, source, all);
 }
 
 void replacebypoint(point *slot, const point &p) {
@@ -127,10 +178,17 @@ point nestedvalue(const element &e) {
 }
 
 element *copyrun(const point *p, uint32_t from, uint32_t n) {
+    if (p->rank != 0) { // a scalar's element may be NAMED, which only the scalar holds
+        element *data = elementsfor(n, p->flags);
+        const size_t mark = looseelements(data, p->flags);
+        copyelements(data, elems(p) + from, n, p->flags);
+        stored(mark);
+        return data;
+    }
     element *data = n ? newelements(n) : nullptr;
     const size_t mark = loose(data, dropcells);
     for (uint32_t i = 0; i < n; i++)
-        takeelement(&data[i], elems(p)[from + i], p->rank == 0);
+        takeelement(&data[i], elems(p)[from + i], true);
     stored(mark);
     return data;
 }
@@ -143,6 +201,8 @@ element *copyshape(const point *p, int32_t rank) {
 }
 
 bool copiable(const point *p, uint32_t n) {
+    if (plainelements(p->flags)) // its flags tell its element types: numbers and characters
+        return true;
     for (uint32_t i = 0; i < n; i++)
         if (elems(p)[i].element_type < ET::SUBARRAY || elems(p)[i].element_type > ET::OCTONION)
             return false;
@@ -233,7 +293,7 @@ outcome firstword(activation &a, point *instr) {
         const size_t mark = loose(shape);
         element *data = copyrun(p, 0, n);
         stored(mark);
-        replace(p, p->rank - 1, shape, data, n);
+        replacefrom(p, p->rank - 1, shape, data, n, false);
         operations += n;
         return outcome::next;
     }
@@ -269,7 +329,7 @@ outcome restword(activation &a, point *instr) {
         const size_t mark = loose(shape);
         element *data = copyrun(p, c, kept);
         stored(mark);
-        replace(p, rank, shape, data, kept);
+        replacefrom(p, rank, shape, data, kept, false);
         operations += kept;
         return outcome::next;
     }
@@ -291,13 +351,18 @@ outcome reverseword(activation &a, point *instr) {
     uint32_t n = count(p);
     if (n <= 1)
         return outcome::next;
-    element *data = newelements(n);
-    const size_t mark = loose(data, dropcells);
-    for (uint32_t k = 0; k < n; k++)
-        takeelement(&data[k], elems(p)[n - 1 - k], false);
+    element *data = elementsfor(n, p->flags);
+    const size_t mark = looseelements(data, p->flags);
+    const element *from = elems(p);
+    if (plainelements(p->flags))
+        for (uint32_t k = 0; k < n; k++)
+            data[k] = from[n - 1 - k];
+    else
+        for (uint32_t k = 0; k < n; k++)
+            takeelement(&data[k], from[n - 1 - k], false);
     stored(mark);
     reference(p->shape_pointer);
-    replace(p, p->rank, p->shape_pointer, data, n);
+    replacefrom(p, p->rank, p->shape_pointer, data, n, true);
     operations += n;
     return outcome::next;
 }
@@ -325,20 +390,32 @@ outcome transposeword(activation &a, point *instr) {
     const size_t mark = loose(shape);
     for (int32_t k = 0; k < r; k++)
         shape[k].value.integer = extent[r - 1 - k];
-    element *data = n ? newelements(n) : nullptr;
-    if (data)
-        loose(data, dropcells);
-    // The argument's last axis varies fastest here, as the result's first does.
-    for (uint32_t w = 0; w < n; w++) {
-        int64_t from = 0;
-        for (int32_t k = 0; k < r; k++)
-            from += index[k] * stride[k];
-        takeelement(&data[w], elems(p)[from], false);
-        for (int32_t k = r - 1; k >= 0 && ++index[k] == extent[k]; k--)
+    element *data = elementsfor(n, p->flags);
+    looseelements(data, p->flags);
+    // The argument's last axis varies fastest here, as the result's first
+    // does: along it a run of the argument's records, a stride apart.
+    const element *source = elems(p);
+    const bool plain = plainelements(p->flags);
+    const int64_t along = extent[r - 1], step = stride[r - 1];
+    int64_t from = 0; // the index's offset in the argument
+    for (uint32_t w = 0; w < n; w += static_cast<uint32_t>(along)) {
+        element *to = data + w;
+        if (plain)
+            for (int64_t i = 0; i < along; i++)
+                to[i] = source[from + i * step];
+        else
+            for (int64_t i = 0; i < along; i++)
+                takeelement(&to[i], source[from + i * step], false);
+        for (int32_t k = r - 2; k >= 0; k--) { // the next run: the index carried upward
+            from += stride[k];
+            if (++index[k] < extent[k])
+                break;
+            from -= extent[k] * stride[k];
             index[k] = 0;
+        }
     }
     stored(mark);
-    replace(p, r, shape, data, n);
+    replacefrom(p, r, shape, data, n, true);
     operations += n;
     return outcome::next;
 }

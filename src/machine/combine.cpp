@@ -283,13 +283,63 @@ outcome dealword(activation &a, point *instr) {
 
 namespace {
 
-bool integermask(const point *mask) {
-    if (mask->rank < 0 || (mask->flags & (HASTYPES | HASFILE | STRUCTURED)) != HASINTEGER)
-        return false;
-    for (uint32_t i = 0; i < count(mask); i++)
-        if (elems(mask)[i].element_type != ET::INTEGER)
-            return false;
-    return true;
+bool integerflags(const point *mask) {
+    return mask->rank >= 0 && (mask->flags & (HASTYPES | HASFILE | STRUCTURED)) == HASINTEGER;
+}
+
+// The entries a mask of integers keeps (those above 0), in the one pass that
+// checks it; -1 when it holds anything else.
+int64_t keptbymask(const point *mask) {
+    if (!integerflags(mask))
+        return -1;
+    const element *m = elems(mask);
+    int64_t kept = 0;
+    for (uint32_t i = 0; i < count(mask); i++) {
+        if (m[i].element_type != ET::INTEGER)
+            return -1;
+        kept += m[i].value.integer > 0;
+    }
+    return kept;
+}
+
+// A vector of plain elements by a mask of its length, in one pass over
+// both: the block has room for every element, and is cut to those kept
+// when they are fewer than half (a block at most twice what it holds stays,
+// as a growing one does, and is reused whole when it goes).
+outcome compressvector(activation &a, point *instr) {
+    point *data = a.sp - 1, *mask = a.sp;
+    const uint32_t n = count(data);
+    element *shape = newshape(1);
+    const size_t mark = loose(shape);
+    element *out = elementsfor(n, data->flags);
+    loose(out);
+    const element *m = elems(mask), *from = elems(data);
+    uint32_t w = 0;
+    bool integers = true;
+    for (uint32_t i = 0; i < n; i++) {
+        integers &= m[i].element_type == ET::INTEGER;
+        out[w] = from[i];
+        w += m[i].value.integer > 0;
+    }
+    if (!integers) {
+        droploose(mark);
+        return refuse(a, 4, instr);
+    }
+    if (w < n / 2) {
+        auto *fit = static_cast<element *>(w ? Reallocate(out, size_t{w} * sizeof(element)) : nullptr);
+        if (!w) {
+            void *none = out;
+            release(none);
+        }
+        moved(out, fit);
+        out = fit;
+    }
+    stored(mark);
+    shape[0].value.integer = w;
+    point result;
+    makefrom(&result, 1, shape, out, w, *data, false);
+    replaceboth(a, result);
+    return outcome::next;
 }
 
 } // namespace
@@ -299,7 +349,11 @@ outcome compressword(activation &a, point *instr) {
     if (data->rank < 0) // a record: no array to select from
         return refuse(a, 994, instr);
     operations += data->elements;
-    if (!integermask(mask))
+    if (data->rank == 1 && mask->rank == 1 && count(data) > 1 && mask->elements == count(data) &&
+        plainelements(data->flags) && integerflags(mask))
+        return compressvector(a, instr);
+    const int64_t selected = keptbymask(mask);
+    if (selected < 0)
         return refuse(a, 4, instr);
     if (single(mask)) {
         if (elems(mask)[0].value.integer < 1)
@@ -319,29 +373,40 @@ outcome compressword(activation &a, point *instr) {
         return refuse(a, 31, instr);
 
     const element *m = elems(mask);
-    uint32_t kept = 0;
-    for (uint32_t j = 0; j < mask->elements; j++)
-        kept += m[j].value.integer > 0;
+    const auto kept = static_cast<uint32_t>(selected);
     // COMPRESS selects along the first axis, which varies fastest; the last
     // axis divides the data into consecutive cells, one per mask entry.
     uint32_t cell = length ? count(data) / static_cast<uint32_t>(length) : 0;
     uint32_t n = last ? kept * cell : (length ? count(data) / static_cast<uint32_t>(length) * kept : 0);
     element *shape = newshape(data->rank);
     const size_t mark = loose(shape);
-    element *out = n ? newelements(n) : nullptr;
-    if (out)
-        loose(out, dropcells);
-    uint32_t w = 0;
-    for (uint32_t i = 0; i < count(data); i++) {
-        uint32_t entry = last ? i / cell : i % static_cast<uint32_t>(length);
-        if (m[entry].value.integer > 0)
-            takeelement(&out[w++], elems(data)[i], false);
+    element *out = elementsfor(n, data->flags);
+    looseelements(out, data->flags);
+    const element *from = elems(data);
+    element *to = out;
+    const bool plain = plainelements(data->flags);
+    if (last) { // an entry kept is a run of `cell` consecutive records
+        for (uint32_t j = 0; n && j < mask->elements; j++)
+            if (m[j].value.integer > 0) {
+                copyelements(to, from + size_t{j} * cell, cell, data->flags);
+                to += cell;
+            }
+    } else { // in every row of `length` records, the entries kept
+        for (uint32_t row = 0; n && row < cell; row++, from += length)
+            for (uint32_t j = 0; j < mask->elements; j++)
+                if (m[j].value.integer > 0) {
+                    if (plain)
+                        *to = from[j];
+                    else
+                        takeelement(to, from[j], false);
+                    to++;
+                }
     }
     stored(mark);
     for (int32_t k = 0; k < data->rank; k++)
         shape[k].value.integer = k == axis ? kept : data->shape_pointer[k].value.integer;
     point result;
-    makevalue(&result, data->rank, shape, out, n, data->flags);
+    makefrom(&result, data->rank, shape, out, n, *data, false);
     replaceboth(a, result);
     return outcome::next;
 }

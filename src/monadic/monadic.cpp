@@ -292,6 +292,7 @@ struct family {
     static void rewritten(monadiccall &) {} // one holder: the argument
 
     static uint32_t count(const monadicargs &a) { return a.arg->elements; }
+    static bool draws(const monadicargs &a) { return a.seed != nullptr; }
     static bool cannotfail(const monadicargs &a) { return ::cannotfail(wordtable[a.m.word].infallible, a.arg->flags); }
     struct saved {
         uint32_t flags;
@@ -369,6 +370,9 @@ void post(monadiccall &c, point *arg) {
     job &j = scalarjob(c, arg);
     j.copyflag = c.w.fresh ? 1 : 0;
     j.pairflags = arg->flags; // the kernels choose their path from these
+    // a draw is from the thread's own state, a nested element worked in its
+    // own storage: such slices stay with their coprocessors
+    j.claimable = !c.w.seed && !(arg->flags & (STRUCTURED | HASOCTONION | HASFILE));
     j.source = elems(arg);
     postscalar(c);
 }

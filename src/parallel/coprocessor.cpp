@@ -13,9 +13,23 @@
 #include "opcodenames.h"
 #include "scalar.h"
 
-bool splittest(uint32_t n) {
-    return processors >= 2 && n >= static_cast<uint32_t>(processors) &&
-           static_cast<int64_t>(static_cast<int32_t>(n)) > MIN_PARALLEL;
+// On a crowded machine waking a sleeping thread costs more than a small job
+// gains: such a job stays on the main thread, but for one in PROBEEVERY,
+// which finds out whether the machine is crowded still.
+constexpr uint32_t CROWDEDSHARE = 1u << 17, PROBEEVERY = 16;
+
+bool splittest(uint32_t n, bool draws) {
+    if (processors < 2 || n < static_cast<uint32_t>(processors) ||
+        static_cast<int64_t>(static_cast<int32_t>(n)) <= MIN_PARALLEL)
+        return false;
+    static uint32_t probes;
+    if (draws || !crowded.load(std::memory_order_relaxed) || n >= CROWDEDSHARE || ++probes % PROBEEVERY == 0)
+        return true;
+    // Work of the same size as a job still out would share, and collect it
+    // first: the job may still be writing what this work reads.
+    if (jobout)
+        wait_for_coprocessors(nullptr, 0);
+    return false;
 }
 
 // ---- slice bounds ------------------------------------------------------------
@@ -65,22 +79,82 @@ uint32_t LOWER(uint32_t n, uint32_t P, uint32_t k) {
 // A job's slices are often done within microseconds, and a thread asleep on a
 // semaphore takes tens of them to wake: both sides poll a little first. The
 // poll yields the core between rounds, since on a machine with more threads
-// than cores a spinner would take it from the thread it waits for.
+// than cores a spinner would take it from the thread it waits for; on a
+// crowded machine it is not worth even that, and the thread sleeps at once.
 void awaitpost(sem_t *s) {
     using clock = std::chrono::steady_clock;
-    const auto until = clock::now() + std::chrono::microseconds(100);
-    do {
-        for (int i = 0; i < 16; i++) {
-            if (sem_trywait(s) == 0)
-                return;
+    if (!crowded.load(std::memory_order_relaxed)) {
+        const auto until = clock::now() + std::chrono::microseconds(100);
+        do {
+            for (int i = 0; i < 16; i++) {
+                if (sem_trywait(s) == 0)
+                    return;
 #if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
+                __builtin_ia32_pause();
 #endif
-        }
-        sched_yield();
-    } while (clock::now() < until);
+            }
+            sched_yield();
+        } while (clock::now() < until);
+    }
     while (sem_wait(s) != 0 && errno == EINTR) {
     }
+}
+
+// ---- taking part ---------------------------------------------------------------
+// The job's state in one word, so that entering is one compare-and-swap:
+// the job's number in the high half, then whether it is closed, then how
+// many coprocessors are inside it.
+namespace {
+
+constexpr uint64_t CLOSED = uint64_t{1} << 31, INSIDE = CLOSED - 1;
+std::atomic<uint64_t> jobstate{CLOSED}; // job 0, closed: nothing posted yet
+std::atomic<int> nextslice;            // the next slice of a claimable job
+uint32_t jobnumber;                    // the main thread's count of jobs posted
+
+// A new job open to entries; its record is written by then, and seen by
+// whoever enters it (the release pairs with the entry's acquire).
+void openjob() {
+    if (++jobnumber == 0) // 0 stands for none
+        jobnumber = 1;
+    nextslice.store(1, std::memory_order_relaxed);
+    jobstate.store(uint64_t{jobnumber} << 32, std::memory_order_release);
+}
+
+// No more entries; returns when every coprocessor inside has left. Those
+// inside are running (they entered since the post), so this waits only on
+// work under way.
+void closejob() {
+    uint64_t s = jobstate.fetch_or(CLOSED, std::memory_order_acq_rel) | CLOSED;
+    while (s & INSIDE) {
+        jobstate.wait(s, std::memory_order_acquire);
+        s = jobstate.load(std::memory_order_acquire);
+    }
+}
+
+} // namespace
+
+std::atomic<bool> crowded;
+
+uint32_t enterjob(uint32_t seen) {
+    uint64_t s = jobstate.load(std::memory_order_acquire);
+    for (;;) {
+        const auto number = static_cast<uint32_t>(s >> 32);
+        if ((s & CLOSED) || number == seen)
+            return 0;
+        if (jobstate.compare_exchange_weak(s, s + 1, std::memory_order_acquire, std::memory_order_acquire))
+            return number;
+    }
+}
+
+void leavejob() {
+    const uint64_t s = jobstate.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if ((s & CLOSED) && !(s & INSIDE)) // the last one out of a closed job: collection waits for it
+        jobstate.notify_one();
+}
+
+int claimslice() {
+    const int s = nextslice.fetch_add(1, std::memory_order_relaxed);
+    return s < processors ? s : 0;
 }
 
 slicecounter slicenext[MAXPROCESSORS];
@@ -103,11 +177,17 @@ void postjob(point *instr) {
     j.record = *instr;
     j.instr = &j.record;
     jobout = true;
+    // each slice's record starts empty, whoever computes the slice
     for (int k = processors - 1; k >= 1; k--) {
-        from_coprocessor[k].collected = 0;
-        from_coprocessor[k].failed = 0;
-        sem_post(&coprocess[k]);
+        cpustate &c = from_coprocessor[k];
+        c.collected = 0;
+        c.failed = 0;
+        c.typeflags = 0;
+        c.opflops = 0;
     }
+    openjob();
+    for (int k = processors - 1; k >= 1; k--)
+        sem_post(&coprocess[k]);
 }
 
 namespace {
@@ -169,25 +249,34 @@ uint32_t collectslices(heldreport *first, bool intotarget) {
         return 0;
     }
     uint32_t fl = 0;
-    bool any = false;
     heldreport report{};
-    const bool helped = to_coprocessors.kind == JOB_SCALAR && to_coprocessors.helped && thisprocessor == 0;
+    const bool mainthread = thisprocessor == 0;
+    const bool helped = to_coprocessors.kind == JOB_SCALAR && to_coprocessors.helped && mainthread;
+    if (to_coprocessors.claimable && mainthread) {
+        // the slices no coprocessor came for, then the parts left of the others
+        int took = 0;
+        for (int k; (k = claimslice()) > 0; took++)
+            computeslice(k);
+        crowded.store(2 * took > processors - 1, std::memory_order_relaxed); // most threads did not come in time
+    }
     if (helped)
         helpslices(0);
+    if (!to_coprocessors.claimable || !mainthread)
+        for (int k = processors - 1; k >= 1; k--)
+            if (!from_coprocessor[k].collected)
+                awaitpost(&mainprocess[k]);
+    closejob();
     for (int k = processors - 1; k >= 1; k--) {
         cpustate &c = from_coprocessor[k];
-        if (c.collected)
-            continue;
-        awaitpost(&mainprocess[k]);
         c.collected = 1;
         fl |= c.typeflags;
-        if (c.failed)
+        if (c.failed) // the last one met is the first in storage order
             report = c.report.code ? c.report : heldreport{991, to_coprocessors.instr};
         c.failed = 0;
         c.report = {};
-        fflush(stdout);
-        any = true;
     }
+    fflush(stdout);
+    const bool any = processors > 1;
     if (helped) // every processor is done: what each computed of the others' slices is theirs now
         for (int k = 1; k < processors; k++) {
             cpustate &c = from_coprocessor[k];
@@ -288,20 +377,25 @@ void endcoprocessors() {
         return p;
     }();
     newjob(nullptr, JOB_OTHER).instr = &endrecord;
+    // the threads still running, told before the job opens: a thread woken
+    // by a post left over may enter it at once, and end
     int posted = 0;
-    for (int k = started - 1; k >= 1; k--) {
-        if (from_coprocessor[k].ended)
-            continue;
-        from_coprocessor[k].collected = 0;
-        sem_post(&coprocess[k]);
-        posted++;
-    }
+    for (int k = started - 1; k >= 1; k--)
+        if (!from_coprocessor[k].ended) {
+            from_coprocessor[k].collected = 0;
+            posted++;
+        }
+    openjob();
+    for (int k = started - 1; k >= 1; k--)
+        if (!from_coprocessor[k].collected)
+            sem_post(&coprocess[k]);
     for (int k = started - 1; k >= 1 && posted; k--) {
         if (from_coprocessor[k].collected)
             continue;
         awaitpost(&mainprocess[k]);
         from_coprocessor[k].collected = 1;
     }
+    closejob();
     to_coprocessors.instr = nullptr;
 }
 

@@ -24,15 +24,30 @@ void blocksignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-// Runs the work of the current job for processor k; false for the end job.
-bool work(int k) {
+// Slice k of the job, and what error it ended with.
+void runslice(int k) {
+    computeslice(k);
+    if (heldreport report = takeheldreport(); report.code) {
+        from_coprocessor[k].failed = 1;
+        from_coprocessor[k].report = report;
+    }
+}
+
+// The work of the job that processor k has entered: the slices it claims of a
+// claimable job, then its help with the parts left; else its own slice.
+void work(int k) {
     const job &j = to_coprocessors;
     if (j.instr->rank != Rank::OPERATOR)
-        return true;
-    if (j.instr->opcode == Op::ENDPROCESS)
-        return false;
-    j.kernel(k); // every poster names the kernel of its slices
-    return true;
+        return;
+    if (!j.claimable) {
+        if (k < processors) // a thread left out by PARALLEL has no slice
+            runslice(k);
+        return;
+    }
+    for (int s; (s = claimslice()) > 0;)
+        runslice(s);
+    if (j.kind == JOB_SCALAR && j.helped)
+        helpslices(k);
 }
 
 void vector_coprocessor(point *, int, int k) {
@@ -40,27 +55,29 @@ void vector_coprocessor(point *, int, int k) {
     blocksignals();
     SEED_PRNGS(k, &thread_seed, -1);
     cpustate &me = from_coprocessor[k];
+    uint32_t seen = 0;
     for (;;) {
         me.busy = 0;
+        uint32_t number;
         do
             awaitpost(&coprocess[k]);
-        while (!to_coprocessors.instr); // a post without a job is ignored
-        me.instr = to_coprocessors.instr;
-        me.opflops = 0;
-        me.target = to_coprocessors.target;
+        while (!(number = enterjob(seen))); // a post left over from a closed job is ignored
+        seen = number;
+        const job &j = to_coprocessors;
+        me.instr = j.instr;
+        me.target = j.target;
         me.busy = 1;
-        bool goon = work(k);
-        // its own slice taken, the parts left of the others'
-        if (goon && to_coprocessors.kind == JOB_SCALAR && to_coprocessors.helped)
-            helpslices(k);
-        if (heldreport report = takeheldreport(); report.code) {
-            me.failed = 1;
-            me.report = report;
-        }
-        if (!goon)
+        const bool ending = j.instr && j.instr->rank == Rank::OPERATOR && j.instr->opcode == Op::ENDPROCESS;
+        // the main thread waits for the posts of a job whose slices are the threads' own
+        const bool reports = !j.claimable && (k < processors || ending);
+        if (!ending)
+            work(k);
+        else
             me.ended = 1;
-        sem_post(&mainprocess[k]);
-        if (!goon)
+        leavejob();
+        if (reports)
+            sem_post(&mainprocess[k]);
+        if (ending)
             return;
     }
 }

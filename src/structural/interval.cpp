@@ -490,6 +490,7 @@ void post(point *target, const intervalplan &f, element *block, void *params, po
     j.form = f.form;
     j.params = params;
     j.result = block;
+    j.claimable = f.kind != ET::OCTONION; // an octonion's block is allocated in the slice
     postjob(instr);
 }
 

@@ -300,7 +300,7 @@ bool shareout(foldcall &c, const sharedrun &s) {
     sharing = s;
     sharing.parts = partsof(s.m);
     nextpart.store(0, std::memory_order_relaxed); // published by the posts
-    newjob(foldpartsof, JOB_OTHER, nullptr, s.m);
+    newjob(foldpartsof, JOB_OTHER, nullptr, s.m).claimable = true;
     c.shared = true;
     postjob(c.instr);
     foldpartsof(0);

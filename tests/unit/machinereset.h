@@ -16,6 +16,7 @@ inline void resetmachine() {
         c = cpustate{};
         c.collected = 1;
     }
+    crowded = false;
     operations = 0;
     flopos = 0;
     A_Problem = 0;

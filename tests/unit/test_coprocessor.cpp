@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <sched.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "abandonment.h"
@@ -342,6 +344,66 @@ void recordingkernel(int k) {
     helpedcall.types = helpedcall.took ? HASINTEGER : 0;
 }
 
+// The slices that no coprocessor came for are the main thread's: collection
+// never waits on a thread that is not running, only on one inside the job,
+// and a thread that wakes after its job was closed finds nothing to enter.
+std::atomic<int> ranby[8];
+void markingkernel(int k) { ranby[k].store(thisprocessor + 1); }
+
+TEST(TakingPart, CollectionWaitsOnlyForCoprocessorsInsideTheJob) {
+    constexpr int P = 4;
+    coprocessorsemaphores<P> semaphores;
+    resetmachine();
+    processors = P;
+    point instr{};
+    instr.rank = Rank::OPERATOR;
+    instr.opcode = Op::NEGATIVE;
+    struct row {
+        const char *what;
+        int claims; // slices a coprocessor claims before collection
+    } rows[] = {{"one came and claimed none", 0}, {"one claimed a slice", 1}, {"they claimed all", P - 1}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        for (auto &k : ranby)
+            k = 0;
+        newjob(markingkernel, JOB_OTHER, nullptr, 100).claimable = true;
+        postjob(&instr);
+        const uint32_t number = enterjob(0);
+        ASSERT_NE(number, 0u);
+        EXPECT_EQ(enterjob(number), 0u); // a second post of the same job is left over
+        // the coprocessor inside (a thread of its own) claims its slices, and
+        // leaves only when told: until then collection waits for it
+        std::atomic<bool> claimed{false}, go{false}, collected{false};
+        std::thread inside([&] {
+            thisprocessor = 1;
+            for (int c = 0; c < r.claims; c++)
+                markingkernel(claimslice());
+            claimed = true;
+            while (!go.load())
+                sched_yield();
+            leavejob();
+        });
+        while (!claimed.load())
+            sched_yield();
+        std::thread collect([&] {
+            collectquietly(nullptr);
+            collected = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(collected.load());
+        go = true;
+        collect.join();
+        inside.join();
+        for (int k = 1; k < P; k++)
+            EXPECT_EQ(ranby[k].load(), k <= r.claims ? 2 : 1) << k; // 2: the coprocessor's, 1: the main thread's
+        EXPECT_EQ(enterjob(0), 0u); // closed: a thread waking late enters nothing
+        for (int k = 1; k < P; k++)
+            while (sem_trywait(&coprocess[k]) == 0) {
+            }
+    }
+    resetmachine();
+}
+
 // Helping, the main thread takes one part of each unfinished slice in turn,
 // so that the slices end together; a slice already collected, or one with
 // nothing left, is not taken from.
@@ -564,6 +626,7 @@ TEST_F(Coprocessors, SharedFoldsEqualTheSerialFold) {
             for (int i = 0; i < 80; i++)
                 es.push_back(k.at(i));
             const foldoutcome serial = foldwith(sp, instr, es, k.op, lastaxis, 1);
+            crowded = false; // what the last case's collection found of this machine's load is not this case's
             const foldoutcome shared = foldwith(sp, instr, es, k.op, lastaxis, P);
             EXPECT_EQ(shared.value, serial.value);
             EXPECT_EQ(shared.operations, serial.operations);

@@ -571,10 +571,13 @@ TEST_F(IntervalSlices, SlicesFillWhatTheSerialRunFills) {
             EXPECT_EQ(posts(c), 1);
             EXPECT_EQ(from_coprocessor[c].collected, 0);
             sem_wait(&coprocess[c]);
+            // coprocessor c enters the job and claims the next slice, its own here
+            ASSERT_NE(enterjob(0), 0u);
+            ASSERT_EQ(claimslice(), c);
             vec_interval(c);
+            leavejob();
             EXPECT_EQ(from_coprocessor[c].typeflags, hasbit(static_cast<int32_t>(k.kind)));
             EXPECT_EQ(from_coprocessor[c].failed, 0);
-            sem_post(&mainprocess[c]);
         }
         double sliceflops = 0;
         for (int c = 1; c < P; c++)
@@ -647,6 +650,7 @@ TEST_F(IntervalThreads, SharedIntervalsEqualTheSerialOnes) {
             point *serial = of(k.argument);
             processors = P;
             MIN_PARALLEL = threshold;
+            crowded = false; // what the last case's collection found of this machine's load is not this case's
             point *shared = of(k.argument);
             // an octonion fill, which may fail, is collected before INTERVAL returns
             EXPECT_EQ(to_coprocessors.kind, k.kind == ET::OCTONION ? JOB_NONE : JOB_INTERVAL);
