@@ -523,20 +523,24 @@ int main(int argc, char **argv) {
         const char *name;
         std::function<void(element *, const element *)> loop;
     } moves[] = {
-        {"reverse", [n](element *to, const element *from) {
+        {"reverse",
+         [n](element *to, const element *from) {
              for (size_t i = 0; i < n; i++)
                  to[i] = from[n - 1 - i];
          }},
-        {"rest", [n](element *to, const element *from) {
+        {"rest",
+         [n](element *to, const element *from) {
              for (size_t i = 1; i < n; i++)
                  to[i - 1] = from[i];
          }},
-        {"compress", [n, &mask](element *to, const element *from) {
+        {"compress",
+         [n, &mask](element *to, const element *from) {
              for (size_t i = 0, w = 0; i < n; i++)
                  if (mask[i].value.integer > 0)
                      to[w++] = from[i];
          }},
-        {"transpose", [n](element *to, const element *from) {
+        {"transpose",
+         [n](element *to, const element *from) {
              for (size_t i = 0; i < MATRIX && MATRIX * MATRIX <= n; i++)
                  for (size_t j = 0; j < MATRIX; j++)
                      to[j * MATRIX + i] = from[i * MATRIX + j];

@@ -14,12 +14,12 @@
 using slicekernel = void (*)(int k);
 
 struct job {
-    point *instr;   // record of the word being executed: `record`, once posted
-    point *target;  // point that receives the result
+    point *instr;    // record of the word being executed: `record`, once posted
+    point *target;   // point that receives the result
     int8_t copyflag; // 1 when the result goes to a fresh block
-    int pairmode;   // which operand is single, or whose block receives the result
+    int pairmode;    // which operand is single, or whose block receives the result
     uint32_t pairflags;
-    uint8_t pairorder; // how the dispatch reaches the pairs (pairstate::order)
+    uint8_t pairorder;    // how the dispatch reaches the pairs (pairstate::order)
     uint32_t leftflags;   // the left operand's own flags (CIRCULAR tells a mixed one by them)
     int64_t element_type; // INTERVAL's kind of element
     uint16_t form;        // INTERVAL's form
@@ -32,15 +32,15 @@ struct job {
     point *quads;
     unsigned char kind; // a JOB_ value: what collection finishes
     double tolerance;   // "#CT" as read when the job was posted
-    slicekernel kernel;            // null only for the end job
-    element *kept; // a safe job's copy of the block worked in place, which each slice fills for its range
-    bool helped;   // its slices are taken in parts, which the main thread helps with at collection
+    slicekernel kernel; // null only for the end job
+    element *kept;      // a safe job's copy of the block worked in place, which each slice fills for its range
+    bool helped;        // its slices are taken in parts, which the main thread helps with at collection
     // Any processor may compute any of its slices: each is claimed from a
     // counter, and the main thread computes those no coprocessor claimed.
     // Otherwise slice k is coprocessor k's (a seeding job's, a kernel that
     // draws from its thread's own state or works through nested storage).
     bool claimable;
-    point record;  // the poster's record as it was posted, read by the slices until collection
+    point record; // the poster's record as it was posted, read by the slices until collection
 };
 
 // Kinds of job: collection merges the slices' flags only into a scalar job's target.
@@ -66,9 +66,9 @@ struct cpustate {
 
 constexpr int MAXPROCESSORS = 1024;
 
-extern int processors;        // processors sharing work (1 without coprocessors)
-extern int started;           // processors started at start-up, the main thread included
-extern int64_t MIN_PARALLEL;  // a job is shared only above this many elements
+extern int processors;       // processors sharing work (1 without coprocessors)
+extern int started;          // processors started at start-up, the main thread included
+extern int64_t MIN_PARALLEL; // a job is shared only above this many elements
 extern job to_coprocessors;
 extern cpustate from_coprocessor[MAXPROCESSORS]; // one record per processor
 extern sem_t *coprocess;

@@ -30,7 +30,7 @@ struct writer {
     // The writer of a nested value in listing or source form: source text
     // inside a listing stays for people.
     writer nested(bool sourceform, bool instring = false) const {
-        const textform f = !sourceform ? textform::listing
+        const textform f = !sourceform                ? textform::listing
                            : form == textform::source ? textform::source
                                                       : textform::sourceinlisting;
         return {stream, f, print, instring};

@@ -22,9 +22,9 @@
 
 // What an element rule may consult besides its two elements.
 struct pairstate {
-    double tolerance;   // "#CT" when the member reads it, else 0
-    double *opflops;    // the running processor's count of floating-point operations
-    bool intoright;     // two arrays whose results go into the right operand's block
+    double tolerance;         // "#CT" when the member reads it, else 0
+    double *opflops;          // the running processor's count of floating-point operations
+    bool intoright;           // two arrays whose results go into the right operand's block
     bool leftsingle = false;  // the left operand alone is single
     bool rightsingle = false; // the right operand is single (the left one may be too)
     bool mixed = false;       // the type pair is decided for every element
@@ -60,10 +60,10 @@ struct pairrun {
     const element *lefts, *rights;
     element *result;
     bool leftsingle, rightsingle;
-    bool fresh;         // the result block is fresh
+    bool fresh; // the result block is fresh
     pairstate s;
-    uint32_t produced;  // the loop adds the HAS bits of what it made
-    int code;           // the rule's error code when the loop stopped on one, else 0
+    uint32_t produced; // the loop adds the HAS bits of what it made
+    int code;          // the rule's error code when the loop stopped on one, else 0
 };
 // Computes elements lo to hi of one type pair with the member's rule inlined;
 // returns the first element it left (hi + 1 when none). It leaves an element
@@ -88,13 +88,13 @@ using looptable = std::array<std::array<const pairloops *, RULETYPES>, RULETYPES
 // computes each pair: the right operand's element receives the result. The
 // run's elements are taken in the fold's order: position k is at[k * step].
 struct foldsteps {
-    const element *at;    // the element the fold starts from
+    const element *at; // the element the fold starts from
     int64_t step;
-    uint32_t k, end;      // the next position, and the one the steps stop at
-    bool left;            // from the left: the element is the right operand
-    element acc;          // the running result
+    uint32_t k, end; // the next position, and the one the steps stop at
+    bool left;       // from the left: the element is the right operand
+    element acc;     // the running result
     pairstate s;
-    double calls, flops;  // the steps taken, with their calls' counts
+    double calls, flops; // the steps taken, with their calls' counts
 };
 // Takes the steps of a run of elements of one type with the member's rule
 // inlined, while the running result is an integer or a real and the elements
@@ -113,27 +113,27 @@ using elementwalk = void (*)(pairwork &w, uint32_t lo, uint32_t hi);
 enum class reducefold : uint8_t { right, left, refused };
 
 struct dyadicmember {
-    uint16_t word;        // the member's opcode: its line in the list of scalar words
-    uint32_t refused;     // combined flags that make error 17
-    bool readstolerance = false; // reads "#CT" at entry
-    ruletable rules{};    // by left and right element type; null: not provided (162)
-    looptable loops{};    // the homogeneous loops of the same rules; null: per element only
+    uint16_t word;                 // the member's opcode: its line in the list of scalar words
+    uint32_t refused;              // combined flags that make error 17
+    bool readstolerance = false;   // reads "#CT" at entry
+    ruletable rules{};             // by left and right element type; null: not provided (162)
+    looptable loops{};             // the homogeneous loops of the same rules; null: per element only
     pairrefusal refusal = nullptr; // the error of a pair that `rules` lacks; null: 162
-    elementwalk walk = nullptr; // the member's own element loops, in place of the tables
+    elementwalk walk = nullptr;    // the member's own element loops, in place of the tables
     // what the operands must be besides their element types (the list of
     // scalar words has those) for a call that cannot fail; null: nothing
     bool (*infallibleon)(const point &left, const point &right) = nullptr;
-    bool nestingcountsone = false; // a nesting call, too, starts its count at 1
-    uint32_t unnestable = 0; // HAS bits of the element types that a nested element of one of
-                             // two arrays may not meet (162); a single operand is nested into
-    bool arithmetic = false; // a result that keeps a BOOLEAN form keeps it only when 0 or 1
+    bool nestingcountsone = false;           // a nesting call, too, starts its count at 1
+    uint32_t unnestable = 0;                 // HAS bits of the element types that a nested element of one of
+                                             // two arrays may not meet (162); a single operand is nested into
+    bool arithmetic = false;                 // a result that keeps a BOOLEAN form keeps it only when 0 or 1
     std::array<foldloop, RULETYPES> folds{}; // REDUCE's steps by element type; null: by the rule table
     // REDUCE's steps for a part of a fold that coprocessors share, by element
     // type: null where folding the parts and then their results in order may
     // not give what the serial fold gives
     std::array<foldloop, RULETYPES> sharedfolds{};
     reducefold reduces = reducefold::right; // REDUCE's fold with the member
-    bool reducescharacters = false;          // REDUCE admits character values
+    bool reducescharacters = false;         // REDUCE admits character values
 };
 
 // The member of a dyadic scalar word, by opcode; null for other words.
@@ -162,18 +162,18 @@ inline const dyadicmember *dyadicmemberof(int op) { return op >= 0 && op < OPCOD
 // which the whole call starts afresh).
 inline bool scalarpair(const dyadicmember &m, point **sp, double tolerance, int8_t copyflag) {
     point *L = *sp - 1, *R = *sp;
-    if (!plainscalar(L, m.refused) || !plainscalar(R, m.refused) || m.walk || thisprocessor != 0)
-        [[unlikely]] return false;
+    if (!plainscalar(L, m.refused) || !plainscalar(R, m.refused) || m.walk || thisprocessor != 0) [[unlikely]]
+        return false;
     const element &l = elems(L)[0], &r = elems(R)[0];
     // a scalar of a plain number that is not NAMED owns its block alone
     if (l.element_type < ET::INTEGER || l.element_type > ET::QUATERNION || r.element_type < ET::INTEGER ||
-        r.element_type > ET::QUATERNION || ((l.attributes | r.attributes) & NAMED))
-        [[unlikely]] return false;
+        r.element_type > ET::QUATERNION || ((l.attributes | r.attributes) & NAMED)) [[unlikely]]
+        return false;
     // a pair the homogeneous loops take: the rule they inline, with no part
     // a per-element path would add
     const pairloops *loops = m.loops[l.element_type][r.element_type];
-    if (!m.rules[l.element_type][r.element_type] || !loops)
-        [[unlikely]] return false;
+    if (!m.rules[l.element_type][r.element_type] || !loops) [[unlikely]]
+        return false;
     return loops->one(m, sp, tolerance, copyflag);
 }
 
@@ -197,21 +197,21 @@ struct pairwork {
     point **sp; // for error reports
     const element *lefts, *rights;
     bool leftsingle, rightsingle, twoarrays;
-    bool mixed;          // decide the type pair for every element
+    bool mixed; // decide the type pair for every element
     element *result;
-    bool fresh;          // the result block is fresh
-    int holders;         // holders of a reused block, each owning what its elements own
-    bool scalarholder;   // the reused block is a scalar's, whose point owns a NAMED name
+    bool fresh;        // the result block is fresh
+    int holders;       // holders of a reused block, each owning what its elements own
+    bool scalarholder; // the reused block is a scalar's, whose point owns a NAMED name
     uint32_t pairflags;
-    uint32_t leftflags;  // the left operand's own flags
+    uint32_t leftflags; // the left operand's own flags
     int8_t u;
     pairstate s;
-    point *nest;         // first free slot for a nesting call's two points
-    point *nestlast;     // the last slot they may use
+    point *nest;     // first free slot for a nesting call's two points
+    point *nestlast; // the last slot they may use
     uint32_t produced = 0;
-    int pushed = 0;      // points pushed for a nesting call and still owned here
-    int lent = 0;        // of those, the lent ones (LENTLEFT, LENTRIGHT), which own nothing
-    uint32_t at = 0;     // the element being computed
+    int pushed = 0;  // points pushed for a nesting call and still owned here
+    int lent = 0;    // of those, the lent ones (LENTLEFT, LENTRIGHT), which own nothing
+    uint32_t at = 0; // the element being computed
     // The nested levels of one operand below a call whose other one is
     // single go in place (see nestedinplace): whether the nested one is the
     // right one, the single element as a nesting call's scalar copy holds
@@ -251,9 +251,8 @@ inline void booleanresult(element &r, bool v) {
 // Combines two numbers component by component into the wider type: `both`
 // where each has the component, `leftalone` and `rightalone` where only one
 // does. Returns 0 or REPORTED.
-template <int32_t L, int32_t R, class Both, class Leftalone, class Rightalone>
-inline int componentwise(element &r, const element &l, const element &rt, Both both, Leftalone leftalone,
-                         Rightalone rightalone) {
+template <int32_t L, int32_t R, class Both, class Leftalone, class Rightalone> inline int
+componentwise(element &r, const element &l, const element &rt, Both both, Leftalone leftalone, Rightalone rightalone) {
     constexpr int32_t T = L > R ? L : R;
     constexpr int nl = components(L), nr = components(R);
     double a[8], b[8], c[8];
@@ -274,7 +273,8 @@ inline double leftnan(double z, double x) { return z == z || x == x ? z : x; }
 // An integer result within 2147483647 in magnitude stays an integer; any
 // other value (NaN included) is delivered as a real. Returns 1 for a real.
 inline int deliverinteger(element &r, double s) {
-    if (s >= -static_cast<double>(MAXINT) && s <= static_cast<double>(MAXINT) && s == static_cast<double>(static_cast<int64_t>(s))) {
+    if (s >= -static_cast<double>(MAXINT) && s <= static_cast<double>(MAXINT) &&
+        s == static_cast<double>(static_cast<int64_t>(s))) {
         r.element_type = ET::INTEGER;
         r.value.integer = static_cast<int64_t>(s);
         return 0;

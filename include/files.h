@@ -159,4 +159,3 @@ point textvalue(const char *bytes, size_t n);
 // The next line of the command input as a character vector (the newline is
 // not kept).
 point readline(FILE *stream);
-

@@ -13,10 +13,10 @@
 #include "ostrel.h"
 
 struct fixedoperand {
-    uint16_t word;  // the word's own opcode
-    uint16_t runs;  // the dyadic word it runs
-    bool below;     // the constant is the left operand
-    bool integer;   // an integer circle number, else a real
+    uint16_t word; // the word's own opcode
+    uint16_t runs; // the dyadic word it runs
+    bool below;    // the constant is the left operand
+    bool integer;  // an integer circle number, else a real
     double value;
     // a circle number or an exponent that a user's meaning of the word's text
     // receives as well, above its argument (the bases are the words' own)
@@ -24,26 +24,16 @@ struct fixedoperand {
 };
 
 inline constexpr fixedoperand fixedoperands[] = {
-    {Op::SIN, Op::CIRCULAR, false, true, 1, true},
-    {Op::COS, Op::CIRCULAR, false, true, 2, true},
-    {Op::TAN, Op::CIRCULAR, false, true, 3, true},
-    {Op::ASIN, Op::CIRCULAR, false, true, -1, true},
-    {Op::ACOS, Op::CIRCULAR, false, true, -2, true},
-    {Op::ATAN, Op::CIRCULAR, false, true, -3, true},
-    {Op::SINH, Op::CIRCULAR, false, true, 5, true},
-    {Op::COSH, Op::CIRCULAR, false, true, 6, true},
-    {Op::TANH, Op::CIRCULAR, false, true, 7, true},
-    {Op::ASINH, Op::CIRCULAR, false, true, -5, true},
-    {Op::ACOSH, Op::CIRCULAR, false, true, -6, true},
-    {Op::ATANH, Op::CIRCULAR, false, true, -7, true},
-    {Op::SQUARE, Op::POWER, false, false, 2, true},
-    {Op::CUBE, Op::POWER, false, false, 3, true},
-    {Op::SQRT, Op::POWER, false, false, 0.5, true},
-    {Op::CBRT, Op::POWER, false, false, 0.3333333333333333, true},
-    {Op::POW2, Op::POWER, true, false, 2, false},
-    {Op::POWE, Op::POWER, true, false, std::numbers::e, false},
-    {Op::POW10, Op::POWER, true, false, 10, false},
-    {Op::LD, Op::LOGARITHM, false, false, 2, false},
+    {Op::SIN, Op::CIRCULAR, false, true, 1, true},       {Op::COS, Op::CIRCULAR, false, true, 2, true},
+    {Op::TAN, Op::CIRCULAR, false, true, 3, true},       {Op::ASIN, Op::CIRCULAR, false, true, -1, true},
+    {Op::ACOS, Op::CIRCULAR, false, true, -2, true},     {Op::ATAN, Op::CIRCULAR, false, true, -3, true},
+    {Op::SINH, Op::CIRCULAR, false, true, 5, true},      {Op::COSH, Op::CIRCULAR, false, true, 6, true},
+    {Op::TANH, Op::CIRCULAR, false, true, 7, true},      {Op::ASINH, Op::CIRCULAR, false, true, -5, true},
+    {Op::ACOSH, Op::CIRCULAR, false, true, -6, true},    {Op::ATANH, Op::CIRCULAR, false, true, -7, true},
+    {Op::SQUARE, Op::POWER, false, false, 2, true},      {Op::CUBE, Op::POWER, false, false, 3, true},
+    {Op::SQRT, Op::POWER, false, false, 0.5, true},      {Op::CBRT, Op::POWER, false, false, 0.3333333333333333, true},
+    {Op::POW2, Op::POWER, true, false, 2, false},        {Op::POWE, Op::POWER, true, false, std::numbers::e, false},
+    {Op::POW10, Op::POWER, true, false, 10, false},      {Op::LD, Op::LOGARITHM, false, false, 2, false},
     {Op::LOG10, Op::LOGARITHM, false, false, 10, false},
 };
 

@@ -28,33 +28,33 @@ double readtolerance(const point *quadblock);
 double tolerancein(const point *value);
 int64_t readorigin(const point *quadblock);
 
-extern point *stack[CONTEXTS];     // each context's stack area
-extern point *stacktops[CONTEXTS]; // each context's last slot
-extern point *stacktop;            // the running context's last slot
-extern point *quads[CONTEXTS];     // each context's quad block of 8 points
-extern entry **memory[CONTEXTS];   // each context's global (large) table
+extern point *stack[CONTEXTS];      // each context's stack area
+extern point *stacktops[CONTEXTS];  // each context's last slot
+extern point *stacktop;             // the running context's last slot
+extern point *quads[CONTEXTS];      // each context's quad block of 8 points
+extern entry **memory[CONTEXTS];    // each context's global (large) table
 extern symtab *variables[CONTEXTS]; // each context's base scope record
-extern point summation;            // template of a scalar point
+extern point summation;             // template of a scalar point
 
-extern int64_t operators;  // instructions executed in this run
-extern double operations;  // scalar operations
-extern double flopos;      // floating-point operations of the instruction being run
-extern double verbs;       // instructions executed over all runs
+extern int64_t operators; // instructions executed in this run
+extern double operations; // scalar operations
+extern double flopos;     // floating-point operations of the instruction being run
+extern double verbs;      // instructions executed over all runs
 extern int endprocess;
 extern int64_t prngs_seed; // the main thread's random state
 extern int constraindirectories;
 
 // Settings of the command line and the clocks of the run.
-extern int32_t thrds;              // threads per processor (-th)
-extern int64_t MHz;                // processor clock for the per-clock figures (-pp)
-extern unsigned char timing;       // -t: time line after each top-level run
-extern unsigned char performance;  // -p: performance line after each top-level run
+extern int32_t thrds;                       // threads per processor (-th)
+extern int64_t MHz;                         // processor clock for the per-clock figures (-pp)
+extern unsigned char timing;                // -t: time line after each top-level run
+extern unsigned char performance;           // -p: performance line after each top-level run
 extern unsigned char processor_performance; // -pp
-extern unsigned char opstime;      // -i: per-opcode timing
-extern unsigned char flops;        // -if, -it: floating-point columns at exit
-extern unsigned char terse_ops;    // -it
-extern unsigned char just_summary; // -is
-extern double physmem;             // physical memory in bytes
+extern unsigned char opstime;               // -i: per-opcode timing
+extern unsigned char flops;                 // -if, -it: floating-point columns at exit
+extern unsigned char terse_ops;             // -it
+extern unsigned char just_summary;          // -is
+extern double physmem;                      // physical memory in bytes
 extern uint64_t maxdatamem, maxstackmem;
 extern double starttime; // seconds: start of the run
 extern double tval;      // seconds: the last time read

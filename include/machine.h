@@ -7,28 +7,28 @@
 
 struct symtab;
 
-point *machine(point *program, symtab *scope, point *frame, point *stackbottom, point *sp, point *quadblock,
-               int level, int cpu);
+point *machine(point *program, symtab *scope, point *frame, point *stackbottom, point *sp, point *quadblock, int level,
+               int cpu);
 
 // The state of one activation; the units whose words `machine` runs receive it.
 struct activation {
     point *program;
     symtab *scope;
-    symtab *entryscope; // the scope at entry, to tell at return whether it changed
+    symtab *entryscope;  // the scope at entry, to tell at return whether it changed
     int64_t entrypushes; // its count of pushes at entry
-    point *frame;       // first slot of the locals, then the arguments
-    point *stackbottom; // lowest slot of the working stack
-    point *sp;          // the top point
-    point *entrysp;     // what lies up to it the activation did not make: the top at entry, lowered
-                        // below each value a word took since and each value dropped
+    point *frame;        // first slot of the locals, then the arguments
+    point *stackbottom;  // lowest slot of the working stack
+    point *sp;           // the top point
+    point *entrysp;      // what lies up to it the activation did not make: the top at entry, lowered
+                         // below each value a word took since and each value dropped
     point *quads;
     int level;
     int cpu;
-    point *header; // header record of the function body being run, or null
-    point *pc;     // the record being run
-    int checkstate;     // the last CHECK's outcome: -1 none yet, 0 or 1
-    bool tracelocal;    // TRACE or STEP ran in this activation
-    bool steplocal;     // STEP ran in this activation
+    point *header;   // header record of the function body being run, or null
+    point *pc;       // the record being run
+    int checkstate;  // the last CHECK's outcome: -1 none yet, 0 or 1
+    bool tracelocal; // TRACE or STEP ran in this activation
+    bool steplocal;  // STEP ran in this activation
     double entrytime;
     double recordstart; // time of day at the start of the running record
     double recordops;   // `operations` at its start

@@ -27,7 +27,8 @@ inline double degreesof(double radians, anglerounding r = anglerounding::recipro
 }
 
 inline double radiansof(double degrees, anglerounding r = anglerounding::reciprocal) {
-    return r == anglerounding::divisor ? degrees / 180 * std::numbers::pi : degrees * 0.005555555555555556 * std::numbers::pi;
+    return r == anglerounding::divisor ? degrees / 180 * std::numbers::pi
+                                       : degrees * 0.005555555555555556 * std::numbers::pi;
 }
 
 void polarcomplex(double *destination, const double *source);

@@ -211,4 +211,3 @@
 
 // Every opcode, in the columns the two lists share: X(number, name, class, a, b, ...).
 #define OSTREL_OPCODES(X) OSTREL_MACHINEWORDS(X) OSTREL_SCALARS(X)
-

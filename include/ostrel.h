@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 
-
 // ---- element types -------------------------------------------------------
 namespace ET {
 constexpr int32_t SUBARRAY = 1;
@@ -212,7 +211,7 @@ struct point {
     uint32_t flags;
     union {
         element *shape_pointer; // data block of `rank` integer elements
-        char *name;           // counted string of a record's text or name
+        char *name;             // counted string of a record's text or name
     };
     union {
         int16_t depth;
@@ -235,8 +234,8 @@ struct point {
     unsigned char spare[8];
 };
 static_assert(sizeof(point) == 48, "a point is 48 bytes");
-static_assert(offsetof(point, depth) == 16 && offsetof(point, elements) == 20 &&
-              offsetof(point, link) == 24 && offsetof(point, data_pointer) == 32);
+static_assert(offsetof(point, depth) == 16 && offsetof(point, elements) == 20 && offsetof(point, link) == 24 &&
+              offsetof(point, data_pointer) == 32);
 
 // The element records of a point's data block.
 inline element *elems(const point *p) { return static_cast<element *>(p->data_pointer); }
@@ -244,9 +243,7 @@ inline element *elems(const point *p) { return static_cast<element *>(p->data_po
 // The operand a word of fixed operand brings with it (the circle number of SIN,
 // the exponent of SQRT): a scalar that printing skips and that is never left
 // as a value of its own.
-inline bool hiddenoperand(const point &p) {
-    return p.rank == 0 && p.data_pointer && (elems(&p)->attributes & HIDDEN);
-}
+inline bool hiddenoperand(const point &p) { return p.rank == 0 && p.data_pointer && (elems(&p)->attributes & HIDDEN); }
 
 // ---- depth ---------------------------------------------------------------
 // A value nests at most this deep, as far as its 16-bit depth field holds: a
@@ -360,9 +357,7 @@ extern bool jobout;
 // its sign, so testing it first is safe. Inline: a scalar loop counts a few
 // blocks at every word.
 inline bool countsshared() { return thisprocessor != 0 || jobout; }
-inline std::atomic_ref<int64_t> countof(const void *block) {
-    return std::atomic_ref<int64_t>(header(block)->refcount);
-}
+inline std::atomic_ref<int64_t> countof(const void *block) { return std::atomic_ref<int64_t>(header(block)->refcount); }
 
 // Take one reference (no change for a negative count).
 inline void reference(const void *block) {

@@ -238,7 +238,7 @@ template <class Call> void keepblock(Call &c, bool parts) {
     c.kept = keepcopy(c.block, c.n, parts);
     if (!c.kept)
         throw scalarfailure{}; // reported by the allocation
-    if (!parts) // this thread's range, before a member's own loops try its first element
+    if (!parts)                // this thread's range, before a member's own loops try its first element
         keeprange(c.kept, c.block, 0, UPPER(c.n, processors, 0));
 }
 

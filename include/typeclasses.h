@@ -73,9 +73,9 @@ constexpr int TYPECLASSES = [] {
 // By class number; a number no row has checks nothing, and no word has it.
 inline constexpr std::array<typeclass, TYPECLASSES> typeclasses = [] {
     std::array<typeclass, TYPECLASSES> t{};
-#define X(num, name, need, checks)                                                                           \
-    static_assert(operands::checks == operands::ANY || need == 1 || need == 2,                              \
-                  "type class " #name ": the checks of the values are made on one or two values");          \
+#define X(num, name, need, checks) \
+    static_assert(operands::checks == operands::ANY || need == 1 || need == 2, \
+                  "type class " #name ": the checks of the values are made on one or two values"); \
     static_assert(operands::checks != operands::PAIR || need == 2, "type class " #name ": a pair is two values"); \
     t[num] = {need, operands::checks};
     OSTREL_TYPECLASSES(X)

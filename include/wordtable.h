@@ -18,16 +18,16 @@ using wordhandler = outcome (*)(activation &a, point *instr);
 
 // One cache line a record, at a shift of its opcode.
 struct alignas(64) opcodeinfo {
-    wordhandler run;     // what runs it once its class's checks have passed
-    uint8_t typeclass;   // its checks (typeclasses.h)
-    bool leavesjob;      // a shared job may stay out while it runs: the scalar words and INTERVAL
-    char address[2];     // the two characters from which address keys are built
+    wordhandler run;   // what runs it once its class's checks have passed
+    uint8_t typeclass; // its checks (typeclasses.h)
+    bool leavesjob;    // a shared job may stay out while it runs: the scalar words and INTERVAL
+    char address[2];   // the two characters from which address keys are built
     // a scalar word's: the HAS bits of the element types it cannot fail on,
     // so that shared work on them runs on while the interpreter goes on
     uint32_t infallible;
-    void (*kernel)(int k);          // a scalar word's: the slice kernel of its jobs
-    const dyadicmember *dyadic;     // the member that runs a dyadic scalar word
-    char name[32];                  // its name in messages and listings
+    void (*kernel)(int k);      // a scalar word's: the slice kernel of its jobs
+    const dyadicmember *dyadic; // the member that runs a dyadic scalar word
+    char name[32];              // its name in messages and listings
 };
 
 // By opcode; a number no row has is nameless, of class FREE and not provided.

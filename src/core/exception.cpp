@@ -206,7 +206,8 @@ constexpr message messages[] = {
     {206, "205 - the regular expression must be a vector or scalar."},
     {207, "207 - ATOMs can not contain structured data."},
     {208, "207 - numeric ATOMs can have up to 8 elements."},
-    {700, "700 - Warning: INPUT returned more than 1 result on stack.\n      Discarding all but the last (topmost) element."},
+    {700, "700 - Warning: INPUT returned more than 1 result on stack.\n      Discarding all but the last (topmost) "
+          "element."},
     {701, "701 - the file for READ can only be named by character data."},
     {702, "702 - the file name for READ must be a vector or scalar."},
     {703, "703 - the file for WRITE can only be named by character data."},
@@ -241,9 +242,12 @@ constexpr message messages[] = {
     {806, "806 - stack full."},
     {807, "807 - programme storage full."},
     {808, "808 - too many variables in a programme."},
-    {809, "809 - the binary number is too long for any internal representation. Using only the first (leftmost) 32 binary digits, after stripping leading zeros."},
-    {810, "810 - the binary number representing a character is too long for internal representation. Using only the first (leftmost) 8 binary digits."},
-    {811, "811 - NUMBER can convert only _BINARY_ character data into numeric (INTEGER) form. For the conversion of ASCII data use DEASCII."},
+    {809, "809 - the binary number is too long for any internal representation. Using only the first (leftmost) 32 "
+          "binary digits, after stripping leading zeros."},
+    {810, "810 - the binary number representing a character is too long for internal representation. Using only the "
+          "first (leftmost) 8 binary digits."},
+    {811, "811 - NUMBER can convert only _BINARY_ character data into numeric (INTEGER) form. For the conversion of "
+          "ASCII data use DEASCII."},
     {850, "850 - The random number generator can be SEEDed only by single element integers or reals."},
     {949, "949 - Presently time can not be reversed. For a time machine, please address us before several billenia."},
     {950, "950 - the argument to YIELDTO must be a function."},
@@ -372,7 +376,7 @@ void errorreport(int code, point **sp, point *instr, const char *named = nullptr
 // sees a failure that is only the signal; a sleep ends early all the same.
 // While a file is waited for, they end (waitonfile).
 void catchsignal(int sig, bool restart = true) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = signalexception;
     action.sa_flags = SA_SIGINFO | (restart ? SA_RESTART : 0);
     sigemptyset(&action.sa_mask);
@@ -380,7 +384,7 @@ void catchsignal(int sig, bool restart = true) {
 }
 
 void setdisposition(int sig, void (*action)(int)) {
-    struct sigaction a{};
+    struct sigaction a {};
     a.sa_handler = action;
     sigemptyset(&a.sa_mask);
     sigaction(sig, &a, nullptr);
@@ -483,7 +487,7 @@ void passalarm(int) {
 }
 
 bool caughthere(int sig) {
-    struct sigaction now{};
+    struct sigaction now {};
     sigaction(sig, nullptr, &now);
     return (now.sa_flags & SA_SIGINFO) && now.sa_sigaction == signalexception;
 }
@@ -494,7 +498,7 @@ bool beginwait() {
     if (thisprocessor != 0 || !caughthere(SIGINT)) // while input is read the interrupt is ignored
         return false;
     waiter = pthread_self();
-    struct sigaction alarm{};
+    struct sigaction alarm {};
     alarm.sa_handler = passalarm;
     sigemptyset(&alarm.sa_mask);
     sigaction(SIGALRM, &alarm, nullptr);
@@ -543,8 +547,8 @@ namespace {
 // SIGALRM is the run's own (a wait's wake-up), SIGXFSZ ignored (a write past
 // the file-size limit fails), SIGCHLD and the like end nothing; the faults a
 // running instruction raises (SIGILL among them) are not sent to end a run.
-constexpr int ENDING[] = {SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
-                          SIGPROF, SIGTRAP, SIGSYS, SIGABRT, SIGSTKFLT, SIGPOLL, SIGPWR};
+constexpr int ENDING[] = {SIGTERM, SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2,   SIGXCPU, SIGVTALRM,
+                          SIGPROF, SIGTRAP, SIGSYS,  SIGABRT, SIGSTKFLT, SIGPOLL, SIGPWR};
 
 pthread_t mainthread;
 
@@ -576,11 +580,11 @@ void endingsignals() {
     mainthread = pthread_self();
     const sigset_t &ending = endingset();
     for (int sig = 1; sig < NSIG; sig++) {
-        struct sigaction now{};
+        struct sigaction now {};
         if (!sigismember(&ending, sig) || sigaction(sig, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) ||
             now.sa_handler != SIG_DFL)
             continue;
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_handler = endingsignal;
         action.sa_mask = ending;
         sigaction(sig, &action, nullptr);

@@ -15,8 +15,7 @@
 
 constinit thread_local int aplerr = 0;
 
-const int64_t factorials[13] = {1,     1,      2,       6,        24,        120,      720,
-                                5040,  40320,  362880,  3628800,  39916800,  479001600};
+const int64_t factorials[13] = {1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880, 3628800, 39916800, 479001600};
 
 namespace {
 
@@ -205,9 +204,15 @@ void polarliteral(double *c, int n, bool degrees) {
         for (int k = 1; k < n; k++)
             c[k] = radiansof(c[k], n == 4 ? anglerounding::reciprocal : anglerounding::divisor);
     switch (n) {
-    case 2: cartesiancomplex(c, c); break;
-    case 4: cartesianquat(c, c); break;
-    default: cartesianocto(c, c); break;
+    case 2:
+        cartesiancomplex(c, c);
+        break;
+    case 4:
+        cartesianquat(c, c);
+        break;
+    default:
+        cartesianocto(c, c);
+        break;
     }
 }
 
@@ -495,8 +500,8 @@ void gammax(const double *z, double *result, int form, double tolerance) {
     }
     bool negative = y < 0;
     y = std::fabs(y);
-    double u = x + 1;        // real part of w = z + 1
-    const double u0 = u;     // before any reflection
+    double u = x + 1;    // real part of w = z + 1
+    const double u0 = u; // before any reflection
     bool reflected = false;
     double C = 0, S = 0;
     if (u < 0 || std::isnan(u)) {

@@ -33,8 +33,8 @@ std::string names() {
         << "// the forms and ranks of the same names (Form::BOOLEAN, Rank::OPERATOR).\n"
         << "namespace Op {\nenum opcode : uint16_t {\n";
     int top = -1;
-#define X(num, name, ...)                                                                                        \
-    out << "    " #name " = " << num << ",\n";                                                                 \
+#define X(num, name, ...) \
+    out << "    " #name " = " << num << ",\n"; \
     top = num > top ? num : top;
     OSTREL_OPCODES(X)
 #undef X
@@ -45,17 +45,15 @@ std::string names() {
 }
 
 // A handler column that names a routine rather than a mark.
-bool routine(std::string_view handler) {
-    return handler != "NOTHING" && handler != "NOTPROVIDED";
-}
+bool routine(std::string_view handler) { return handler != "NOTHING" && handler != "NOTPROVIDED"; }
 
 std::string routines() {
     std::ostringstream out;
     out << MADE << "\n// The routines of the machine's own words that the handler column names: X(routine).\n"
         << "#define OSTREL_LISTEDROUTINES(X)";
     std::set<std::string_view> named; // a routine may run several words
-#define X(num, name, cls, a, b, h)                                                                               \
-    if (routine(#h) && named.insert(#h).second)                                                                 \
+#define X(num, name, cls, a, b, h) \
+    if (routine(#h) && named.insert(#h).second) \
         out << " \\\n    X(" #h ")";
     OSTREL_MACHINEWORDS(X)
 #undef X
@@ -63,8 +61,8 @@ std::string routines() {
         << "// words of each family, and whether they draw: X(draws, member, whole, kernel).\n";
     for (std::string_view family : {"MONADIC", "DYADIC"}) {
         out << "#define OSTREL_LISTED" << family << "(X)";
-#define X(num, op, cls, a, b, kind, member, whole, kernel, draws, infallible)                                  \
-    if (family == #kind)                                                                                        \
+#define X(num, op, cls, a, b, kind, member, whole, kernel, draws, infallible) \
+    if (family == #kind) \
         out << " \\\n    X(" #draws ", " #member ", " #whole ", " #kernel ")";
         OSTREL_SCALARS(X)
 #undef X
@@ -79,7 +77,7 @@ std::string infallible() {
         << "// The HAS bits of the element types a scalar word cannot fail on, by its\n"
         << "// opcode: its line's last column. A member checks its rules against it.\n"
         << "constexpr uint32_t listedinfallible(uint16_t word) {\n    switch (word) {\n";
-#define X(num, op, cls, a, b, kind, member, whole, kernel, draws, infallible)                                  \
+#define X(num, op, cls, a, b, kind, member, whole, kernel, draws, infallible) \
     out << "    case Op::" #op ":\n        return " #infallible ";\n";
     OSTREL_SCALARS(X)
 #undef X
@@ -102,23 +100,22 @@ std::string words() {
     std::ostringstream out;
     out << "{\"opcodes\": [";
     const char *comma = "\n";
-#define X(num, name, cls, a, b, h)                                                                               \
-    out << comma << "  {\"number\": " << num << ", \"name\": " << quoted(#name) << ", \"class\": "             \
-        << quoted(#cls) << ", \"handler\": " << quoted(#h) << "}";                                             \
+#define X(num, name, cls, a, b, h) \
+    out << comma << "  {\"number\": " << num << ", \"name\": " << quoted(#name) << ", \"class\": " << quoted(#cls) \
+        << ", \"handler\": " << quoted(#h) << "}"; \
     comma = ",\n";
     OSTREL_MACHINEWORDS(X)
 #undef X
-#define X(num, op, cls, a, b, kind, member, whole, kernel, draws, infallible)                                  \
-    out << comma << "  {\"number\": " << num << ", \"name\": " << quoted(#op) << ", \"class\": "               \
-        << quoted(#cls) << ", \"family\": " << quoted(#kind) << ", \"draws\": " << (#draws == std::string_view("DRAWS")) \
-        << "}";                                                                                                \
+#define X(num, op, cls, a, b, kind, member, whole, kernel, draws, infallible) \
+    out << comma << "  {\"number\": " << num << ", \"name\": " << quoted(#op) << ", \"class\": " << quoted(#cls) \
+        << ", \"family\": " << quoted(#kind) << ", \"draws\": " << (#draws == std::string_view("DRAWS")) << "}"; \
     comma = ",\n";
     OSTREL_SCALARS(X)
 #undef X
     out << "\n],\n\"classes\": {";
     comma = "\n";
-#define X(num, name, needs, checks)                                                                              \
-    out << comma << "  " << quoted(#name) << ": " << needs;                                                    \
+#define X(num, name, needs, checks) \
+    out << comma << "  " << quoted(#name) << ": " << needs; \
     comma = ",\n";
     OSTREL_TYPECLASSES(X)
 #undef X

@@ -195,8 +195,8 @@ blockheader *newlarge(size_t size, bool zeroed) {
 void *makeblock(size_t size, bool zeroed) {
     if (size > SIZE_MAX - HUGEPAGE - MAPPINGHEAD)
         return nostorage();
-    blockheader *h = islarge(size) ? newlarge(size, zeroed)
-                                   : static_cast<blockheader *>(calloc(1, sizeof(blockheader) + size));
+    blockheader *h =
+        islarge(size) ? newlarge(size, zeroed) : static_cast<blockheader *>(calloc(1, sizeof(blockheader) + size));
     if (!h && !islarge(size) && dropkeptmappings())
         h = static_cast<blockheader *>(calloc(1, sizeof(blockheader) + size));
     if (!h)

@@ -6,8 +6,7 @@ namespace {
 bool exactdouble(int64_t v) { return v >= -(int64_t{1} << 53) && v <= int64_t{1} << 53; }
 
 struct addrules {
-    template <int32_t L, int32_t R>
-    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+    template <int32_t L, int32_t R> static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         if constexpr (L == ET::INTEGER && R == ET::INTEGER) {
             // The sum in doubles; integers within 2^53 are doubles exactly, so
             // their sum in 64 bits rounds to the same double, and costs less.
@@ -22,7 +21,8 @@ struct addrules {
         } else {
             constexpr int nl = components(L), nr = components(R);
             auto same = [](double x) { return x; };
-            if (int code = componentwise<L, R>(r, l, rt, [](double x, double y) { return leftnan(x + y, x); }, same, same))
+            if (int code = componentwise<L, R>(
+                    r, l, rt, [](double x, double y) { return leftnan(x + y, x); }, same, same))
                 return code;
             additiveform<L, R>(r, l, rt, s.intoright);
             *s.opflops += nl < nr ? nl : nr;

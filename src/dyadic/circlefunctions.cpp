@@ -112,8 +112,7 @@ cnumber catanh(cnumber z, double &flopcount) {
 
 // Indexed by circle number + 7.
 constexpr std::array<complexcircle, 15> COMPLEXES = {
-    catanh, cacosh, casinh, crootz2m1, catan, cacos, casin, root1mz2,
-    csin,   ccos,   ctan,   rootz2p1,  csinh, ccosh, ctanh,
+    catanh, cacosh, casinh, crootz2m1, catan, cacos, casin, root1mz2, csin, ccos, ctan, rootz2p1, csinh, ccosh, ctanh,
 };
 
 } // namespace

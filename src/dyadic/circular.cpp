@@ -88,7 +88,8 @@ struct walktally {
 // One position by the whole rule: any element types, nesting calls and errors.
 void position(pairwork &w, uint32_t i, bool nestedcircles, double &flopcount) {
     w.at = i;
-    const element x = w.lefts[w.leftsingle ? 0 : i], r = w.rights[w.rightsingle ? 0 : i]; // the result may replace either
+    const element x = w.lefts[w.leftsingle ? 0 : i],
+                  r = w.rights[w.rightsingle ? 0 : i]; // the result may replace either
     element &out = w.result[i];
     element old = out;
     if (int code = positioncode(x, r, nestedcircles)) // before the receiving element gives up its name

@@ -74,11 +74,10 @@ inline int characterrefusal(int32_t lt, int32_t rt, const pairstate &s) {
 // Test supplies exact(a, b) for two codes or two integers, tolerant(d, t)
 // for the difference d of two order values, and the flops of that test.
 template <class Test> struct orderrules {
-    template <int32_t L, int32_t R>
-    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+    template <int32_t L, int32_t R> static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         if constexpr (L == ET::ASCII && R == ET::ASCII) {
-            booleanresult(r, Test::exact(static_cast<unsigned char>(l.value.ascii),
-                                         static_cast<unsigned char>(rt.value.ascii)));
+            booleanresult(
+                r, Test::exact(static_cast<unsigned char>(l.value.ascii), static_cast<unsigned char>(rt.value.ascii)));
         } else if constexpr (L == ET::INTEGER && R == ET::INTEGER) {
             booleanresult(r, Test::exact(l.value.integer, rt.value.integer));
         } else {
@@ -134,8 +133,7 @@ template <int32_t L, int32_t R> double distance(const element &l, const element 
 // Degree supplies exact(equal) for two codes or two integers and degree(d, t)
 // for the distance d of any other two numbers.
 template <class Degree> struct equivalencerules {
-    template <int32_t L, int32_t R>
-    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+    template <int32_t L, int32_t R> static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         if constexpr (L == ET::ASCII && R == ET::ASCII) {
             booleanresult(r, Degree::exact(l.value.ascii == rt.value.ascii));
         } else if constexpr (L == ET::INTEGER && R == ET::INTEGER) {
@@ -163,9 +161,8 @@ template <class Rules, bool octonions = true> constexpr ruletable comparisontabl
 
 // The member of one relation: only addresses are refused as a whole, and
 // "#CT" is read at entry. REDUCE folds characters with it too.
-template <class Rules, bool octonions = true>
-constexpr dyadicmember comparisonmember(uint16_t word, pairrefusal refusal = characterrefusal,
-                                        reducefold reduces = reducefold::right) {
+template <class Rules, bool octonions = true> constexpr dyadicmember
+comparisonmember(uint16_t word, pairrefusal refusal = characterrefusal, reducefold reduces = reducefold::right) {
     return listedmember({.word = word,
                          .refused = ISADDRESS,
                          .readstolerance = true,

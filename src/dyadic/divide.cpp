@@ -42,7 +42,8 @@ template <int32_t L, int32_t R> constexpr double quotientflops(int zeros) {
     }
 }
 
-template <int32_t L, int32_t R> int hypercomplexquotient(element &r, const element &l, const element &rt, pairstate &s) {
+template <int32_t L, int32_t R>
+int hypercomplexquotient(element &r, const element &l, const element &rt, pairstate &s) {
     using namespace ET;
     constexpr int32_t T = L > R ? L : R;
     constexpr int nl = components(L);
@@ -75,8 +76,7 @@ template <int32_t L, int32_t R> int hypercomplexquotient(element &r, const eleme
 
 // Integer and real quotients keep the receiving element's form and attributes.
 struct dividerules {
-    template <int32_t L, int32_t R>
-    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+    template <int32_t L, int32_t R> static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         using namespace ET;
         if constexpr (L == INTEGER && R == INTEGER) {
             double q = static_cast<double>(l.value.integer) / static_cast<double>(rt.value.integer);

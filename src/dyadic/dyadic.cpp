@@ -381,8 +381,7 @@ void finish(dyadiccall &c, point **sp, cpustate &cpu) {
         // deeper operand's element, but a nested empty one passes through
         // beside a deeper one
         res->depth = res->flags & STRUCTURED ? depthof(res->rank, c.block, c.n) : res->rank != Rank::SCALAR;
-    }
-    else if (islent(c, c.resultop))
+    } else if (islent(c, c.resultop))
         referencepoint(res);
     *sp = c.L;
     cpu.totalflops += cpu.opflops;
@@ -787,12 +786,12 @@ outcome dyadicword(activation &a, point *instr) {
 }
 
 // The whole-array functions and slice kernels of the list's dyadic words.
-#define X(draws, member, whole, kernel)                                                                       \
-    void whole(point **sp, point *instr, point *quadblock, int8_t copyflag) {                                   \
-        dyadic(member, sp, instr, quadblock, copyflag);                                                          \
-    }                                                                                                          \
-    void kernel(point **target, point *instr, point *quadblock, int k) {                                        \
-        dyadickernel(member, target, instr, quadblock, k);                                                       \
+#define X(draws, member, whole, kernel) \
+    void whole(point **sp, point *instr, point *quadblock, int8_t copyflag) { \
+        dyadic(member, sp, instr, quadblock, copyflag); \
+    } \
+    void kernel(point **target, point *instr, point *quadblock, int k) { \
+        dyadickernel(member, target, instr, quadblock, k); \
     }
 OSTREL_LISTEDDYADIC(X)
 #undef X

@@ -12,6 +12,5 @@ struct greatertest {
 
 } // namespace
 
-constexpr dyadicmember greatermember =
-    comparison::comparisonmember<comparison::orderrules<greatertest>>(Op::GREATER, comparison::characterrefusal,
-                                                                      reducefold::left);
+constexpr dyadicmember greatermember = comparison::comparisonmember<comparison::orderrules<greatertest>>(
+    Op::GREATER, comparison::characterrefusal, reducefold::left);

@@ -26,8 +26,7 @@ constexpr double identityflops(int32_t l, int32_t r) {
 }
 
 template <bool NEGATED> struct identityrules {
-    template <int32_t L, int32_t R>
-    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+    template <int32_t L, int32_t R> static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         if constexpr (L == ET::ASCII && R == ET::ASCII) {
             booleanresult(r, (l.value.ascii == rt.value.ascii) != NEGATED);
         } else if constexpr ((L == ET::UNICODE && ischaracter(R)) || (R == ET::UNICODE && ischaracter(L))) {
@@ -53,8 +52,7 @@ template <bool NEGATED> struct identityrules {
     }
 };
 
-template <bool NEGATED>
-constexpr dyadicmember identitymember(uint16_t word) {
+template <bool NEGATED> constexpr dyadicmember identitymember(uint16_t word) {
     return listedmember({.word = word,
                          .refused = ISADDRESS,
                          .rules = charactertable<identityrules<NEGATED>>(),

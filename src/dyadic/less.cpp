@@ -12,5 +12,4 @@ struct lesstest {
 
 } // namespace
 
-constexpr dyadicmember lessmember =
-    comparison::comparisonmember<comparison::orderrules<lesstest>>(Op::LESS);
+constexpr dyadicmember lessmember = comparison::comparisonmember<comparison::orderrules<lesstest>>(Op::LESS);

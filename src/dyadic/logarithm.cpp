@@ -6,8 +6,7 @@
 namespace {
 
 struct logarithmrules {
-    template <int32_t L, int32_t R>
-    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+    template <int32_t L, int32_t R> static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         using namespace ET;
         if constexpr (L >= QUATERNION || R >= QUATERNION) {
             return refusehypercomplex<L, R>(s);

@@ -37,8 +37,7 @@ struct orword : logic::weakword {
     // joined bit by bit; an integer compared first with a real second keeps
     // the real's LOGICAL reading unclamped, or gives a Boolean for two
     // BOOLEAN operands.
-    template <int32_t L, int32_t R>
-    static bool own(element &r, const element &l, const element &rt, pairstate &s) {
+    template <int32_t L, int32_t R> static bool own(element &r, const element &l, const element &rt, pairstate &s) {
         if constexpr (L == R && (L == ET::ASCII || L == ET::INTEGER)) {
             uint16_t c = l.form & rt.form;
             if (!(c & (Form::BOOLEAN | Form::BINARY)))

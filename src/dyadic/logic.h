@@ -37,8 +37,7 @@ struct basicword {
 
     // A word's own rule for a pair, before the pair is read as degrees: true
     // when it has written the result.
-    template <int32_t L, int32_t R>
-    static bool own(element &, const element &, const element &, pairstate &) {
+    template <int32_t L, int32_t R> static bool own(element &, const element &, const element &, pairstate &) {
         return false;
     }
 };
@@ -68,8 +67,7 @@ struct strongword : basicword {
 
 // Numbers of different types give the wider type; components that only the
 // wider one has are 0 in the result.
-template <class W, int32_t L, int32_t R>
-int numbers(element &r, const element &l, const element &rt, pairstate &s) {
+template <class W, int32_t L, int32_t R> int numbers(element &r, const element &l, const element &rt, pairstate &s) {
     constexpr int32_t T = L > R ? L : R;
     if constexpr (T == ET::INTEGER) {
         // an integer's degree is 0 or 1: the two give one of four results,
@@ -86,8 +84,8 @@ int numbers(element &r, const element &l, const element &rt, pairstate &s) {
         // the components chosen by value: chosen by address, both would
         // have to go through memory
         for (int k = 0; k < components(T); k++)
-            c[k] = k < shared ? W::combine(degree(s.rightsingle ? b[k] : a[k]), degree(s.rightsingle ? a[k] : b[k]))
-                              : 0;
+            c[k] =
+                k < shared ? W::combine(degree(s.rightsingle ? b[k] : a[k]), degree(s.rightsingle ? a[k] : b[k])) : 0;
         if (int code = storecomponents<T>(r, c))
             return code;
         // two quaternions are tagged as numbers, every other degree as logical
@@ -101,8 +99,7 @@ int numbers(element &r, const element &l, const element &rt, pairstate &s) {
 template <class W> struct rules {
     static constexpr bool degrees = true; // a fold's running real is mostly 0 or 1
 
-    template <int32_t L, int32_t R>
-    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+    template <int32_t L, int32_t R> static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         if (W::template own<L, R>(r, l, rt, s))
             return 0;
         if constexpr (L == ET::ASCII && R == ET::ASCII && W::readscharacters) {

@@ -71,8 +71,7 @@ template <extreme X> struct extremerules {
         return X == extreme::minimum ? candidate < otherwise : candidate > otherwise;
     }
 
-    template <int32_t L, int32_t R>
-    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+    template <int32_t L, int32_t R> static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         constexpr bool ordered = L >= ET::COMPLEX || R >= ET::COMPLEX;
         // The candidate: the single operand's element (both single: the
         // right one), else the left one; but MAXIMUM of characters, integers

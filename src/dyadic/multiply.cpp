@@ -62,8 +62,7 @@ template <int32_t L, int32_t R> int characterproduct(element &r, const element &
 }
 
 struct multiplyrules {
-    template <int32_t L, int32_t R>
-    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+    template <int32_t L, int32_t R> static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         using namespace ET;
         if constexpr (L == ASCII || R == ASCII) {
             return characterproduct<L, R>(r, l, rt);

@@ -12,5 +12,4 @@ struct notlesstest {
 
 } // namespace
 
-constexpr dyadicmember notlessmember =
-    comparison::comparisonmember<comparison::orderrules<notlesstest>>(Op::NOTLESS);
+constexpr dyadicmember notlessmember = comparison::comparisonmember<comparison::orderrules<notlesstest>>(Op::NOTLESS);

@@ -63,8 +63,7 @@ template <int32_t L, int32_t R> void complexpower(element &r, const element &l, 
 }
 
 struct powerrules {
-    template <int32_t L, int32_t R>
-    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+    template <int32_t L, int32_t R> static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         using namespace ET;
         if constexpr (L >= QUATERNION || R >= QUATERNION) {
             return refusehypercomplex<L, R>(s);
@@ -99,8 +98,7 @@ struct powerrules {
 // element as RECIPROCAL makes it (so that a degree of 3 takes the cube root),
 // then the power's rule.
 struct rootrules {
-    template <int32_t L, int32_t R>
-    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+    template <int32_t L, int32_t R> static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         using namespace ET;
         if constexpr (L >= QUATERNION || R >= QUATERNION) {
             return refusehypercomplex<L, R>(s);

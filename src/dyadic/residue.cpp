@@ -62,8 +62,7 @@ template <int32_t L, int32_t R> void complexresidue(element &r, const element &l
 }
 
 struct residuerules {
-    template <int32_t L, int32_t R>
-    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+    template <int32_t L, int32_t R> static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         if constexpr (L >= ET::QUATERNION || R >= ET::QUATERNION) {
             return 994;
         } else {

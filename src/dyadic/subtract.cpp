@@ -4,8 +4,7 @@
 namespace {
 
 struct subtractrules {
-    template <int32_t L, int32_t R>
-    static int pair(element &r, const element &l, const element &rt, pairstate &s) {
+    template <int32_t L, int32_t R> static int pair(element &r, const element &l, const element &rt, pairstate &s) {
         if constexpr (L == ET::INTEGER && R == ET::INTEGER) {
             int64_t d;
             if (__builtin_sub_overflow(l.value.integer, rt.value.integer, &d)) {

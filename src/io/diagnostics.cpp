@@ -130,9 +130,9 @@ void opcodefloats(FILE *out, const opstat &s) {
         fprintf(out, " %7.3lf  fp/op", r);
     if (!terse_ops) {
         fputs("\t\t", out);
-        countladder(out, s.fpops,
-                    {{"      %7.3lf Gfpops  ", "      %7.3lf  Mfpops ", "      %7.3lf   Kfpops",
-                      "      %7.3lf    fpops"}});
+        countladder(
+            out, s.fpops,
+            {{"      %7.3lf Gfpops  ", "      %7.3lf  Mfpops ", "      %7.3lf   Kfpops", "      %7.3lf    fpops"}});
     }
     fputs("\n", out);
 }
@@ -266,9 +266,7 @@ void verbrate(FILE *out, double T) {
     fputs("\n", out);
 }
 
-double seconds(const timeval &t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-}
+double seconds(const timeval &t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
 // The flag names in the order the dump shows them; CONDITIONAL and
 // ISOPERATOR come last and are handled apart.
@@ -277,15 +275,33 @@ struct Flagname {
     const char *name;
 };
 constexpr Flagname FLAGNAMES[] = {
-    {ISVARIABLE, " ISVARIABLE"},   {ISLOCAL, " ISLOCAL"},       {ISADDRESS, " ISADDRESS"},
-    {ISFUNCTION, " ISFUNCTION"},   {INOUT, " INOUT"},           {COMPLEXED, " COMPLEXED"},
-    {GLOBAL, " GLOBAL"},           {GLOBALCHANGE, " GLOBALCHANGE"}, {STRUCTURED, " STRUCTURED"},
-    {HASASCII, " HASASCII"},       {HASUNICODE, " HASUNICODE"}, {HASINTEGER, " HASINTEGER"},
-    {HASREAL, " HASREAL"},         {HASCOMPLEX, " HASCOMPLEX"}, {HASQUATERNION, " HASQUATERNION"},
-    {HASOCTONION, " HASOCTONION"}, {HASFUNCTION, " HASFUNCTION"}, {ISSCALAR, " ISSCALAR"},
-    {ISONEELEMENT, " ISONEELEMENT"}, {ISVECTOR, " ISVECTOR"},   {ISARRAY, " ISARRAY"},
-    {ISSTRUCTURE, " ISSTRUCTURE"}, {ISEMPTY, " ISEMPTY"},       {HASFILE, " HASFILE"},
-    {ISPROBABLE, " ISPROBABLE"},   {SAMERANK, " SAMERANK"},     {LEFTSCALAR, " LEFTSCALAR"},
+    {ISVARIABLE, " ISVARIABLE"},
+    {ISLOCAL, " ISLOCAL"},
+    {ISADDRESS, " ISADDRESS"},
+    {ISFUNCTION, " ISFUNCTION"},
+    {INOUT, " INOUT"},
+    {COMPLEXED, " COMPLEXED"},
+    {GLOBAL, " GLOBAL"},
+    {GLOBALCHANGE, " GLOBALCHANGE"},
+    {STRUCTURED, " STRUCTURED"},
+    {HASASCII, " HASASCII"},
+    {HASUNICODE, " HASUNICODE"},
+    {HASINTEGER, " HASINTEGER"},
+    {HASREAL, " HASREAL"},
+    {HASCOMPLEX, " HASCOMPLEX"},
+    {HASQUATERNION, " HASQUATERNION"},
+    {HASOCTONION, " HASOCTONION"},
+    {HASFUNCTION, " HASFUNCTION"},
+    {ISSCALAR, " ISSCALAR"},
+    {ISONEELEMENT, " ISONEELEMENT"},
+    {ISVECTOR, " ISVECTOR"},
+    {ISARRAY, " ISARRAY"},
+    {ISSTRUCTURE, " ISSTRUCTURE"},
+    {ISEMPTY, " ISEMPTY"},
+    {HASFILE, " HASFILE"},
+    {ISPROBABLE, " ISPROBABLE"},
+    {SAMERANK, " SAMERANK"},
+    {LEFTSCALAR, " LEFTSCALAR"},
 };
 
 } // namespace

@@ -66,10 +66,14 @@ bool narrowable(double x, double bound) { return integral(x, bound) && !(x == 0 
 
 const char *baresigil(uint16_t modifier) {
     switch (modifier) {
-    case Op::SAIL: return "$";
-    case Op::SAIG: return "_";
-    case Op::SLIL: return ".";
-    default: return "";
+    case Op::SAIL:
+        return "$";
+    case Op::SAIG:
+        return "_";
+    case Op::SLIL:
+        return ".";
+    default:
+        return "";
     }
 }
 
@@ -81,11 +85,20 @@ void spacedsigil(FILE *s, uint16_t modifier) {
 
 void scopetext(FILE *s, const point &p) {
     switch (p.modifier) {
-    case Op::SLIL: fputs(" . LOCAL", s); break;
-    case Op::SAIL: fputs(" . SAIL", s); break;
-    case Op::SAIG: fputs(" . SAIG", s); [[fallthrough]];
-    case Op::SGIG: fputs(p.flags & ISOPERATOR ? " . GLOBAL" : " .", s); break;
-    default: break;
+    case Op::SLIL:
+        fputs(" . LOCAL", s);
+        break;
+    case Op::SAIL:
+        fputs(" . SAIL", s);
+        break;
+    case Op::SAIG:
+        fputs(" . SAIG", s);
+        [[fallthrough]];
+    case Op::SGIG:
+        fputs(p.flags & ISOPERATOR ? " . GLOBAL" : " .", s);
+        break;
+    default:
+        break;
     }
 }
 
@@ -172,8 +185,12 @@ void namerecord(FILE *s, const point &p, int indent, bool top, bool source) {
             fprintf(s, " @%s", text(p.name));
         }
         break;
-    case Rank::UNUSED: fputs(" . Unused name!\n", s); break;
-    case Rank::INVALID: fputs(" . Unused symbol!\n", s); break;
+    case Rank::UNUSED:
+        fputs(" . Unused name!\n", s);
+        break;
+    case Rank::INVALID:
+        fputs(" . Unused symbol!\n", s);
+        break;
     }
 }
 
@@ -194,8 +211,15 @@ void operatorrecord(FILE *s, const point &p, int indent, bool top) {
             blanks(s, indent);
         }
         return;
-    case Op::OUTERPRODUCT: case Op::SCAN: case Op::SCANAXIS: case Op::SCANLASTAXIS: case Op::REDUCE:
-    case Op::REDUCEAXIS: case Op::REDUCELASTAXIS: case Op::REDUCENWISE: case Op::REDUCENWISEAXIS:
+    case Op::OUTERPRODUCT:
+    case Op::SCAN:
+    case Op::SCANAXIS:
+    case Op::SCANLASTAXIS:
+    case Op::REDUCE:
+    case Op::REDUCEAXIS:
+    case Op::REDUCELASTAXIS:
+    case Op::REDUCENWISE:
+    case Op::REDUCENWISEAXIS:
     case Op::REDUCENWISELASTAXIS:
         if (top)
             fprintf(s, " . OPERATOR:\t\t%s", opname(p.modifier));
@@ -240,7 +264,8 @@ void operatorrecord(FILE *s, const point &p, int indent, bool top) {
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     fprintf(s, top ? " . OPERATOR:\t\t%s" : " %s", word);
 }
@@ -292,9 +317,15 @@ shownparts partsof(const element &e, bool whole) {
     p.polar = e.form == Form::POLAR;
     if (p.polar) {
         switch (p.n) {
-        case 2: polarcomplex(p.c, p.c); break;
-        case 4: polarquat(p.c, p.c); break;
-        default: polarocto(p.c, p.c); break;
+        case 2:
+            polarcomplex(p.c, p.c);
+            break;
+        case 4:
+            polarquat(p.c, p.c);
+            break;
+        default:
+            polarocto(p.c, p.c);
+            break;
         }
     }
     p.last = p.n - 1;
@@ -394,29 +425,37 @@ void writeelement(elementwriter &w, const element &e) {
         return;
     }
     w.run = false;
-    bool nameable = e.element_type == ET::SUBARRAY || e.element_type == ET::INTEGER ||
-                    e.element_type == ET::REAL || e.element_type == ET::COMPLEX;
+    bool nameable = e.element_type == ET::SUBARRAY || e.element_type == ET::INTEGER || e.element_type == ET::REAL ||
+                    e.element_type == ET::COMPLEX;
     if (nameable && (e.attributes & NAMED)) {
         fprintf(w.s, " %s", text(e.name));
         return;
     }
     switch (e.element_type) {
-    case ET::SUBARRAY: subarray(w, e); break;
-    case ET::INTEGER: integer(w, e); break;
+    case ET::SUBARRAY:
+        subarray(w, e);
+        break;
+    case ET::INTEGER:
+        integer(w, e);
+        break;
     case ET::REAL:
         fputc(' ', w.s);
         realnumber(w.s, e.value.real, w.source);
         break;
     case ET::COMPLEX:
     case ET::QUATERNION:
-    case ET::OCTONION: hypercomplex(w.s, e, w.source, w.source && w.call.readback()); break;
+    case ET::OCTONION:
+        hypercomplex(w.s, e, w.source, w.source && w.call.readback());
+        break;
     case ET::FILE:
         if (w.source) {
             filename(w.s, text(e.name), true);
             break;
         }
         [[fallthrough]];
-    default: fputs(" ???", w.s); break;
+    default:
+        fputs(" ???", w.s);
+        break;
     }
 }
 
@@ -441,7 +480,9 @@ void flushevery100(FILE *s, uint32_t k) {
 }
 
 // A character that source form writes in binary digits ("`0#...`").
-bool inbinary(const element &e) { return e.element_type == ET::ASCII && (e.form == Form::BINARY || e.value.ascii == 0); }
+bool inbinary(const element &e) {
+    return e.element_type == ET::ASCII && (e.form == Form::BINARY || e.value.ascii == 0);
+}
 
 bool plainchar(const element &e, char c) { return e.element_type == ET::ASCII && !inbinary(e) && e.value.ascii == c; }
 
@@ -459,8 +500,7 @@ void sourcetext(FILE *s, const element *e, uint32_t n, bool invector) {
             fprintf(s, "%X", e[k].value.unicode);
         } else if (e[k].element_type == ET::ASCII) {
             char c = e[k].value.ascii;
-            if (inbinary(e[k]) || opensbinary(e, k, n) ||
-                (k == 0 && invector && firstinbinary(e, n)))
+            if (inbinary(e[k]) || opensbinary(e, k, n) || (k == 0 && invector && firstinbinary(e, n)))
                 binarycharacter(s, c);
             else if (c == '\'')
                 fputs("''", s); // read back as one quote
@@ -541,8 +581,7 @@ void shapeandmarks(FILE *s, const point &p) {
 // in source form the enclosed vector is written without parentheses of its own.
 bool enclosesvector(const point &p) {
     const element &e = elems(&p)[0];
-    return p.elements == 1 && e.element_type == ET::SUBARRAY && !(e.attributes & NAMED) &&
-           e.value.subarray->rank >= 1;
+    return p.elements == 1 && e.element_type == ET::SUBARRAY && !(e.attributes & NAMED) && e.value.subarray->rank >= 1;
 }
 
 void elementsvalue(const writer &call, const point &p, int indent, bool top) {
@@ -610,8 +649,12 @@ bool datavalue(const writer &w, const point &p, int indent) {
 // in a function's constant, the nearest literal a vector may hold.
 void emptyliteral(FILE *s, const point &p, int indent, bool invector) {
     switch (emptykindof(p)) {
-    case emptykind::chars: fputs(" ''", s); return;
-    case emptykind::integers: fputs(" ()", s); return;
+    case emptykind::chars:
+        fputs(" ''", s);
+        return;
+    case emptykind::integers:
+        fputs(" ()", s);
+        return;
     case emptykind::nil:
     case emptykind::rest:
         if (!invector) {
@@ -620,7 +663,8 @@ void emptyliteral(FILE *s, const point &p, int indent, bool invector) {
             return;
         }
         break;
-    case emptykind::shaped: break;
+    case emptykind::shaped:
+        break;
     }
     fputs(" ( 0 ) [", s);
     for (int d = 0; d < p.rank || d == 0; d++)
@@ -723,9 +767,15 @@ void disass(const writer &w, const char *prefix, point *p, int indent) {
     case Rank::VARIABLE:
     case Rank::LABEL:
     case Rank::UNUSED:
-    case Rank::INVALID: namerecord(stream, pt, indent, top, source); break;
-    case Rank::OPERATOR: operatorrecord(stream, pt, indent, top); break;
-    case Rank::FUNCTION: function(w, pt, indent); break;
+    case Rank::INVALID:
+        namerecord(stream, pt, indent, top, source);
+        break;
+    case Rank::OPERATOR:
+        operatorrecord(stream, pt, indent, top);
+        break;
+    case Rank::FUNCTION:
+        function(w, pt, indent);
+        break;
     default:
         // rebuilding words are for the translator, never in a text for people
         if (w.readback() && indent == 0 && rebuildvalue(w, pt))

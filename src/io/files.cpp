@@ -117,9 +117,7 @@ element *fileof(point *p) {
 }
 
 // A write or close that failed after the open.
-outcome writefailed(activation &a, point *instr) {
-    return refuse(a, 103, instr);
-}
+outcome writefailed(activation &a, point *instr) { return refuse(a, 103, instr); }
 
 // How a word replaces a file: its codes; whether it writes a saved state,
 // which begins with the mark; whether an empty name writes to standard
@@ -203,9 +201,7 @@ bool readtop(activation &a, point *instr, const namecodes &codes, readas as, fil
 // A fresh table of the kind of `table`, and the exchange of what two such
 // tables hold: the buckets hold the entries themselves, and no record names
 // an entry, only its name and value.
-entry **tablelike(entry **table) {
-    return buckets(table)[0].marker == 4 ? makesmallhashtab() : makehashtab();
-}
+entry **tablelike(entry **table) { return buckets(table)[0].marker == 4 ? makesmallhashtab() : makehashtab(); }
 
 void exchangetables(entry **a, entry **b) {
     const int n = buckets(a)[0].marker == 4 ? SMALLTABLE : LARGETABLE;

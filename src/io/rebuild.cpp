@@ -51,9 +51,7 @@ bool charstring(const point &p) {
 
 // A character vector of one character that no literal holds: as a string it
 // would be read back as a scalar.
-bool onecharacter(const point &p) {
-    return p.rank == 1 && p.elements == 1 && characters(p) && !quotable(elems(&p)[0]);
-}
+bool onecharacter(const point &p) { return p.rank == 1 && p.elements == 1 && characters(p) && !quotable(elems(&p)[0]); }
 
 // A nested scalar that a literal would read back as a plain element: all but
 // a character.
@@ -69,8 +67,7 @@ bool instringbinary(const point &sub) {
 // The one-element record that ATOM makes and the backquoted literal writes
 // (the literal encloses a vector).
 bool enclosedform(const point &p) {
-    return p.rank == 1 && (p.flags & ISSCALAR) && (p.flags & STRUCTURED) && p.elements == 1 &&
-           nested(elems(&p)[0]);
+    return p.rank == 1 && (p.flags & ISSCALAR) && (p.flags & STRUCTURED) && p.elements == 1 && nested(elems(&p)[0]);
 }
 
 struct rebuilder {

@@ -33,15 +33,36 @@ struct words {
 // too (`rprefix`) where a literal of a complex number can carry it.
 void tagged(words w, formclass c, bool rprefix) {
     switch (c) {
-    case formclass::none: w << " #SIN"; break; // the circle number 1, whose form no word tests
-    case formclass::number: w << (rprefix ? " #r1i0" : " 1"); break;
-    case formclass::boolean: w << " T"; break;
-    case formclass::logical: w << " 0.5" << " ::LOGICAL" << " ::FLOOR"; break;
-    case formclass::binary: w << " 1" << " ::BINARY"; break;
-    case formclass::cartesian: w << (rprefix ? " r1i0" : " 1i0"); break;
-    case formclass::polar: w << (rprefix ? " r1p0" : " 1p0"); break;
-    case formclass::cartesianconverted: w << (rprefix ? " #r1i0" : " #1i0") << " ::CARTESIAN"; break;
-    case formclass::polarconverted: w << (rprefix ? " #r1i0" : " #1i0") << " ::POLAR"; break;
+    case formclass::none:
+        w << " #SIN";
+        break; // the circle number 1, whose form no word tests
+    case formclass::number:
+        w << (rprefix ? " #r1i0" : " 1");
+        break;
+    case formclass::boolean:
+        w << " T";
+        break;
+    case formclass::logical:
+        w << " 0.5"
+          << " ::LOGICAL"
+          << " ::FLOOR";
+        break;
+    case formclass::binary:
+        w << " 1"
+          << " ::BINARY";
+        break;
+    case formclass::cartesian:
+        w << (rprefix ? " r1i0" : " 1i0");
+        break;
+    case formclass::polar:
+        w << (rprefix ? " r1p0" : " 1p0");
+        break;
+    case formclass::cartesianconverted:
+        w << (rprefix ? " #r1i0" : " #1i0") << " ::CARTESIAN";
+        break;
+    case formclass::polarconverted:
+        w << (rprefix ? " #r1i0" : " #1i0") << " ::POLAR";
+        break;
     }
 }
 
@@ -75,7 +96,8 @@ void integerform(words w, formclass c) {
 void realform(words w, formclass c, double x) {
     if (c == formclass::boolean) {
         if (x >= 0 && x <= 1)
-            w << " T" << " ::MINIMUM";
+            w << " T"
+              << " ::MINIMUM";
         return;
     }
     infinite(w, c, false);
@@ -94,7 +116,9 @@ void hypercomplexform(words w, int32_t type, formclass c, bool rprefix) {
         }
         w << " -0i-0";
         infinite(w, c, rprefix);
-        w << " ::MINIMUM" << " ::SWAP" << " ::ADD";
+        w << " ::MINIMUM"
+          << " ::SWAP"
+          << " ::ADD";
         return;
     }
     w << " 1.0";
@@ -102,7 +126,8 @@ void hypercomplexform(words w, int32_t type, formclass c, bool rprefix) {
         w << " T";
     else
         infinite(w, c, rprefix);
-    w << " ::MINIMUM" << " ::MULTIPLY";
+    w << " ::MINIMUM"
+      << " ::MULTIPLY";
 }
 
 void integerwords(retagging &r, formclass c) {
@@ -165,11 +190,16 @@ formclass classof(uint16_t form) {
         return form == Form::NUMBER ? formclass::number : formclass::none;
     const uint16_t tag = tags & static_cast<uint16_t>(-tags); // (one at most, as the words make them)
     switch (tag) {
-    case Form::BOOLEAN: return formclass::boolean;
-    case Form::LOGICAL: return formclass::logical;
-    case Form::BINARY: return formclass::binary;
-    case Form::CARTESIAN: return form == tag ? formclass::cartesian : formclass::cartesianconverted;
-    default: return form == tag ? formclass::polar : formclass::polarconverted;
+    case Form::BOOLEAN:
+        return formclass::boolean;
+    case Form::LOGICAL:
+        return formclass::logical;
+    case Form::BINARY:
+        return formclass::binary;
+    case Form::CARTESIAN:
+        return form == tag ? formclass::cartesian : formclass::cartesianconverted;
+    default:
+        return form == tag ? formclass::polar : formclass::polarconverted;
     }
 }
 
@@ -190,10 +220,11 @@ bool plain(const element &e, bool instring) {
     case ET::INTEGER:
         if (e.attributes & NAMED) // a named constant, written by its name
             return true;
-        return c == formclass::boolean   ? truth(e.value.integer)
+        return c == formclass::boolean  ? truth(e.value.integer)
                : c == formclass::binary ? binarydigits(e.value.integer)
                                         : c == formclass::number && decimal(e.value.integer);
-    case ET::REAL: return (e.attributes & NAMED) || (c == formclass::number && !negativenan(e.value.real));
+    case ET::REAL:
+        return (e.attributes & NAMED) || (c == formclass::number && !negativenan(e.value.real));
     case ET::COMPLEX:
         if (e.attributes & NAMED)
             return true;
@@ -203,7 +234,8 @@ bool plain(const element &e, bool instring) {
         if (c == formclass::polar)
             return polarreadsback(e);
         return (c == formclass::cartesian || c == formclass::number) && !(e.attributes & DEGREES);
-    default: return true; // nested values, unicode characters, files: written as they are
+    default:
+        return true; // nested values, unicode characters, files: written as they are
     }
 }
 
@@ -227,7 +259,8 @@ retagging retaggingof(const element &e) {
             words{r} << " ::ENASCII";
         }
         if (c == formclass::boolean)
-            words{r} << " T" << " ::MULTIPLY";
+            words{r} << " T"
+                     << " ::MULTIPLY";
         break;
     case ET::INTEGER:
         r.base.form = Form::NUMBER;

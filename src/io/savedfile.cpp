@@ -33,7 +33,8 @@ struct markline {
     int base;
     const char *tail;
     constexpr size_t size() const {
-        return std::char_traits<char>::length(head) + static_cast<size_t>(digits) + std::char_traits<char>::length(tail);
+        return std::char_traits<char>::length(head) + static_cast<size_t>(digits) +
+               std::char_traits<char>::length(tail);
     }
 };
 constexpr markline LENGTHLINE{"\"Ostrel saved state: ", 20, 10, " bytes follow\"\n"};
@@ -263,8 +264,7 @@ bool savedbroken(const char *text, size_t length) {
     const reading check = readline(rest, left, CHECKLINE);
     if (check.differences > DAMAGED)
         return false; // the older form: the length alone tells
-    return check.differences > 0 ||
-           check.value != crc32(0, rest + CHECKLINE.size(), left - CHECKLINE.size());
+    return check.differences > 0 || check.value != crc32(0, rest + CHECKLINE.size(), left - CHECKLINE.size());
 }
 
 bool savedstate(const char *text, size_t length) {

@@ -70,7 +70,8 @@ void freshsuffix(char *at) {
     if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
-        bits = (static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32)) + ++drawn * 0x9E3779B97F4A7C15u;
+        bits = (static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32)) +
+               ++drawn * 0x9E3779B97F4A7C15u;
     }
     for (size_t i = 0; i < FRESH; i++, bits /= sizeof letters - 1)
         at[i] = letters[bits % (sizeof letters - 1)];
@@ -85,10 +86,9 @@ int freshname(temporaryfile *t, mode_t mode, int fd, int &opened) {
     for (int i = 0; i < TRIES; i++) {
         freshsuffix(suffix);
         const sigset_t before = blockending();
-        const bool named =
-            fd < 0 ? (opened = openat(t->directory, t->name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                      mode)) >= 0
-                   : linkat(AT_FDCWD, linkname, t->directory, t->name, AT_SYMLINK_FOLLOW) == 0;
+        const bool named = fd < 0 ? (opened = openat(t->directory, t->name,
+                                                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode)) >= 0
+                                  : linkat(AT_FDCWD, linkname, t->directory, t->name, AT_SYMLINK_FOLLOW) == 0;
         if (named) {
             t->next = chain;
             chain = t;

@@ -86,7 +86,6 @@ bool istext(const point *p) {
     return (p->flags & HASASCII) && !(p->flags & (COMPLEXED | STRUCTURED)) && (p->rank == 0 || p->rank == 1);
 }
 
-
 // ---- ASSEMBLE --------------------------------------------------------------
 
 point operatorrecord(const char *text, int op) {

@@ -92,11 +92,20 @@ void operatorkey(Key &k, const point *p) {
     case Op::REDUCE:
         // The reductions of the four commonest functions share one short key.
         switch (p->modifier) {
-        case Op::ADD: put(k, "sU"); return;
-        case Op::MULTIPLY: put(k, "pR"); return;
-        case Op::AND: put(k, "aL"); return;
-        case Op::OR: put(k, "aN"); return;
-        default: break;
+        case Op::ADD:
+            put(k, "sU");
+            return;
+        case Op::MULTIPLY:
+            put(k, "pR");
+            return;
+        case Op::AND:
+            put(k, "aL");
+            return;
+        case Op::OR:
+            put(k, "aN");
+            return;
+        default:
+            break;
         }
         putcode(k, p->modifier);
         putcode(k, p->opcode);
@@ -140,10 +149,18 @@ void functionkey(Key &k, const point *p, int depth) {
         putinteger(k, p->locals);
     }
     switch (p->arguments) {
-    case 0: put(k, "nI"); break;
-    case 1: put(k, "mO"); break;
-    case 2: put(k, "dY"); break;
-    case 3: put(k, "tR"); break;
+    case 0:
+        put(k, "nI");
+        break;
+    case 1:
+        put(k, "mO");
+        break;
+    case 2:
+        put(k, "dY");
+        break;
+    case 3:
+        put(k, "tR");
+        break;
     default:
         if (p->arguments < 0) {
             put(k, "fU");
@@ -200,9 +217,14 @@ void hypercomplexkey(Key &k, const element *e) {
     bool polar = e->form == Form::POLAR;
     if (polar) {
         switch (n) {
-        case 2: polarcomplex(parts, parts); break;
-        case 4: polarquat(parts, parts); break;
-        default: polarocto(parts, parts);
+        case 2:
+            polarcomplex(parts, parts);
+            break;
+        case 4:
+            polarquat(parts, parts);
+            break;
+        default:
+            polarocto(parts, parts);
         }
     }
     put(k, '\\');
@@ -316,10 +338,14 @@ void namekey(Key &k, const char *prefix, const point *p) {
 
 const char *sigil(uint16_t scope) {
     switch (scope) {
-    case Op::SAIG: return "_";
-    case Op::SAIL: return "$";
-    case Op::SLIL: return ".";
-    default: return "";
+    case Op::SAIG:
+        return "_";
+    case Op::SAIL:
+        return "$";
+    case Op::SLIL:
+        return ".";
+    default:
+        return "";
     }
 }
 
@@ -369,11 +395,21 @@ void exactelement(Key &k, const element &e) {
         if (e.value.subarray)
             exactpoint(k, e.value.subarray);
         return;
-    case ET::ASCII: putcharacter(k, e.value.ascii); return;
-    case ET::UNICODE: exactnumber(k, e.value.unicode); return;
-    case ET::INTEGER: exactnumber(k, e.value.integer); return;
-    case ET::REAL: exactreal(k, e.value.real); return;
-    case ET::COMPLEX: exactreals(k, e.value.complex_, 2); return;
+    case ET::ASCII:
+        putcharacter(k, e.value.ascii);
+        return;
+    case ET::UNICODE:
+        exactnumber(k, e.value.unicode);
+        return;
+    case ET::INTEGER:
+        exactnumber(k, e.value.integer);
+        return;
+    case ET::REAL:
+        exactreal(k, e.value.real);
+        return;
+    case ET::COMPLEX:
+        exactreals(k, e.value.complex_, 2);
+        return;
     case ET::QUATERNION:
         exactreal(k, e.real);
         exactreals(k, e.value.quaternion, 3);
@@ -383,8 +419,11 @@ void exactelement(Key &k, const element &e) {
             exactreals(k, e.value.octonion, 8);
         return;
     // a file by its open's shared record: the same for every copy, closed or reopened
-    case ET::FILE: exactnumber(k, reinterpret_cast<intptr_t>(e.value.file.stream)); return;
-    default: return;
+    case ET::FILE:
+        exactnumber(k, reinterpret_cast<intptr_t>(e.value.file.stream));
+        return;
+    default:
+        return;
     }
 }
 
@@ -418,7 +457,9 @@ void exactpoint(Key &k, const point *p) {
         exacttext(k, p->name ? p->name : "", p->name ? strlen(p->name) : 0);
         break;
     case Rank::LOCALVARIABLE:
-    case Rank::LOCALADDRESS: exactnumber(k, localindex(p)); break;
+    case Rank::LOCALADDRESS:
+        exactnumber(k, localindex(p));
+        break;
     default:
         if (p->rank < 0)
             break;
@@ -507,13 +548,26 @@ int64_t TOAddr1(point *p, int depth, char **buffer, int64_t *size, int64_t posit
         putinteger(k, localindex(p));
         break;
     case Rank::ADDRESS:
-    case Rank::LABEL: namekey(k, "@", p); break;
-    case Rank::VARIABLE: namekey(k, sigil(p->modifier), p); break;
-    case Rank::UNUSED: put(k, 'X'); break;
-    case Rank::INVALID: put(k, 'Y'); break;
-    case Rank::OPERATOR: operatorkey(k, p); break;
-    case Rank::FUNCTION: functionkey(k, p, depth); break;
-    default: datakey(k, p, depth);
+    case Rank::LABEL:
+        namekey(k, "@", p);
+        break;
+    case Rank::VARIABLE:
+        namekey(k, sigil(p->modifier), p);
+        break;
+    case Rank::UNUSED:
+        put(k, 'X');
+        break;
+    case Rank::INVALID:
+        put(k, 'Y');
+        break;
+    case Rank::OPERATOR:
+        operatorkey(k, p);
+        break;
+    case Rank::FUNCTION:
+        functionkey(k, p, depth);
+        break;
+    default:
+        datakey(k, p, depth);
     }
     return k.position;
 }

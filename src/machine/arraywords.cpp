@@ -83,8 +83,7 @@ element *elementsfor(uint32_t n, uint32_t flags) {
     if (n == 0)
         return nullptr;
     // a copy of owning elements may fail halfway, and its cells are dropped then
-    return plainelements(flags) ? static_cast<element *>(newrawblock(size_t{n} * sizeof(element)))
-                                : newelements(n);
+    return plainelements(flags) ? static_cast<element *>(newrawblock(size_t{n} * sizeof(element))) : newelements(n);
 }
 
 size_t looseelements(element *data, uint32_t flags) {

@@ -163,8 +163,8 @@ outcome evaluate(activation &a, point *instr, char *key, int arguments) {
 } // namespace
 
 // One translation area per nesting level, counted from the outermost
-// activation. An area whose run was abandoned still holds its records: they are dropped before the area is used again, or
-// when the top level that recovers lies below it.
+// activation. An area whose run was abandoned still holds its records: they are dropped before the area is used again,
+// or when the top level that recovers lies below it.
 point *translationarea(int level) {
     const auto at = static_cast<size_t>(steplevel + level);
     if (areas.size() <= at)
@@ -394,11 +394,21 @@ outcome checkword(activation &a, point *instr) {
     } else {
         const element &e = elems(p)[0];
         switch (e.element_type) {
-        case ET::INTEGER: d = e.value.integer > 0 ? 1 : 0; break;
-        case ET::REAL: d = clamped(e.value.real); break;
-        case ET::COMPLEX: d = clamped(1 - contradict_c(&e)); break;
-        case ET::QUATERNION: d = clamped(1 - contradict_q(&e)); break;
-        case ET::OCTONION: d = clamped(1 - contradict_o(&e)); break;
+        case ET::INTEGER:
+            d = e.value.integer > 0 ? 1 : 0;
+            break;
+        case ET::REAL:
+            d = clamped(e.value.real);
+            break;
+        case ET::COMPLEX:
+            d = clamped(1 - contradict_c(&e));
+            break;
+        case ET::QUATERNION:
+            d = clamped(1 - contradict_q(&e));
+            break;
+        case ET::OCTONION:
+            d = clamped(1 - contradict_o(&e));
+            break;
         default:
             return refuse(a, 804, instr);
         }

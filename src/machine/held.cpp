@@ -47,9 +47,7 @@ size_t holdblock(void *block) { return hold({block, point{}, nullptr, nullptr, n
 
 size_t holdpoint(const point &p) { return hold({nullptr, p, nullptr, nullptr, nullptr}); }
 
-size_t holdfile(FILE *stream, temporaryfile *temporary) {
-    return hold({nullptr, point{}, stream, temporary, nullptr});
-}
+size_t holdfile(FILE *stream, temporaryfile *temporary) { return hold({nullptr, point{}, stream, temporary, nullptr}); }
 
 size_t holdappend(appendfile *append) { return hold({nullptr, point{}, nullptr, nullptr, append}); }
 

@@ -664,7 +664,7 @@ void discard(activation &a) {
 outcome callfunction(activation &a, point *instr) {
     if (opstime)
         a.recordstart = now(); // the call's own time counts from here
-    point f = *a.sp; // its references are held until the call is over
+    point f = *a.sp;           // its references are held until the call is over
     *a.sp = point{};
     a.sp--;
     int arguments = f.arguments, locals = f.locals;
@@ -731,8 +731,8 @@ void checkdepth(int level) {
 
 } // namespace
 
-point *machine(point *program, symtab *scope, point *frame, point *stackbottom, point *sp, point *quadblock,
-               int level, int cpu) {
+point *machine(point *program, symtab *scope, point *frame, point *stackbottom, point *sp, point *quadblock, int level,
+               int cpu) {
     // Taken before anything can abandon the input: a header left behind by a
     // call that never started would be marked by the next input's top level,
     // long after its function may have gone.

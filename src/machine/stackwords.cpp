@@ -139,13 +139,9 @@ outcome swapword(activation &a, point *) {
     return outcome::next;
 }
 
-outcome markword(activation &a, point *instr) {
-    return pushcopy(a, instr, instr) ? outcome::next : outcome::error;
-}
+outcome markword(activation &a, point *instr) { return pushcopy(a, instr, instr) ? outcome::next : outcome::error; }
 
-outcome duplicateword(activation &a, point *instr) {
-    return pushcopy(a, a.sp, instr) ? outcome::next : outcome::error;
-}
+outcome duplicateword(activation &a, point *instr) { return pushcopy(a, a.sp, instr) ? outcome::next : outcome::error; }
 
 outcome countstackword(activation &a, point *instr) {
     return pushpoint(a, integerscalar(stackdepth(a)), instr) ? outcome::next : outcome::error;

@@ -22,4 +22,3 @@ inline bool watched(const activation &a) {
 }
 // Prints the trace line and shows the step prompt, as the switches say.
 void watch(activation &a, point *rec);
-

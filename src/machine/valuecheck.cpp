@@ -14,10 +14,10 @@ namespace {
 
 // What the elements of one value say of it.
 struct contents {
-    uint32_t kinds = 0;      // STRUCTURED, the HAS bits of the element types met, HASFILE of a file held
-    int32_t deepest = 0;     // the depth a nested element gives its holder (0: none nested)
-    int32_t badtype = 0;     // an element type no word makes, when one is met
-    uint32_t badat = 0;      // its index
+    uint32_t kinds = 0;  // STRUCTURED, the HAS bits of the element types met, HASFILE of a file held
+    int32_t deepest = 0; // the depth a nested element gives its holder (0: none nested)
+    int32_t badtype = 0; // an element type no word makes, when one is met
+    uint32_t badat = 0;  // its index
 };
 
 contents contentsof(const point &p) {

@@ -56,21 +56,21 @@ constexpr std::array<opcodeinfo, OPCODES> buildtable() {
     std::array<bool, OPCODES> numbered{};
     for (opcodeinfo &w : t)
         w.run = &notprovided; // a number no row has
-#define X(num, name, cls, a, b, ...)                                                                                 \
+#define X(num, name, cls, a, b, ...) \
     static_assert(num >= 0 && num <= UINT16_MAX, "opcode " #name ": its number must fit a record's opcode field"); \
-    static_assert(sizeof(#name) <= 32, "opcode " #name ": a name has at most 31 characters");                     \
+    static_assert(sizeof(#name) <= 32, "opcode " #name ": a name has at most 31 characters"); \
     describe(t, numbered, num, #name, TypeClass::cls, a, b);
     OSTREL_OPCODES(X)
 #undef X
 #define X(num, name, cls, a, b, h) t[num].run = OSTREL_HANDLER(h);
     OSTREL_MACHINEWORDS(X)
 #undef X
-#define X(num, op, cls, key1, key2, family, m, whole, k, draws, cannotfail)                                      \
-    t[num].leavesjob = true;                                                                                   \
-    t[num].kernel = &slicekernelof<k>;                                                                         \
-    t[num].infallible = cannotfail;                                                                            \
-    OSTREL_FAMILY(MONADIC, family, t[num].run = &monadicword<m, whole>;)                                       \
-    OSTREL_FAMILY(FIXEDBASE, family, t[num].run = &whole;)                                                     \
+#define X(num, op, cls, key1, key2, family, m, whole, k, draws, cannotfail) \
+    t[num].leavesjob = true; \
+    t[num].kernel = &slicekernelof<k>; \
+    t[num].infallible = cannotfail; \
+    OSTREL_FAMILY(MONADIC, family, t[num].run = &monadicword<m, whole>;) \
+    OSTREL_FAMILY(FIXEDBASE, family, t[num].run = &whole;) \
     OSTREL_FAMILY(DYADIC, family, t[num].run = &dyadicword; t[num].dyadic = &m;)
     OSTREL_SCALARS(X)
 #undef X

@@ -36,11 +36,11 @@ struct monadicwork {
     point *nest;     // the slot for a nesting call
     point *nestlast; // the last slot nesting calls may use
     uint32_t produced = 0;
-    bool pushed = false;   // the nesting slot holds a point owned here
-    bool lent = false;     // the nesting slot holds a lent copy, which owns nothing
-    bool borrowed = false; // the argument is such a copy
+    bool pushed = false;      // the nesting slot holds a point owned here
+    bool lent = false;        // the nesting slot holds a lent copy, which owns nothing
+    bool borrowed = false;    // the argument is such a copy
     bool downinplace = false; // the levels below are worked in place (see nest)
-    uint32_t at = 0;       // the element being computed
+    uint32_t at = 0;          // the element being computed
 };
 
 [[noreturn]] void fail(const monadicwork &w, int code) {
@@ -569,17 +569,19 @@ void monadickernel(const monadicmember &m, point *target, point *instr, point *q
 }
 
 // The whole-array functions and slice kernels of the list's monadic words.
-#define OSTREL_MONADIC_NODRAW(member, whole, kernel)                                                           \
-    void whole(point *arg, point *instr, point *quadblock, int8_t copyflag) {                                      \
-        monadic(member, arg, instr, quadblock, copyflag);                                                          \
-    }                                                                                                          \
-    void kernel(point *target, point *instr, point *quadblock, int k) { monadickernel(member, target, instr, quadblock, k); }
-#define OSTREL_MONADIC_DRAWS(member, whole, kernel)                                                            \
-    void whole(point *arg, point *instr, point *quadblock, int8_t copyflag, int64_t *seed) {                       \
-        monadic(member, arg, instr, quadblock, copyflag, seed);                                                    \
-    }                                                                                                          \
-    void kernel(point *target, point *instr, point *quadblock, int k, int64_t *seed) {                             \
-        monadickernel(member, target, instr, quadblock, k, seed);                                                  \
+#define OSTREL_MONADIC_NODRAW(member, whole, kernel) \
+    void whole(point *arg, point *instr, point *quadblock, int8_t copyflag) { \
+        monadic(member, arg, instr, quadblock, copyflag); \
+    } \
+    void kernel(point *target, point *instr, point *quadblock, int k) { \
+        monadickernel(member, target, instr, quadblock, k); \
+    }
+#define OSTREL_MONADIC_DRAWS(member, whole, kernel) \
+    void whole(point *arg, point *instr, point *quadblock, int8_t copyflag, int64_t *seed) { \
+        monadic(member, arg, instr, quadblock, copyflag, seed); \
+    } \
+    void kernel(point *target, point *instr, point *quadblock, int k, int64_t *seed) { \
+        monadickernel(member, target, instr, quadblock, k, seed); \
     }
 #define X(draws, member, whole, kernel) OSTREL_MONADIC_##draws(member, whole, kernel)
 OSTREL_LISTEDMONADIC(X)

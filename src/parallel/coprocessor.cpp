@@ -108,8 +108,8 @@ namespace {
 
 constexpr uint64_t CLOSED = uint64_t{1} << 31, INSIDE = CLOSED - 1;
 std::atomic<uint64_t> jobstate{CLOSED}; // job 0, closed: nothing posted yet
-std::atomic<int> nextslice;            // the next slice of a claimable job
-uint32_t jobnumber;                    // the main thread's count of jobs posted
+std::atomic<int> nextslice;             // the next slice of a claimable job
+uint32_t jobnumber;                     // the main thread's count of jobs posted
 
 // A new job open to entries; its record is written by then, and seen by
 // whoever enters it (the release pairs with the entry's acquire).

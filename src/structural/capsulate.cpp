@@ -42,9 +42,7 @@ uint32_t cells(const point *p) {
 }
 
 // A value with elements to work; records, empty values and unset points stay as they are.
-bool workable(const point *p) {
-    return p->rank >= 0 && !(p->flags & ISEMPTY) && p->data_pointer && cells(p) > 0;
-}
+bool workable(const point *p) { return p->rank >= 0 && !(p->flags & ISEMPTY) && p->data_pointer && cells(p) > 0; }
 
 // A nested element holding a value (a record held as an element is left alone).
 bool nestedvalue(const element &e) { return e.element_type == ET::SUBARRAY && e.value.subarray->rank >= 0; }
@@ -134,7 +132,6 @@ void complexedrule(point *p) {
     if (p->elements >= 2 && std::popcount(p->flags & KINDS) > 1)
         p->flags |= COMPLEXED;
 }
-
 
 // A vector of fresh blocks over n elements, with the given flags.
 point freshvector(element *shape, element *data, uint32_t n, uint32_t flags) {

@@ -22,7 +22,7 @@ element elementin(point *slot) {
 
 // What the call left on top, from the working slot w on.
 taken take(activation &a, point *w, point *instr) {
-    if (a.sp < w || a.sp->rank < 0) { // nothing, or no data: a nested empty vector
+    if (a.sp < w || a.sp->rank < 0) {      // nothing, or no data: a nested empty vector
         point *slot = a.sp < w ? w : a.sp; // what stays below a record on top stays
         if (a.sp >= w)
             discard(a);

@@ -21,8 +21,8 @@ struct intervalplan {
     int32_t kind = ET::INTEGER; // element type made
     int rank = 1;               // 1 for runs, 2 to 8 for grids
     uint32_t count = 0;
-    uint16_t form = Form::NUMBER; // of every element made
-    int64_t istart = 0, istep = 0; // integer intervals and character runs
+    uint16_t form = Form::NUMBER;             // of every element made
+    int64_t istart = 0, istep = 0;            // integer intervals and character runs
     double start[AXES] = {}, step[AXES] = {}; // real intervals (axis 0) and grids
     uint32_t extent[AXES] = {};
 };
@@ -63,9 +63,7 @@ bound ofelement(const call &c, const element &e) {
     return ofreal(c, e.value.real);
 }
 
-bool hypercomplex(int32_t type) {
-    return type == ET::COMPLEX || type == ET::QUATERNION || type == ET::OCTONION;
-}
+bool hypercomplex(int32_t type) { return type == ET::COMPLEX || type == ET::QUATERNION || type == ET::OCTONION; }
 
 int lastnonzero(const double z[AXES], int last) {
     for (int a = AXES - 1; a > last; a--)
@@ -507,8 +505,8 @@ void make(point *p, intervalplan f, point *instr) {
     // everything is allocated while the argument is still whole; the fill
     // writes every element whole, so the block need not be cleared first,
     // but for octonions, whose fill may end early
-    element *block = f.kind == ET::OCTONION ? newelements(f.count)
-                                            : static_cast<element *>(newrawblock(f.count * sizeof(element)));
+    element *block =
+        f.kind == ET::OCTONION ? newelements(f.count) : static_cast<element *>(newrawblock(f.count * sizeof(element)));
     const size_t mark = loose(block);
     element *shape = newelements(f.rank);
     loose(shape);

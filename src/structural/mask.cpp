@@ -193,7 +193,7 @@ void guardedmultiply(point *base, point *instr, point *quadblock) {
     }
     if (processors > 1)
         wait_for_coprocessors(nullptr, 0); // the product is taken over: its flags must be final
-    base[1] = point{}; // what MULTIPLY left there belongs to its result
+    base[1] = point{};                     // what MULTIPLY left there belongs to its result
 }
 
 // The product of a nested pair by MULTIPLY on two points above the working

@@ -164,12 +164,12 @@ outcome matchword(activation &a, point *instr) {
     bool records = isrecord(l) || isrecord(r);
     if (instr->modifier == Op::EXACT) {
         operations += l->elements > r->elements ? l->elements : r->elements;
-        bool same = records ? identical(l, r)
-                            : l->elements == r->elements && sameshape(l, r) && exactmatch(l, r);
+        bool same = records ? identical(l, r) : l->elements == r->elements && sameshape(l, r) && exactmatch(l, r);
         result = newscalar(ET::INTEGER, Form::BOOLEAN, HASINTEGER);
         elems(&result)->value.integer = same;
     } else {
-        const double agreement = records ? identical(l, r) : degree(l, r); // before the result: it may abandon the input
+        const double agreement =
+            records ? identical(l, r) : degree(l, r); // before the result: it may abandon the input
         result = newscalar(ET::REAL, Form::LOGICAL, HASREAL);
         elems(&result)->value.real = agreement;
     }

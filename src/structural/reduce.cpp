@@ -29,9 +29,9 @@ constexpr uint32_t NUMERICTYPES = HASINTEGER | HASREAL | HASCOMPLEX | HASQUATERN
 enum class fold { left, right };
 
 struct reduction {
-    uint16_t op;          // the function's opcode, 0: refused with 79
+    uint16_t op; // the function's opcode, 0: refused with 79
     fold direction;
-    bool characters;      // character values allowed
+    bool characters; // character values allowed
 };
 
 // The member named by the modifier says whether and how REDUCE folds with it.
@@ -50,7 +50,7 @@ struct foldcall {
     point **sp;
     point *instr;
     point *quads;
-    point *p;          // the value, reduced in place
+    point *p; // the value, reduced in place
     bool lastaxis;
     uint32_t m, r, n;
     uint32_t oldflags;
@@ -71,7 +71,6 @@ uint64_t at(const foldcall &c, uint32_t j, uint32_t i) {
 double &mainflops() { return from_coprocessor[0].opflops; }
 
 // ---- preparation -------------------------------------------------------------------
-
 
 // The runs of the call, from the value's shape.
 void runsof(foldcall &c) {
@@ -281,7 +280,8 @@ uint32_t partstart(uint32_t m, int count, int k) {
 // processor, at most MAXPARTS.
 int partsof(uint32_t m) {
     const uint64_t bysize = (uint64_t{m} + SLICEPART - 1) / SLICEPART;
-    return static_cast<int>(std::min<uint64_t>(MAXPARTS, std::max<uint64_t>(bysize, static_cast<uint64_t>(processors))));
+    return static_cast<int>(
+        std::min<uint64_t>(MAXPARTS, std::max<uint64_t>(bysize, static_cast<uint64_t>(processors))));
 }
 
 // Every processor's kernel: the parts not yet taken, one at a time.
@@ -850,7 +850,8 @@ void reduceon(point **sp, point *instr, point *quadblock, bool lastaxis) {
     point *p = *sp;
     if (!p->data_pointer)
         return; // no identity elements: an empty value stays as it is
-    foldcall c{sp, instr, quadblock, p, lastaxis, 0, 0, p->elements, p->flags, elems(p), nullptr, *p, false, false, 0, 0, 0};
+    foldcall c{sp,      instr, quadblock, p,     lastaxis, 0, 0, p->elements, p->flags, elems(p),
+               nullptr, *p,    false,     false, 0,        0, 0};
     if (p->flags & ISADDRESS)
         abandoninput(145, c.sp, c.instr);
     if (p->rank < 0)

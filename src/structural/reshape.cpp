@@ -13,7 +13,6 @@
 
 namespace {
 
-
 int refuse(int code, point *target, point *instr) {
     point *a = target;
     exception(code, &a, instr);

@@ -140,9 +140,8 @@ std::string unescape(std::string_view text) {
 // closes a definition, a name, a label, a local or a unit: the syntax words
 // the reference must show. A flex rule stands on one line, its pattern up to
 // the blank before its action.
-constexpr std::array<std::string_view, 7> SYNTAXACTIONS = {"definition(", "closedefinition(", "forcebuiltin(",
-                                                           "endunit(",    "BEGIN(AFTERAT)",   "labeldefinition(",
-                                                           "local("};
+constexpr std::array<std::string_view, 7> SYNTAXACTIONS = {
+    "definition(", "closedefinition(", "forcebuiltin(", "endunit(", "BEGIN(AFTERAT)", "labeldefinition(", "local("};
 
 void syntaxwords(const std::string &line, std::vector<std::string> &words) {
     constexpr std::string_view TOP = "<INITIAL>";
@@ -186,8 +185,8 @@ std::string tabledata(const std::vector<std::string> &syntax) {
                 out << between << jsonbytes(spelling);
                 between = ", ";
             }
-        out << "], \"opcode\": " << w.opcode << ", \"modifier\": " << w.modifier << ", \"kind\": \""
-            << kindname(w.kind) << "\", \"pattern\": " << (w.pattern ? jsonbytes(w.pattern) : "null") << "}";
+        out << "], \"opcode\": " << w.opcode << ", \"modifier\": " << w.modifier << ", \"kind\": \"" << kindname(w.kind)
+            << "\", \"pattern\": " << (w.pattern ? jsonbytes(w.pattern) : "null") << "}";
         comma = ",\n";
     }
     out << "\n],\n\"syntax\": [";

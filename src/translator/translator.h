@@ -9,10 +9,10 @@
 
 struct symtab;
 
-constexpr int LEVELS = 16584;        // returnstack entries; a level opens only below this
-constexpr int VARREFS = 512;         // pending name references per unit
-constexpr int BODYRECORDS = 1024;    // records of a function body after its header record
-constexpr int LITERALLEVELS = 255;   // open levels below one top-level literal
+constexpr int LEVELS = 16584;      // returnstack entries; a level opens only below this
+constexpr int VARREFS = 512;       // pending name references per unit
+constexpr int BODYRECORDS = 1024;  // records of a function body after its header record
+constexpr int LITERALLEVELS = 255; // open levels below one top-level literal
 
 // One open level: a definition or a literal nested in a vector.
 struct saved_area {
@@ -29,17 +29,17 @@ struct wordbuffer {
     size_t length;
 };
 
-extern point *pc;    // emission position: the next record to write
-extern point *start; // first record of the area being written
-extern point *pctop; // records are stored only below this
+extern point *pc;     // emission position: the next record to write
+extern point *start;  // first record of the area being written
+extern point *pctop;  // records are stored only below this
 extern symtab *scope; // the current scope record
 extern uint16_t pcsp; // levels open; 1 means only the top level
 extern saved_area returnstack[LEVELS];
 extern int64_t funcvars;                // locals of the innermost open definition
 extern unsigned char varstack[VARREFS]; // pending name references
 extern uint16_t varsp;
-extern int flag;            // newline mode of this translation: 0, 1 or 2
-extern const char *string;  // the in-memory text being read, or null
+extern int flag;                // newline mode of this translation: 0, 1 or 2
+extern const char *string;      // the in-memory text being read, or null
 extern unsigned char ostrel_op; // the next built-in word is compiled as the built-in
 extern unsigned char nofend;    // set while the end of a unit finishes a definition
 extern wordbuffer operat;

@@ -15,13 +15,13 @@ struct symtab;
 
 // What a keyword rule does beyond storing its OPERATOR record.
 enum class Wordkind : uint8_t {
-    PLAIN,       // the record, its modifier and its mark
-    OPENFILE,    // OPEN, modifier SMALL for the "LSB" spelling
-    FIXED,       // a word of fixed operand (fixedoperand.h), which a user's meaning receives too
-    MERGE,       // qualifies the OPERATOR record before it
-    YESNO,       // ?Y and ?N
-    ASSIGNING,   // ASSIGN and SET consume a pending name reference
-    WRAPPING,    // WRAP and REFLECT wait for MASK
+    PLAIN,     // the record, its modifier and its mark
+    OPENFILE,  // OPEN, modifier SMALL for the "LSB" spelling
+    FIXED,     // a word of fixed operand (fixedoperand.h), which a user's meaning receives too
+    MERGE,     // qualifies the OPERATOR record before it
+    YESNO,     // ?Y and ?N
+    ASSIGNING, // ASSIGN and SET consume a pending name reference
+    WRAPPING,  // WRAP and REFLECT wait for MASK
     RUNWORD,
     BREAKWORD,
 };

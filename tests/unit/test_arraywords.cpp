@@ -87,7 +87,7 @@ TEST(Match, RealsNaNsAndInfinities) {
     struct row {
         double x, y;
         bool same;
-    } rows[] = {{nan, nan, true}, {inf, inf, true}, {-inf, -inf, true}, {inf, -inf, false},
+    } rows[] = {{nan, nan, true},   {inf, inf, true},  {-inf, -inf, true}, {inf, -inf, false},
                 {-inf, inf, false}, {nan, 1.0, false}, {1.0, nan, false}};
     for (const row &r : rows) {
         point a = scalar(real(r.x)), b = scalar(real(r.y));

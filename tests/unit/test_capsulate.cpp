@@ -48,7 +48,7 @@ point matrix(const std::vector<element> &es, int64_t rows, int64_t columns) {
 const point *nestedat(const point *p, uint32_t i) { return elems(p)[i].value.subarray; }
 
 class Capsulate : public ::testing::Test {
-protected:
+  protected:
     point slots[16]{};
     point *sp = slots;
     point instr{};
@@ -104,7 +104,7 @@ TEST_F(Capsulate, EnasciiConvertsCodesAndLeavesTheRest) {
     point *p = run(enascii, vectorof({integer(65), integer(300), integer(-1), real(72.0), real(72.5),
                                       real(64.99999999999999), real(255.0), integer(0), cmplx(65, 0)}));
     const element *e = elems(p);
-    const std::vector<int32_t> types = {ET::ASCII, ET::INTEGER, ET::INTEGER, ET::ASCII, ET::REAL,
+    const std::vector<int32_t> types = {ET::ASCII, ET::INTEGER, ET::INTEGER, ET::ASCII,  ET::REAL,
                                         ET::REAL,  ET::ASCII,   ET::ASCII,   ET::COMPLEX};
     for (size_t i = 0; i < types.size(); i++)
         EXPECT_EQ(e[i].element_type, types[i]) << i;
@@ -212,8 +212,8 @@ TEST_F(Capsulate, EnasciiDepthCoversTheNestedValues) {
 // ---- DEASCII -------------------------------------------------------------------
 
 TEST_F(Capsulate, DeasciiGivesUnsignedCodesOfFormNumber) {
-    point *p = run(deascii, vectorof({ascii('A', Form::BINARY), ascii(static_cast<char>(0xE9)), unicode(0x263A),
-                                      real(1.5)}));
+    point *p =
+        run(deascii, vectorof({ascii('A', Form::BINARY), ascii(static_cast<char>(0xE9)), unicode(0x263A), real(1.5)}));
     const element *e = elems(p);
     EXPECT_EQ(e[0].element_type, ET::INTEGER);
     EXPECT_EQ(e[0].value.integer, 65);
@@ -325,12 +325,12 @@ TEST_F(Capsulate, EncapsulatePacksNestedVectors) {
 
 TEST_F(Capsulate, EncapsulateKeepsNestedWhatStaysAnArray) {
     // An octonion, a nested matrix (1004) and a nine-element vector that stay nested.
-    point nine = vectorof({integer(1), integer(2), integer(3), integer(4), integer(5), integer(6), integer(7),
-                           integer(8), integer(9)});
+    point nine = vectorof(
+        {integer(1), integer(2), integer(3), integer(4), integer(5), integer(6), integer(7), integer(8), integer(9)});
     point m = matrix({integer(1), integer(2), integer(3), integer(4)}, 2, 2);
-    point *p = run(encapsulate,
-                   structured({subarrayof(vectorof({integer(1), integer(2), integer(3), integer(4), integer(5)})),
-                               subarrayof(m), subarrayof(nine)}));
+    point *p =
+        run(encapsulate, structured({subarrayof(vectorof({integer(1), integer(2), integer(3), integer(4), integer(5)})),
+                                     subarrayof(m), subarrayof(nine)}));
     EXPECT_EQ(elems(p)[0].element_type, ET::OCTONION);
     EXPECT_EQ(elems(p)[1].element_type, ET::SUBARRAY);
     EXPECT_EQ(elems(p)[1].form, Form::NUMBER);

@@ -48,14 +48,14 @@ TEST(CircleReal, KnownValues) {
         double x, want;
     } rows[] = {
         {0, 0.6, 0.8},
-        {0, 2, NAN},                          // outside the domain: the library's NaN
+        {0, 2, NAN}, // outside the domain: the library's NaN
         {1, 0.5, std::sin(0.5)},
-        {1, PI, 0},                           // 1.2246467991473532e-16 snapped
+        {1, PI, 0}, // 1.2246467991473532e-16 snapped
         {1, -PI, 0},
-        {2, PI / 2, 0},                       // 6.123233995736766e-17 snapped
+        {2, PI / 2, 0}, // 6.123233995736766e-17 snapped
         {2, 0, 1},
-        {3, PI / 2, std::tan(PI / 2)},        // large, finite, never snapped
-        {3, PI, std::tan(PI)},                // -1.2246467991473532e-16 stays
+        {3, PI / 2, std::tan(PI / 2)}, // large, finite, never snapped
+        {3, PI, std::tan(PI)},         // -1.2246467991473532e-16 stays
         {4, 3, std::sqrt(10.0)},
         {5, 1, std::sinh(1.0)},
         {6, 1, std::cosh(1.0)},
@@ -69,9 +69,9 @@ TEST(CircleReal, KnownValues) {
         {-5, 1, std::asinh(1.0)},
         {-6, 1, 0},
         {-6, 0.5, NAN},
-        {-7, 1, INF},                         // the library's pole, no error
+        {-7, 1, INF}, // the library's pole, no error
         {-7, -1, -INF},
-        {1, NAN, NAN},                        // a NaN is not snapped
+        {1, NAN, NAN}, // a NaN is not snapped
     };
     for (const row &r : rows) {
         SCOPED_TRACE(testing::Message() << "circle " << r.n << " of " << r.x);
@@ -189,20 +189,13 @@ TEST(CircleComplex, KnownValues) {
 TEST(CircleComplex, AgreesWithTheLibrary) {
     using C = std::complex<double>;
     const std::function<C(C)> library[15] = {
-        [](C z) { return std::atanh(z); },
-        [](C z) { return std::acosh(z); },
-        [](C z) { return std::asinh(z); },
-        [](C z) { return (z + 1.0) * std::sqrt((z - 1.0) / (z + 1.0)); },
-        [](C z) { return std::atan(z); },
-        [](C z) { return std::acos(z); },
-        [](C z) { return std::asin(z); },
-        [](C z) { return std::sqrt(1.0 - z * z); },
-        [](C z) { return std::sin(z); },
-        [](C z) { return std::cos(z); },
-        [](C z) { return std::tan(z); },
-        [](C z) { return std::sqrt(z * z + 1.0); },
-        [](C z) { return std::sinh(z); },
-        [](C z) { return std::cosh(z); },
+        [](C z) { return std::atanh(z); }, [](C z) { return std::acosh(z); },
+        [](C z) { return std::asinh(z); }, [](C z) { return (z + 1.0) * std::sqrt((z - 1.0) / (z + 1.0)); },
+        [](C z) { return std::atan(z); },  [](C z) { return std::acos(z); },
+        [](C z) { return std::asin(z); },  [](C z) { return std::sqrt(1.0 - z * z); },
+        [](C z) { return std::sin(z); },   [](C z) { return std::cos(z); },
+        [](C z) { return std::tan(z); },   [](C z) { return std::sqrt(z * z + 1.0); },
+        [](C z) { return std::sinh(z); },  [](C z) { return std::cosh(z); },
         [](C z) { return std::tanh(z); },
     };
     const C points[] = {{0.3, 0.4}, {1.5, -0.7}, {-0.6, 0.2}, {0.1, -0.9}, {-1.2, -0.5}};

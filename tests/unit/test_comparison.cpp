@@ -29,14 +29,13 @@ class Comparison : public DyadicStack {
     }
 };
 
-
 struct row {
     const char *what;
     dyadicfunction f;
     element left, right;
-    int32_t type;    // of the result
+    int32_t type; // of the result
     double value;
-    double flops;    // beyond the call's own 1
+    double flops; // beyond the call's own 1
 };
 
 constexpr double NAN_ = NAN, INF = INFINITY;
@@ -131,8 +130,8 @@ TEST_F(Comparison, ToleranceAsHeld) {
         element ct;
         dyadicfunction f;
         double left, right;
-        int64_t boolean;   // for the order comparisons
-        double degree;     // for the equivalences
+        int64_t boolean; // for the order comparisons
+        double degree;   // for the equivalences
     };
     std::vector<tcase> cases = {
         {"0: equal reals are not equivalent", real(0), equivalent, 2, 2, 0, 0},

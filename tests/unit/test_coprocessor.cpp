@@ -38,8 +38,21 @@ TEST(SliceBounds, CoverEveryElementOnceWithoutOverlap) {
         {150, 4, 100, {{0, 36}, {37, 73}, {74, 110}, {111, 149}}},
         {100, 4, 10, {{0, 8}, {9, 38}, {39, 68}, {69, 99}}},
         {10, 2, 2, {{0, 4}, {5, 9}}},
-        {21, 12, 12, {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}, {12, 13}, {14, 15}, {16, 17}, {18, 19},
-                      {20, 20}, {21, 20}}},
+        {21,
+         12,
+         12,
+         {{0, 1},
+          {2, 3},
+          {4, 5},
+          {6, 7},
+          {8, 9},
+          {10, 11},
+          {12, 13},
+          {14, 15},
+          {16, 17},
+          {18, 19},
+          {20, 20},
+          {21, 20}}},
     };
     for (const bounds &b : cases) {
         SCOPED_TRACE(b.n);
@@ -118,7 +131,8 @@ std::string describe(const point *p) {
     std::string s = std::to_string(p->flags) + ":";
     for (uint32_t i = 0; i < p->elements; i++) {
         const element &e = elems(p)[i];
-        s += " " + std::to_string(e.element_type) + "/" + std::to_string(e.form) + "/" + std::to_string(e.attributes) + "=";
+        s += " " + std::to_string(e.element_type) + "/" + std::to_string(e.form) + "/" + std::to_string(e.attributes) +
+             "=";
         switch (e.element_type) {
         case ET::INTEGER:
             s += std::to_string(e.value.integer);
@@ -396,7 +410,7 @@ TEST(TakingPart, CollectionWaitsOnlyForCoprocessorsInsideTheJob) {
         inside.join();
         for (int k = 1; k < P; k++)
             EXPECT_EQ(ranby[k].load(), k <= r.claims ? 2 : 1) << k; // 2: the coprocessor's, 1: the main thread's
-        EXPECT_EQ(enterjob(0), 0u); // closed: a thread waking late enters nothing
+        EXPECT_EQ(enterjob(0), 0u);                                 // closed: a thread waking late enters nothing
         for (int k = 1; k < P; k++)
             while (sem_trywait(&coprocess[k]) == 0) {
             }
@@ -425,7 +439,7 @@ TEST(Helping, EverySliceLosesAPartInTurn) {
         slicenext[k].next = LOWER(n, P, k);
         sem_post(&mainprocess[k]); // every coprocessor is done at once, having taken nothing
     }
-    slicenext[2].next = UPPER(n, P, 2) + 1;        // slice 2's coprocessor took all of it
+    slicenext[2].next = UPPER(n, P, 2) + 1;         // slice 2's coprocessor took all of it
     slicenext[3].next = UPPER(n, P, 3) - SLICEPART; // slice 3's took all but about one part
     helpedorder.clear();
     collectquietly(nullptr);
@@ -588,13 +602,18 @@ TEST_F(Coprocessors, SharedFoldsEqualTheSerialFold) {
     const foldcase cases[] = {
         {"MAXIMUM of integers", Op::MAXIMUM, [](int i) { return integer((i * 37) % 101 - 50); }, true},
         {"MAXIMUM of signed zeros", Op::MAXIMUM, [](int i) { return real(i % 3 ? -0.0 : 0.0); }, true},
-        {"MINIMUM of signed zeros", Op::MINIMUM, [](int i) { return real(i % 7 == 2 ? 0.0 : i % 5 ? 1.5 : -0.0); }, true},
+        {"MINIMUM of signed zeros", Op::MINIMUM, [](int i) { return real(i % 7 == 2 ? 0.0
+                                                                         : i % 5    ? 1.5
+                                                                                    : -0.0); },
+         true},
         // a NaN is passed over, but a part that starts with one would keep it
         {"MAXIMUM with NaNs inside", Op::MAXIMUM, [&](int i) { return real(i % 3 ? -i : nan); }, true},
         {"MAXIMUM starting at a NaN", Op::MAXIMUM, [&](int i) { return real(i >= 78 ? nan : i % 9 - 4.5); }, true},
         // a NaN is taken, and the next element replaces it: what came before is lost
         {"MINIMUM with a NaN inside", Op::MINIMUM,
-         [&](int i) { return real(i == 30 || i == 31 ? nan : i > 40 ? -100 : i % 9); }, true},
+         [&](int i) { return real(i == 30 || i == 31 ? nan
+                                  : i > 40           ? -100
+                                                     : i % 9); }, true},
         {"MAXIMUM, a NAMED element", Op::MAXIMUM,
          [](int i) {
              element e = integer(i % 13);
@@ -646,10 +665,18 @@ TEST_F(Coprocessors, IntervalFillOfTheCoprocessorSlices) {
     const gridcase cases[] = {
         {ET::INTEGER, 1, {}, [](int e) { return std::vector<double>{static_cast<double>(5 + 3 * e)}; }},
         {ET::REAL, 1, {{2, 0.5}, {14, 0.25}}, [](int e) { return std::vector<double>{0.5 + 0.25 * e}; }},
-        {ET::COMPLEX, 2, {{2, 1}, {3, 10}, {14, 2}, {15, 5}, {20, 3}},
-         [](int e) { return std::vector<double>{1.0 + (e % 3) * 2, 10.0 + (e / 3) * 5}; }},
-        {ET::QUATERNION, 3, {{1, 1}, {2, 2}, {3, 3}, {13, 1}, {14, 10}, {15, 100}, {19, 2}, {20, 2}},
-         [](int e) { return std::vector<double>{1.0 + e % 2, 2.0 + ((e / 2) % 2) * 10, 3.0 + (e / 4) * 100, 0}; }},
+        {ET::COMPLEX,
+         2,
+         {{2, 1}, {3, 10}, {14, 2}, {15, 5}, {20, 3}},
+         [](int e) {
+             return std::vector<double>{1.0 + (e % 3) * 2, 10.0 + (e / 3) * 5};
+         }},
+        {ET::QUATERNION,
+         3,
+         {{1, 1}, {2, 2}, {3, 3}, {13, 1}, {14, 10}, {15, 100}, {19, 2}, {20, 2}},
+         [](int e) {
+             return std::vector<double>{1.0 + e % 2, 2.0 + ((e / 2) % 2) * 10, 3.0 + (e / 4) * 100, 0};
+         }},
     };
     processors = 4;
     MIN_PARALLEL = 2;

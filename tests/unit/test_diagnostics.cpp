@@ -87,8 +87,8 @@ TEST(DiagnosticsTimeLine, Formats) {
     std::smatch shown;
     ASSERT_EQ(text.substr(0, 11), "\n--> \t\xE4t = ");
     ASSERT_TRUE(std::regex_match(interval, shown, std::regex(R"((\d\d)\.(\d\d) (\d{3})mS (\d{3})uS\n)"))) << text;
-    double seconds = std::stoi(shown[1]) * 60 + std::stoi(shown[2]) + std::stoi(shown[3]) * 1e-3 +
-                     std::stoi(shown[4]) * 1e-6;
+    double seconds =
+        std::stoi(shown[1]) * 60 + std::stoi(shown[2]) + std::stoi(shown[3]) * 1e-3 + std::stoi(shown[4]) * 1e-6;
     EXPECT_GE(seconds, 75.5 - 1e-6) << text;
     EXPECT_GE(prevtime, before);
     performance = saved;
@@ -104,8 +104,7 @@ TEST(DiagnosticsBuildTexts, VersionAndArchitecture) {
     EXPECT_EQ(banner.substr(banner.size() - 2), "\n\n");
 
     char *a = system_architecture();
-    EXPECT_TRUE(std::regex_search(a, std::regex(R"(^\S+\.\S+\.\S+ at \d\d:\d\d\.\d\d \d\d/\d\d/\d\d with\n \S)")))
-        << a;
+    EXPECT_TRUE(std::regex_search(a, std::regex(R"(^\S+\.\S+\.\S+ at \d\d:\d\d\.\d\d \d\d/\d\d/\d\d with\n \S)"))) << a;
     free(a);
 }
 
@@ -113,15 +112,14 @@ TEST(DiagnosticsBuildTexts, Internals) {
     Capture out(stdout);
     internals();
     std::string text = out.text();
-    for (const char *line : {"Structure sizes:\n\n\t data element (common size): 48\n\t ascii: 1\n",
-                             "\t complex: 16\n\t quaternion: 32\n",
-                             "\nIndividual element sizes (precisions):\n\n\t character: 1\n",
-                             "\t octonion: 64\n\nComputer internal integer sizes:\n\n\t unsigned char: 1\n",
-                             "\t unsigned long int: 8\n\n(All sizes are in bytes.)\n\n",
-                             "Computer implementation precision data:\n\n\tGreatest INTEGER value = 2147483647\n\n",
-                             "\tGreatest integer REAL value = 9007199254740991\n\tREAL value precision = 1e-15\n",
-                             "\t\tprecision in decimal numbers = 15.59 digits\n\t\teps = 1.11022e-16\n",
-                             "\t\tomega = 1.79769e+308\n\n\n"})
+    for (const char *line :
+         {"Structure sizes:\n\n\t data element (common size): 48\n\t ascii: 1\n", "\t complex: 16\n\t quaternion: 32\n",
+          "\nIndividual element sizes (precisions):\n\n\t character: 1\n",
+          "\t octonion: 64\n\nComputer internal integer sizes:\n\n\t unsigned char: 1\n",
+          "\t unsigned long int: 8\n\n(All sizes are in bytes.)\n\n",
+          "Computer implementation precision data:\n\n\tGreatest INTEGER value = 2147483647\n\n",
+          "\tGreatest integer REAL value = 9007199254740991\n\tREAL value precision = 1e-15\n",
+          "\t\tprecision in decimal numbers = 15.59 digits\n\t\teps = 1.11022e-16\n", "\t\tomega = 1.79769e+308\n\n\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_EQ(text.substr(text.size() - 3), "\n\n\n");
 }
@@ -168,7 +166,8 @@ TEST_F(DiagnosticsReport, SummaryOnly) {
     InstructionTiming[Op::ADD] = {2.0, 1.25, 4, 0};
     verbs = 3000;
     just_summary = 1;
-    EXPECT_EQ(report(), std::string("\n\nExecution timing:\n-------------------------------\n") + SUMMARY + RAW + VERBS);
+    EXPECT_EQ(report(),
+              std::string("\n\nExecution timing:\n-------------------------------\n") + SUMMARY + RAW + VERBS);
 }
 
 TEST_F(DiagnosticsReport, PerOpcodeLines) {
@@ -217,10 +216,10 @@ TEST_F(DiagnosticsReport, ProcessorBlockAndCycles) {
     processor_performance = 1;
     MHz = 1000;
     std::string text = report();
-    EXPECT_EQ(between(text, DASHES + "\nPer", "Summary"),
-              DASHES + "\nPer processor (thread) floating point perfomance:\n"
-                       "Processor 0:\t\t  4.000    flop/S\t   2.000  fp/op\n" +
-                  DASHES + "\n");
+    EXPECT_EQ(between(text, DASHES + "\nPer", "Summary"), DASHES +
+                                                              "\nPer processor (thread) floating point perfomance:\n"
+                                                              "Processor 0:\t\t  4.000    flop/S\t   2.000  fp/op\n" +
+                                                              DASHES + "\n");
     EXPECT_NE(text.find("\n\t500.00  Mcy/op    500.000 mS   avg,"), std::string::npos) << text;
     EXPECT_NE(text.find("\t250.00  Mcy/fp      2.000  fp/op\t\t"), std::string::npos) << text;
     EXPECT_NE(text.find("Summary:\t500.00  Mcy/op\t500.000 mS   avg,"), std::string::npos) << text;

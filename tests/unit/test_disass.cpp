@@ -220,8 +220,7 @@ TEST_F(Printer, ScalarsOfEveryElementType) {
         {"false", [] { return one(I(0, Form::BOOLEAN)); }, " F", " F"},
         {"logical integer", [] { return one(I(1, Form::LOGICAL)); }, " 1",
          " 1 0#11111111111111111111111111111111 0.5 ::LOGICAL ::FLOOR ::MAXIMUM ::MINIMUM\n.\n"},
-        {"binary integer", [] { return one(I(5, Form::BINARY)); }, " 5",
-         " 0#00000000000000000000000000000101"},
+        {"binary integer", [] { return one(I(5, Form::BINARY)); }, " 5", " 0#00000000000000000000000000000101"},
         {"binary integer of 32 bits", [] { return one(I(4294967295, Form::BINARY)); }, " 4294967295",
          " 0#11111111111111111111111111111111"},
         {"negative binary integer", [] { return one(I(-1, Form::BINARY)); }, " -1", " -1 ::BINARY\n.\n"},
@@ -241,18 +240,42 @@ TEST_F(Printer, Hypercomplex) {
         {"complex of form NUMBER", [] { return one(C(3, 4, Form::NUMBER)); }, " 3i4", " #3i4"},
         {"complex without imaginary part", [] { return one(C(2, 0)); }, " 2", " 2i0"},
         {"r prefix", [] { return one(C(1, 2, Form::CARTESIAN, RPREFIX)); }, " r1i2", " r1i2"},
-        {"fractions", [] { return one(C(0.1, -0.5, Form::NUMBER)); }, " 0.1i-0.5",
-         " #0.10000000000000001i-0.5"},
-        {"quaternion, inner zero kept", [] { return one(Q({1, 0, 2, 0})); }, " 1i0j2", " 1i0j2"},
-        {"quaternion, all parts", [] { return one(Q({1, 2, 3, 4}, Form::NUMBER)); }, " 1i2j3k4",
-         " #1i2j3k4"},
-        {"quaternion, real only", [] { return one(Q({7, 0, 0, 0})); }, " 7", " 7i0j0"},
-        {"octonion", [] { return one(O({1, 0, 0, 0, 2, 0, 0, 0})); }, " 1i0j0k0l2", " 1i0j0k0l2"},
-        {"octonion, all parts", [] { return one(O({1, 2, 3, 4, 5, 6, 7, 8}, Form::NUMBER, RPREFIX)); },
+        {"fractions", [] { return one(C(0.1, -0.5, Form::NUMBER)); }, " 0.1i-0.5", " #0.10000000000000001i-0.5"},
+        {"quaternion, inner zero kept",
+         [] {
+             return one(Q({1, 0, 2, 0}));
+         },
+         " 1i0j2", " 1i0j2"},
+        {"quaternion, all parts",
+         [] {
+             return one(Q({1, 2, 3, 4}, Form::NUMBER));
+         },
+         " 1i2j3k4", " #1i2j3k4"},
+        {"quaternion, real only",
+         [] {
+             return one(Q({7, 0, 0, 0}));
+         },
+         " 7", " 7i0j0"},
+        {"octonion",
+         [] {
+             return one(O({1, 0, 0, 0, 2, 0, 0, 0}));
+         },
+         " 1i0j0k0l2", " 1i0j0k0l2"},
+        {"octonion, all parts",
+         [] {
+             return one(O({1, 2, 3, 4, 5, 6, 7, 8}, Form::NUMBER, RPREFIX));
+         },
          " r1i2j3k4l5m6n7o8", " #r1i2j3k4l5m6n7o8"},
-        {"octonion, trailing NaN", [] { return one(O({1, 0, 0, 0, 0, 0, 0, std::nan("")})); },
+        {"octonion, trailing NaN",
+         [] {
+             return one(O({1, 0, 0, 0, 0, 0, 0, std::nan("")}));
+         },
          " 1i0j0k0l0m0n0onan", " 1i0j0k0l0m0n0oNaN"},
-        {"named complex", [] { return vec({N(C(0, 1), "#I"), I(1)}); }, " #I 1", " ( #I 1 )"},
+        {"named complex",
+         [] {
+             return vec({N(C(0, 1), "#I"), I(1)});
+         },
+         " #I 1", " ( #I 1 )"},
     });
 }
 
@@ -266,12 +289,25 @@ TEST_F(Printer, Polar) {
         // The listing keeps r before d; the source puts d first so that it reads back.
         {"degrees and r", [=] { return one(C(0, 2, P, DEGREES | RPREFIX)); }, " rd2p90", " dr2p90"},
         {"r alone", [=] { return one(C(-2, 0, P, RPREFIX)); }, " r2p3.141592654", " r2p3.1415926535897931"},
-        {"quaternion", [=] { return one(Q({0, 0, 5, 0}, P)); }, " 5p0q1.570796327",
-         " 5p0q1.5707963267948966"},
-        {"quaternion in degrees", [=] { return one(Q({0, 0, 5, 0}, P, DEGREES)); }, " d5p0q90", " d5p0q90"},
-        {"octonion", [=] { return one(O({0, 3, 0, 0, 0, 0, 0, 0}, P)); }, " 3p1.570796327",
-         " 3p1.5707963267948966q0r0s0"},
-        {"octonion in degrees with r", [=] { return one(O({0, 3, 0, 0, 0, 0, 0, 0}, P, DEGREES | RPREFIX)); },
+        {"quaternion",
+         [=] {
+             return one(Q({0, 0, 5, 0}, P));
+         },
+         " 5p0q1.570796327", " 5p0q1.5707963267948966"},
+        {"quaternion in degrees",
+         [=] {
+             return one(Q({0, 0, 5, 0}, P, DEGREES));
+         },
+         " d5p0q90", " d5p0q90"},
+        {"octonion",
+         [=] {
+             return one(O({0, 3, 0, 0, 0, 0, 0, 0}, P));
+         },
+         " 3p1.570796327", " 3p1.5707963267948966q0r0s0"},
+        {"octonion in degrees with r",
+         [=] {
+             return one(O({0, 3, 0, 0, 0, 0, 0, 0}, P, DEGREES | RPREFIX));
+         },
          " rd3p90", " dr3p90q0r0s0"},
         // what POLAR leaves of a NUMBER it converted takes its form from a donor
         {"polar is not NUMBER", [=] { return one(C(3, 4, P | Form::NUMBER)); }, " 3i4",
@@ -280,7 +316,10 @@ TEST_F(Printer, Polar) {
         {"a unit off", [=] { return one(C(1, 1, P)); }, " 1.414213562p0.7853981634", " 1i1 ::POLAR\n.\n"},
         {"a unit off, degrees and r", [=] { return one(C(1, 1, P, DEGREES | RPREFIX)); }, " rd1.414213562p45",
          " r1i1 ::POLAR ::DEG\n.\n"},
-        {"a unit off in a vector", [=] { return vec({I(1), C(1, 1, P), C(1, 2, P), C(2, 0, P)}); },
+        {"a unit off in a vector",
+         [=] {
+             return vec({I(1), C(1, 1, P), C(1, 2, P), C(2, 0, P)});
+         },
          " 1 1.414213562p0.7853981634 2.236067977p1.107148718 2",
          // the last one stays the complex it is, which its own literal holds
          " ( 1i1 1i2 ) ::POLAR ( 1 ) ::SWAP ::CATENATE ( 2p0 ) ::CATENATE\n.\n"},
@@ -291,13 +330,31 @@ TEST_F(Printer, RanksAndRowBreaks) {
     checkgolden({
         {"vector", [] { return iota({3}); }, " 1 2 3", " ( 1 2 3 )"},
         {"one element", [] { return iota({1}); }, " 1", " ( 1 )"},
-        {"matrix", [] { return iota({2, 3}); }, " 1 2\n 3 4\n 5 6", " ( 1 2 3 4 5 6 ) [ 2 3 ]"},
-        {"rank 3", [] { return iota({2, 2, 2}); }, " 1 2\n 3 4\n\n 5 6\n 7 8",
-         " ( 1 2 3 4 5 6 7 8 ) [ 2 2 2 ]"},
-        {"rank 4", [] { return iota({1, 2, 1, 2}); }, " 1\n 2\n\n\n 3\n 4",
-         " ( 1 2 3 4 ) [ 1 2 1 2 ]"},
-        {"boolean vector", [] { return vec({I(1, Form::BOOLEAN), I(0, Form::BOOLEAN)}); }, " T F", " ( T F )"},
-        {"real vector", [] { return vec({R(3.0), R(0.5)}); }, " 3 0.5", " ( 3.0 0.5 )"},
+        {"matrix",
+         [] {
+             return iota({2, 3});
+         },
+         " 1 2\n 3 4\n 5 6", " ( 1 2 3 4 5 6 ) [ 2 3 ]"},
+        {"rank 3",
+         [] {
+             return iota({2, 2, 2});
+         },
+         " 1 2\n 3 4\n\n 5 6\n 7 8", " ( 1 2 3 4 5 6 7 8 ) [ 2 2 2 ]"},
+        {"rank 4",
+         [] {
+             return iota({1, 2, 1, 2});
+         },
+         " 1\n 2\n\n\n 3\n 4", " ( 1 2 3 4 ) [ 1 2 1 2 ]"},
+        {"boolean vector",
+         [] {
+             return vec({I(1, Form::BOOLEAN), I(0, Form::BOOLEAN)});
+         },
+         " T F", " ( T F )"},
+        {"real vector",
+         [] {
+             return vec({R(3.0), R(0.5)});
+         },
+         " 3 0.5", " ( 3.0 0.5 )"},
     });
 }
 
@@ -307,18 +364,39 @@ TEST_F(Printer, CharacterValues) {
         // a string of one character would be read back as a scalar
         {"one character", [] { return chars("a"); }, "a", " ( 'a' )"},
         {"quote doubled in source only", [] { return chars("it's"); }, "it's", " 'it''s'"},
-        {"character matrix", [] { return chars("abcd", {2, 2}); }, "ab\ncd", " 'abcd' [ 2 2 ]"},
-        {"binary character inside", [] { return vec({A('a'), A('A', Form::BINARY)}); }, "aA",
-         " 'a`0#01000001`'"},
-        {"mixed with integers", [] { return vec({I(1), A('a'), A('b'), I(2)}); }, " 1 ab 2",
-         " ( 1 'a' 'b' 2 )"},
+        {"character matrix",
+         [] {
+             return chars("abcd", {2, 2});
+         },
+         "ab\ncd", " 'abcd' [ 2 2 ]"},
+        {"binary character inside",
+         [] {
+             return vec({A('a'), A('A', Form::BINARY)});
+         },
+         "aA", " 'a`0#01000001`'"},
+        {"mixed with integers",
+         [] {
+             return vec({I(1), A('a'), A('b'), I(2)});
+         },
+         " 1 ab 2", " ( 1 'a' 'b' 2 )"},
         // The translator reads a quote between quotes inside a vector as one quote.
-        {"quote among numbers", [] { return vec({I(1), A('\'')}); }, " 1 '", " ( 1 ''' )"},
-        {"unicode vector", [] { return vec({U(0x41), U(0x3A9)}); }, " 413A9", " ( '41' '3A9' )"},
+        {"quote among numbers",
+         [] {
+             return vec({I(1), A('\'')});
+         },
+         " 1 '", " ( 1 ''' )"},
+        {"unicode vector",
+         [] {
+             return vec({U(0x41), U(0x3A9)});
+         },
+         " 413A9", " ( '41' '3A9' )"},
         // Binary digits in a vector read back as an integer: the character is quoted.
         // in a vector, binary digits are an integer: the character is catenated from a string
-        {"binary character among numbers", [] { return vec({I(1), A(3, Form::BINARY)}); }, " 1 \x03",
-         " '`0#00000011`' ( 1 ) ::SWAP ::CATENATE\n.\n"},
+        {"binary character among numbers",
+         [] {
+             return vec({I(1), A(3, Form::BINARY)});
+         },
+         " 1 \x03", " '`0#00000011`' ( 1 ) ::SWAP ::CATENATE\n.\n"},
     });
     point abc = chars("abc");
     EXPECT_EQ(print(abc, 1, 0), " abc");
@@ -327,27 +405,54 @@ TEST_F(Printer, CharacterValues) {
 
 TEST_F(Printer, Nesting) {
     checkgolden({
-        {"nested vector", [] { return vec({I(1), sub(iota({2}))}); }, " 1  ( 1 2 ) ", " ( 1 ( 1 2 ) )"},
-        {"nested strings", [] { return vec({sub(chars("ab")), sub(chars("cd"))}); }, " 'ab' 'cd'",
-         " ( 'ab' 'cd' )"},
+        {"nested vector",
+         [] {
+             return vec({I(1), sub(iota({2}))});
+         },
+         " 1  ( 1 2 ) ", " ( 1 ( 1 2 ) )"},
+        {"nested strings",
+         [] {
+             return vec({sub(chars("ab")), sub(chars("cd"))});
+         },
+         " 'ab' 'cd'", " ( 'ab' 'cd' )"},
         // A nested string counts as a run of characters: no blank before the next one.
-        {"string then character", [] { return vec({sub(chars("ab")), A('c'), I(1)}); }, " 'ab'c 1",
-         " ( 'ab' 'c' 1 )"},
-        {"nested matrix", [] { return vec({I(1), sub(iota({2, 2}))}); }, " 1  ( 1 2\n 3 4 ) [ 2 2 ] ",
-         " ( 1 ( 1 2 3 4 ) [ 2 2 ] )"},
+        {"string then character",
+         [] {
+             return vec({sub(chars("ab")), A('c'), I(1)});
+         },
+         " 'ab'c 1", " ( 'ab' 'c' 1 )"},
+        {"nested matrix",
+         [] {
+             return vec({I(1), sub(iota({2, 2}))});
+         },
+         " 1  ( 1 2\n 3 4 ) [ 2 2 ] ", " ( 1 ( 1 2 3 4 ) [ 2 2 ] )"},
         // each level a level deeper than the one it holds, as the literal gives them
-        {"two levels", [] { return vec({sub(vec({sub(iota({2})), I(3)})), I(4)}); }, "  (  ( 1 2 )  3 )  4",
-         " ( ( ( 1 2 ) 3 ) 4 )"},
-        {"matrix of nested values", [] { return value({2, 2}, {sub(iota({2})), I(1), I(2), sub(chars("xy"))}); },
+        {"two levels",
+         [] {
+             return vec({sub(vec({sub(iota({2})), I(3)})), I(4)});
+         },
+         "  (  ( 1 2 )  3 )  4", " ( ( ( 1 2 ) 3 ) 4 )"},
+        {"matrix of nested values",
+         [] {
+             return value({2, 2}, {sub(iota({2})), I(1), I(2), sub(chars("xy"))});
+         },
          "  ( 1 2 )  1\n 2 'xy'", " ( ( 1 2 ) 1 2 'xy' ) [ 2 2 ]"},
-        {"named nested value", [] { return vec({N(sub(iota({2})), "#X"), I(1)}); }, " #X 1", " ( #X 1 )"},
+        {"named nested value",
+         [] {
+             return vec({N(sub(iota({2})), "#X"), I(1)});
+         },
+         " #X 1", " ( #X 1 )"},
         {"enclosed scalar", [] { return enclosed(iota({3})); }, " `(  1 2 3  )`", " `( 1 2 3 )`"},
         {"enclosed string", [] { return enclosed(chars("ab")); }, " `( 'ab' )`", " `( 'a' 'b' )`"},
         // a vector holds no #NIL, of depth 0, which is rebuilt; an untyped
         // empty vector of depth 1 is written in its shape: "()" holds integers
-        {"nested empty", [] { return vec({I(1), sub(empty())}); }, " 1    #NIL\n ",
-         " #NIL ::ENCLOSE ( 1 ) ::SWAP ::CATENATE\n.\n"},
-        {"nested empty vector", [] {
+        {"nested empty",
+         [] {
+             return vec({I(1), sub(empty())});
+         },
+         " 1    #NIL\n ", " #NIL ::ENCLOSE ( 1 ) ::SWAP ::CATENATE\n.\n"},
+        {"nested empty vector",
+         [] {
              point e = empty();
              e.depth = 1;
              return vec({I(1), sub(e)});
@@ -371,12 +476,24 @@ TEST_F(Printer, EmptyValuesAndMissingData) {
         {"#NIL", [] { return empty(); }, ".\n", "#NIL\n"},
         {"characters", [] { return emptyof({0}, 1, HASASCII); }, ".\n", " ''"},
         {"integers", [] { return emptyof({0}, 1, HASINTEGER); }, ".\n", " ()"},
-        {"untyped, in its shape", [] { return emptyof({0, 3}, 1, 0); }, ".\n", " ( 0 ) [ 0 3 ]"},
-        {"what REST makes", [] { return emptyof({0, 0}, 0, HASASCII); }, ".\n", " ( 'a' ) [ 1 1 ] ::REST\n.\n"},
+        {"untyped, in its shape",
+         [] {
+             return emptyof({0, 3}, 1, 0);
+         },
+         ".\n", " ( 0 ) [ 0 3 ]"},
+        {"what REST makes",
+         [] {
+             return emptyof({0, 0}, 0, HASASCII);
+         },
+         ".\n", " ( 'a' ) [ 1 1 ] ::REST\n.\n"},
         {"what REST makes of a scalar", [] { return emptyof({}, 0, 0); }, ".\n", " 0 ::REST\n.\n"},
-        {"nested", [] { return vec({I(1), sub(emptyof({0, 3}, 1, 0)), sub(emptyof({0}, 1, HASASCII))}); },
+        {"nested",
+         [] {
+             return vec({I(1), sub(emptyof({0, 3}, 1, 0)), sub(emptyof({0}, 1, HASASCII))});
+         },
          " 1    #NIL\n    #NIL\n", " ( 1 ( 0 ) [ 0 3 ] '' )"},
-        {"no data block", [] {
+        {"no data block",
+         [] {
              point p = vec({I(1)});
              p.data_pointer = nullptr;
              return p;
@@ -391,7 +508,9 @@ TEST_F(Printer, EmptyValuesAndMissingData) {
     EXPECT_EQ(print(rec, 0, 0), ".\n");
 
     for (auto make : std::vector<std::function<point()>>{[] { return empty(); },
-                                                          [] { return vec({I(1), sub(empty())}); }}) {
+                                                         [] {
+                                                             return vec({I(1), sub(empty())});
+                                                         }}) {
         printing state;
         print(make(), 0, 0, "", &state);
         EXPECT_FALSE(state.on);
@@ -465,8 +584,8 @@ TEST_F(Printer, NormalisesInPlace) {
     for (uint32_t k = 0; k < mixed.elements; k++)
         types.push_back(e[k].element_type);
     using namespace ET;
-    EXPECT_EQ(types, (std::vector<int32_t>{INTEGER, INTEGER, REAL, REAL, REAL, COMPLEX, COMPLEX, QUATERNION,
-                                           QUATERNION, OCTONION}));
+    EXPECT_EQ(types, (std::vector<int32_t>{INTEGER, INTEGER, REAL, REAL, REAL, COMPLEX, COMPLEX, QUATERNION, QUATERNION,
+                                           OCTONION}));
     EXPECT_EQ(e[1].value.integer, 3);
     EXPECT_TRUE(std::signbit(e[4].value.real));
     EXPECT_TRUE(std::signbit(e[6].value.complex_[0]) && std::signbit(e[6].value.complex_[1]));
@@ -513,8 +632,8 @@ TEST_F(Printer, NameRecords) {
         {"address $", record(Rank::ADDRESS, ISADDRESS, "x", 1, Op::SAIL), " . SAIL ADDRESS:\t$x", " @$x"},
         {"address _", record(Rank::ADDRESS, ISADDRESS, "x", 1, Op::SAIG), " . SAIG . ADDRESS:\t_x", " @_x"},
         {"address .", record(Rank::ADDRESS, ISADDRESS, "x", 1, Op::SLIL), " . LOCAL ADDRESS:\t.x", " @.x"},
-        {"address of a word", record(Rank::ADDRESS, ISADDRESS | ISOPERATOR, "x", 1, Op::SGIG),
-         " . GLOBAL ADDRESS:\tx", " @x"},
+        {"address of a word", record(Rank::ADDRESS, ISADDRESS | ISOPERATOR, "x", 1, Op::SGIG), " . GLOBAL ADDRESS:\tx",
+         " @x"},
         {"variable $", record(Rank::VARIABLE, ISVARIABLE, "v", 1, Op::SAIL), " . SAIL VARIABLE:\t $v", "\n    $v"},
         {"variable _", record(Rank::VARIABLE, ISVARIABLE, "v", 1, Op::SAIG), " . SAIG . VARIABLE:\t _v", "\n    _v"},
         {"variable .", record(Rank::VARIABLE, ISVARIABLE, "v", 1, Op::SLIL), " . LOCAL VARIABLE:\t .v", "\n    .v"},
@@ -535,7 +654,8 @@ TEST_F(Printer, NameRecords) {
          " . GLOBAL ADDRESS:\t_", " '_' ::AT"},
         {"address AT made", record(Rank::ADDRESS, ISADDRESS, ".a", 1, 0), " ADDRESS:\t.a", " '.a' ::AT"},
         {"address AT made, quoted", record(Rank::ADDRESS, ISADDRESS, "a.b", 1, 0), " ADDRESS:\ta.b",
-         " @\x02" "a.b\x03"},
+         " @\x02"
+         "a.b\x03"},
         // With no sigil, a name spelt like a word (or beginning with END) is
         // quoted, or it would be read back as that word.
         {"variable spelt as a word", record(Rank::VARIABLE, ISVARIABLE, "SHAPE", 1, Op::SGIG), " . VARIABLE:\tSHAPE",
@@ -543,8 +663,11 @@ TEST_F(Printer, NameRecords) {
         {"variable spelt as a truth value", record(Rank::VARIABLE, ISVARIABLE, "T", 1, Op::SGIG), " . VARIABLE:\tT",
          "\n   \x02T\x03"},
         {"variable beginning with END", record(Rank::VARIABLE, ISVARIABLE, "ENDX", 1, Op::SGIG), " . VARIABLE:\tENDX",
-         "\n   \x02" "ENDX\x03"},
-        {"variable with a blank", record(Rank::VARIABLE, ISVARIABLE, "a b", 1, 0), " VARIABLE:\ta b", "\n   \x02" "a b\x03"},
+         "\n   \x02"
+         "ENDX\x03"},
+        {"variable with a blank", record(Rank::VARIABLE, ISVARIABLE, "a b", 1, 0), " VARIABLE:\ta b",
+         "\n   \x02"
+         "a b\x03"},
         {"variable spelt as a word, sigil", record(Rank::VARIABLE, ISVARIABLE, "SHAPE", 1, Op::SAIL),
          " . SAIL VARIABLE:\t $SHAPE", "\n    $SHAPE"},
         {"unused", record(Rank::UNUSED, ISADDRESS), " . Unused name!\n", " . Unused name!\n"},
@@ -581,13 +704,14 @@ TEST_F(Printer, OperatorRecords) {
         {"PRINT", op(Op::PRINT, "PRINT"), " . OPERATOR:\t\tPRINT\n", " PRINT"},
         {"JUMP", op(Op::JUMP, "JUMP"), " . OPERATOR:\t\tJUMP", " JUMP\n      "},
         {"CHECK", op(Op::CHECK), " . OPERATOR:\t\tCHECK", " CHECK\n      "},
-        {"REDUCE with modifier", op(Op::REDUCE, "REDUCE", Op::ADD), " . OPERATOR:\t\tADD . OPERATOR:\t\tREDUCE", " REDUCE"},
+        {"REDUCE with modifier", op(Op::REDUCE, "REDUCE", Op::ADD), " . OPERATOR:\t\tADD . OPERATOR:\t\tREDUCE",
+         " REDUCE"},
         {"OUTERPRODUCT", op(Op::OUTERPRODUCT, "OUTERPRODUCT", Op::MULTIPLY),
          " . OPERATOR:\t\tMULTIPLY . OPERATOR:\t\tOUTERPRODUCT", " OUTERPRODUCT"},
         {"IF_YES with two opcodes", ifrecord(Op::IF_YES, nullptr, Op::NEGATIVE, Op::PRINT),
          " . OPERATOR:\t\tNEGATIVE PRINT . OPERATOR:\t\tIF_YES", " NEGATIVE PRINT"},
-        {"IF_NO with one opcode", ifrecord(Op::IF_NO, nullptr, 0, Op::PRINT), " . OPERATOR:\t\tPRINT . OPERATOR:\t\tIF_NO",
-         " PRINT"},
+        {"IF_NO with one opcode", ifrecord(Op::IF_NO, nullptr, 0, Op::PRINT),
+         " . OPERATOR:\t\tPRINT . OPERATOR:\t\tIF_NO", " PRINT"},
         {"IF_YES with text", ifrecord(Op::IF_YES, "?Y", Op::NEGATIVE, Op::PRINT),
          " . OPERATOR:\t\tNEGATIVE PRINT . OPERATOR:\t\t?Y", " ?Y"},
         {"IF_YES after a header", ifrecord(Op::IF_YES, "?Y", Op::NEGATIVE, 0xfffb), " . OPERATOR:\t\t?Y", " ?Y"},

@@ -48,13 +48,36 @@ TEST_F(Dyadic, EveryRowOfAddAndSubtract) {
         {"int+int at the limit", add, integer(2147483647), integer(0), ET::INTEGER, {2147483647}, N, 0, 0},
         {"int+int past the limit", add, integer(2147483647), integer(1), ET::REAL, {2147483648.0}, N, 0, 1},
         {"negative past the limit", add, integer(-2147483647), integer(-1), ET::REAL, {-2147483648.0}, N, 0, 1},
-        {"int+int beyond 2^53, added as doubles", add, integer((int64_t{1} << 60) + 1), integer(-(int64_t{1} << 60)),
-         ET::INTEGER, {0}, N, 0, 0},
-        {"int+int at 2^53, rounded", add, integer(int64_t{1} << 53), integer(1), ET::REAL, {9007199254740992.0}, N, 0, 1},
+        {"int+int beyond 2^53, added as doubles",
+         add,
+         integer((int64_t{1} << 60) + 1),
+         integer(-(int64_t{1} << 60)),
+         ET::INTEGER,
+         {0},
+         N,
+         0,
+         0},
+        {"int+int at 2^53, rounded",
+         add,
+         integer(int64_t{1} << 53),
+         integer(1),
+         ET::REAL,
+         {9007199254740992.0},
+         N,
+         0,
+         1},
         {"int+real", add, integer(1), real(2.5), ET::REAL, {3.5}, N, 0, 1},
         {"int+complex", add, integer(1), cmplx(2, 3, C, DEGREES | HIDDEN), ET::COMPLEX, {3, 3}, C, DEGREES | HIDDEN, 1},
         {"complex+real", add, cmplx(2, 3, P, RPREFIX), real(0.5), ET::COMPLEX, {2.5, 3}, P, RPREFIX, 1},
-        {"complex+complex", add, cmplx(1, 2, C, HIDDEN | DEGREES), cmplx(3, 4, P, RPREFIX), ET::COMPLEX, {4, 6}, C, DEGREES, 2},
+        {"complex+complex",
+         add,
+         cmplx(1, 2, C, HIDDEN | DEGREES),
+         cmplx(3, 4, P, RPREFIX),
+         ET::COMPLEX,
+         {4, 6},
+         C,
+         DEGREES,
+         2},
         {"int+quaternion", add, integer(1), quat(1, 2, 3, 4), ET::QUATERNION, {2, 2, 3, 4}, N, 0, 1},
         {"complex+quaternion", add, cmplx(1, 2, C, DEGREES), quat(1, 2, 3, 4), ET::QUATERNION, {2, 4, 3, 4}, N, 0, 2},
         {"quaternion+complex", add, quat(1, 2, 3, 4), cmplx(1, 2), ET::QUATERNION, {2, 4, 3, 4}, N, 0, 2},
@@ -72,7 +95,15 @@ TEST_F(Dyadic, EveryRowOfAddAndSubtract) {
         {"int-real", subtract, integer(3), real(0.5), ET::REAL, {2.5}, N, 0, 0},
         {"complex-int", subtract, cmplx(5, 3, P, DEGREES), integer(2), ET::COMPLEX, {3, 3}, P, DEGREES, 1},
         {"int-complex", subtract, integer(1), cmplx(2, 3, C, RPREFIX), ET::COMPLEX, {-1, -3}, C, RPREFIX, 1},
-        {"complex-complex", subtract, cmplx(5, 5, C, DEGREES | HIDDEN), cmplx(1, 2, P), ET::COMPLEX, {4, 3}, C, DEGREES, 2},
+        {"complex-complex",
+         subtract,
+         cmplx(5, 5, C, DEGREES | HIDDEN),
+         cmplx(1, 2, P),
+         ET::COMPLEX,
+         {4, 3},
+         C,
+         DEGREES,
+         2},
         {"quaternion-int", subtract, quat(5, 2, 3, 4), integer(1), ET::QUATERNION, {4, 2, 3, 4}, N, 0, 0},
         {"real-quaternion", subtract, real(1), quat(5, 2, 3, 4), ET::QUATERNION, {-4, -2, -3, -4}, N, 0, 0},
         {"quaternion-complex", subtract, quat(5, 2, 3, 4), cmplx(1, 1), ET::QUATERNION, {4, 1, 3, 4}, N, 0, 0},
@@ -83,7 +114,15 @@ TEST_F(Dyadic, EveryRowOfAddAndSubtract) {
         {"octonion-quaternion", subtract, O(3), quat(1, 1, 1, 1), ET::OCTONION, {2, 0, 1, 2, 4, 5, 6, 7}, N, 0, 4},
         {"int-octonion", subtract, integer(1), O(3), ET::OCTONION, {-2, -1, -2, -3, -4, -5, -6, -7}, N, 0, 8},
         {"complex-octonion", subtract, cmplx(1, 1), O(3), ET::OCTONION, {-2, 0, -2, -3, -4, -5, -6, -7}, N, 0, 8},
-        {"quaternion-octonion", subtract, quat(1, 1, 1, 1), O(3), ET::OCTONION, {-2, 0, -1, -2, -4, -5, -6, -7}, N, 0, 8},
+        {"quaternion-octonion",
+         subtract,
+         quat(1, 1, 1, 1),
+         O(3),
+         ET::OCTONION,
+         {-2, 0, -1, -2, -4, -5, -6, -7},
+         N,
+         0,
+         8},
         {"octonion-octonion", subtract, O(3), O(1), ET::OCTONION, {2, 0, 0, 0, 0, 0, 0, 0}, N, 0, 8},
     };
     for (const pairrow &row : rows) {
@@ -225,10 +264,10 @@ TEST_F(Dyadic, ScalarExtensionShapes) {
     cases.push_back({"scalar and scalar", scalar(integer(1)), scalar(integer(2)), 0, ISSCALAR});
     cases.push_back({"scalar and one-element vector", scalar(integer(1)), ints({2}), 1, ISONEELEMENT | ISVECTOR});
     cases.push_back({"one-element vector and scalar", ints({1}), scalar(integer(2)), 1, ISONEELEMENT | ISVECTOR});
-    cases.push_back({"scalar and 1-by-1 matrix", scalar(integer(1)), array({1, 1}, {integer(2)}), 2,
-                     ISONEELEMENT | ISARRAY});
-    cases.push_back({"1-by-1 matrix and one-element vector", array({1, 1}, {integer(1)}), ints({2}), 2,
-                     ISONEELEMENT | ISARRAY});
+    cases.push_back(
+        {"scalar and 1-by-1 matrix", scalar(integer(1)), array({1, 1}, {integer(2)}), 2, ISONEELEMENT | ISARRAY});
+    cases.push_back(
+        {"1-by-1 matrix and one-element vector", array({1, 1}, {integer(1)}), ints({2}), 2, ISONEELEMENT | ISARRAY});
     for (shapecase &k : cases) {
         SCOPED_TRACE(k.what);
         element *rightshape = k.right.shape_pointer;
@@ -414,13 +453,20 @@ TEST_F(Dyadic, HomogeneousLoopsEqualThePerElementPath) {
 // the receiving block, the two give the same element, type bits, counts and
 // errors, and an error leaves both operands as they were.
 TEST_F(Dyadic, TwoScalarsEqualAScalarAgainstAOneElementArray) {
-    const element values[] = {integer(3), integer(0), integer(-2), integer(2147483647),
-                              withform(integer(1), Form::BOOLEAN), real(2.5), real(-0.5), real(0),
-                              cmplx(1, 2, Form::POLAR, DEGREES | HIDDEN), quat(1, 0, 2, 0)};
-    const dyadicfunction members[] = {add, subtract, multiply, divide, residue, minimum, maximum, power, logarithm,
-                                      binomial, and_, or_, nand, nor, strongand, strongor, strongnand, strongnor,
-                                      identical, notidentical, less, notgreater, equivalent, notless, greater,
-                                      notequivalent, circular};
+    const element values[] = {integer(3),
+                              integer(0),
+                              integer(-2),
+                              integer(2147483647),
+                              withform(integer(1), Form::BOOLEAN),
+                              real(2.5),
+                              real(-0.5),
+                              real(0),
+                              cmplx(1, 2, Form::POLAR, DEGREES | HIDDEN),
+                              quat(1, 0, 2, 0)};
+    const dyadicfunction members[] = {
+        add,       subtract,     multiply, divide,     residue,    minimum,   maximum,  power,         logarithm,
+        binomial,  and_,         or_,      nand,       nor,        strongand, strongor, strongnand,    strongnor,
+        identical, notidentical, less,     notgreater, equivalent, notless,   greater,  notequivalent, circular};
     struct storagecase {
         const char *what;
         bool leftheld, rightheld;
@@ -443,8 +489,8 @@ TEST_F(Dyadic, TwoScalarsEqualAScalarAgainstAOneElementArray) {
             for (const element &r : values) {
                 for (const storagecase &k : storages) {
                     SCOPED_TRACE(std::string("member ") + std::to_string(f) + ", types " +
-                                 std::to_string(l.element_type) + " and " + std::to_string(r.element_type) +
-                                 ", " + k.what);
+                                 std::to_string(l.element_type) + " and " + std::to_string(r.element_type) + ", " +
+                                 k.what);
                     outcome o[2];
                     for (int array : {0, 1}) {
                         point held[2] = {};
@@ -647,7 +693,10 @@ TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
         return p;
     };
     const std::vector<std::pair<const char *, builder>> trees = {
-        {"enclosed four times", [&] { return enclosed(enclosed(enclosed(enclosed(ints({1, 2}))))); }},
+        {"enclosed four times",
+         [&] {
+             return enclosed(enclosed(enclosed(enclosed(ints({1, 2})))));
+         }},
         {"enclosed as ENCLOSE encloses",
          [&] {
              point inner = told(scalarholding(subarrayof(told(enclosed(ints({1, 2})), 2)), STRUCTURED), 3);
@@ -659,12 +708,23 @@ TEST_F(Dyadic, NestedLevelsHeldOnceGoInPlaceAsNestingCallsWouldWork) {
              return vectorof({subarrayof(ints({1, 2})), subarrayof(middle), integer(6)});
          }},
         {"a single level holding a number",
-         [&] { return vectorof({subarrayof(ints({5})), subarrayof(ints({1, 2}))}); }},
-        {"an empty level", [&] { return enclosed(vectorof({subarrayof(ints({1, 2})), subarrayof(ints({}))})); }},
-        {"integers and reals", [&] { return enclosed(vectorof({integer(1), real(2.5)})); }},
+         [&] {
+             return vectorof({subarrayof(ints({5})), subarrayof(ints({1, 2}))});
+         }},
+        {"an empty level",
+         [&] {
+             return enclosed(vectorof({subarrayof(ints({1, 2})), subarrayof(ints({}))}));
+         }},
+        {"integers and reals",
+         [&] {
+             return enclosed(vectorof({integer(1), real(2.5)}));
+         }},
         {"scalars holding a value and a named number",
          [&] { return enclosed(scalarholding(subarrayof(scalarholding(named(real(4), "#X"), 0)), STRUCTURED)); }},
-        {"complex numbers", [&] { return enclosed(vectorof({cmplx(1, 2, Form::POLAR, DEGREES), real(1)})); }},
+        {"complex numbers",
+         [&] {
+             return enclosed(vectorof({cmplx(1, 2, Form::POLAR, DEGREES), real(1)}));
+         }},
     };
     element boolean = integer(1);
     boolean.form = Form::BOOLEAN;
@@ -860,10 +920,12 @@ TEST_F(Dyadic, IncompatibleAndImpossibleElements) {
     point hidden2 = vectorof({subarrayof(ints({1})), integer(2)});
     hidden2.flags &= ~STRUCTURED;
     std::vector<errcase> cases;
-    cases.push_back({"a pair not provided", mixedfiller, ints({1, 2}), "162 - Incompatible data types for the dyadic operator."});
+    cases.push_back(
+        {"a pair not provided", mixedfiller, ints({1, 2}), "162 - Incompatible data types for the dyadic operator."});
     cases.push_back({"hidden subarray, one single", hidden, scalar(integer(1)),
                      "991 - an impossible case occured -- something is not as it should be."});
-    cases.push_back({"hidden subarray, two arrays", hidden2, ints({1, 2}), "162 - Incompatible data types for the dyadic operator."});
+    cases.push_back({"hidden subarray, two arrays", hidden2, ints({1, 2}),
+                     "162 - Incompatible data types for the dyadic operator."});
     for (errcase &k : cases) {
         SCOPED_TRACE(k.what);
         push(k.left);

@@ -227,9 +227,12 @@ const char *const listed[] = {
     "806 - stack full.",
     "807 - programme storage full.",
     "808 - too many variables in a programme.",
-    "809 - the binary number is too long for any internal representation. Using only the first (leftmost) 32 binary digits, after stripping leading zeros.",
-    "810 - the binary number representing a character is too long for internal representation. Using only the first (leftmost) 8 binary digits.",
-    "811 - NUMBER can convert only _BINARY_ character data into numeric (INTEGER) form. For the conversion of ASCII data use DEASCII.",
+    "809 - the binary number is too long for any internal representation. Using only the first (leftmost) 32 binary "
+    "digits, after stripping leading zeros.",
+    "810 - the binary number representing a character is too long for internal representation. Using only the first "
+    "(leftmost) 8 binary digits.",
+    "811 - NUMBER can convert only _BINARY_ character data into numeric (INTEGER) form. For the conversion of ASCII "
+    "data use DEASCII.",
     "850 - The random number generator can be SEEDed only by single element integers or reals.",
     "949 - Presently time can not be reversed. For a time machine, please address us before several billenia.",
     "950 - the argument to YIELDTO must be a function.",
@@ -279,8 +282,8 @@ std::pair<int, std::string> parselisted(const char *line) {
 }
 
 // The codes without a text of their own, as ranges.
-const std::pair<int, int> unlisted[] = {{45, 45},   {160, 160}, {165, 199},   {209, 699},  {717, 719},
-                                        {729, 799}, {812, 849}, {851, 948},   {951, 969},  {998, 998},
+const std::pair<int, int> unlisted[] = {{45, 45},     {160, 160},   {165, 199},  {209, 699}, {717, 719},
+                                        {729, 799},   {812, 849},   {851, 948},  {951, 969}, {998, 998},
                                         {1000, 1000}, {1005, 1099}, {1103, 5000}};
 
 const std::string GOODBYE = "--- Good bye. (999) ---";
@@ -474,9 +477,9 @@ siginfo_t raisedby(int code) {
 // The handler as the run installs it, for one signal, while the test runs.
 struct caught {
     int sig;
-    struct sigaction old{};
+    struct sigaction old {};
     explicit caught(int s) : sig(s) {
-        struct sigaction handler{};
+        struct sigaction handler {};
         handler.sa_sigaction = signalexception;
         handler.sa_flags = SA_SIGINFO | SA_RESTART;
         sigaction(sig, &handler, &old);
@@ -598,8 +601,8 @@ struct ExceptionDump : ExceptionState {
 } // namespace
 
 TEST_F(ExceptionDump, InstructionWithoutProblem) {
-    std::string expected = "\n17 - dyadic function arguments are not conformable.\n\n" +
-                           dumped("Instruction:\n", &instr);
+    std::string expected =
+        "\n17 - dyadic function arguments are not conformable.\n\n" + dumped("Instruction:\n", &instr);
     Capture err(stderr);
     exception(17, &sp, &instr);
     EXPECT_EQ(err.text(), expected);

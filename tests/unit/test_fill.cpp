@@ -495,10 +495,11 @@ TEST_F(FillDriver, TextThatNoRuleTakesRefusesTheUnit) {
     struct {
         const char *text, *named;
     } cases[] = {
-        {"(1 x 2)", "x"},          {"(1 2 ADD)", "ADD"},      {"('a' b)", "b"},       {"(1,2)", ",2"},
-        {"(#NIL 1)", "#NIL"},      {"(1 2.)", "."},           {"(1 2)[2 nn]", "nn"},  {"(1 2)[2,1]", ",1"},
-        {"((1 2)[2 v] 3)", "v"},   {"((1 2)[x]) 5", "x"},     {"ab(c 1", "ab(c"},     {"f(x) 1", "f(x)"},
-        {"@ab|c 1", "ab|c"},       {"x\"note\" 1", "x\"note\""}, {"(1 ADD 2 SUB)", "ADD"},
+        {"(1 x 2)", "x"},      {"(1 2 ADD)", "ADD"},         {"('a' b)", "b"},
+        {"(1,2)", ",2"},       {"(#NIL 1)", "#NIL"},         {"(1 2.)", "."},
+        {"(1 2)[2 nn]", "nn"}, {"(1 2)[2,1]", ",1"},         {"((1 2)[2 v] 3)", "v"},
+        {"((1 2)[x]) 5", "x"}, {"ab(c 1", "ab(c"},           {"f(x) 1", "f(x)"},
+        {"@ab|c 1", "ab|c"},   {"x\"note\" 1", "x\"note\""}, {"(1 ADD 2 SUB)", "ADD"},
     };
     for (auto [text, named] : cases) {
         SCOPED_TRACE(text);
@@ -584,7 +585,7 @@ TEST_F(FillDriver, TheRestOfARefusedUnitIsReadToItsOwnEnd) {
         Unit abandoned(&f, r.mode);
         EXPECT_EQ(err.text(), "\n58 - syntax error.\n\n");
         EXPECT_EQ(abandoned.count, 0);
-        EXPECT_EQ(abandoned[0].flags, 0u); // nothing of it stays in the area
+        EXPECT_EQ(abandoned[0].flags, 0u);                // nothing of it stays in the area
         EXPECT_EQ(f - refused.c_str(), k - kept.c_str()); // the next unit begins at the same place
         EXPECT_EQ(pcsp, 1);
         EXPECT_EQ(subvector, 0);

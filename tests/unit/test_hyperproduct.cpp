@@ -24,18 +24,26 @@ template <int NA, int NB> comps widths(bool divide, const comps &a, const comps 
 }
 template <int NA> comps rightwidth(bool divide, const comps &a, const comps &b, unsigned aout, unsigned bout) {
     switch (b.size()) {
-    case 1: return widths<NA, 1>(divide, a, b, aout, bout);
-    case 2: return widths<NA, 2>(divide, a, b, aout, bout);
-    case 4: return widths<NA, 4>(divide, a, b, aout, bout);
-    default: return widths<NA, 8>(divide, a, b, aout, bout);
+    case 1:
+        return widths<NA, 1>(divide, a, b, aout, bout);
+    case 2:
+        return widths<NA, 2>(divide, a, b, aout, bout);
+    case 4:
+        return widths<NA, 4>(divide, a, b, aout, bout);
+    default:
+        return widths<NA, 8>(divide, a, b, aout, bout);
     }
 }
 comps combine(bool divide, const comps &a, const comps &b, unsigned aout, unsigned bout) {
     switch (a.size()) {
-    case 1: return rightwidth<1>(divide, a, b, aout, bout);
-    case 2: return rightwidth<2>(divide, a, b, aout, bout);
-    case 4: return rightwidth<4>(divide, a, b, aout, bout);
-    default: return rightwidth<8>(divide, a, b, aout, bout);
+    case 1:
+        return rightwidth<1>(divide, a, b, aout, bout);
+    case 2:
+        return rightwidth<2>(divide, a, b, aout, bout);
+    case 4:
+        return rightwidth<4>(divide, a, b, aout, bout);
+    default:
+        return rightwidth<8>(divide, a, b, aout, bout);
     }
 }
 comps product(const comps &a, const comps &b, unsigned aout = 0, unsigned bout = 0) {
@@ -138,7 +146,7 @@ TEST(HyperProduct, LeftOutTermsAndAliasing) {
     EXPECT_TRUE(std::isnan(full[1]));
     EXPECT_EQ(product({2, 0}, {inf, 1}, 2), comps({inf, 2}));
     comps none = product({-1, 0}, {0, 0}, 2, 2);
-    EXPECT_TRUE(std::signbit(none[0])); // -1 times 0, formed
+    EXPECT_TRUE(std::signbit(none[0]));  // -1 times 0, formed
     EXPECT_FALSE(std::signbit(none[1])); // no term at all
     EXPECT_EQ(none[1], 0.0);
     comps q{1, 2, 3, 0}, r{5, 6, 7, 0};

@@ -34,7 +34,8 @@ std::string describe(const point *p) {
     s += ":";
     for (uint32_t i = 0; i < p->elements; i++) {
         const element &e = elems(p)[i];
-        s += " " + std::to_string(e.element_type) + "/" + std::to_string(e.form) + "/" + std::to_string(e.attributes) + "=";
+        s += " " + std::to_string(e.element_type) + "/" + std::to_string(e.form) + "/" + std::to_string(e.attributes) +
+             "=";
         for (double v : componentsof(e)) {
             snprintf(buf, sizeof buf, "%.17g,", v);
             s += buf;
@@ -171,31 +172,98 @@ TEST_F(Interval, IndexVectorsAndRuns) {
         {"1 10 4", ints({1, 10, 4}), 1, I, {{1}, {5}, {9}}, C},
         {"10 1 -3", ints({10, 1, -3}), 1, I, {{10}, {7}, {4}, {1}}, C},
         {"4 4 1", ints({4, 4, 1}), 1, I, {{4}}, N},
-        {"tolerant reals stay integers", reals({2.0000000000000004, 8, 1.9999999999999998}), 1, I,
-         {{2}, {4}, {6}, {8}}, C},
+        {"tolerant reals stay integers",
+         reals({2.0000000000000004, 8, 1.9999999999999998}),
+         1,
+         I,
+         {{2}, {4}, {6}, {8}},
+         C},
         {"1.5 4", reals({1.5, 4}), 1, R, {{1.5}, {2.5}, {3.5}}, C},
-        {"1 3.5", vecof([] { return std::vector<element>{integer(1), real(3.5)}; }), 1, R, {{1}, {2}, {3}}, C},
-        {"4 1.5", vecof([] { return std::vector<element>{integer(4), real(1.5)}; }), 1, R, {{4}, {3}, {2}}, C},
-        {"0 1 0.25", vecof([] { return std::vector<element>{integer(0), integer(1), real(0.25)}; }), 1, R,
-         {{0}, {0.25}, {0.5}, {0.75}, {1}}, C},
-        {"1 -1 -0.5", vecof([] { return std::vector<element>{integer(1), integer(-1), real(-0.5)}; }), 1, R,
-         {{1}, {0.5}, {0}, {-0.5}, {-1}}, C},
+        {"1 3.5",
+         vecof([] {
+             return std::vector<element>{integer(1), real(3.5)};
+         }),
+         1,
+         R,
+         {{1}, {2}, {3}},
+         C},
+        {"4 1.5",
+         vecof([] {
+             return std::vector<element>{integer(4), real(1.5)};
+         }),
+         1,
+         R,
+         {{4}, {3}, {2}},
+         C},
+        {"0 1 0.25",
+         vecof([] {
+             return std::vector<element>{integer(0), integer(1), real(0.25)};
+         }),
+         1,
+         R,
+         {{0}, {0.25}, {0.5}, {0.75}, {1}},
+         C},
+        {"1 -1 -0.5",
+         vecof([] {
+             return std::vector<element>{integer(1), integer(-1), real(-0.5)};
+         }),
+         1,
+         R,
+         {{1}, {0.5}, {0}, {-0.5}, {-1}},
+         C},
         {"'e'", one([] { return ascii('e', Form::NUMBER); }), 1, ET::ASCII, {}, N},
         {"' '", one([] { return ascii(' ', Form::NUMBER); }), 1, ET::ASCII, {{32}}, N},
-        {"'a' 'e'", vecof([] { return std::vector<element>{ascii('a', Form::NUMBER), ascii('e', Form::NUMBER)}; }), 1, ET::ASCII,
-         {{'a'}, {'b'}, {'c'}, {'d'}, {'e'}}, N},
-        {"'e' 'a'", vecof([] { return std::vector<element>{ascii('e', Form::NUMBER), ascii('a', Form::NUMBER)}; }), 1, ET::ASCII,
-         {{'e'}, {'d'}, {'c'}, {'b'}, {'a'}}, N},
-        {"Latin-1 bytes", vecof([] { return std::vector<element>{ascii('\xfe', Form::NUMBER), ascii('\xfc', Form::NUMBER)}; }), 1, ET::ASCII,
-         {{0xfe}, {0xfd}, {0xfc}}, N},
+        {"'a' 'e'",
+         vecof([] {
+             return std::vector<element>{ascii('a', Form::NUMBER), ascii('e', Form::NUMBER)};
+         }),
+         1,
+         ET::ASCII,
+         {{'a'}, {'b'}, {'c'}, {'d'}, {'e'}},
+         N},
+        {"'e' 'a'",
+         vecof([] {
+             return std::vector<element>{ascii('e', Form::NUMBER), ascii('a', Form::NUMBER)};
+         }),
+         1,
+         ET::ASCII,
+         {{'e'}, {'d'}, {'c'}, {'b'}, {'a'}},
+         N},
+        {"Latin-1 bytes",
+         vecof([] {
+             return std::vector<element>{ascii('\xfe', Form::NUMBER), ascii('\xfc', Form::NUMBER)};
+         }),
+         1,
+         ET::ASCII,
+         {{0xfe}, {0xfd}, {0xfc}},
+         N},
         {"3i0", one([] { return cmplx(3, 0); }), 1, I, {{1}, {2}, {3}}, C},
         {"-2.7i0 truncates", one([] { return cmplx(-2.7, 0); }), 1, I, {{-1}, {-2}}, C},
         {"quaternion 3 0 0 0", one([] { return quat(3, 0, 0, 0); }), 1, I, {{1}, {2}, {3}}, C},
-        {"1i0 3i0", vecof([] { return std::vector<element>{cmplx(1, 0), cmplx(3, 0)}; }), 1, I, {{1}, {2}, {3}}, C},
-        {"1.5i0 3i0 0.5i0", vecof([] { return std::vector<element>{cmplx(1.5, 0), cmplx(3, 0), cmplx(0.5, 0)}; }), 1,
-         R, {{1.5}, {2}, {2.5}, {3}}, C},
+        {"1i0 3i0",
+         vecof([] {
+             return std::vector<element>{cmplx(1, 0), cmplx(3, 0)};
+         }),
+         1,
+         I,
+         {{1}, {2}, {3}},
+         C},
+        {"1.5i0 3i0 0.5i0",
+         vecof([] {
+             return std::vector<element>{cmplx(1.5, 0), cmplx(3, 0), cmplx(0.5, 0)};
+         }),
+         1,
+         R,
+         {{1.5}, {2}, {2.5}, {3}},
+         C},
         {"octonion pair with real parts only",
-         vecof([] { return std::vector<element>{octo({2}), octo({4})}; }), 1, I, {{2}, {3}, {4}}, C},
+         vecof([] {
+             return std::vector<element>{octo({2}), octo({4})};
+         }),
+         1,
+         I,
+         {{2}, {3}, {4}},
+         C},
     };
     for (const resultcase &k : cases) {
         SCOPED_TRACE(k.what);
@@ -240,38 +308,110 @@ struct gridcase {
 TEST_F(Interval, HypercomplexGrids) {
     const uint16_t C = Form::CARTESIAN, N = Form::NUMBER, P = Form::POLAR;
     const gridcase cases[] = {
-        {"3i2", one([] { return cmplx(3, 2); }), ET::COMPLEX, {3, 2},
-         {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}}, N},
+        {"3i2",
+         one([] { return cmplx(3, 2); }),
+         ET::COMPLEX,
+         {3, 2},
+         {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}},
+         N},
         {"-2i1", one([] { return cmplx(-2, 1); }), ET::COMPLEX, {2, 1}, {{-1, 1}, {-2, 1}}, N},
         {"the argument's form", one([] { return cmplx(1, -2, P); }), ET::COMPLEX, {1, 2}, {{1, -1}, {1, -2}}, P},
-        {"tolerant components", one([] { return cmplx(1.9999999999999998, 1.0000000000000002); }), ET::COMPLEX,
-         {2, 1}, {{1, 1}, {2, 1}}, N},
-        {"1i1 is one element", one([] { return cmplx(1, 1, P); }), ET::COMPLEX, {1, 1}, {{1, 1}}, N},
-        {"quaternion 2 2 2 0", one([] { return quat(2, 2, 2, 0); }), ET::QUATERNION, {2, 2, 2},
-         {{1, 1, 1, 0}, {2, 1, 1, 0}, {1, 2, 1, 0}, {2, 2, 1, 0}, {1, 1, 2, 0}, {2, 1, 2, 0}, {1, 2, 2, 0}, {2, 2, 2, 0}},
+        {"tolerant components",
+         one([] { return cmplx(1.9999999999999998, 1.0000000000000002); }),
+         ET::COMPLEX,
+         {2, 1},
+         {{1, 1}, {2, 1}},
          N},
-        {"quaternion 2 2 0 0 is complex", one([] { return quat(2, 2, 0, 0); }), ET::COMPLEX, {2, 2},
-         {{1, 1}, {2, 1}, {1, 2}, {2, 2}}, N},
-        {"quaternion 1 1 1 -2", one([] { return quat(1, 1, 1, -2); }), ET::QUATERNION, {1, 1, 1, 2},
-         {{1, 1, 1, -1}, {1, 1, 1, -2}}, N},
-        {"octonion with components 4 to 7 zero", one([] { return octo({2, 1, 1}); }), ET::QUATERNION, {2, 1, 1},
-         {{1, 1, 1, 0}, {2, 1, 1, 0}}, N},
-        {"octonion of rank 5", one([] { return octo({2, 1, 1, 1, 2}); }), ET::OCTONION, {2, 1, 1, 1, 2},
-         {{1, 1, 1, 1, 1, 0, 0, 0}, {2, 1, 1, 1, 1, 0, 0, 0}, {1, 1, 1, 1, 2, 0, 0, 0}, {2, 1, 1, 1, 2, 0, 0, 0}}, N},
-        {"octonion of rank 8", one([] { return octo({1, 1, 1, 1, 1, 1, 1, -2}); }), ET::OCTONION,
-         {1, 1, 1, 1, 1, 1, 1, 2}, {{1, 1, 1, 1, 1, 1, 1, -1}, {1, 1, 1, 1, 1, 1, 1, -2}}, N},
-        {"1i1 3i2", vecof([] { return std::vector<element>{cmplx(1, 1), cmplx(3, 2)}; }), ET::COMPLEX, {3, 2},
-         {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}}, C},
-        {"downward pair", vecof([] { return std::vector<element>{cmplx(2, 0.5), cmplx(1, -0.5)}; }), ET::COMPLEX,
-         {2, 2}, {{2, 0.5}, {1, 0.5}, {2, -0.5}, {1, -0.5}}, C},
-        {"triple", vecof([] { return std::vector<element>{cmplx(0, 1), cmplx(1, 0), cmplx(0.5, -0.5)}; }),
-         ET::COMPLEX, {3, 3},
-         {{0, 1}, {0.5, 1}, {1, 1}, {0, 0.5}, {0.5, 0.5}, {1, 0.5}, {0, 0}, {0.5, 0}, {1, 0}}, C},
-        {"quaternion pair", vecof([] { return std::vector<element>{quat(0, 0, 0, 1), quat(1, 0, 0, 1)}; }),
-         ET::QUATERNION, {2, 1, 1, 1}, {{0, 0, 0, 1}, {1, 0, 0, 1}}, C},
+        {"1i1 is one element", one([] { return cmplx(1, 1, P); }), ET::COMPLEX, {1, 1}, {{1, 1}}, N},
+        {"quaternion 2 2 2 0",
+         one([] { return quat(2, 2, 2, 0); }),
+         ET::QUATERNION,
+         {2, 2, 2},
+         {{1, 1, 1, 0},
+          {2, 1, 1, 0},
+          {1, 2, 1, 0},
+          {2, 2, 1, 0},
+          {1, 1, 2, 0},
+          {2, 1, 2, 0},
+          {1, 2, 2, 0},
+          {2, 2, 2, 0}},
+         N},
+        {"quaternion 2 2 0 0 is complex",
+         one([] { return quat(2, 2, 0, 0); }),
+         ET::COMPLEX,
+         {2, 2},
+         {{1, 1}, {2, 1}, {1, 2}, {2, 2}},
+         N},
+        {"quaternion 1 1 1 -2",
+         one([] { return quat(1, 1, 1, -2); }),
+         ET::QUATERNION,
+         {1, 1, 1, 2},
+         {{1, 1, 1, -1}, {1, 1, 1, -2}},
+         N},
+        {"octonion with components 4 to 7 zero",
+         one([] {
+             return octo({2, 1, 1});
+         }),
+         ET::QUATERNION,
+         {2, 1, 1},
+         {{1, 1, 1, 0}, {2, 1, 1, 0}},
+         N},
+        {"octonion of rank 5",
+         one([] {
+             return octo({2, 1, 1, 1, 2});
+         }),
+         ET::OCTONION,
+         {2, 1, 1, 1, 2},
+         {{1, 1, 1, 1, 1, 0, 0, 0}, {2, 1, 1, 1, 1, 0, 0, 0}, {1, 1, 1, 1, 2, 0, 0, 0}, {2, 1, 1, 1, 2, 0, 0, 0}},
+         N},
+        {"octonion of rank 8",
+         one([] {
+             return octo({1, 1, 1, 1, 1, 1, 1, -2});
+         }),
+         ET::OCTONION,
+         {1, 1, 1, 1, 1, 1, 1, 2},
+         {{1, 1, 1, 1, 1, 1, 1, -1}, {1, 1, 1, 1, 1, 1, 1, -2}},
+         N},
+        {"1i1 3i2",
+         vecof([] {
+             return std::vector<element>{cmplx(1, 1), cmplx(3, 2)};
+         }),
+         ET::COMPLEX,
+         {3, 2},
+         {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}},
+         C},
+        {"downward pair",
+         vecof([] {
+             return std::vector<element>{cmplx(2, 0.5), cmplx(1, -0.5)};
+         }),
+         ET::COMPLEX,
+         {2, 2},
+         {{2, 0.5}, {1, 0.5}, {2, -0.5}, {1, -0.5}},
+         C},
+        {"triple",
+         vecof([] {
+             return std::vector<element>{cmplx(0, 1), cmplx(1, 0), cmplx(0.5, -0.5)};
+         }),
+         ET::COMPLEX,
+         {3, 3},
+         {{0, 1}, {0.5, 1}, {1, 1}, {0, 0.5}, {0.5, 0.5}, {1, 0.5}, {0, 0}, {0.5, 0}, {1, 0}},
+         C},
+        {"quaternion pair",
+         vecof([] {
+             return std::vector<element>{quat(0, 0, 0, 1), quat(1, 0, 0, 1)};
+         }),
+         ET::QUATERNION,
+         {2, 1, 1, 1},
+         {{0, 0, 0, 1}, {1, 0, 0, 1}},
+         C},
         {"a step's component raises the rank",
-         vecof([] { return std::vector<element>{quat(0, 0, 0, 0), quat(1, 0, 0, 0), quat(1, 1, 1, 0)}; }),
-         ET::QUATERNION, {2, 1, 1}, {{0, 0, 0, 0}, {1, 0, 0, 0}}, C},
+         vecof([] {
+             return std::vector<element>{quat(0, 0, 0, 0), quat(1, 0, 0, 0), quat(1, 1, 1, 0)};
+         }),
+         ET::QUATERNION,
+         {2, 1, 1},
+         {{0, 0, 0, 0}, {1, 0, 0, 0}},
+         C},
     };
     for (const gridcase &k : cases) {
         SCOPED_TRACE(k.what);
@@ -346,9 +486,9 @@ TEST_F(Interval, EmptyArgumentsAndEmptyResults) {
     drop();
 
     // every empty result is a proper empty vector, whatever the argument's rank
-    const builder zeros[] = {one([] { return integer(0); }), ints({0}), one([] { return real(1e-16); }),
-                             one([] { return cmplx(0, 0); }), one([] { return cmplx(0.5, 2); }),
-                             one([] { return quat(2, 0, 2, 0); })};
+    const builder zeros[] = {one([] { return integer(0); }),    ints({0}),
+                             one([] { return real(1e-16); }),   one([] { return cmplx(0, 0); }),
+                             one([] { return cmplx(0.5, 2); }), one([] { return quat(2, 0, 2, 0); })};
     for (const builder &b : zeros) {
         p = of(b);
         EXPECT_EQ(p->rank, 1);
@@ -393,7 +533,10 @@ TEST_F(Interval, CountsOperationsAndFloatingPoint) {
         {"complex grid", one([] { return cmplx(3, 2); }), 12},
         {"one complex", one([] { return cmplx(1, 1); }), 2},
         {"quaternion rank 3", one([] { return quat(2, 2, 2, 0); }), 24},
-        {"octonion rank 5", one([] { return octo({2, 1, 1, 1, 2}); }), 20},
+        {"octonion rank 5", one([] {
+             return octo({2, 1, 1, 1, 2});
+         }),
+         20},
     };
     for (const countcase &k : cases) {
         SCOPED_TRACE(k.what);
@@ -424,9 +567,15 @@ TEST_F(Interval, ErrorsLeaveTheArgumentInPlace) {
         {"a hypercomplex component at the limit", one([] { return cmplx(2, 3e9); }), 153},
         {"a NaN component", one([] { return quat(2, 2, NAN, 0); }), 153},
         {"four elements", ints({1, 2, 3, 4}), 154},
-        {"nested", vecof([] { return std::vector<element>{subarrayof(ints({1, 2})())}; }), 154},
+        {"nested", vecof([] {
+             return std::vector<element>{subarrayof(ints({1, 2})())};
+         }),
+         154},
         {"unicode", one([] { return unicode(0x263a); }), 142},
-        {"a character after a number", vecof([] { return std::vector<element>{integer(1), ascii('a', Form::NUMBER)}; }), 142},
+        {"a character after a number", vecof([] {
+             return std::vector<element>{integer(1), ascii('a', Form::NUMBER)};
+         }),
+         142},
         {"1 10 0", ints({1, 10, 0}), 158},
         {"1 10 -1", ints({1, 10, -1}), 158},
         {"10 1 3", ints({10, 1, 3}), 158},
@@ -435,24 +584,55 @@ TEST_F(Interval, ErrorsLeaveTheArgumentInPlace) {
         {"real step away", reals({0, 1.5, -0.5}), 158},
         {"real step NaN", reals({0, 1.5, NAN}), 158},
         {"a control character", one([] { return ascii('\n', Form::NUMBER); }), 158},
-        {"'a' 'e' 'x'", vecof([] { return std::vector<element>{ascii('a', Form::NUMBER), ascii('e', Form::NUMBER), ascii('x', Form::NUMBER)}; }), 155},
-        {"'a' 1", vecof([] { return std::vector<element>{ascii('a', Form::NUMBER), integer(1)}; }), 156},
-        {"1 2i3", vecof([] { return std::vector<element>{integer(1), cmplx(2, 3)}; }), 157},
-        {"1 5 1i1", vecof([] { return std::vector<element>{integer(1), integer(5), cmplx(1, 1)}; }), 157},
-        {"1i1 2", vecof([] { return std::vector<element>{cmplx(1, 1), integer(2)}; }), 157},
-        {"complex and quaternion", vecof([] { return std::vector<element>{cmplx(1, 1), quat(2, 2, 2, 2)}; }), 157},
+        {"'a' 'e' 'x'", vecof([] {
+             return std::vector<element>{ascii('a', Form::NUMBER), ascii('e', Form::NUMBER), ascii('x', Form::NUMBER)};
+         }),
+         155},
+        {"'a' 1", vecof([] {
+             return std::vector<element>{ascii('a', Form::NUMBER), integer(1)};
+         }),
+         156},
+        {"1 2i3", vecof([] {
+             return std::vector<element>{integer(1), cmplx(2, 3)};
+         }),
+         157},
+        {"1 5 1i1", vecof([] {
+             return std::vector<element>{integer(1), integer(5), cmplx(1, 1)};
+         }),
+         157},
+        {"1i1 2", vecof([] {
+             return std::vector<element>{cmplx(1, 1), integer(2)};
+         }),
+         157},
+        {"complex and quaternion", vecof([] {
+             return std::vector<element>{cmplx(1, 1), quat(2, 2, 2, 2)};
+         }),
+         157},
         {"a real span past the count limit", reals({0, 5e9}), 146},
         {"an integer span past the count limit", ints({-2000000000, 2000000000}), 146},
         {"a huge integer", one([] { return integer(3000000000); }), 146},
         {"an infinite span", reals({0, INFINITY}), 146},
         {"a grid too big", one([] { return cmplx(100000, 100000); }), 146},
-        {"a pair grid too big", vecof([] { return std::vector<element>{cmplx(0, 0), cmplx(70000, 70000)}; }), 146},
-        {"too big before a wrong step",
-         vecof([] { return std::vector<element>{cmplx(0, 0), cmplx(70000, 70000), cmplx(-1, 1)}; }), 146},
-        {"a grid step away on axis 1",
-         vecof([] { return std::vector<element>{cmplx(1, 1), cmplx(3, 0), cmplx(1, 1)}; }), 158},
-        {"a grid step of 0", vecof([] { return std::vector<element>{cmplx(1, 1), cmplx(1, 3), cmplx(0, 1)}; }), 158},
-        {"a NaN grid", vecof([] { return std::vector<element>{cmplx(1, NAN), cmplx(1, 3)}; }), 146},
+        {"a pair grid too big", vecof([] {
+             return std::vector<element>{cmplx(0, 0), cmplx(70000, 70000)};
+         }),
+         146},
+        {"too big before a wrong step", vecof([] {
+             return std::vector<element>{cmplx(0, 0), cmplx(70000, 70000), cmplx(-1, 1)};
+         }),
+         146},
+        {"a grid step away on axis 1", vecof([] {
+             return std::vector<element>{cmplx(1, 1), cmplx(3, 0), cmplx(1, 1)};
+         }),
+         158},
+        {"a grid step of 0", vecof([] {
+             return std::vector<element>{cmplx(1, 1), cmplx(1, 3), cmplx(0, 1)};
+         }),
+         158},
+        {"a NaN grid", vecof([] {
+             return std::vector<element>{cmplx(1, NAN), cmplx(1, 3)};
+         }),
+         146},
     };
     for (const errorcase &k : cases) {
         SCOPED_TRACE(k.what);
@@ -488,12 +668,23 @@ std::vector<bigcase> bigcases() {
         {"reals, binary step", reals({0.5, 300, 0.25}), ET::REAL, true},
         {"reals, decimal step", reals({0, 100, 0.1}), ET::REAL, true},
         {"complex grid", one([] { return cmplx(17, -40); }), ET::COMPLEX, true},
-        {"complex pair", vecof([] { return std::vector<element>{cmplx(1, 1), cmplx(30, 40)}; }), ET::COMPLEX, true},
+        {"complex pair", vecof([] {
+             return std::vector<element>{cmplx(1, 1), cmplx(30, 40)};
+         }),
+         ET::COMPLEX, true},
         {"quaternion rank 3", one([] { return quat(7, 6, 9, 0); }), ET::QUATERNION, true},
-        {"quaternion rank 4", vecof([] { return std::vector<element>{quat(0, 0, 0, 0), quat(3, -4, 5, 6)}; }),
+        {"quaternion rank 4", vecof([] {
+             return std::vector<element>{quat(0, 0, 0, 0), quat(3, -4, 5, 6)};
+         }),
          ET::QUATERNION, true},
-        {"octonion rank 5", one([] { return octo({3, 3, 3, 3, 2}); }), ET::OCTONION, true},
-        {"octonion rank 8", one([] { return octo({2, 2, 2, -2, 2, 2, 2, 3}); }), ET::OCTONION, true},
+        {"octonion rank 5", one([] {
+             return octo({3, 3, 3, 3, 2});
+         }),
+         ET::OCTONION, true},
+        {"octonion rank 8", one([] {
+             return octo({2, 2, 2, -2, 2, 2, 2, 3});
+         }),
+         ET::OCTONION, true},
     };
 }
 
@@ -583,8 +774,8 @@ TEST_F(IntervalSlices, SlicesFillWhatTheSerialRunFills) {
         for (int c = 1; c < P; c++)
             sliceflops += from_coprocessor[c].opflops;
         EXPECT_EQ(flopos, mainflops); // the main thread counts its own slice only
-        double serialflops = k.kind == ET::INTEGER ? 0
-                             : k.kind == ET::REAL  ? serial->elements
+        double serialflops = k.kind == ET::INTEGER   ? 0
+                             : k.kind == ET::REAL    ? serial->elements
                              : k.kind == ET::COMPLEX ? 2.0 * serial->elements
                                                      : 1.0 * serial->rank * serial->elements;
         EXPECT_EQ(mainflops + sliceflops, serialflops);

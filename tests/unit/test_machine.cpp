@@ -260,7 +260,7 @@ TEST_F(Machine, WordsThatMoveOrCopyAValueFindItsJobCollected) {
     point poster = word(Op::ADD);
     struct row {
         int op;
-        int values;     // 1 .. values on the stack, the top the job's target
+        int values;      // 1 .. values on the stack, the top the job's target
         int withreal[2]; // which of the two top slots must hold the slice's real after the word
     } rows[] = {
         {Op::DUPLICATE, 1, {1, 1}}, // both copies

@@ -143,12 +143,8 @@ TEST(Sleep, SpansNeverOverflow) {
         double d;
         uint32_t seconds, microseconds;
     } cases[] = {
-        {1.5, 1, 500000},
-        {0, 0, 0},
-        {4294967295.5, 4294967295u, 500000},
-        {1e300, UINT32_MAX, 0},
-        {INFINITY, UINT32_MAX, 0},
-        {NAN, 0, 0},
+        {1.5, 1, 500000},          {0, 0, 0},   {4294967295.5, 4294967295u, 500000}, {1e300, UINT32_MAX, 0},
+        {INFINITY, UINT32_MAX, 0}, {NAN, 0, 0},
     };
     for (const auto &c : cases) {
         sleeptime t = sleepspan(c.d);

@@ -142,8 +142,11 @@ TEST(Hypercomplex, OctonionConversions) {
     EXPECT_EQ(b[5], 0);
     EXPECT_EQ(b[6], 0);
     EXPECT_EQ(b[7], 0);
-    const double cases[][8] = {{1, 2, 3, 4, 5, 6, 7, 8},   {-1, 0, 0, 0, 0, 0, -2, 0}, {0, 0, 0, 0, 0, 3, 0, 0},
-                               {-4, 0, 0, 0, 0, 0, 0, 0}, {0.5, -0.5, 2, -2, 1, -1, 0.1, -0.1}};
+    const double cases[][8] = {{1, 2, 3, 4, 5, 6, 7, 8},
+                               {-1, 0, 0, 0, 0, 0, -2, 0},
+                               {0, 0, 0, 0, 0, 3, 0, 0},
+                               {-4, 0, 0, 0, 0, 0, 0, 0},
+                               {0.5, -0.5, 2, -2, 1, -1, 0.1, -0.1}};
     for (auto &y : cases) {
         double q[8];
         for (int i = 0; i < 8; i++)
@@ -301,7 +304,7 @@ TEST(Binomial, EdgeValues) {
     EXPECT_EQ(aplerr, 40);
     EXPECT_NEAR(binom(0.5, 1.5), 1.5, 1e-8);
     EXPECT_EQ(aplerr, 0);
-    EXPECT_EQ(binom(-2, 2.5), 0); // 1 / (-2)! is 0
+    EXPECT_EQ(binom(-2, 2.5), 0);   // 1 / (-2)! is 0
     EXPECT_EQ(binom(0.5, -1.5), 0); // and so is 1 / (b - a)! for b - a = -2
     EXPECT_EQ(binom(2.5, 0.5), 0);
     EXPECT_NEAR(binom(0.0365126, 5.453001), 1.0887863476522468, 1e-9);

@@ -12,11 +12,11 @@ namespace {
 
 TEST(Opcodes, EachRowSitsAtItsOwnNumber) {
     std::set<int> listed;
-#define X(num, word, cls, a, b, ...)                                                                          \
-    listed.insert(num);                                                                                       \
-    EXPECT_STREQ(wordtable[num].name, #word);                                                                 \
-    EXPECT_EQ(wordtable[num].typeclass, TypeClass::cls) << #word;                                             \
-    EXPECT_EQ(wordtable[num].address[0], a) << #word;                                                         \
+#define X(num, word, cls, a, b, ...) \
+    listed.insert(num); \
+    EXPECT_STREQ(wordtable[num].name, #word); \
+    EXPECT_EQ(wordtable[num].typeclass, TypeClass::cls) << #word; \
+    EXPECT_EQ(wordtable[num].address[0], a) << #word; \
     EXPECT_EQ(wordtable[num].address[1], b) << #word;
     OSTREL_OPCODES(X)
 #undef X

@@ -39,7 +39,7 @@ point array(const std::vector<element> &es, const std::vector<int64_t> &shape) {
 }
 
 class Reduce : public ::testing::Test {
-protected:
+  protected:
     point slots[16]{};
     point *sp = slots;
     point instr{};
@@ -123,8 +123,8 @@ TEST_F(Reduce, HypercomplexProductsFollowTheUnitTable) {
         double sign;
     };
     // e1·e2 = e3, e2·e1 = -e3, e1·e4 = e5, e4·e1 = -e5, e3·e7 = -e4 ...
-    for (productcase k : std::vector<productcase>{{1, 2, 3, 1}, {2, 1, 3, -1}, {1, 4, 5, 1}, {4, 1, 5, -1},
-                                                  {3, 7, 4, -1}, {6, 6, 0, -1}, {0, 5, 5, 1}}) {
+    for (productcase k : std::vector<productcase>{
+             {1, 2, 3, 1}, {2, 1, 3, -1}, {1, 4, 5, 1}, {4, 1, 5, -1}, {3, 7, 4, -1}, {6, 6, 0, -1}, {0, 5, 5, 1}}) {
         std::vector<double> x(8), y(8);
         x[k.i] = 1;
         y[k.j] = 1;
@@ -202,12 +202,13 @@ TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
         // zeros of both signs, which a running truth value told apart must keep
         {real(-0.0), real(0), real(-0.0), real(0), real(-0.0)},
     };
-    const uint16_t ops[] = {Op::MAXIMUM, Op::MINIMUM,   Op::LESS,      Op::NOTGREATER, Op::GREATER,  Op::NOTLESS,    Op::EQUIVALENT,
-                            Op::NOTEQUIVALENT, Op::IDENTICAL, Op::NOTIDENTICAL, Op::AND, Op::OR, Op::STRONGAND, Op::STRONGOR,
-                            Op::STRONGNAND, Op::STRONGNOR, Op::POWER, Op::RESIDUE, Op::BINOMIAL, Op::LOGARITHM};
+    const uint16_t ops[] = {Op::MAXIMUM,   Op::MINIMUM,    Op::LESS,          Op::NOTGREATER, Op::GREATER,
+                            Op::NOTLESS,   Op::EQUIVALENT, Op::NOTEQUIVALENT, Op::IDENTICAL,  Op::NOTIDENTICAL,
+                            Op::AND,       Op::OR,         Op::STRONGAND,     Op::STRONGOR,   Op::STRONGNAND,
+                            Op::STRONGNOR, Op::POWER,      Op::RESIDUE,       Op::BINOMIAL,   Op::LOGARITHM};
     for (uint16_t op : ops) {
-        const bool left = op == Op::GREATER || op == Op::AND || op == Op::OR || op == Op::STRONGAND || op == Op::STRONGOR ||
-                          op == Op::STRONGNAND || op == Op::STRONGNOR;
+        const bool left = op == Op::GREATER || op == Op::AND || op == Op::OR || op == Op::STRONGAND ||
+                          op == Op::STRONGOR || op == Op::STRONGNAND || op == Op::STRONGNOR;
         for (size_t k = 0; k < runs.size(); k++) {
             SCOPED_TRACE(std::string(wordtable[op].name) + ", run " + std::to_string(k));
             const std::vector<element> &es = runs[k];
@@ -235,7 +236,8 @@ TEST_F(Reduce, RuleFoldsEqualTheFunctionOnScalars) {
             const std::vector<double> g = componentsof(got), w = componentsof(want);
             ASSERT_EQ(g.size(), w.size());
             for (size_t c = 0; c < g.size(); c++) // a NaN matching a NaN, a zero its sign
-                EXPECT_TRUE((g[c] == w[c] && std::signbit(g[c]) == std::signbit(w[c])) || (g[c] != g[c] && w[c] != w[c]))
+                EXPECT_TRUE((g[c] == w[c] && std::signbit(g[c]) == std::signbit(w[c])) ||
+                            (g[c] != g[c] && w[c] != w[c]))
                     << g[c] << " against " << w[c];
             EXPECT_EQ(got.form, want.form);
             EXPECT_EQ(got.attributes, want.attributes);
@@ -261,12 +263,12 @@ TEST_F(Reduce, InlineHypercomplexFoldsEqualTheWords) {
         return octo({c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]});
     };
     const std::vector<std::vector<std::vector<double>>> runs = {
-        {{1, 0}, {0, inf}},          // the divisor's imaginary part infinite, the dividend's zero
-        {{-1, 0}, {0, 1}},           // a zero real part times a negative real one
-        {{0, 0}, {inf, 1}},          // zero over an infinite real part
-        {{-0.0, 0}, {2, -0.0}},      // signed zeros on both sides
-        {{1, 2}, {0, 0}},            // a zero divisor
-        {{0, 1}, {2, 0}, {nan, 1}},  // NaN in the last element, folded first
+        {{1, 0}, {0, inf}},         // the divisor's imaginary part infinite, the dividend's zero
+        {{-1, 0}, {0, 1}},          // a zero real part times a negative real one
+        {{0, 0}, {inf, 1}},         // zero over an infinite real part
+        {{-0.0, 0}, {2, -0.0}},     // signed zeros on both sides
+        {{1, 2}, {0, 0}},           // a zero divisor
+        {{0, 1}, {2, 0}, {nan, 1}}, // NaN in the last element, folded first
         {{3, -2}, {1, 0}, {-0.0, 4}, {0.5, 0.25}},
         {{1, 2, -1, 1}, {inf, 0, 0, 1}},
         {{inf, 1, 1, 1}, {1, 1, 1, 1}},

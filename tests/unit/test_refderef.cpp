@@ -300,10 +300,10 @@ namespace {
 
 // A function body: header, a constant, an OPERATOR record, FUNCTIONEND, END.
 struct testfunction {
-    point f{};        // the FUNCTION point
-    point *body;      // its body block
-    void *yield;      // the header's link
-    void *scope;      // FUNCTIONEND's link
+    point f{};   // the FUNCTION point
+    point *body; // its body block
+    void *yield; // the header's link
+    void *scope; // FUNCTIONEND's link
     element *constant;
     char *opname, *endname;
 

@@ -407,7 +407,7 @@ TEST_F(Symtab, PushAndPopCounts) {
     EXPECT_EQ(s->pushes, 1);
     EXPECT_EQ(popsymtabs(s), s);
     EXPECT_EQ(s->pushes, 0);
-    EXPECT_EQ(refr(f), 2); // the test's and the record's
+    EXPECT_EQ(refr(f), 2);          // the test's and the record's
     EXPECT_EQ(popsymtabs(s), base); // leaves; the table's other holder keeps it whole
     EXPECT_EQ(refr(f), 1);
     EXPECT_NE(checksmallhash(f, "kept"), nullptr);
@@ -600,11 +600,15 @@ TEST_F(Symtab, RememberWritesEachBindingSoThatItsNameReadsBack) {
     }
     EXPECT_EQ(got.back(), ".");
     std::string one = source(enter(g, "_u")->value);
-    std::multiset<std::string> expected = {
-        source(plain->value) + " @\002x\003 SET", source(sigil->value) + " '$y' ::AT SET",
-        one + " '_u' ::AT SET", one + " '.f' ::AT SET", one + " '.' ::AT SET", one + " @\002%p\003 SET",
-        one + " '_''`0#1100000`0#1`0#1100000`' ::AT SET", one + " 'bad\003name' ::AT SET",
-        one + " @\002q'`0#1`\003 SET"};
+    std::multiset<std::string> expected = {source(plain->value) + " @\002x\003 SET",
+                                           source(sigil->value) + " '$y' ::AT SET",
+                                           one + " '_u' ::AT SET",
+                                           one + " '.f' ::AT SET",
+                                           one + " '.' ::AT SET",
+                                           one + " @\002%p\003 SET",
+                                           one + " '_''`0#1100000`0#1`0#1100000`' ::AT SET",
+                                           one + " 'bad\003name' ::AT SET",
+                                           one + " @\002q'`0#1`\003 SET"};
     EXPECT_EQ(bindings, expected);
     releasefield(base);
 }

@@ -127,9 +127,16 @@ TEST(ToAddrLetterHex, Integers) {
     struct {
         int64_t v;
         const char *text;
-    } cases[] = {{0, "@"},       {1, "A"},  {15, "O"},       {16, "@A"}, {255, "OO"},
-                 {-1, "-A"},     {-16, "-@A"}, {2147483647, "OOOOOOOG"},
-                 {INT64_MAX, "OOOOOOOOOOOOOOOG"}, {INT64_MIN, "-@@@@@@@@@@@@@@@H"}};
+    } cases[] = {{0, "@"},
+                 {1, "A"},
+                 {15, "O"},
+                 {16, "@A"},
+                 {255, "OO"},
+                 {-1, "-A"},
+                 {-16, "-@A"},
+                 {2147483647, "OOOOOOOG"},
+                 {INT64_MAX, "OOOOOOOOOOOOOOOG"},
+                 {INT64_MIN, "-@@@@@@@@@@@@@@@H"}};
     for (auto &c : cases)
         EXPECT_EQ(hex(c.v), c.text) << c.v;
 }
@@ -196,7 +203,8 @@ TEST(ToAddrKeys, HypercomplexCartesian) {
     EXPECT_EQ(key(scalarwith(withform(quat(1, 0, 2, 0), Form::NUMBER), HASQUATERNION)), "`\\#Ai@jB)`");
     EXPECT_EQ(key(scalarwith(withform(quat(0, 0, 0, 0), 0), HASQUATERNION)), "`\\@)`");
     EXPECT_EQ(key(scalarwith(withform(octo({1, 0, 0, 0, 0, 0, 0, 3}), 0), HASOCTONION)), "`\\Ai@j@k@l@m@n@oC)`");
-    EXPECT_EQ(key(scalarwith(withform(octo({0, 0, 0, 2.5, 0, 0, 0, 0}), Form::NUMBER), HASOCTONION)), "`\\#@i@j@k@:BH)`");
+    EXPECT_EQ(key(scalarwith(withform(octo({0, 0, 0, 2.5, 0, 0, 0, 0}), Form::NUMBER), HASOCTONION)),
+              "`\\#@i@j@k@:BH)`");
 }
 
 TEST(ToAddrKeys, CharacterValues) {
@@ -205,9 +213,7 @@ TEST(ToAddrKeys, CharacterValues) {
     point outer = array({subarrayof(text("abc"))}, STRUCTURED, {}, 2);
     EXPECT_EQ(key(outer), "(('abc'))");
     EXPECT_EQ(key(text("abc"), 1), "'abc'");
-    point matrix = array({ascii('a'), ascii('b'), ascii('c'), ascii('d'), ascii('e'),
-                          ascii('f')},
-                         HASASCII, {2, 3});
+    point matrix = array({ascii('a'), ascii('b'), ascii('c'), ascii('d'), ascii('e'), ascii('f')}, HASASCII, {2, 3});
     EXPECT_EQ(key(matrix), "abcdef[$B$C]");
     // Characters mixed with numbers are keyed element by element.
     EXPECT_EQ(key(array({ascii('a'), integer(2)}, COMPLEXED | HASASCII | HASINTEGER)), "('a'\\B)");
@@ -238,8 +244,7 @@ TEST(ToAddrKeys, EmptyAndMissingData) {
 }
 
 TEST(ToAddrKeys, NormalisesMixedValuesInPlace) {
-    point mixed = array({real(2.0), ascii('a'), real(2.5), real(3e9)},
-                        COMPLEXED | HASREAL | HASASCII);
+    point mixed = array({real(2.0), ascii('a'), real(2.5), real(3e9)}, COMPLEXED | HASREAL | HASASCII);
     uint32_t flags = mixed.flags;
     char *k = TOAddr(&mixed, 0);
     EXPECT_EQ(std::string(k), "(\\B'a'\\@:BH\\" + realtext(3e9) + ")");
@@ -436,7 +441,8 @@ TEST(ToAddrKeys, PolarForms) {
     EXPECT_EQ(key(scalarwith(cmplx(-2, 0, Form::POLAR), HASCOMPLEX)), "`\\Bp" + realtext(M_PI) + ")`");
     // Only a form of exactly POLAR is shown in polar notation.
     EXPECT_EQ(key(scalarwith(cmplx(0, 2, Form::POLAR | Form::NUMBER), HASCOMPLEX)), "`\\@iB)`");
-    EXPECT_EQ(key(scalarwith(withform(quat(0, 0, 5, 0), Form::POLAR), HASQUATERNION)), "`\\Ep@q" + realtext(M_PI / 2) + ")`");
+    EXPECT_EQ(key(scalarwith(withform(quat(0, 0, 5, 0), Form::POLAR), HASQUATERNION)),
+              "`\\Ep@q" + realtext(M_PI / 2) + ")`");
     EXPECT_EQ(key(scalarwith(withform(octo({0, 3, 0, 0, 0, 0, 0, 0}), Form::POLAR), HASOCTONION)),
               "`\\Cp" + realtext(M_PI / 2) + ")`");
 }

@@ -34,8 +34,14 @@ struct made {
 TEST(ValueCheck, ValuesAsWordsMakeThemPass) {
     const made values[] = {
         {"an integer scalar", [] { return scalar(integer(7)); }},
-        {"a vector of reals", [] { return vectorof({real(1.5), real(2)}); }},
-        {"a mixed vector", [] { return vectorof({integer(1), real(2.5)}); }},
+        {"a vector of reals",
+         [] {
+             return vectorof({real(1.5), real(2)});
+         }},
+        {"a mixed vector",
+         [] {
+             return vectorof({integer(1), real(2.5)});
+         }},
         {"a nested vector", nestedpair},
         {"a scalar holding a vector", enclosedscalar},
         {"ATOM's one-element record",
@@ -45,32 +51,38 @@ TEST(ValueCheck, ValuesAsWordsMakeThemPass) {
              a.depth = 2;
              return a;
          }},
-        {"#NIL", [] {
+        {"#NIL",
+         [] {
              point p = vectorof({});
              p.depth = 0;
              return p;
          }},
-        {"an empty string, which keeps its kind", [] {
+        {"an empty string, which keeps its kind",
+         [] {
              point p = vectorof({});
              p.flags |= HASASCII;
              return p;
          }},
-        {"a real scalar that printing made an integer", [] {
+        {"a real scalar that printing made an integer",
+         [] {
              point p = scalar(integer(2));
              p.flags = ISSCALAR | HASREAL;
              return p;
          }},
-        {"a vector of reals, one of which printing made an integer", [] {
+        {"a vector of reals, one of which printing made an integer",
+         [] {
              point p = vectorof({real(1.5), integer(2)});
              p.flags = ISVECTOR | HASREAL;
              return p;
          }},
-        {"a mixed vector whose real printing made an integer", [] {
+        {"a mixed vector whose real printing made an integer",
+         [] {
              point p = vectorof({integer(1), integer(2), cmplx(1, 2)});
              p.flags = (p.flags & ~HASINTEGER) | HASREAL;
              return p;
          }},
-        {"a 2 by 2 matrix", [] {
+        {"a 2 by 2 matrix",
+         [] {
              point p = vectorof({integer(1), integer(2), integer(3), integer(4)});
              p.rank = 2;
              p.flags = (p.flags & ~ISVECTOR) | ISARRAY;
@@ -99,35 +111,52 @@ struct broken {
 TEST(ValueCheck, FindsTheFieldThatLiesWhereItLies) {
     const broken cases[] = {
         {"a nested vector of depth 1", nestedpair, [](point &p) { p.depth = 1; }, "depth", ""},
-        {"a simple vector of depth 2", [] { return vectorof({integer(1)}); }, [](point &p) { p.depth = 2; },
-         "depth", ""},
-        {"a scalar holding a vector, depth 0", enclosedscalar, [](point &p) { p.depth = 0; }, "depth", ""},
-        {"a nested vector without STRUCTURED", nestedpair, [](point &p) { p.flags &= ~STRUCTURED; }, "STRUCTURED",
+        {"a simple vector of depth 2", [] { return vectorof({integer(1)}); }, [](point &p) { p.depth = 2; }, "depth",
          ""},
-        {"a simple vector with STRUCTURED", [] { return vectorof({integer(1), integer(2)}); },
+        {"a scalar holding a vector, depth 0", enclosedscalar, [](point &p) { p.depth = 0; }, "depth", ""},
+        {"a nested vector without STRUCTURED", nestedpair, [](point &p) { p.flags &= ~STRUCTURED; }, "STRUCTURED", ""},
+        {"a simple vector with STRUCTURED",
+         [] {
+             return vectorof({integer(1), integer(2)});
+         },
          [](point &p) { p.flags |= STRUCTURED; }, "STRUCTURED", ""},
         {"an empty vector with STRUCTURED", [] { return vectorof({}); }, [](point &p) { p.flags |= STRUCTURED; },
          "STRUCTURED", ""},
-        {"the HAS bits of what a nested value holds", nestedpair,
-         [](point &p) { p.flags |= HASASCII; }, "HAS bits", ""},
-        {"a real vector flagged as integers", [] { return vectorof({real(1.5), real(2.5)}); },
+        {"the HAS bits of what a nested value holds", nestedpair, [](point &p) { p.flags |= HASASCII; }, "HAS bits",
+         ""},
+        {"a real vector flagged as integers",
+         [] {
+             return vectorof({real(1.5), real(2.5)});
+         },
          [](point &p) { p.flags = (p.flags & ~HASREAL) | HASINTEGER; }, "HAS bits", ""},
-        {"an integer vector flagged as characters too", [] { return vectorof({integer(1), integer(2)}); },
+        {"an integer vector flagged as characters too",
+         [] {
+             return vectorof({integer(1), integer(2)});
+         },
          [](point &p) { p.flags |= HASASCII | COMPLEXED; }, "HAS bits", ""},
-        {"mixed types, not COMPLEXED", [] { return vectorof({integer(1), real(2.5)}); },
+        {"mixed types, not COMPLEXED",
+         [] {
+             return vectorof({integer(1), real(2.5)});
+         },
          [](point &p) { p.flags &= ~COMPLEXED; }, "COMPLEXED", ""},
         {"a scalar flagged as a vector", [] { return scalar(integer(1)); },
          [](point &p) { p.flags = (p.flags & ~ISSCALAR) | ISVECTOR; }, "ISSCALAR", ""},
         {"a one-element vector without ISONEELEMENT", [] { return vectorof({integer(1)}); },
          [](point &p) { p.flags &= ~ISONEELEMENT; }, "ISONEELEMENT", ""},
-        {"a vector of two with ISONEELEMENT", [] { return vectorof({integer(1), integer(2)}); },
+        {"a vector of two with ISONEELEMENT",
+         [] {
+             return vectorof({integer(1), integer(2)});
+         },
          [](point &p) { p.flags |= ISONEELEMENT; }, "ISONEELEMENT", ""},
         {"an empty vector without ISEMPTY", [] { return vectorof({}); }, [](point &p) { p.flags &= ~ISEMPTY; },
          "ISEMPTY", ""},
-        {"more elements than the shape holds", [] { return vectorof({integer(1), integer(2)}); },
+        {"more elements than the shape holds",
+         [] {
+             return vectorof({integer(1), integer(2)});
+         },
          [](point &p) { p.shape_pointer[0] = integer(3); }, "elements", ""},
-        {"a nested level of the wrong depth", nestedpair,
-         [](point &p) { elems(&p)[0].value.subarray->depth = 2; }, "depth", "element 0: "},
+        {"a nested level of the wrong depth", nestedpair, [](point &p) { elems(&p)[0].value.subarray->depth = 2; },
+         "depth", "element 0: "},
         {"a level two down without ISVECTOR",
          [] {
              point v = vectorof({integer(0), subarrayof(nestedpair())});

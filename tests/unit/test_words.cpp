@@ -26,7 +26,9 @@ std::string hex(uint64_t v) {
     return b;
 }
 
-std::string opname(uint16_t op) { return op < OPCODES && wordtable[op].name[0] ? wordtable[op].name : std::to_string(op); }
+std::string opname(uint16_t op) {
+    return op < OPCODES && wordtable[op].name[0] ? wordtable[op].name : std::to_string(op);
+}
 
 std::string describe(const point &r);
 
@@ -272,7 +274,8 @@ TEST_F(Words, MergesQualifyTheOperatorBefore) {
         {"MAX // SUM .", "REDUCE/MAXIMUM \"MAX //\" | REDUCE/ADD \"SUM\"", ""},
         {"1 REDUCE .", "1", "\n79 - missing scalar function/operator to the left of REDUCE/SCAN operator.\n\n"},
         {"OUTERPRODUCT 2 .", "2", "\n74 - missing scalar function/operator to the left of OUTERPRODUCT operator.\n\n"},
-        {"_a SCAN .", "VARIABLE SAIG \"a\" f1", "\n79 - missing scalar function/operator to the left of REDUCE/SCAN operator.\n\n"},
+        {"_a SCAN .", "VARIABLE SAIG \"a\" f1",
+         "\n79 - missing scalar function/operator to the left of REDUCE/SCAN operator.\n\n"},
         {": SCAN ; .", "FUNCTION \":\" args -1 locals 0 elements 2 [FUNCTIONEND \";\"]",
          "\n79 - missing scalar function/operator to the left of REDUCE/SCAN operator.\n\n"},
     };
@@ -290,7 +293,8 @@ TEST_F(Words, ConditionalMarks) {
         {"OUTPUT IF_NO .", "IF_NO/OUTPUT/PRINT \"OUTPUT IF_NO\" f10000010", ""},
         {"1 ?N .", "1 f10010400", ""},
         {"_a ?Y .", "VARIABLE SAIG \"a\" f30000001", ""},
-        {": 1 ; ?Y .", "FUNCTION \":\" args -1 locals 0 elements 3 [1 | FUNCTIONEND \";\"] | IF_YES/65531 \"?Y\" f8", ""},
+        {": 1 ; ?Y .", "FUNCTION \":\" args -1 locals 0 elements 3 [1 | FUNCTIONEND \";\"] | IF_YES/65531 \"?Y\" f8",
+         ""},
         {": ?N ; .", "FUNCTION \":\" args -1 locals 0 elements 3 [IF_NO/65531 \"?N\" f8 | FUNCTIONEND \";\"]", ""},
         {"?Y 1 .", "1", "\n147 - no CHECK before IF_YES in the sentence.\n\n"},
         {"?N .", "", "\n148 - no CHECK before IF_NO in the sentence.\n\n"},
@@ -363,7 +367,9 @@ TEST_F(Words, HeaderForms) {
         {"ARGS2FUNCTION", 2, 0, "ARGS2FUNCTION", ""},
         {"ARGS \n 2\t FUNCTION", 2, 0, "ARGS \n 2\t FUNCTION", ""},
         {"ARGS -1 FUNCTION", -1, 0, "ARGS -1 FUNCTION", ""},
-        {"ARGS \xAF" "1 FUNCTION", -1, 0, "ARGS -1 FUNCTION", ""},
+        {"ARGS \xAF"
+         "1 FUNCTION",
+         -1, 0, "ARGS -1 FUNCTION", ""},
         {"VARS 3 DYADIC", 2, 3, "VARS 3 DYADIC", ""},
         {"VARS 2 NEADIC", -1, 0, "VARS 2 NEADIC", "Warning, a NEADIC can not have local VARS!"},
         {"VARS 0 NEADIC", -1, 0, "VARS 0 NEADIC", "Warning, a NEADIC can not have local VARS!"},
@@ -400,7 +406,8 @@ TEST_F(Words, ClosingWithoutDefinitionAndForcedFinishing) {
 }
 
 TEST_F(Words, MarksOfWordsLandOnTheFunction) {
-    EXPECT_EQ(records("READ : 1 ; ."), "READ \"READ\" | FUNCTION \":\" args -1 locals 0 elements 3 [1 | FUNCTIONEND \";\"]");
+    EXPECT_EQ(records("READ : 1 ; ."),
+              "READ \"READ\" | FUNCTION \":\" args -1 locals 0 elements 3 [1 | FUNCTIONEND \";\"]");
     translate(": : ROLL ; WRITE ; .");
     auto *outer = static_cast<point *>(area[0].data_pointer);
     EXPECT_EQ(area[0].flags, ISFUNCTION | INOUT);
@@ -411,7 +418,9 @@ TEST_F(Words, MarksOfWordsLandOnTheFunction) {
 // A record that has no room refuses the unit whole, reported once with the
 // number of records the unit had, however many of them had no room.
 TEST_F(Words, StorageBounds) {
-    const auto full = [](int records) { return "\n807 - programme storage full.\na unit of " + std::to_string(records) + " records\n\n"; };
+    const auto full = [](int records) {
+        return "\n807 - programme storage full.\na unit of " + std::to_string(records) + " records\n\n";
+    };
     std::string text;
     for (int i = 0; i < 1024; i++)
         text += "1 ";
@@ -514,7 +523,8 @@ TEST_F(Words, DefinitionKeepsItsOwnTableAndLeavesIt) {
 TEST_F(Words, LabelsDefineTheirIndexAndAddressesShareTheValue) {
     translate(": @%L JUMP 1 %L 2 ; .");
     auto *body = static_cast<point *>(area[0].data_pointer);
-    EXPECT_EQ(describebody(body), "LABEL NIHIL \"%L\" f4 bound | JUMP \"JUMP\" | 1 | NOOP #2 \"%L\" | 2 | FUNCTIONEND \";\"");
+    EXPECT_EQ(describebody(body),
+              "LABEL NIHIL \"%L\" f4 bound | JUMP \"JUMP\" | 1 | NOOP #2 \"%L\" | 2 | FUNCTIONEND \";\"");
     auto *value = static_cast<point *>(body[1].data_pointer);
     EXPECT_EQ(describe(*value), "5");
     translate(": 1 2 %M ; .");
@@ -526,7 +536,8 @@ TEST_F(Words, LabelsDefineTheirIndexAndAddressesShareTheValue) {
 TEST_F(Words, LocalsCountLocalsAndArguments) {
     const std::string m150 = "150 - local variable names must be integers > 0.";
     const std::string m151 = "151 - local variables can only be used in functions declaring them.";
-    const std::string m152 = "152 - local variable number greater then the number of local variables declared for this function.";
+    const std::string m152 =
+        "152 - local variable number greater then the number of local variables declared for this function.";
     struct {
         const char *text, *body, *message;
     } cases[] = {
@@ -534,7 +545,9 @@ TEST_F(Words, LocalsCountLocalsAndArguments) {
         {"VARS 2 MONADIC &3 ;", "&2", ""},
         {"VARS 2 MONADIC &4 ;", "&3", "152"},
         {"VARS 2 MONADIC &0 ;", "&-1", "150"},
-        {"VARS 2 MONADIC &\xAF" "1 ;", "&-1", "150"},
+        {"VARS 2 MONADIC &\xAF"
+         "1 ;",
+         "&-1", "150"},
         {"MONADIC &1 ;", "&0", ""},
         {"DYADIC &2 ;", "&1", ""},
         {": &1 ;", "&0", "151"},
@@ -542,7 +555,8 @@ TEST_F(Words, LocalsCountLocalsAndArguments) {
     };
     for (auto &c : cases) {
         translate(std::string(c.text) + " .");
-        EXPECT_EQ(describebody(static_cast<point *>(area[0].data_pointer)), std::string(c.body) + " | FUNCTIONEND \";\"")
+        EXPECT_EQ(describebody(static_cast<point *>(area[0].data_pointer)),
+                  std::string(c.body) + " | FUNCTIONEND \";\"")
             << c.text;
         const std::string expect = !*c.message ? "" : c.message[2] == '0' ? m150 : c.message[2] == '1' ? m151 : m152;
         if (expect.empty())
