@@ -525,21 +525,27 @@ def signalled(binary, count):
                                                                                          len(whole)))
             return '%s during %s after %.3f s: %s' % (signal.Signals(sig).name, word, delay,
                                                       '; '.join(wrong)) if wrong else None
-    return [f for f in pool.map(attempt, plans) if f]
+    # each run holds a large value: up to 370 MB under the thread sanitizer
+    with concurrent.futures.ThreadPoolExecutor(min(jobcount, BIGRUNS)) as few:
+        return [f for f in few.map(attempt, plans) if f]
 
 
-# The runs of the binary, several at once.
+# The runs of the binary, several at once; at most BIGRUNS of the large ones,
+# so that the test stays within its memory bound on any number of cores.
 pool = None
+jobcount = 1
+BIGRUNS = 3
 
 
 def main():
-    global pool
+    global pool, jobcount
     binary, injector = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     jobs = [int(a) for a in sys.argv[3:] if a.isdigit()]
     named = set(a for a in sys.argv[3:] if not a.isdigit())
     parts = named - {'full'} or {'writes', 'allocs', 'cuts', 'changes', 'reads', 'signals'}
     full = 'full' in named
-    pool = concurrent.futures.ThreadPoolExecutor(jobs[0] if jobs else len(os.sched_getaffinity(0)))
+    jobcount = jobs[0] if jobs else len(os.sched_getaffinity(0))
+    pool = concurrent.futures.ThreadPoolExecutor(jobcount)
     failures = []
     if 'writes' in parts:
         failures += writefailures(binary, injector, pool) + replacements(binary) + readonly(binary)
