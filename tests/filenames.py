@@ -137,6 +137,17 @@ def attempt(binary, opts, word, name, target, inside):
         return '%s: %s' % (what, '; '.join(wrong)) if wrong else None
 
 
+def awaitone(p):
+    """Reads the run's output until its input's answer ` 1` has come (or the
+    wait is over): what went before it has run."""
+    seen, end = b'', time.monotonic() + HANG
+    while b' 1' not in seen and select.select([p.stdout], [], [], max(0, end - time.monotonic()))[0]:
+        more = os.read(p.stdout.fileno(), 4096)
+        if not more:
+            break
+        seen += more
+
+
 def reopened(binary, opts):
     """OPEN of a file value whose link was changed meanwhile to lead outside."""
     with tempfile.TemporaryDirectory() as root:
@@ -145,12 +156,7 @@ def reopened(binary, opts):
                              stderr=subprocess.PIPE, cwd=work)
         p.stdin.write(b"'li' 5 OPEN @f SET 1 .\n")
         p.stdin.flush()
-        seen, end = b'', time.monotonic() + HANG
-        while b' 1' not in seen and select.select([p.stdout], [], [], max(0, end - time.monotonic()))[0]:
-            more = os.read(p.stdout.fileno(), 4096)
-            if not more:
-                break
-            seen += more
+        awaitone(p)
         os.remove(os.path.join(work, 'li'))
         os.symlink('../outside/o', os.path.join(work, 'li'))
         out, err = p.communicate(b'f 6 OPEN CLOSE 99 .\n', timeout=HANG)
@@ -174,12 +180,7 @@ def swapped(binary, opts):
                                  stderr=subprocess.PIPE, cwd=root)
             p.stdin.write(b"1000000 INTERVAL @big SET 1 .\n")
             p.stdin.flush()
-            seen, end = b'', time.monotonic() + HANG
-            while b' 1' not in seen and select.select([p.stdout], [], [], max(0, end - time.monotonic()))[0]:
-                more = os.read(p.stdout.fileno(), 4096)
-                if not more:
-                    break
-                seen += more
+            awaitone(p)
             p.stdin.write(b"'sub/f' SAVE .\n")
             p.stdin.flush()
             time.sleep(0.05 * run)

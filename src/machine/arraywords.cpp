@@ -54,18 +54,28 @@ void takeelement(element *to, const element &from, bool fromscalar) {
     }
 }
 
-void makevalue(point *slot, int32_t rank, element *shape, element *data, uint32_t n, uint32_t kept) {
-    if (n == 0 && data) {
-        void *block = data;
-        release(block);
-        data = nullptr;
-    }
+namespace {
+
+// A value's point with its rank, shape and elements; depth and flags to come.
+point laidout(int32_t rank, element *shape, element *data, uint32_t n) {
     point p{};
     p.rank = rank;
     p.shape_pointer = shape;
     p.elements = n;
     p.last = static_cast<int32_t>(n) - 1;
     p.data_pointer = data;
+    return p;
+}
+
+} // namespace
+
+void makevalue(point *slot, int32_t rank, element *shape, element *data, uint32_t n, uint32_t kept) {
+    if (n == 0 && data) {
+        void *block = data;
+        release(block);
+        data = nullptr;
+    }
+    point p = laidout(rank, shape, data, n);
     p.depth = depthof(rank, data, n);
     p.flags = (kept & ~(SHAPEFLAGS | CONTENTFLAGS)) | shapeflags(rank, n) | contentflags(data, n);
     *slot = p;
@@ -107,12 +117,7 @@ void makefrom(point *slot, int32_t rank, element *shape, element *data, uint32_t
         makevalue(slot, rank, shape, data, n, source.flags);
         return;
     }
-    point p{};
-    p.rank = rank;
-    p.shape_pointer = shape;
-    p.elements = n;
-    p.last = static_cast<int32_t>(n) - 1;
-    p.data_pointer = data;
+    point p = laidout(rank, shape, data, n);
     const bool nested = source.flags & STRUCTURED;
     p.depth = nested ? source.depth : static_cast<int16_t>(rank == 0 ? 0 : 1);
     p.flags = (source.flags & ~(SHAPEFLAGS | CONTENTFLAGS)) | shapeflags(rank, n) | (source.flags & CONTENTFLAGS) |
