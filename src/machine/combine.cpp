@@ -78,6 +78,17 @@ uint32_t joinedflags(const point *l, const point *r, uint32_t n) {
     return (both & ~(SHAPEFLAGS | CONTENTFLAGS)) | shapeflags(1, n) | content;
 }
 
+// An argument's elements from `to` on, each record written once: a scalar's
+// element may be NAMED, which only the scalar holds.
+void takerun(element *to, const point *p) {
+    if (p->rank != 0) {
+        copyelements(to, elems(p), p->elements, p->flags);
+        return;
+    }
+    for (uint32_t i = 0; i < p->elements; i++)
+        takeelement(&to[i], elems(p)[i], true);
+}
+
 // The right argument's elements from `to` on: moved when it is a vector held
 // once, whose block then goes without them, else copied.
 void takeright(activation &a, element *to) {
@@ -87,8 +98,7 @@ void takeright(activation &a, element *to) {
         freecounted(r->data_pointer);
         r->data_pointer = nullptr;
     } else {
-        for (uint32_t i = 0; i < r->elements; i++)
-            takeelement(&to[i], elems(r)[i], r->rank == 0);
+        takerun(to, r);
     }
     discard(a);
 }
@@ -150,10 +160,9 @@ outcome catenateword(activation &a, point *instr) {
         }
         l->shape_pointer[0].value.integer = total;
     } else {
-        data = newelements(total);
-        loose(data, dropcells);
-        for (uint32_t i = 0; i < kept; i++)
-            takeelement(&data[i], elems(l)[i], l->rank == 0);
+        data = elementsfor(total, l->flags | r->flags);
+        looseelements(data, l->flags | r->flags);
+        takerun(data, l);
         takeright(a, data + kept);
         stored(mark);
         dereferenceslot(l);

@@ -3,6 +3,7 @@
 // shapes written after literals, the machine for the word RESHAPE.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "arraywords.h"
 #include "exception.h"
@@ -33,14 +34,26 @@ void giveup(void *block, uint32_t count, int32_t rank, uint32_t flags) {
     dereferencepoint(&held);
 }
 
+// Plain records after the first `count` of a block of `room` repeat those
+// in order, a doubling run at a time.
+void repeatplain(element *to, uint32_t count, uint32_t room) {
+    for (uint32_t had = count; had < room; had += std::min(had, room - had))
+        memcpy(static_cast<void *>(to + had), to, size_t{std::min(had, room - had)} * sizeof(element));
+}
+
 // The first `count` elements, repeated in order, fill a fresh block of `room`;
 // should storage for one fail (an octonion's copy has a component block of its
 // own), the block goes with every copy in it.
-element *copies(const element *from, uint32_t count, uint32_t room) {
-    element *to = newelements(room);
-    const size_t mark = loose(to, dropcells);
-    for (uint32_t i = 0; i < room; i++)
-        takeelement(&to[i], from[i % count], false);
+element *copies(const element *from, uint32_t count, uint32_t room, uint32_t flags) {
+    element *to = room ? elementsfor(room, flags) : newelements(0); // an empty block stays a block
+    const size_t mark = looseelements(to, flags);
+    if (plainelements(flags)) {
+        copyelements(to, from, count, flags);
+        repeatplain(to, count, room);
+    } else {
+        for (uint32_t i = 0; i < room; i++)
+            takeelement(&to[i], from[i % count], false);
+    }
     stored(mark);
     return to;
 }
@@ -48,7 +61,7 @@ element *copies(const element *from, uint32_t count, uint32_t room) {
 // The first `count` of the target's elements, repeated to `room`, in a fresh
 // block, the target's hold on its shared block given up (as of rank `rank`).
 element *copied(point *target, uint32_t count, uint32_t room, int32_t rank) {
-    element *fresh = copies(elems(target), count, room);
+    element *fresh = copies(elems(target), count, room, target->flags);
     giveup(target->data_pointer, target->elements, rank, target->flags);
     return fresh;
 }
@@ -238,6 +251,11 @@ void refill(point *target, uint32_t product, int32_t oldrank, bool alone) {
     target->data_pointer = data;
     if (product <= n)
         return;
+    if (plainelements(target->flags)) { // records that own nothing: copied as runs, and no copy fails
+        repeatplain(data, n, product);
+        target->elements = product;
+        return;
+    }
     refilled = {target, n};
     const size_t mark = loose(&refilled, dropadded);
     for (uint32_t i = n; i < product; i++) {
@@ -321,7 +339,9 @@ int reshape(point *target, point *shape, point *instr) {
     if (product != target->elements)
         refill(target, static_cast<uint32_t>(product), oldrank, alone);
     target->flags = (target->flags & ~SHAPEFLAGS) | kind | (product == 1 ? ISONEELEMENT : 0);
-    if (product < had) { // the elements left out may take kinds and nesting with them
+    // the elements left out may take kinds and nesting with them, but for a
+    // value of one kind of element
+    if (product < had && (target->flags & (COMPLEXED | STRUCTURED))) {
         const auto kept = static_cast<uint32_t>(product);
         target->flags = (target->flags & ~CONTENTFLAGS) | contentflags(elems(target), kept);
         target->depth = depthof(target->rank, elems(target), kept);
