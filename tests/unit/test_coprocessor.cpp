@@ -172,6 +172,7 @@ class Coprocessors : public ::testing::Test {
         instr.rank = Rank::OPERATOR;
         instr.flags = ISOPERATOR;
         resetmachine();
+        crowded = false; // what an earlier test's collection found of this machine's load is not this test's
         threads.start();
     }
     void TearDown() override {
@@ -340,6 +341,7 @@ TEST_F(Coprocessors, CircleFunctionsLeaveTheirJobRunningWhereTheyCannotFail) {
         const std::string serial = describe(sp);
         dereferencepoint(sp--);
         processors = P;
+        crowded = false; // nor the last case's
         *++sp = k.left();
         *++sp = k.right();
         circular(&sp, &instr, nullptr, 0);
