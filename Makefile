@@ -19,6 +19,9 @@ SANBUILD ?= build-asan
 TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
+# ThreadSanitizer's shadow memory makes a case of the suite hold up to 512 MB:
+# at most eight of its tests run at once, so that each has a share of 1 GB.
+TSANJOBS = $(shell echo $$(( $(JOBS) < 8 ? $(JOBS) : 8 )))
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= $(JOBS)
 CRASHES = $(CURDIR)/tests/fuzz/crashes
@@ -43,11 +46,12 @@ run: configure
 	cmake --build $(BUILD) --target ostrel -j $(JOBS)
 	./$(BUILD)/ostrel
 
-# One phase of the suite in build folder $(1), ctest's options $(2); then the
-# largest peaks of memory its tests had (tests/bounded.py writes memory.log).
+# One phase of the suite in build folder $(1), ctest's options $(2), $(3)
+# tests at once (JOBS unless given); then the largest peaks of memory its
+# tests had (tests/bounded.py writes memory.log).
 define phase
 	rm -f $(1)/memory.log
-	cd $(1) && ctest --output-on-failure -j $(JOBS) $(2)
+	cd $(1) && ctest --output-on-failure -j $(or $(3),$(JOBS)) $(2)
 	@echo "The largest peaks of memory in $(1) (MB, the bound, the test):"; sort -rn $(1)/memory.log | head -n 3
 endef
 
@@ -56,9 +60,9 @@ test: build
 	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DOSTREL_SANITIZE=ON -DOSTREL_TEST_JOBS=$(JOBS) >/dev/null
 	cmake --build $(SANBUILD) -j $(JOBS)
 	$(call phase,$(SANBUILD))
-	cmake -S . -B $(TSANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TSAN=ON -DOSTREL_TEST_JOBS=$(JOBS) >/dev/null
+	cmake -S . -B $(TSANBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TSAN=ON -DOSTREL_TEST_JOBS=$(TSANJOBS) >/dev/null
 	cmake --build $(TSANBUILD) -j $(JOBS)
-	$(call phase,$(TSANBUILD))
+	$(call phase,$(TSANBUILD),,$(TSANJOBS))
 	$(MAKE) --no-print-directory fuzzbuild
 	$(call phase,$(FUZZBUILD),-R '^fuzz\.')
 
