@@ -7,7 +7,9 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "arraywords.h"
 #include "coprocessor.h"
@@ -19,6 +21,14 @@
 #include "scalarpattern.h"
 
 namespace {
+
+// A level of a descent in place: its point, the element the walk is at,
+// and the kinds its elements have produced so far.
+struct inplacelevel {
+    point *level;
+    uint32_t at;
+    uint32_t produced;
+};
 
 // One run of elements: what the whole-array function and the kernels share.
 struct monadicwork {
@@ -36,11 +46,13 @@ struct monadicwork {
     point *nest;     // the slot for a nesting call
     point *nestlast; // the last slot nesting calls may use
     uint32_t produced = 0;
-    bool pushed = false;      // the nesting slot holds a point owned here
-    bool lent = false;        // the nesting slot holds a lent copy, which owns nothing
-    bool borrowed = false;    // the argument is such a copy
-    bool downinplace = false; // the levels below are worked in place (see nest)
-    uint32_t at = 0;          // the element being computed
+    bool pushed = false;           // the nesting slot holds a point owned here
+    bool lent = false;             // the nesting slot holds a lent copy, which owns nothing
+    bool borrowed = false;         // the argument is such a copy
+    bool downinplace = false;      // the levels below are worked in place (see nest)
+    inplacelevel *trail = nullptr; // the records of such a walk, one a level
+    size_t traillength = 0;
+    uint32_t at = 0; // the element being computed
 };
 
 [[noreturn]] void fail(const monadicwork &w, int code) {
@@ -125,7 +137,7 @@ void settle(const monadicwork &w, const element &in, element &out) {
     }
 }
 
-void nestinplace(monadicwork &outer, point *nested, point *slot);
+void nestinplace(monadicwork &outer, point *top);
 
 // Whether a nested level may be worked in place by its flags: types the
 // member cannot fail on, no octonion (a fresh component block may fail).
@@ -147,16 +159,16 @@ bool admitted(const monadicwork &w, const point &q) {
     point *const old = w.source[i].value.subarray; // in place, out is the element itself
     if (w.fresh)
         out = element{};
+    if (w.downinplace) {
+        if (!alone(*old) || !admitted(w, *old))
+            fail(w, 991);
+        return nestinplace(w, old);
+    }
     point *slot = w.nest;
     if (slot > w.nestlast)
         fail(w, 806);
     if (!nestingroom())
         fail(w, REPORTED);
-    if (w.downinplace) {
-        if (!alone(*old) || !admitted(w, *old))
-            fail(w, 991);
-        return nestinplace(w, old, slot);
-    }
     *slot = *old;
     // an empty value is given back as it is: its copy must own what it holds
     const bool lend = slot->data_pointer && slot->elements != 0;
@@ -183,9 +195,11 @@ bool admitted(const monadicwork &w, const point &q) {
     w.produced |= STRUCTURED;
 }
 
-// How deep the levels below an argument may go in place: one slot a level
-// above it, and the C stack a level takes (generously: a sanitised build's
-// frames are several times a plain one's).
+// How deep the levels below an argument may go in place: no deeper than the
+// nesting calls could go (one slot a level above it), so that the way taken
+// never changes an answer, and as the C stack holds the check that they may,
+// which recurses (generously: a sanitised build's frames are several times a
+// plain one's). The work itself keeps a record a level.
 size_t nestinglevels(const monadicwork &w) { return inplacelevels(w.nest, w.nestlast, 1, 8192); }
 
 // The homogeneous path's one decision: the first element's type, its rule
@@ -422,6 +436,14 @@ void family::run(monadiccall &c, const monadicargs &a, bool share) {
     w.fresh = !(w.u == 0 && refr(arg->data_pointer) == 1) || (c.safe && !(arg->flags & OWNINGPARTS));
     if (!c.nesting && !share && !w.fresh && (arg->flags & STRUCTURED) && thisprocessor == 0)
         w.downinplace = inplacebelow(*arg, nestinglevels(w), [&w](const point &q) { return admitted(w, q); });
+    // the walk in place keeps a record a level: without room for them the levels go the other way
+    std::unique_ptr<inplacelevel, decltype(&free)> trail(nullptr, &free);
+    if (w.downinplace) {
+        w.traillength = static_cast<size_t>(arg->depth) + 1;
+        trail.reset(static_cast<inplacelevel *>(malloc(w.traillength * sizeof(inplacelevel))));
+        w.trail = trail.get();
+        w.downinplace = w.trail != nullptr;
+    }
     w.source = elems(arg);
     c.block = w.fresh ? newelements(c.n) : elems(arg);
     if (!c.block)
@@ -505,32 +527,92 @@ monadiccall family::prepare(const monadicargs &a) {
     return c;
 }
 
-// A level below a value whose levels are all held once and cannot fail (see
-// nest): the nested point itself, moved into the slot, its elements worked in
-// place with none of the whole call's records (so that each level keeps
-// little of the C stack), and moved back; no block is made or given up.
-// Should the work fail all the same, the point goes back with flags that
-// tell what it now holds.
-void nestinplace(monadicwork &outer, point *nested, point *slot) {
-    const monadicmember &m = *outer.m;
-    const double tolerance = m.readstolerance ? ordertolerance(outer.quads) : 0; // in order already: read only
-    *slot = *nested;
-    if (slot->elements != 0 && slot->data_pointer) {
-        monadicwork w = argumentwork(m, slot, outer.instr, outer.quads, outer.seed, tolerance);
-        w.source = w.result = elems(slot);
-        w.downinplace = true;
-        try {
-            computerange<family>(w, 0, slot->elements - 1);
-        } catch (const scalarfailure &) {
-            addwritten(*slot, w.produced);
-            *nested = *slot;
-            *slot = point{};
-            throw;
-        }
-        std::atomic_ref<uint32_t>(slot->flags).store(resultflags(slot->flags, w.produced, slot->elements));
+// The work record of a level in place: the walk's own record with the
+// level's point, source and kinds so far.
+void enterlevel(monadicwork &w, const monadicwork &walk, point *level, uint32_t produced) {
+    w = walk;
+    w.arg = w.s.target = level;
+    w.mixed = level->flags & (COMPLEXED | STRUCTURED);
+    w.scalar = level->rank == Rank::SCALAR;
+    w.source = w.result = elems(level);
+    w.produced = produced;
+}
+
+// The elements of a level in place from `at` on. True, with `at` at it, when
+// the walk comes to a nested element; false when the level is done.
+bool workfrom(monadicwork &w, uint32_t &at) {
+    const uint32_t n = w.arg->elements;
+    if (n == 0 || !w.arg->data_pointer)
+        return false;
+    if (!w.mixed) { // a homogeneous level holds nothing nested
+        computerange<family>(w, 0, n - 1);
+        return false;
     }
-    *nested = *slot;
-    *slot = point{};
+    for (; at < n; at++) {
+        if (w.source[at].element_type == ET::SUBARRAY)
+            return true;
+        computeone(w, at, monadicdecision{});
+    }
+    w.produced |= w.s.marks;
+    return false;
+}
+
+// A level in place whose elements are done: its flags from what they produced.
+void finishlevel(point &level, uint32_t produced) {
+    if (level.elements != 0 && level.data_pointer)
+        std::atomic_ref<uint32_t>(level.flags).store(resultflags(level.flags, produced, level.elements));
+}
+constexpr uint32_t LEVELDONE = UINT32_MAX; // a level's place in the trail once it is finished
+
+// The levels below a value whose levels are all held once and cannot fail
+// (see nest), from the nested point `top` down: each level's elements worked
+// where they are, with none of the whole call's records; no block is made or
+// given up. The walk goes depth first by a loop over the records of the
+// call's trail, not by recursion, so that a deep value keeps a few bytes a
+// level, not the C frames of a call. Should the work fail all the same, each
+// level is left with flags that tell what it now holds.
+void nestinplace(monadicwork &outer, point *top) {
+    const double tolerance = outer.m->readstolerance ? ordertolerance(outer.quads) : 0; // in order already
+    inplacelevel *trail = outer.trail;
+    size_t d = 0;
+    trail[0] = {top, 0, 0};
+    monadicwork walk = argumentwork(*outer.m, top, outer.instr, outer.quads, outer.seed, tolerance), w = walk;
+    walk.downinplace = true;
+    walk.nest = outer.nest; // no level takes a slot: nothing nests a call
+    walk.nestlast = outer.nestlast;
+    try {
+        for (;;) {
+            point *level = trail[d].level;
+            enterlevel(w, walk, level, trail[d].produced);
+            if (workfrom(w, trail[d].at)) {
+                inplacelevel &t = trail[d];
+                point *below = w.source[t.at].value.subarray;
+                if (!alone(*below) || !admitted(w, *below) || d + 1 >= outer.traillength)
+                    fail(w, 991);
+                t.produced = w.produced | w.s.marks;
+                if (t.at + 1 == level->elements) { // its last element: the level is done, and is not met again
+                    finishlevel(*level, t.produced | STRUCTURED);
+                    t.at = LEVELDONE;
+                }
+                trail[++d] = {below, 0, 0};
+                continue;
+            }
+            finishlevel(*level, w.produced);
+            // back to the nearest level above with elements left
+            while (d > 0 && trail[d - 1].at == LEVELDONE)
+                d--;
+            if (d == 0)
+                break;
+            d--;
+            trail[d].produced |= STRUCTURED;
+            trail[d].at++;
+        }
+    } catch (const scalarfailure &) {
+        trail[d].produced |= w.produced | w.s.marks;
+        for (size_t k = d + 1; k-- > 0;)
+            addwritten(*trail[k].level, trail[k].produced | (k < d ? STRUCTURED : 0));
+        throw;
+    }
     outer.produced |= STRUCTURED;
 }
 

@@ -356,6 +356,35 @@ TEST_F(Monadic, NestedLevelsHeldOnceGoInPlace) {
     EXPECT_EQ(elems(elems(middle)[1].value.subarray)[0].value.integer, 3);
 }
 
+// The walk in place comes back to a level after each nested element but its
+// last; a level whose flags hide a nested element is met only by the walk,
+// which refuses it as impossible: each level above is left with flags that
+// tell what it now holds, its elements before the refused one worked.
+TEST_F(Monadic, NestedLevelsInPlaceResumeAndRefuseWhatTheirFlagsHide) {
+    point deepest = vectorof({integer(7)});
+    point inner = vectorof({subarrayof(vectorof({integer(3)})), real(4.5), subarrayof(deepest)});
+    push(vectorof({integer(1), subarrayof(inner), integer(2)}));
+    std::vector<const void *> before = {sp->data_pointer, elems(sp)[1].value.subarray};
+    ASSERT_TRUE(call(negative)) << report;
+    point *middle = elems(sp)[1].value.subarray;
+    EXPECT_EQ((std::vector<const void *>{sp->data_pointer, middle}), before) << "in place";
+    EXPECT_EQ(elems(sp)[2].value.integer, -2) << "after the nested element";
+    EXPECT_EQ(elems(middle)[1].value.real, -4.5) << "between two nested elements";
+    EXPECT_EQ(elems(elems(middle)[0].value.subarray)[0].value.integer, -3);
+    EXPECT_EQ(elems(elems(middle)[2].value.subarray)[0].value.integer, -7);
+    EXPECT_EQ(middle->flags & (STRUCTURED | HASTYPES), STRUCTURED | HASREAL);
+
+    point hiding = vectorof({integer(5), subarrayof(vectorof({integer(6)}))});
+    hiding.flags &= ~(STRUCTURED | COMPLEXED); // a homogeneous level, by its flags
+    push(vectorof({integer(1), subarrayof(vectorof({real(2.5), subarrayof(hiding)}))}));
+    EXPECT_FALSE(call(negative));
+    EXPECT_NE(report.find("991 - an impossible case"), std::string::npos) << report;
+    point *level = elems(sp)[1].value.subarray, *refused = elems(level)[1].value.subarray;
+    EXPECT_EQ(elems(level)[0].value.real, -2.5);
+    EXPECT_EQ(refused->flags & (STRUCTURED | HASTYPES), STRUCTURED | HASINTEGER) << "its flags tell it now";
+    EXPECT_EQ(level->flags & (STRUCTURED | HASTYPES), STRUCTURED | HASREAL);
+}
+
 // A level whose flags tell its nested element only as COMPLEXED is looked
 // into too: a shared value there keeps the old way, and keeps its elements.
 TEST_F(Monadic, LevelsBelowAComplexedLevelAreLookedInto) {
